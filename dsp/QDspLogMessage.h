@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdarg>
+#include <string>
+
+// The library's own log lines, never filtered by the application's verbosity.
+enum { QDSP_LOG_INFO = 0, QDSP_LOG_WARNING = 1, QDSP_LOG_ERROR = 2, QDSP_LOG_EXCEPTION = 3 };
+
+// "{hh:mm:ss} " + level prefix + text. Errors go to the standard error stream,
+// everything else to the standard output. Safe from any thread: the line is
+// built first and written with one write, so lines of two threads never mix.
+void QDspLogMessage(const std::string& text, int level, bool endLine = true);
+
+// printf into a byte string of any length; a null format gives "".
+void QDspFormatStringV(std::string& out, const char* format, va_list args);
+std::string QDspFormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+std::string QDspToLower(const std::string& text);
+
+// Builds the "{hh:mm:ss} " stamp for a given calendar time (local time).
+std::string QDspLogStamp(long long unixSeconds);

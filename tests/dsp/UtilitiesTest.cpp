@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <sstream>
+
+#include "QDspBinaryIo.h"
+#include "QDspLogMessage.h"
+#include "QDspRandomSeed.h"
+
+TEST(FormatString, AnyLengthAndNull)
+{
+    std::string longText(1000, 'a');
+    EXPECT_EQ(QDspFormatString("%s|%i", longText.c_str(), 7), longText + "|7");
+    EXPECT_EQ(QDspFormatString("%.9u", 42u), "000000042");
+    EXPECT_EQ(QDspFormatString(nullptr), "");
+    std::string exact(256, 'b');  // exactly fills the first buffer
+    EXPECT_EQ(QDspFormatString("%s", exact.c_str()), exact);
+}
+
+TEST(RandomSeed, FixedCycleWrapsAfter64)
+{
+    // This test owns the process's seed position: it is the only user in this program.
+    QDspSetFixedSeeds(true);
+    EXPECT_EQ(QDspRandomSeed(), 0xAFB66B25u);
+    EXPECT_EQ(QDspRandomSeed(), 0x9DD12457u);
+    EXPECT_EQ(QDspRandomSeed(), 0xA1005745u);
+    EXPECT_EQ(QDspRandomSeed(), 0x64C718EBu);
+    EXPECT_EQ(QDspRandomSeed(), 0x9C4211C3u);
+    uint32_t last = 0, at32 = 0;
+    for (int i = 5; i < 64; ++i)
+    {
+        uint32_t s = QDspRandomSeed();
+        if (i == 32)
+            at32 = s;
+        last = s;
+    }
+    EXPECT_EQ(at32, 0xE1F425A8u);
+    EXPECT_EQ(last, 0x60D644A4u);
+    EXPECT_EQ(QDspRandomSeed(), 0xAFB66B25u);  // the 65th call
+    QDspSetFixedSeeds(false);
+    QDspRandomSeed();
+    QDspSetFixedSeeds(true);
+    EXPECT_EQ(QDspRandomSeed(), 0x9DD12457u);  // continues where it stopped
+    QDspSetFixedSeeds(false);
+}
+
+TEST(LogMessage, LineShapePerLevel)
+{
+    const std::regex stamp(R"(^\{\d\d:\d\d:\d\d\} )");
+    struct { int level; const char* prefix; bool err; } table[] = {
+        {0, "", false}, {1, "[warning] ", false}, {2, "[error] ", true}, {3, "[exception] ", false}, {7, "", false},
+    };
+    for (auto& e : table)
+    {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        QDspLogMessage("hello", e.level, true);
+        std::string out = testing::internal::GetCapturedStdout();
+        std::string err = testing::internal::GetCapturedStderr();
+        const std::string& line = e.err ? err : out;
+        EXPECT_TRUE((e.err ? out : err).empty()) << e.level;
+        EXPECT_TRUE(std::regex_search(line, stamp)) << line;
+        EXPECT_EQ(line.substr(11), std::string(e.prefix) + "hello\n") << e.level;
+    }
+    testing::internal::CaptureStdout();
+    QDspLogMessage("a", 0, false);
+    QDspLogMessage("b", 0, true);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.size(), 11u + 1 + 11 + 2);
+    EXPECT_EQ(out.substr(11, 1), "a");
+}
+
+TEST(LogMessage, StampIsLocalTimeOfDay)
+{
+    setenv("TZ", "UTC", 1);
+    tzset();
+    EXPECT_EQ(QDspLogStamp(0), "{00:00:00} ");
+    EXPECT_EQ(QDspLogStamp(13 * 3600 + 5 * 60 + 9), "{13:05:09} ");
+}
+
+TEST(BinaryIo, RoundTripAndShortRead)
+{
+    std::stringstream s(std::ios::in | std::ios::out | std::ios::binary);
+    const double v[2] = {1.25, -3.5};
+    QDspWriteBinary(s, v, sizeof v);
+    double r[2] = {0, 0};
+    QDspReadBinary(s, r, sizeof r);
+    EXPECT_EQ(r[0], 1.25);
+    EXPECT_EQ(r[1], -3.5);
+    char more;
+    QDspReadBinary(s, &more, 1);
+    EXPECT_TRUE(s.fail());
+}

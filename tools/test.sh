@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Installs, builds and runs the whole test suite: a normal build, a build with
+# AddressSanitizer and UndefinedBehaviorSanitizer, the engine tests under
+# ThreadSanitizer, and a bounded run of every fuzz target.
+# Needs no display: GUI tests get their own Xvfb.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc)
+
+bash tools/install-deps.sh
+
+if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null; then
+  Xvfb :97 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+  export DISPLAY=:97
+fi
+# Tests never touch the user's own settings.
+export HOME=$(mktemp -d)
+
+build() {  # folder, cmake options...
+  local dir=$1; shift
+  cmake -S "$root" -B "$dir" -DKORVANE_BENCH=OFF "$@" >/dev/null
+  cmake --build "$dir" -j"$jobs"
+}
+
+echo "== normal build"
+build build
+ctest --test-dir build -j"$jobs" --output-on-failure --timeout 600
+
+echo "== address and undefined-behaviour sanitizers"
+build build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=address,undefined
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan -j"$jobs" --output-on-failure --timeout 900
+
+if [ -d engine ] && ls tests/engine/*.cpp >/dev/null 2>&1; then
+  echo "== thread sanitizer (engine)"
+  build build-tsan -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=thread
+  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -L engine -j"$jobs" --output-on-failure --timeout 900
+fi
+
+if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
+  echo "== fuzzing"
+  build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_FUZZ=ON -DKORVANE_TESTS=OFF \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  seconds=${KORVANE_FUZZ_SECONDS:-60}
+  for f in build-fuzz/tests/fuzz/fuzz_*; do
+    [ -x "$f" ] || continue
+    name=$(basename "$f"); name=${name#fuzz_}
+    work=$(mktemp -d)
+    [ -d "build-fuzz/tests/fuzz/corpus/$name" ] && cp -r "build-fuzz/tests/fuzz/corpus/$name/." "$work/"
+    echo "-- $name for ${seconds}s"
+    "$f" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 "$work" 2>&1 | tail -n 12
+  done
+fi
+echo "== all tests passed"
