@@ -1,5 +1,6 @@
 #include "SrcPreferences.h"
 
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -116,7 +117,13 @@ SrcPreferences& ThePreferences()
 {
     std::lock_guard<std::mutex> lock(theStoreMutex);
     if (!theStore)
+    {
+        // A run that ends with exit() never shuts the toolkit down; this still saves the store,
+        // before the toolkit's own static objects are gone.
+        static const bool atExit = std::atexit(SrcClosePreferences) == 0;
+        (void)atExit;
         theStore.reset(new SrcPreferences(SrcPreferences::DefaultUserFile(), theSystemFile));
+    }
     return *theStore;
 }
 
