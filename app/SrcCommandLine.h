@@ -1,0 +1,49 @@
+#pragma once
+#include <wx/arrstr.h>
+#include <wx/cmdline.h>
+#include <wx/event.h>
+#include <wx/string.h>
+
+// The option table of the command line: 23 entries and the end record. Every option takes a
+// string; the values are converted and checked by SrcCommandLine, never by the parser.
+extern const wxCmdLineEntryDesc CommandLineOptions[];
+
+// Exit statuses of a run that the command line ends.
+enum
+{
+    SRC_EXIT_SUCCESS = 0,
+    SRC_EXIT_FAILURE = 1,  // a generator, configuration or conversion that failed
+    SRC_EXIT_USAGE = 2,    // options that do not parse or values that are refused
+};
+
+// Decides from the parsed command line what a start of the program does: sets verbosity,
+// regression-test and tolerant mode, then generates a test signal, converts named source files,
+// runs named configuration files (last first), or collects .src files for a window start.
+// Lives in the application object and runs on the GUI thread only.
+class SrcCommandLine : public wxEvtHandler
+{
+public:
+    SrcCommandLine();
+    ~SrcCommandLine() override;
+    SrcCommandLine(const SrcCommandLine&) = delete;
+    SrcCommandLine& operator=(const SrcCommandLine&) = delete;
+
+    void InitParser(wxCmdLineParser& parser) const;
+    // The help text, built from CommandLineOptions alone.
+    static wxString GetHelpText();
+
+    // False ends the program at start-up (exitStatus tells success from failure).
+    bool Run(const wxCmdLineParser& parser);
+
+    // Whether these arguments ask for a window start, decided as Run decides it (parsed against
+    // the same table, nothing written): they parse, ask for no help, name no generator,
+    // conversion or configuration run, and give no verbosity that Run would refuse.
+    static bool IsWindowStart(int argc, wxChar** argv);
+
+    // True: the command line decided the run, so start-up creates no main window.
+    bool handledOnCommandLine = false;
+    // The .src files named as plain parameters, last parameter first.
+    wxArrayString configurationFiles;
+    // The process's exit status as far as the command line has decided it.
+    int exitStatus = SRC_EXIT_SUCCESS;
+};
