@@ -150,6 +150,11 @@ bool SrcCommandLine::Run(const wxCmdLineParser& parser)
         // TODO runner flags
         SrcLogMessage("Korvane has been set into tolerant mode.", SRC_LOG_INFO);
     }
+    if (parser.Found("s"))
+    {
+        RunSignalGenerator(parser);
+        return false;
+    }
 
     // Window start: the .src files in the order last parameter first.
     for (size_t i = parser.GetParamCount(); i-- > 0;)

@@ -2,6 +2,7 @@
 #include <wx/arrstr.h>
 #include <wx/cmdline.h>
 #include <wx/event.h>
+#include <wx/filename.h>
 #include <wx/string.h>
 
 // The option table of the command line: 23 entries and the end record. Every option takes a
@@ -15,6 +16,30 @@ enum
     SRC_EXIT_FAILURE = 1,  // a generator, configuration or conversion that failed
     SRC_EXIT_USAGE = 2,    // options that do not parse or values that are refused
 };
+
+// One run of the command-line signal generator, as the options give it.
+struct SrcGeneratorSettings
+{
+    enum { DSDIFF_FORMAT = 0x0FF10000 };
+    // The most channels one file takes: libsndfile's limit, well inside DSDIFF's 16-bit count.
+    enum { MAX_CHANNELS = 1024 };
+    // The longest signal, in seconds: one day.
+    static constexpr double MAX_LENGTH = 86400.0;
+
+    int format = 0x010000 | 0x0007;  // WAV, 64-bit float
+    int sampleRate = 44100;
+    int channels = 2;
+    double frequency = 1000.0;
+    double amplitudeDb = 0.0;
+    double length = 1.0;
+    wxString extension = "wav";
+    wxFileName target;
+
+    bool IsDsd() const { return format == DSDIFF_FORMAT; }
+};
+
+// The name of a format word's subtype (low 16 bits), "Invalid encoding" for an unknown one.
+const char* GetEncodingDescription(int format);
 
 // Decides from the parsed command line what a start of the program does: sets verbosity,
 // regression-test and tolerant mode, then generates a test signal, converts named source files,
@@ -34,6 +59,14 @@ public:
 
     // False ends the program at start-up (exitStatus tells success from failure).
     bool Run(const wxCmdLineParser& parser);
+
+    // Writes one test signal from the generator options; failures set exitStatus.
+    void RunSignalGenerator(const wxCmdLineParser& parser);
+    // The generator options over the defaults, with the target name. False, after logging the
+    // one error, for a value that is refused; nothing is created.
+    static bool ReadGeneratorSettings(const wxCmdLineParser& parser, SrcGeneratorSettings& settings);
+    // The settings summary that a run logs before it generates.
+    static wxString GeneratorSummary(const SrcGeneratorSettings& settings);
 
     // Whether these arguments ask for a window start, decided as Run decides it (parsed against
     // the same table, nothing written): they parse, ask for no help, name no generator,
