@@ -50,13 +50,17 @@ inline uint64_t GetBe(const std::string& s, size_t at, int bytes)
     return v;
 }
 
-// Header, body and pad byte; a given size replaces the true one in the header.
-inline std::string Chunk(const std::string& id, const std::string& body, uint64_t size = UINT64_MAX)
+// Header, body and pad byte, with a size field that may lie about the body.
+inline std::string SizedChunk(const std::string& id, const std::string& body, uint64_t size)
 {
-    std::string s = id + Be(size == UINT64_MAX ? body.size() : size, 8) + body;
+    std::string s = id + Be(size, 8) + body;
     if (body.size() & 1)
         s.push_back('\0');
     return s;
+}
+inline std::string Chunk(const std::string& id, const std::string& body)
+{
+    return SizedChunk(id, body, body.size());
 }
 
 inline std::string Fs(uint32_t rate = 2822400) { return Chunk("FS  ", Be(rate, 4)); }
