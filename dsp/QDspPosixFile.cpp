@@ -29,7 +29,7 @@ int QDspPosixFile::OpenRead(const char* path)
         return EINVAL;
     int fd;
     do
-        fd = open(path, O_RDONLY | O_CLOEXEC);
+        fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block the open
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return LastError();
@@ -39,6 +39,12 @@ int QDspPosixFile::OpenRead(const char* path)
         err = LastError();
     else if (!S_ISREG(st.st_mode))
         err = ENODEV;
+    else
+    {
+        int flags = fcntl(fd, F_GETFL);
+        if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+            err = LastError();
+    }
     if (err)
     {
         close(fd);

@@ -16,7 +16,7 @@ public:
     QDspPosixFile(const QDspPosixFile&) = delete;
     QDspPosixFile& operator=(const QDspPosixFile&) = delete;
 
-    // An existing regular file, read only. A directory or device gives ENODEV.
+    // An existing regular file, read only. A directory, FIFO or device gives ENODEV.
     int OpenRead(const char* path);
     // Created or emptied, read and write.
     int Create(const char* path);

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "DffTestSupport.h"
@@ -303,9 +304,11 @@ TEST(DffFile, OpenErrors)
         EXPECT_EQ(f.Close(), 6) << c.name;
         EXPECT_EQ(f.GetFileName(), path) << c.name;
     }
-    QDspDffFile folder;
-    EXPECT_EQ(folder.OpenRead(dir.c_str()), 1);
-    EXPECT_EQ(folder.OpenRead(nullptr), 1);
+    QDspDffFile other;
+    EXPECT_EQ(other.OpenRead(dir.c_str()), 1);
+    EXPECT_EQ(other.OpenRead(nullptr), 1);
+    ASSERT_EQ(mkfifo((dir + "fifo.dff").c_str(), 0600), 0);
+    EXPECT_EQ(other.OpenRead((dir + "fifo.dff").c_str()), 1);  // and does not wait for a writer
 }
 
 TEST(DffFile, SoundDataBeyondTheFileAreClamped)
