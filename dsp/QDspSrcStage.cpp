@@ -182,8 +182,8 @@ void InterpolateChunk(double* out, const double* x, uint32_t count, double* cons
             double o = 0.0;
             for (uint32_t a = 0; a < K; a += 2)
             {
-                e = e + c[a] * x[i0 - a];
-                o = o + c[a + 1] * x[i0 - a - 1];
+                e = e + c[a] * x[(int64_t)i0 - a];
+                o = o + c[a + 1] * x[(int64_t)i0 - a - 1];
             }
             out[(uint64_t)i0 * L + p] = e + o;
         }

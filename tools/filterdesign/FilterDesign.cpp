@@ -28,10 +28,11 @@ const int64_t kDsdRates[] = {2822400, 5644800};
 // the stages of a chain add their leakage and Kaiser's length estimate is approximate.
 const double kPcmAttenuation = 180.0;
 const double kDsdAttenuation = 160.0;
-const double kMargin = 8.0;
+const double kMargin = 14.0;
 const uint32_t kMaxFactor = 65536;
 const uint64_t kMaxTable = 1u << 23;
 const int kMaxStages = 6;
+const uint64_t kMaxSmallBlock = 1u << 19;
 
 enum Kind { kWideDown, kSharp, kWideUp };
 
@@ -123,17 +124,27 @@ bool MakeStage(const Pair& p, Kind kind, int64_t r1, int64_t r2, Stage& s)
     s.outRate = r2;
     s.passEdge = p.passEdge;
     s.attenuation = p.attenuation + kMargin;
+    const double B = p.band;
+    const double fp = p.passEdge;
     if (kind == kSharp)
-        s.stopEdge = p.band;
+        s.stopEdge = B;
     else if (kind == kWideDown)
-        s.stopEdge = (double)r2 - p.band;  // what folds onto the kept band
+        // What folds onto the kept band; below 2 B (DSD inputs only) what folds onto the passband.
+        s.stopEdge = (double)r2 >= 2 * B ? (double)r2 - B : std::min(B, (double)r2 - fp);
     else
-        s.stopEdge = (double)r1 - p.band;  // the first image of the kept band
+        s.stopEdge = (double)r1 - std::min(B, 0.5 * (double)r1);  // the first image of the kept band
+    // A DSD input may pass rates below twice the kept band: there the input holds
+    // less than the band, its images start at half the rate, and folding must
+    // spare the passband.
+    if (p.dsdIn && (double)r1 < 2 * B && r2 > r1)
+        s.stopEdge = std::min(s.stopEdge, 0.5 * (double)r1);
+    if (p.dsdIn && (double)r2 < 2 * B)
+        s.stopEdge = std::min(s.stopEdge, (double)r2 - fp);
     return PlanStage(s);
 }
 
 // The converter's block rules, for one requested block size.
-bool BlocksFit(const std::vector<Stage>& chain, const Pair& p, uint64_t request)
+bool BlocksFit(const std::vector<Stage>& chain, const Pair& p, uint64_t request, uint64_t maxInput)
 {
     uint64_t up = 1;
     uint64_t down = 1;
@@ -158,7 +169,7 @@ bool BlocksFit(const std::vector<Stage>& chain, const Pair& p, uint64_t request)
     else
         b *= (uint64_t)std::ceil((double)down / (double)up);
     const uint64_t limit = (uint64_t)1 << 31;
-    if (b == 0 || b >= limit)
+    if (b == 0 || b >= limit || b > maxInput)
         return false;
     for (const Stage& s : chain)
     {
@@ -188,8 +199,11 @@ bool ChainAllowed(const std::vector<Stage>& chain, const Pair& p)
     if (p.dsdIn && down % 8 != 0)
         return false;
     for (uint64_t request : {256u, 32896u, 65536u})
-        if (!BlocksFit(chain, p, request))
+        if (!BlocksFit(chain, p, request, UINT64_MAX))
             return false;
+    // Small requests keep small blocks, so short jobs and tests need not convert seconds at once.
+    if (!BlocksFit(chain, p, 256, kMaxSmallBlock))
+        return false;
     return true;
 }
 
@@ -199,6 +213,16 @@ struct Search
     std::vector<int64_t> rates;  // candidate rates, ascending
     std::vector<Stage> best;
     double bestCost = INFINITY;
+
+    // Rates that may carry the signal: twice the kept band and up. DSD inputs,
+    // whose whole-byte blocks rule out some direct ratios, may pass 176400 Hz on
+    // the way to the highest targets, which keeps the band to 88200 Hz.
+    bool Allowed(int64_t r) const
+    {
+        if (pair->dsdIn)
+            return (double)r >= std::min(2.0 * pair->band, 176400.0);
+        return (double)r >= 2.0 * pair->band;
+    }
 
     void Consider(const std::vector<Stage>& chain)
     {
@@ -242,9 +266,7 @@ struct Search
     {
         for (int64_t next : rates)
         {
-            if (next == r || (double)next < 2.0 * pair->band)
-                continue;
-            if (next > pair->outRate && next != pair->outRate)
+            if (next == r || !Allowed(next) || next > pair->outRate)
                 continue;
             Stage s;
             if (!MakeStage(*pair, kSharp, r, next, s))
@@ -263,7 +285,7 @@ struct Search
             return;
         for (int64_t next : rates)
         {
-            if (next >= r || (double)next < 2.0 * pair->band)
+            if (next >= r || !Allowed(next))
                 continue;
             Stage s;
             if (!MakeStage(*pair, kWideDown, r, next, s))
