@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sstream>
 
+#include "QDspBwfInfo.h"
 #include "SrcLogMessage.h"
 #include "SrcMultiBytePath.h"
 
@@ -109,6 +111,24 @@ sf_count_t FdRead(void* data, sf_count_t count, void* user)
 sf_count_t FdWrite(const void*, sf_count_t, void*) { return 0; }
 
 sf_count_t FdTell(void* user) { return (sf_count_t)::lseek(*static_cast<int*>(user), 0, SEEK_CUR); }
+// The bext listing of an open file, for the log only: nothing here fails the probe.
+void LogBroadcastInfo(SNDFILE* sf, int sampleRate)
+{
+    QDspBwfInfo bwf;
+    if (sf_command(sf, SFC_GET_BROADCAST_INFO, bwf.Data(), (int)bwf.AllocatedSize()) != SF_TRUE)
+        return;
+    const uint32_t history = bwf.GetCodingHistorySize();
+    if (history > bwf.AllocatedSize() - QDspBwfInfo::FIXED_BYTES)
+    {
+        if (!bwf.Reset(history) ||
+            sf_command(sf, SFC_GET_BROADCAST_INFO, bwf.Data(), (int)bwf.AllocatedSize()) != SF_TRUE)
+            SrcLogMessage("Failed to fetch BWF info with more coding history capacity", 1);
+    }
+    bwf.BoundCodingHistorySize();
+    std::ostringstream listing;
+    QDspDumpBext(bwf, listing, sampleRate);
+    SrcLogMessage("Source " + TextFromLibrary(listing.str().c_str()), 0);
+}
 }  // namespace
 
 SrcInputFileInfoPcm::SrcInputFileInfoPcm() { std::memset(&m_info, 0, sizeof(m_info)); }
@@ -164,6 +184,8 @@ bool SrcInputFileInfoPcm::Analyse(const wxFileName& file, bool verbose)
             sf_command(sf, SFC_GET_LOG_INFO, log, sizeof(log));
             log[sizeof(log) - 1] = 0;
             SrcLogMessage("Anatomy of \"" + path + "\":\n" + TextFromLibrary(log) + "\n", level);
+            if (sf)
+                LogBroadcastInfo(sf, info.samplerate);
         }
     }
 
