@@ -91,6 +91,5 @@ bool SrcInputFileInfoDsd::Analyse(const wxFileName& file, bool verbose)
 bool SrcInputFileInfoDsd::IsIdentical(const SrcInputFileInfoDsd& other) const
 {
     return operator==(other) && m_channels == other.m_channels && m_sampleRate == other.m_sampleRate &&
-           m_length == other.m_length && m_channelIds == other.m_channelIds &&
-           m_dsdFileType == other.m_dsdFileType;
+           m_length == other.m_length && m_channelIds == other.m_channelIds && m_dsdFileType == other.m_dsdFileType;
 }

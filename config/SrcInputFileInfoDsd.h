@@ -9,8 +9,8 @@
 enum DsdFileType
 {
     DsdFileUnknown = 0,
-    DsdFileDsdiff = 1,  // "dff"
-    DsdFileRaw = 2      // "raw"
+    DsdFileDsdiff = 1, // "dff"
+    DsdFileRaw = 2     // "raw"
 };
 
 // A DSDIFF input read through QDspDffFile.
@@ -41,7 +41,7 @@ public:
 private:
     int m_channels = 0;
     int m_sampleRate = 0;
-    uint64_t m_length = 0;  // samples per channel: sound data bytes per channel x 8
+    uint64_t m_length = 0; // samples per channel: sound data bytes per channel x 8
     std::vector<std::string> m_channelIds;
     int m_dsdFileType = DsdFileUnknown;
     std::vector<QDspComment> m_comments;

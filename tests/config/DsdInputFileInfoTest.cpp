@@ -30,7 +30,7 @@ bool WriteDff(const wxString& path, uint32_t rate, int channels, uint32_t byteFr
         return false;
     return file.Close() == 0;
 }
-}  // namespace
+} // namespace
 
 TEST(InputFileInfoDsd, ProbeReadsRateLengthChannelsAndComments)
 {
@@ -55,7 +55,7 @@ TEST(InputFileInfoDsd, ProbeReadsRateLengthChannelsAndComments)
     ASSERT_TRUE(copy.Reanalyse(false));
     EXPECT_TRUE(copy == record);
     EXPECT_FALSE(copy.IsIdentical(record));
-    EXPECT_EQ(copy.GetComments().size(), 1u);  // a file without comments keeps the earlier ones
+    EXPECT_EQ(copy.GetComments().size(), 1u); // a file without comments keeps the earlier ones
 }
 
 TEST(InputFileInfoDsd, RefusesWhatCannotBeConverted)
@@ -76,7 +76,7 @@ TEST(InputFileInfoDsd, RefusesWhatCannotBeConverted)
         {"take.raw", DsdFileRaw, "Raw DSD not supported."},
         {"take.dsf", DsdFileUnknown, "Unknown DSD file format."},
         {"pcmrate.dff", DsdFileUnknown, "DSDIFF sample rate (44100 Hz) not supported."},
-        {"none.dff", DsdFileUnknown, "DSDIFF"},  // the reader or the record refuses it
+        {"none.dff", DsdFileUnknown, "DSDIFF"}, // the reader or the record refuses it
         {"pcm.dff", DsdFileUnknown, "DSDIFF open failed with \""},
         {"missing.dff", DsdFileUnknown, "DSDIFF open failed with \""},
         {"pipe.dff", DsdFileUnknown, "is not a regular file."},
@@ -108,7 +108,7 @@ TEST(InputFileInfoDsd, MultiMonoSetsInterleave)
     ASSERT_EQ(c.m_fileGroups.size(), 2u);
     EXPECT_EQ(c.GetJobCount(), 1u);
     EXPECT_EQ(c.GetTargetPath(0), tmp / "src/take-src.wav");
-    EXPECT_EQ(c.Check(false), 18);  // two rates in one output file
+    EXPECT_EQ(c.Check(false), 18); // two rates in one output file
     ASSERT_TRUE(WriteDff(tmp / "take.R.dff", 2822400, 1, 100));
     EXPECT_EQ(c.Check(false), 0);
 }

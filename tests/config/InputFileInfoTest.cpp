@@ -14,7 +14,7 @@ TEST(InputFileInfoPcm, ProbeAcceptsWhatTheConversionsRead)
         const char* name;
         int rate;
         int format;
-        const char* refusal;  // the error that is logged even when not verbose, or null
+        const char* refusal; // the error that is logged even when not verbose, or null
     } table[] = {
         {"ok.wav", 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16, nullptr},
         {"ok24.flac", 96000, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, nullptr},
@@ -68,7 +68,7 @@ TEST(InputFileInfoPcm, OnlyRegularFilesAreOpened)
     ASSERT_EQ(mkfifo((tmp / "pipe.wav").utf8_str(), 0600), 0);
     SrcInputFileInfoPcm record;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(record.Analyse(wxFileName(tmp / "pipe.wav"), true));  // returns instead of waiting for a writer
+    EXPECT_FALSE(record.Analyse(wxFileName(tmp / "pipe.wav"), true)); // returns instead of waiting for a writer
     EXPECT_NE(testing::internal::GetCapturedStderr().find("is not a regular file."), std::string::npos);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(record.Analyse(wxFileName(tmp / "missing.wav"), true));
