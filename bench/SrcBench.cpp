@@ -70,7 +70,7 @@ void BM_Korvane(benchmark::State& state)
     const int in = (int)state.range(0);
     const int out = (int)state.range(1);
     QDspSrc src;
-    const int r = src.Init(QDspIndexFromRate(in), QDspIndexFromRate(out), KORVANE_DATA_DIR, 32896);
+    const int r = src.Init(QDspIndexFromRate(in), QDspIndexFromRate(out), KORVANE_COEFF_DIR, 32896);
     if (r != 0)
     {
         state.SkipWithError(("QDspSrc::Init gave " + std::to_string(r)).c_str());
