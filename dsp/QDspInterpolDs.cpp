@@ -201,10 +201,11 @@ inline Pair Add(Pair p, Pair q) { return _mm_add_pd(p, q); }
 inline Pair Sub(Pair p, Pair q) { return _mm_sub_pd(p, q); }
 inline Pair Mul(Pair p, Pair q) { return _mm_mul_pd(p, q); }
 inline double Lane0(Pair p) { return _mm_cvtsd_f64(p); }
-// All ones in lane 0 when y > 0, else in lane 1; up = 1 when y > 0 (0 for y = 0 or NaN).
-inline Pair Decide(double y, unsigned& up)
+// From y in both lanes: all ones in lane 0 when y > 0, else in lane 1; up = 1
+// when y > 0 (0 for y = 0 or NaN).
+inline Pair Decide(Pair y, unsigned& up)
 {
-    Pair above = _mm_cmpgt_pd(_mm_set1_pd(y), _mm_setzero_pd());
+    Pair above = _mm_cmpgt_pd(y, _mm_setzero_pd());
     up = static_cast<unsigned>(_mm_movemask_pd(above)) & 1u;
     return _mm_xor_pd(above, _mm_castsi128_pd(_mm_set_epi64x(-1, 0)));
 }
@@ -225,22 +226,23 @@ inline Pair Add(Pair p, Pair q) { return Pair{p.lane0 + q.lane0, p.lane1 + q.lan
 inline Pair Sub(Pair p, Pair q) { return Pair{p.lane0 - q.lane0, p.lane1 - q.lane1}; }
 inline Pair Mul(Pair p, Pair q) { return Pair{p.lane0 * q.lane0, p.lane1 * q.lane1}; }
 inline double Lane0(Pair p) { return p.lane0; }
-inline Pair Decide(double y, unsigned& up)
+inline Pair Decide(Pair y, unsigned& up)
 {
-    up = y > 0.0 ? 1u : 0u;
+    up = y.lane0 > 0.0 ? 1u : 0u;
     return Pair{static_cast<double>(up), 0.0};
 }
-inline Pair Pick(Pair candidates, Pair lanes) { return lanes.lane0 != 0.0 ? Splat(candidates.lane0) : Splat(candidates.lane1); }
+inline Pair Pick(Pair candidates, Pair lanes) { return Splat(lanes.lane0 != 0.0 ? candidates.lane0 : candidates.lane1); }
 #endif
 
 // The loop filter for both values of the output bit v: c = the new state from
-// the decided state s and the input x. av[k] holds a[k] v for v = +1 and -1.
+// the decided state s and the input x. av[k] holds a[k] v for v = +1 and -1;
+// g0s1 is g[0] s[1], formed ahead of the decision that selects s[1].
 template <int N>
-inline __attribute__((always_inline)) void Candidates(Pair* __restrict c, const Pair* __restrict s, Pair x,
+inline __attribute__((always_inline)) void Candidates(Pair* __restrict c, const Pair* __restrict s, Pair g0s1, Pair x,
                                                       const Pair* __restrict av, const Pair* __restrict b,
                                                       const Pair* __restrict g)
 {
-    c[0] = Sub(Add(Sub(s[0], Mul(g[0], s[1])), Mul(b[0], x)), av[0]);
+    c[0] = Sub(Add(Sub(s[0], g0s1), Mul(b[0], x)), av[0]);
     c[1] = Sub(Add(Add(c[0], s[1]), Mul(b[1], x)), av[1]);
 #pragma GCC unroll 8
     for (int k = 1; k < N / 2; ++k)
@@ -272,7 +274,8 @@ void QDspInterpolDs::Run(char* out, const double* in, uint32_t count, int stride
 #pragma GCC unroll 5
     for (int k = 0; k < H; ++k)
         g[k] = Splat(m_g[k]);
-    const double bn = m_b[N];
+    const Pair bn = Splat(m_b[N]);
+    Pair g0s1 = Mul(g[0], s[1]);
     uint8_t history[HISTORY_BITS];
     std::memcpy(history, m_bitHistory, sizeof history);
 
@@ -292,14 +295,15 @@ void QDspInterpolDs::Run(char* out, const double* in, uint32_t count, int stride
         const double x = *in;
         const Pair xx = Splat(x);
         Pair c[N];
-        Candidates<N>(c, s, xx, av, b, g);
+        Candidates<N>(c, s, g0s1, xx, av, b, g);
+        const Pair g0c1 = Mul(g[0], c[1]);
 
-        double y = x * bn + Lane0(s[N - 1]);
+        Pair y = Add(Mul(xx, bn), s[N - 1]);
         if (DITHER)
         {
             seed1 = NextSeed(seed1);
             seed2 = NextSeed(seed2);
-            y += amplitude * static_cast<double>((UnitFromSeed(seed1) + UnitFromSeed(seed2)) - 3.0f);
+            y = Add(y, Splat(amplitude * static_cast<double>((UnitFromSeed(seed1) + UnitFromSeed(seed2)) - 3.0f)));
         }
         const Pair lanes = Decide(y, up);
         byte |= mask & (0u - up);
@@ -328,8 +332,12 @@ void QDspInterpolDs::Run(char* out, const double* in, uint32_t count, int stride
                 counter = 0;
             }
         }
+        // The next decision waits for s[N - 1] and the next update for g0s1 and s[0]:
+        // those are picked first.
+        s[N - 1] = Pick(c[N - 1], lanes);
+        g0s1 = Pick(g0c1, lanes);
 #pragma GCC unroll 10
-        for (int k = 0; k < N; ++k)
+        for (int k = 0; k < N - 1; ++k)
             s[k] = Pick(c[k], lanes);
         // The stabiliser clears the state before this sample's update: the
         // update then starts from zero instead.
@@ -337,10 +345,11 @@ void QDspInterpolDs::Run(char* out, const double* in, uint32_t count, int stride
         {
             ++m_resets;
             ++m_pointResets;
-            Candidates<N>(c, zero, xx, av, b, g);
+            Candidates<N>(c, zero, Mul(g[0], zero[1]), xx, av, b, g);
 #pragma GCC unroll 10
             for (int k = 0; k < N; ++k)
                 s[k] = Pick(c[k], lanes);
+            g0s1 = Mul(g[0], s[1]);
         }
         if (mask == 0)
         {
