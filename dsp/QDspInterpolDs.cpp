@@ -290,39 +290,77 @@ void QDspInterpolDs::Run(char* out, const double* in, uint32_t count, int stride
     unsigned byte = m_outputByte, mask = m_bitMask;
     unsigned up = m_quantiserValue > 0.0 ? 1u : 0u;
 
-    for (uint32_t i = 0; i < count; ++i, in += stride)
+    // With the level history on, the samples run in stretches that end at the
+    // next level point, so the per-sample loop carries no point test.
+    while (count > 0)
     {
-        const double x = *in;
-        const Pair xx = Splat(x);
-        Pair c[N];
-        Candidates<N>(c, s, g0s1, xx, av, b, g);
-        const Pair g0c1 = Mul(g[0], c[1]);
+        const uint32_t run = LEVELS && POINT_SAMPLES - counter < count ? POINT_SAMPLES - counter : count;
+        for (uint32_t i = 0; i < run; ++i, in += stride)
+        {
+            const double x = *in;
+            const Pair xx = Splat(x);
+            Pair c[N];
+            Candidates<N>(c, s, g0s1, xx, av, b, g);
+            const Pair g0c1 = Mul(g[0], c[1]);
 
-        Pair y = Add(Mul(xx, bn), s[N - 1]);
-        if (DITHER)
-        {
-            seed1 = NextSeed(seed1);
-            seed2 = NextSeed(seed2);
-            y = Add(y, Splat(amplitude * static_cast<double>((UnitFromSeed(seed1) + UnitFromSeed(seed2)) - 3.0f)));
+            Pair y = Add(Mul(xx, bn), s[N - 1]);
+            if (DITHER)
+            {
+                seed1 = NextSeed(seed1);
+                seed2 = NextSeed(seed2);
+                y = Add(y, Splat(amplitude * static_cast<double>((UnitFromSeed(seed1) + UnitFromSeed(seed2)) - 3.0f)));
+            }
+            const Pair lanes = Decide(y, up);
+            byte |= mask & (0u - up);
+            if (TRACK)
+            {
+                ones += static_cast<int32_t>(up) - history[position];
+                history[position] = static_cast<uint8_t>(up);
+                position = position == 0 ? HISTORY_BITS - 1 : position - 1;
+                imbalance = ones > HISTORY_BITS - ones ? ones : HISTORY_BITS - ones;
+                if (imbalance > peakImbalance)
+                    peakImbalance = imbalance;
+            }
+            mask >>= 1;
+            if (LEVELS)
+            {
+                const double scaled = halfGain * x;
+                const double q = scaled * scaled;
+                peakSquare = q > peakSquare ? q : peakSquare;
+            }
+            // The next decision waits for s[N - 1] and the next update for g0s1 and s[0]:
+            // those are picked first.
+            s[N - 1] = Pick(c[N - 1], lanes);
+            g0s1 = Pick(g0c1, lanes);
+    #pragma GCC unroll 10
+            for (int k = 0; k < N - 1; ++k)
+                s[k] = Pick(c[k], lanes);
+            // The stabiliser clears the state before this sample's update: the
+            // update then starts from zero instead.
+            if (STABILIZE && __builtin_expect(imbalance > threshold, 0))
+            {
+                ++m_resets;
+                ++m_pointResets;
+                Candidates<N>(c, zero, Mul(g[0], zero[1]), xx, av, b, g);
+    #pragma GCC unroll 10
+                for (int k = 0; k < N; ++k)
+                    s[k] = Pick(c[k], lanes);
+                g0s1 = Mul(g[0], s[1]);
+            }
+            if (mask == 0)
+            {
+                *out = static_cast<char>(byte);
+                out += stride;
+                byte = 0;
+                mask = 128;
+            }
         }
-        const Pair lanes = Decide(y, up);
-        byte |= mask & (0u - up);
-        if (TRACK)
-        {
-            ones += static_cast<int32_t>(up) - history[position];
-            history[position] = static_cast<uint8_t>(up);
-            position = position == 0 ? HISTORY_BITS - 1 : position - 1;
-            imbalance = ones > HISTORY_BITS - ones ? ones : HISTORY_BITS - ones;
-            if (imbalance > peakImbalance)
-                peakImbalance = imbalance;
-        }
-        mask >>= 1;
+
+        count -= run;
         if (LEVELS)
         {
-            const double scaled = halfGain * x;
-            const double q = scaled * scaled;
-            peakSquare = q > peakSquare ? q : peakSquare;
-            if (__builtin_expect(++counter > POINT_SAMPLES - 1, 0))
+            counter += run;
+            if (counter == POINT_SAMPLES)
             {
                 m_peakImbalance = peakImbalance;
                 m_peakInputSquare = peakSquare;
@@ -332,34 +370,7 @@ void QDspInterpolDs::Run(char* out, const double* in, uint32_t count, int stride
                 counter = 0;
             }
         }
-        // The next decision waits for s[N - 1] and the next update for g0s1 and s[0]:
-        // those are picked first.
-        s[N - 1] = Pick(c[N - 1], lanes);
-        g0s1 = Pick(g0c1, lanes);
-#pragma GCC unroll 10
-        for (int k = 0; k < N - 1; ++k)
-            s[k] = Pick(c[k], lanes);
-        // The stabiliser clears the state before this sample's update: the
-        // update then starts from zero instead.
-        if (STABILIZE && __builtin_expect(imbalance > threshold, 0))
-        {
-            ++m_resets;
-            ++m_pointResets;
-            Candidates<N>(c, zero, Mul(g[0], zero[1]), xx, av, b, g);
-#pragma GCC unroll 10
-            for (int k = 0; k < N; ++k)
-                s[k] = Pick(c[k], lanes);
-            g0s1 = Mul(g[0], s[1]);
-        }
-        if (mask == 0)
-        {
-            *out = static_cast<char>(byte);
-            out += stride;
-            byte = 0;
-            mask = 128;
-        }
     }
-
     for (int k = 0; k < N; ++k)
         m_state[k] = Lane0(s[k]);
     m_quantiserValue = up ? 1.0 : -1.0;
