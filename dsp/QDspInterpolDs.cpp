@@ -332,7 +332,7 @@ void QDspInterpolDs::Run(char* out, const double* in, uint32_t count, int stride
             // those are picked first.
             s[N - 1] = Pick(c[N - 1], lanes);
             g0s1 = Pick(g0c1, lanes);
-    #pragma GCC unroll 10
+#pragma GCC unroll 10
             for (int k = 0; k < N - 1; ++k)
                 s[k] = Pick(c[k], lanes);
             // The stabiliser clears the state before this sample's update: the
@@ -342,7 +342,7 @@ void QDspInterpolDs::Run(char* out, const double* in, uint32_t count, int stride
                 ++m_resets;
                 ++m_pointResets;
                 Candidates<N>(c, zero, Mul(g[0], zero[1]), xx, av, b, g);
-    #pragma GCC unroll 10
+#pragma GCC unroll 10
                 for (int k = 0; k < N; ++k)
                     s[k] = Pick(c[k], lanes);
                 g0s1 = Mul(g[0], s[1]);

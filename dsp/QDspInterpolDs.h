@@ -33,10 +33,13 @@ public:
     QDspInterpolDs();
     ~QDspInterpolDs() override {}
 
-    // Options take effect as follows: stabilize switches tracking on, and the
-    // level history runs with tracking and stabiliser whatever the two flags
-    // say. The reset threshold is the imbalance above which the stabiliser
-    // clears the loop (28 or more: never). A failing call changes nothing.
+    // Starts the loop from rest for a new stream: type 0 to 2, rate 2822400 or
+    // 5644800 Hz, gain a linear factor, new dither seeds from QDspRandomSeed.
+    // stabilize switches tracking on, and the level history runs with tracking
+    // and stabiliser whatever those two flags say. The stabiliser clears the
+    // loop when the imbalance exceeds resetThreshold (28 or more: never).
+    // Returns a QDSP_DS_ code. Codes 1 to 3 change nothing (a running modulator
+    // runs on); after code 4 Process does nothing until an Init succeeds.
     int Init(int type, int rate, bool track, bool stabilize, bool dither, bool levels, double gain,
              int resetThreshold);
 
@@ -54,7 +57,6 @@ protected:
     void TakeLevelPoint();
 
     // The loop's fields, open to derived classes (and tests) for inspection.
-
     float m_halfGain = 0.0f;
     uint32_t m_rate = 0;
     uint32_t m_ditherSeed1 = 0;
