@@ -21,8 +21,10 @@ enum
 struct SrcGeneratorSettings
 {
     enum { DSDIFF_FORMAT = 0x0FF10000 };
-    // The most channels one file takes: libsndfile's limit, well inside DSDIFF's 16-bit count.
+    // The most channels one PCM file takes: libsndfile's limit.
     enum { MAX_CHANNELS = 1024 };
+    // The standard DSDIFF channel IDs end there.
+    enum { MAX_DSD_CHANNELS = 1000 };
     // The longest signal, in seconds: one day.
     static constexpr double MAX_LENGTH = 86400.0;
 

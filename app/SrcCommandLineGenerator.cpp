@@ -4,8 +4,10 @@
 #include <locale>
 #include <sstream>
 
+#include "QDspSignalGenerator.h"
 #include "SrcCommandLine.h"
 #include "SrcLogMessage.h"
+#include "SrcMultiBytePath.h"
 
 namespace
 {
@@ -125,6 +127,8 @@ bool SrcCommandLine::ReadGeneratorSettings(const wxCmdLineParser& parser, SrcGen
         long channels = 0;
         if (!value.ToCLong(&channels, 10))
             return Fail("Number of channels must be an integer.");
+        if (s.IsDsd() && (channels < 1 || channels > SrcGeneratorSettings::MAX_DSD_CHANNELS))
+            return Fail("Number of channels must be from 1 to 1000 in DSD mode.");
         if (channels < 1 || channels > SrcGeneratorSettings::MAX_CHANNELS)
             return Fail("Number of channels must be from 1 to 1024.");
         s.channels = static_cast<int>(channels);
@@ -189,13 +193,58 @@ wxString SrcCommandLine::GeneratorSummary(const SrcGeneratorSettings& s)
 void SrcCommandLine::RunSignalGenerator(const wxCmdLineParser& parser)
 {
     SrcLogMessage("Signal generator.", SRC_LOG_INFO);
-    SrcGeneratorSettings settings;
-    if (!ReadGeneratorSettings(parser, settings))
+    SrcGeneratorSettings s;
+    if (!ReadGeneratorSettings(parser, s))
     {
         exitStatus = SRC_EXIT_USAGE;
         return;
     }
-    // The generator itself comes with the library's sink and DSDIFF writer.
-    SrcLogMessage(GeneratorSummary(settings), SRC_LOG_INFO);
-    exitStatus = SRC_EXIT_FAILURE;
+    const wxString summary = GeneratorSummary(s);
+    const double amplitude = std::pow(10.0, s.amplitudeDb / 20.0);
+    SrcMultiBytePath path;
+    const char* target = path.Convert(s.target.GetFullPath());
+    QDspSignalGenerator generator;
+    int result;
+    if (s.IsDsd())
+        result = generator.InitDsd(1, target, s.sampleRate, s.frequency, s.length, s.channels, amplitude, 4096);
+    else
+    {
+        QDspSinkFormat format;
+        format.samplerate = s.sampleRate;
+        format.channels = s.channels;
+        format.format = s.format;
+        format.vbrQuality = 0.5f;
+        result = generator.InitPcm(target, format, s.frequency, s.length, amplitude, 4096);
+    }
+    SrcLogMessage(summary, SRC_LOG_INFO);
+    if (result != QDspSignalGenerator::SIGGEN_OK)
+    {
+        SrcLogMessage("Allocation of signal generator failed with \"" +
+                          wxString::FromUTF8(QDspSignalGenerator::GetErrorText(result).c_str()) + "\".",
+                      SRC_LOG_ERROR);
+        exitStatus = SRC_EXIT_FAILURE;
+        return;
+    }
+
+    SrcLogMessage("Generating...", SRC_LOG_INFO);
+    int lastTenth = 0;
+    while (generator.Step())
+    {
+        const int tenth = static_cast<int>(10.0f * static_cast<float>(generator.GetBlocksDone()) /
+                                           static_cast<float>(generator.GetBlockCount()));
+        if (tenth > lastTenth)
+        {
+            SrcLogMessage(wxString::Format("%i%%", tenth * 10), SRC_LOG_INFO);
+            lastTenth = tenth;
+        }
+    }
+    // A disk that filled up must not end in "Done.".
+    if (!generator.Close())
+    {
+        SrcLogMessage("Writing the signal to \"" + s.target.GetFullPath() + "\" failed.", SRC_LOG_ERROR);
+        exitStatus = SRC_EXIT_FAILURE;
+        return;
+    }
+    SrcLogMessage("Done.", SRC_LOG_INFO);
+    exitStatus = SRC_EXIT_SUCCESS;
 }

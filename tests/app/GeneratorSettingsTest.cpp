@@ -89,7 +89,8 @@ TEST(GeneratorSettings, RefusedValues)
         {{"-e", "4294967296"}, "Sample rate must be an integer from 1 to 2147483647."},
         {{"-k", "0"}, "Number of channels must be from 1 to 1024."},
         {{"-k", "65536"}, "Number of channels must be from 1 to 1024."},
-        {{"-m", "dff", "-k", "70000"}, "Number of channels must be from 1 to 1024."},
+        {{"-m", "dff", "-k", "1001"}, "Number of channels must be from 1 to 1000 in DSD mode."},
+        {{"-m", "dff", "-k", "70000"}, "Number of channels must be from 1 to 1000 in DSD mode."},
     };
     for (const auto& e : table)
     {
