@@ -16,6 +16,8 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
+#include "SrcMultiBytePath.h"
+
 namespace
 {
 const char* kManufacturer = "Quelmar Labs";
@@ -24,14 +26,9 @@ const char* kProduct = "Korvane";
 // The path in the file-name encoding; false (and logged) when it has none.
 bool ToFilePath(const wxString& path, std::string& out)
 {
-    const wxScopedCharBuffer converted = path.fn_str();
-    if (!converted.data() || (converted.length() == 0 && !path.empty()))
-    {
-        out.clear();
-        return false;
-    }
-    out.assign(converted.data(), converted.length());
-    return out.find('\0') == std::string::npos;
+    SrcMultiBytePath converter;
+    out = converter.Convert(path);
+    return !out.empty();
 }
 
 bool WriteAll(int fd, const char* data, size_t size)
@@ -111,7 +108,7 @@ SrcConfigurationFile::~SrcConfigurationFile() = default;
 int SrcConfigurationFile::Read(const wxString& path)
 {
     std::string name;
-    if (!ToFilePath(path, name) || name.empty())
+    if (path.empty() || !ToFilePath(path, name))
         return 2;
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
@@ -160,7 +157,7 @@ int SrcConfigurationFile::Read(const wxString& path)
 int SrcConfigurationFile::Write(const wxString& path) const
 {
     std::string name;
-    if (!ToFilePath(path, name) || name.empty())
+    if (path.empty() || !ToFilePath(path, name))
         return 3;
     // Replace what a link points to, not the link.
     struct stat linkInfo;

@@ -4,12 +4,14 @@
 
 #include <sndfile.h>
 
+#include "QDspQuantizer.h"
+#include "SrcConfigurationFile.h"
+#include "SrcFormatText.h"
+
 namespace
 {
 const int kMajorMask = 0x0FFF0000;
 const int kEncodingMask = 0xFFFF;
-const int kDsdiffFormat = 0x0FF10000;
-const int kMp3Format = 0x0FF20000;
 }
 
 bool NormalizePcmTargetFormat(int& format)
@@ -71,30 +73,6 @@ float EstimateBytesPerSample(int format, float vorbisQuality)
     }
 }
 
-wxString GetTargetExtension(int format)
-{
-    switch (format & kMajorMask)
-    {
-    case SF_FORMAT_WAV:
-    case SF_FORMAT_W64:
-    case SF_FORMAT_WAVEX:
-    case SF_FORMAT_RF64: return "wav";
-    case SF_FORMAT_AIFF: return "aiff";
-    case SF_FORMAT_AU: return "au";
-    case SF_FORMAT_RAW: return "raw";
-    case SF_FORMAT_PAF: return "paf";
-    case SF_FORMAT_MAT4:
-    case SF_FORMAT_MAT5: return "mat";
-    case SF_FORMAT_SD2: return "sd2";
-    case SF_FORMAT_FLAC: return "flac";
-    case SF_FORMAT_CAF: return "caf";
-    case SF_FORMAT_OGG: return "ogg";
-    case kDsdiffFormat: return "dff";
-    case kMp3Format: return "mp3";
-    default: return "invalid";
-    }
-}
-
 uint64_t GetMaxPcmTargetFileSize(int format)
 {
     switch (format & kMajorMask)
@@ -121,4 +99,86 @@ bool IsPcmTargetRate(int rate)
     case 384000: return true;
     default: return false;
     }
+}
+
+QDspSinkFormat DefaultPcmTarget()
+{
+    QDspSinkFormat format;
+    format.frames = 0;
+    format.samplerate = 44100;
+    format.channels = 2;
+    format.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    format.sections = 0;
+    format.seekable = 0;
+    format.vbrQuality = 0.5f;
+    return format;
+}
+
+int CheckPcmTarget(QDspSinkFormat& format, int quantizer)
+{
+    if (!IsPcmTargetRate(format.samplerate))
+        return 27;
+    if (!NormalizePcmTargetFormat(format.format))
+        return 28;
+    if (!sf_format_check(&format))
+        return 33;
+    // The requantiser knows types 0 to 4; a 5 would only fail once the job has started.
+    if ((unsigned)quantizer >= (unsigned)QDSP_QUANTIZER_COUNT)
+        return 29;
+    return 0;
+}
+
+const char* PcmTargetErrorText(int code)
+{
+    switch (code)
+    {
+    case 27: return "Illegal output rate.";
+    case 28: return "Illegal output file type.";
+    case 29: return "Illegal quantizer.";
+    case 30: return "Invalid batch mode.";
+    case 31: return "Invalid destination directory.";
+    case 32:
+        return "For the amount of output data generated at the current settings a 64 capable file type is required.";
+    case 33:
+        return "Libsndfile format check failed. The target format doesn't seem to support sample rate or number "
+               "format.";
+    default: return nullptr;
+    }
+}
+
+int LoadPcmTarget(wxConfigBase& config, QDspSinkFormat& format, int& quantizer)
+{
+    int q = 0, word = 0, rate = 0;
+    double quality = 0.0;
+    if (!SrcConfigurationFile::ReadInt(config, "QUANTIZER", q) || !SrcConfigurationFile::ReadInt(config, "FORMAT", word) ||
+        !SrcConfigurationFile::ReadInt(config, "SAMPLERATE", rate) ||
+        !SrcConfigurationFile::ReadDouble(config, "VORBIS_QUALITY", quality) || quality < 0.0 || quality > 1.0)
+        return 22;
+    quantizer = q;
+    format.format = word;
+    format.samplerate = rate;
+    format.vbrQuality = (float)quality;
+    return 0;
+}
+
+bool SavePcmTarget(wxConfigBase& config, const QDspSinkFormat& format, int quantizer)
+{
+    return SrcConfigurationFile::WriteLong(config, "QUANTIZER", quantizer) &&
+           SrcConfigurationFile::WriteLong(config, "FORMAT", format.format) &&
+           SrcConfigurationFile::WriteLong(config, "SAMPLERATE", format.samplerate) &&
+           SrcConfigurationFile::WriteFloat(config, "VORBIS_QUALITY", format.vbrQuality);
+}
+
+void DescribePcmTarget(wxString& out, const QDspSinkFormat& format, int quantizer)
+{
+    out += "  Target format:          " + GetFormatName(format.format);
+    out += "\n  Target sub-format:      " + wxString(GetEncodingName(format.format, false));
+    out += "\n  Target dither:          " + wxString(QDspQuantizerName((unsigned)quantizer));
+    out += "\n";
+}
+
+bool SamePcmTarget(const QDspSinkFormat& a, const QDspSinkFormat& b)
+{
+    return a.frames == b.frames && a.samplerate == b.samplerate && a.channels == b.channels && a.format == b.format &&
+           a.sections == b.sections && a.seekable == b.seekable && a.vbrQuality == b.vbrQuality;
 }

@@ -58,10 +58,6 @@ TEST(PcmTargetFormat, BytesPerSampleAndLimits)
     EXPECT_EQ(GetMaxPcmTargetFileSize(0x010002), 4294967295ull);
     EXPECT_EQ(GetMaxPcmTargetFileSize(0x0B0002), UINT64_MAX);
     EXPECT_EQ(GetMaxPcmTargetFileSize(0x220002), UINT64_MAX);
-    EXPECT_EQ(GetTargetExtension(0x130002), "wav");
-    EXPECT_EQ(GetTargetExtension(0x0D0002), "mat");
-    EXPECT_EQ(GetTargetExtension(0x0FF10000), "dff");
-    EXPECT_EQ(GetTargetExtension(0x990000), "invalid");
 }
 
 TEST(FormatText, RateAndDuration)

@@ -1,5 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include <wx/filename.h>
 
@@ -78,4 +80,48 @@ private:
         return TryNames();
     }
     ModeTempDir m_dir;  // outlives nothing that uses it: the locale is reset first
+};
+
+// A short PCM file of a quiet ramp; false when libsndfile refuses the format.
+inline bool ModeWriteSound(const std::string& path, int rate, int channels, int frames,
+                           int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16)
+{
+    SF_INFO info = {};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* sf = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!sf)
+        return false;
+    std::vector<double> data(static_cast<size_t>(frames) * channels);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = 0.001 * static_cast<double>(i % 100);
+    const bool ok = sf_writef_double(sf, data.data(), frames) == frames;
+    return sf_close(sf) == 0 && ok;
+}
+
+// Captures what the application log writes while it lives (both streams).
+class ModeLogCapture
+{
+public:
+    ModeLogCapture()
+    {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+    }
+    ~ModeLogCapture() { Text(); }
+    // Everything written so far; ends the capture.
+    const std::string& Text()
+    {
+        if (!m_done)
+        {
+            m_text = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+            m_done = true;
+        }
+        return m_text;
+    }
+
+private:
+    bool m_done = false;
+    std::string m_text;
 };
