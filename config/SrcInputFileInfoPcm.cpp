@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "SrcLogMessage.h"
@@ -55,7 +56,15 @@ wxString TextFromLibrary(const char* text)
 int OpenRegularFile(const char* path, bool& notRegular)
 {
     notRegular = false;
-    int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (!path)
+    {
+        errno = EINVAL;
+        return -1;
+    }
+    int fd;
+    do
+        fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return -1;
     struct stat st;
@@ -65,11 +74,41 @@ int OpenRegularFile(const char* path, bool& notRegular)
         ::close(fd);
         return -1;
     }
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags != -1)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd;
 }
+
+// libsndfile reads the descriptor through these, so the descriptor stays ours
+// (sf_open_fd closes it on a failed open whatever it is told).
+sf_count_t FdLength(void* user)
+{
+    struct stat st;
+    return ::fstat(*static_cast<int*>(user), &st) == 0 ? (sf_count_t)st.st_size : -1;
+}
+
+sf_count_t FdSeek(sf_count_t offset, int whence, void* user)
+{
+    return (sf_count_t)::lseek(*static_cast<int*>(user), (off_t)offset, whence);
+}
+
+sf_count_t FdRead(void* data, sf_count_t count, void* user)
+{
+    const int fd = *static_cast<int*>(user);
+    sf_count_t done = 0;
+    while (done < count)
+    {
+        const ssize_t n = ::read(fd, static_cast<char*>(data) + done, (size_t)(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+sf_count_t FdWrite(const void*, sf_count_t, void*) { return 0; }
+
+sf_count_t FdTell(void* user) { return (sf_count_t)::lseek(*static_cast<int*>(user), 0, SEEK_CUR); }
 }  // namespace
 
 SrcInputFileInfoPcm::SrcInputFileInfoPcm() { std::memset(&m_info, 0, sizeof(m_info)); }
@@ -90,20 +129,26 @@ bool SrcInputFileInfoPcm::Analyse(const wxFileName& file, bool verbose)
     std::memset(&info, 0, sizeof(info));
     SNDFILE* sf = nullptr;
     bool notRegular = false;
-    int fd = -1;
+    int openError = 0;
     SrcMultiBytePath nativePath;
-    if (const char* native = nativePath.Convert(path))
-    {
-        fd = OpenRegularFile(native, notRegular);
-        if (fd >= 0)
-            sf = sf_open_fd(fd, SFM_READ, &info, SF_FALSE);
-    }
+    int fd = OpenRegularFile(nativePath.Convert(path), notRegular);
+    SF_VIRTUAL_IO io = {FdLength, FdSeek, FdRead, FdWrite, FdTell};
+    if (fd >= 0)
+        sf = sf_open_virtual(&io, SFM_READ, &info, &fd);
+    else
+        openError = errno;
 
     if (verbose)
     {
         if (notRegular)
         {
             SrcLogMessage("\"" + path + "\" is not a regular file.", 2);
+        }
+        else if (fd < 0)
+        {
+            // libsndfile never saw the file: its own error and log would be stale.
+            SrcLogMessage("Opening \"" + path + "\" failed with \"" + TextFromLibrary(std::strerror(openError)) + "\".",
+                          2);
         }
         else
         {
@@ -122,14 +167,12 @@ bool SrcInputFileInfoPcm::Analyse(const wxFileName& file, bool verbose)
         }
     }
 
+    if (sf)
+        sf_close(sf);
+    if (fd >= 0)
+        ::close(fd);
     if (!sf)
-    {
-        if (fd >= 0)
-            ::close(fd);
         return false;
-    }
-    sf_close(sf);
-    ::close(fd);
 
     if (!IsSupportedRate(info.samplerate))
     {

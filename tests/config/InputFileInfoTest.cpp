@@ -68,6 +68,10 @@ TEST(InputFileInfoPcm, OnlyRegularFilesAreOpened)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(record.Analyse(wxFileName(tmp / "pipe.wav"), true));  // returns instead of waiting for a writer
     EXPECT_NE(testing::internal::GetCapturedStderr().find("is not a regular file."), std::string::npos);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(record.Analyse(wxFileName(tmp / "missing.wav"), true));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("missing.wav\" failed with \"No such file or directory\"."),
+              std::string::npos);
     EXPECT_FALSE(record.Analyse(wxFileName("/dev/zero"), false));
     EXPECT_FALSE(record.Analyse(wxFileName(tmp.Path() + "/"), false));
 }
