@@ -3,8 +3,8 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -93,7 +93,7 @@ std::string Trimmed(const wxString& text)
         s.erase(0, 1);
     return s;
 }
-}
+} // namespace
 
 SrcConfigurationFile::SrcConfigurationFile()
 {

@@ -84,7 +84,7 @@ private:
         setenv("LOCPATH", m_dir.Path().c_str(), 1);
         return TryNames();
     }
-    ModeTempDir m_dir;  // outlives nothing that uses it: the locale is reset first
+    ModeTempDir m_dir; // outlives nothing that uses it: the locale is reset first
 };
 
 // A short PCM file of a quiet ramp; false when libsndfile refuses the format.

@@ -15,8 +15,7 @@ namespace korvane_fuzz
 {
 // Loads a mode from doc, saves it into a new document and returns its text;
 // 0, or the invariant that broke.
-template <typename Mode>
-int SrcFileRoundTrip(SrcConfigurationFile& doc, std::string& text)
+template <typename Mode> int SrcFileRoundTrip(SrcConfigurationFile& doc, std::string& text)
 {
     Mode mode;
     const int loaded = mode.Load(doc.Config(), "1.0");
@@ -33,8 +32,7 @@ int SrcFileRoundTrip(SrcConfigurationFile& doc, std::string& text)
     return 0;
 }
 
-template <typename Mode>
-int SrcFileStable(SrcConfigurationFile& doc)
+template <typename Mode> int SrcFileStable(SrcConfigurationFile& doc)
 {
     std::string first, second;
     if (int broken = SrcFileRoundTrip<Mode>(doc, first))
@@ -75,4 +73,4 @@ inline int FuzzSrcFileBytes(const uint8_t* data, size_t size)
         return broken;
     return SrcFileStable<SrcConfigurationP2D>(doc);
 }
-}  // namespace korvane_fuzz
+} // namespace korvane_fuzz
