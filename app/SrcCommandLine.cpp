@@ -155,6 +155,10 @@ bool SrcCommandLine::Run(const wxCmdLineParser& parser)
         RunSignalGenerator(parser);
         return false;
     }
+    if (parser.Found("c", &value))
+        return RunConversion(parser);
+    if (parser.Found("p"))
+        return ProcessConfigurations(parser);
 
     // Window start: the .src files in the order last parameter first.
     for (size_t i = parser.GetParamCount(); i-- > 0;)

@@ -1,9 +1,13 @@
 #pragma once
+#include <memory>
+
 #include <wx/arrstr.h>
 #include <wx/cmdline.h>
 #include <wx/event.h>
 #include <wx/filename.h>
 #include <wx/string.h>
+
+#include "SrcConfigurationSuperBatch.h"
 
 // The option table of the command line: 23 entries and the end record. Every option takes a
 // string; the values are converted and checked by SrcCommandLine, never by the parser.
@@ -67,6 +71,20 @@ public:
     // The generator options over the defaults, with the target name. False, after logging the
     // one error, for a value that is refused; nothing is created.
     static bool ReadGeneratorSettings(const wxCmdLineParser& parser, SrcGeneratorSettings& settings);
+    // Converts the named source files: one configuration of the mode, checked into the super batch
+    // and launched. False when nothing could be launched (exitStatus says why).
+    bool RunConversion(const wxCmdLineParser& parser);
+    // The configuration that the conversion options describe. 0 and the configuration, or, after
+    // logging the one error, SRC_EXIT_USAGE for a refused word or SRC_EXIT_FAILURE for an input
+    // that cannot be added.
+    static int SetUpConversion(const wxCmdLineParser& parser, std::unique_ptr<SrcConfiguration>& configuration);
+    // Loads the named configuration files, first to last, into the super batch and launches the
+    // last. False when a file cannot be loaded (nothing runs then) or nothing could be launched.
+    bool ProcessConfigurations(const wxCmdLineParser& parser);
+    // Starts the super batch's current configuration; one that cannot start is logged and dropped
+    // and the next is tried. True while a configuration runs.
+    bool LaunchNext();
+
     // The settings summary that a run logs before it generates.
     static wxString GeneratorSummary(const SrcGeneratorSettings& settings);
 
@@ -81,4 +99,6 @@ public:
     wxArrayString configurationFiles;
     // The process's exit status as far as the command line has decided it.
     int exitStatus = SRC_EXIT_SUCCESS;
+    // The configurations still to run; the current one is the last entry.
+    SrcConfigurationSuperBatch superBatch;
 };
