@@ -17,6 +17,9 @@ inline int ProcessThreadCount()
     return -1;
 }
 
+// Threads of the test program before any test ran.
+int BaseThreadCount();
+
 // Detached threads leave a moment after their body has returned; true once back at `count`.
 inline bool WaitForThreadCount(int count)
 {

@@ -191,7 +191,7 @@ TEST(ThreadWrapper, PauseTakesEffectAtTheNextCheckOnly)
     ASSERT_TRUE(body.WaitInStep());
     ASSERT_EQ(body.Pause(), 0);
     EXPECT_TRUE(body.IsPaused());
-    body.Grant(1000);
+    body.Release();
     // The step in progress completes; then the body waits at its check although it may go on.
     ASSERT_TRUE(body.WaitSteps(1));
     wxMilliSleep(50);
@@ -209,7 +209,7 @@ TEST(ThreadWrapper, StopEndsAPausedBodyAtItsBoundary)
     ASSERT_EQ(body.Run(), 0);
     ASSERT_TRUE(body.WaitInStep());
     ASSERT_EQ(body.Pause(), 0);
-    body.Grant(1000);
+    body.Release();
     ASSERT_TRUE(body.WaitSteps(1));
     EXPECT_EQ(body.Stop(), 0);
     EXPECT_EQ(body.Steps(), 1);  // no further step after the pause

@@ -6,6 +6,8 @@
 
 namespace
 {
+int g_baseThreads = 0;
+
 // wxWidgets (threads, event handlers, the console application object) for the whole program.
 class WxEnvironment : public testing::Environment
 {
@@ -14,19 +16,23 @@ public:
     {
         m_init = new wxInitializer;
         ASSERT_TRUE(m_init->IsOk());
-        m_threads = ProcessThreadCount();
+        g_baseThreads = ProcessThreadCount();
     }
     void TearDown() override
     {
         // Detached workers may still be leaving; let them go before wxWidgets shuts down.
-        WaitForThreadCount(m_threads);
+        WaitForThreadCount(g_baseThreads);
         delete m_init;
     }
 
 private:
     wxInitializer* m_init = nullptr;
-    int m_threads = 0;
 };
 
 testing::Environment* const g_wxEnvironment = testing::AddGlobalTestEnvironment(new WxEnvironment);
 }  // namespace
+
+int BaseThreadCount()
+{
+    return g_baseThreads;
+}
