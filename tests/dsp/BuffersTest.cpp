@@ -82,7 +82,8 @@ TEST(ScalarBuffer, CopiesAreDeepAndIndependent)
     c = a;
     EXPECT_NE(c.Data(), a.Data());
     EXPECT_EQ(c[1], 2);
-    c = c;  // self-assignment keeps the contents
+    QDspRoutingTable& self = c;
+    c = self;  // self-assignment keeps the contents
     EXPECT_EQ(c.Count(), 4u);
     EXPECT_EQ(c[1], 2);
 
@@ -128,6 +129,7 @@ TEST(NChBuffer, CopyAndAssignmentAreDeep)
         copy->Channel(1)[2] = 'y';
     }
     EXPECT_EQ(a.Channel(1)[2], 'x');
-    c = c;
+    auto& selfN = c;
+    c = selfN;
     EXPECT_EQ(c.Channel(1)[2], 'y');
 }

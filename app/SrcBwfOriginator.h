@@ -1,0 +1,8 @@
+#pragma once
+#include <wx/string.h>
+
+// Defaults of the broadcast-wave originator reference of a conversion's targets. facilityCode
+// becomes the first 5 characters of /Settings/BwfFacilityCode (the caller's value when the key is
+// missing) followed by "XXQLM"; recorderSerial becomes "KORVANExxxxx". Reads ThePreferences(), so
+// call it where the settings store may be used.
+void BwfOriginatorDefaults(wxString& facilityCode, wxString& recorderSerial);

@@ -1,0 +1,100 @@
+#include "SrcLogMessage.h"
+
+#include <atomic>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+
+namespace
+{
+std::atomic<int> theVerbosity{3};
+
+// Never fails: code points that UTF-8 cannot carry (lone surrogates, beyond U+10FFFF) become
+// U+FFFD, so an unconvertible path still shows up in the log.
+void AppendUtf8(std::string& out, const wxString& text)
+{
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    {
+        unsigned long c = static_cast<unsigned long>((*it).GetValue());
+        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
+            c = 0xFFFD;
+        if (c < 0x80)
+            out += static_cast<char>(c);
+        else if (c < 0x800)
+        {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else if (c < 0x10000)
+        {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else
+        {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+}
+
+bool Wanted(int verbosity, int level)
+{
+    switch (level)
+    {
+    case SRC_LOG_WARNING: return verbosity >= 2;
+    case SRC_LOG_ERROR: return verbosity >= 1;
+    default: return verbosity >= 3;
+    }
+}
+}  // namespace
+
+void SetVerbosity(int verbosity)
+{
+    if (verbosity >= 0 && verbosity <= 3)
+        theVerbosity.store(verbosity, std::memory_order_relaxed);
+}
+
+int GetVerbosity()
+{
+    return theVerbosity.load(std::memory_order_relaxed);
+}
+
+std::string SrcLogStamp(std::chrono::system_clock::time_point when)
+{
+    using namespace std::chrono;
+    // Seconds and milliseconds from the same instant, so 12:00:00.999 never becomes 12:00:01.999.
+    const system_clock::time_point whole = floor<seconds>(when);
+    const long long ms = duration_cast<milliseconds>(when - whole).count();
+    const time_t t = system_clock::to_time_t(whole);
+    struct tm local = {};
+    if (!localtime_r(&t, &local))
+        local = tm();
+    char buf[32];
+    snprintf(buf, sizeof buf, "{%02d:%02d:%02d.%03lld} ", local.tm_hour, local.tm_min, local.tm_sec, ms);
+    return buf;
+}
+
+std::string SrcLogLine(std::chrono::system_clock::time_point when, const wxString& message, int level)
+{
+    std::string line = SrcLogStamp(when);
+    if (level == SRC_LOG_WARNING)
+        line += "[warning] ";
+    AppendUtf8(line, message);
+    line += '\n';
+    return line;
+}
+
+void SrcLogMessage(const wxString& message, int level)
+{
+    const std::chrono::system_clock::time_point now = std::chrono::system_clock::now();
+    if (!Wanted(GetVerbosity(), level))
+        return;
+    const std::string line = SrcLogLine(now, message, level);
+    std::ostream& os = level == SRC_LOG_ERROR ? std::cerr : std::cout;
+    os.write(line.data(), static_cast<std::streamsize>(line.size()));
+    os.flush();
+}

@@ -1,0 +1,25 @@
+#pragma once
+#include <chrono>
+#include <string>
+
+#include <wx/string.h>
+
+// The application's log: one line per message, "{hh:mm:ss.mmm} " first. Information and
+// warnings ("[warning] " before the text) go to the standard output, errors to the standard
+// error stream, stamp included. The process-wide verbosity decides what is written.
+enum { SRC_LOG_INFO = 0, SRC_LOG_WARNING = 1, SRC_LOG_ERROR = 2 };
+
+// Verbosity: 0 none, 1 errors, 2 errors and warnings, 3 everything (the start value).
+void SetVerbosity(int verbosity);
+int GetVerbosity();
+
+// Writes one line, or nothing at all when the verbosity filters the level out. Any level other
+// than warning and error counts as information. Callable from any thread: the line is built
+// whole and written with one write, so lines of two threads never mix.
+void SrcLogMessage(const wxString& message, int level);
+
+// The stamp "{hh:mm:ss.mmm} " of one instant, in local time.
+std::string SrcLogStamp(std::chrono::system_clock::time_point when);
+
+// The whole line as UTF-8, line feed included: stamp, warning mark, message.
+std::string SrcLogLine(std::chrono::system_clock::time_point when, const wxString& message, int level);

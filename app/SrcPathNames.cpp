@@ -1,0 +1,45 @@
+#include "SrcPathNames.h"
+
+#include <wx/filename.h>
+
+namespace
+{
+// Explicit lengths: both sets hold NUL.
+const wxChar kPathChars[] = {'*', '?', '"', '<', '>', '|', '\0'};
+const wxChar kNameChars[] = {'*', '?', '\\', '/', ':', '"', '<', '>', '|', '\0'};
+
+bool HoldsAnyOf(const wxString& text, const wxString& set)
+{
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+        if (set.find(*it) != wxString::npos)
+            return true;
+    return false;
+}
+}  // namespace
+
+const wxString ForbiddenPathChars(kPathChars, sizeof kPathChars / sizeof kPathChars[0]);
+const wxString ForbiddenFileNameChars(kNameChars, sizeof kNameChars / sizeof kNameChars[0]);
+
+bool IsValidPath(const wxString& path)
+{
+    return !HoldsAnyOf(path, ForbiddenPathChars);
+}
+
+bool IsValidFileName(const wxString& name)
+{
+    return !HoldsAnyOf(name, ForbiddenFileNameChars);
+}
+
+void ForceExtension(wxString& path, const wxString& extension)
+{
+    wxString volume, folder, name, ext;
+    bool hasExt = false;
+    wxFileName::SplitPath(path, &volume, &folder, &name, &ext, &hasExt, wxPATH_NATIVE);
+    if (ext.Lower() == extension.Lower())
+        return;
+    // Cut only the old extension, so the folder part stays exactly as the caller wrote it.
+    wxString base = path;
+    if (hasExt)
+        base.RemoveLast(ext.length() + 1);
+    path = extension.empty() ? base : base + "." + extension;
+}

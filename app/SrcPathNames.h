@@ -1,0 +1,23 @@
+#pragma once
+#include <wx/string.h>
+
+// What may stand in a folder path or a file name. The same set on every platform: the characters
+// Windows forbids in names plus "/" and NUL, so a name or postfix can never climb out of its
+// destination folder and saved configurations stay portable.
+
+// Characters forbidden in a folder path: the file-name set less the separators "\" and "/" and
+// less ":" (drive letters), that is * ? " < > | and NUL.
+extern const wxString ForbiddenPathChars;
+
+// * ? \ / : " < > | and NUL.
+extern const wxString ForbiddenFileNameChars;
+
+// True when the path holds no character of ForbiddenPathChars. Only tests.
+bool IsValidPath(const wxString& path);
+
+// True when the name holds no character of ForbiddenFileNameChars, so no separator and no colon.
+bool IsValidFileName(const wxString& name);
+
+// Gives the path the extension (without its point), in place. An extension that equals the wanted
+// one but for case is kept as it is; an empty extension removes the extension and its point.
+void ForceExtension(wxString& path, const wxString& extension);

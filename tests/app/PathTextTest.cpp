@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include <wx/arrstr.h>
+
+#include "SrcMultiBytePath.h"
+#include "SrcPathNames.h"
+#include "SrcWrapText.h"
+
+namespace
+{
+wxString WithNul(const char* before, const char* after)
+{
+    wxString s(before);
+    s += wxUniChar(0);
+    s += after;
+    return s;
+}
+}  // namespace
+
+TEST(PathNames, ValidPathAndFileName)
+{
+    const struct
+    {
+        wxString text;
+        bool path, name;
+    } table[] = {
+        {"C:\\Music\\Take 1", true, false},
+        {"/home/me/Take 1", true, false},
+        {"take 1.final.v2", true, true},
+        {"", true, true},
+        {"a?b", false, false},
+        {"a|b", false, false},
+        {"a*b", false, false},
+        {"a\"b", false, false},
+        {"a<b", false, false},
+        {"a>b", false, false},
+        {"a\\b", true, false},
+        {"a:b", true, false},
+        // A postfix like this would put targets outside their destination.
+        {"/../x", true, false},
+        {"a/b", true, false},
+        {WithNul("a", "b"), false, false},
+    };
+    for (const auto& e : table)
+    {
+        EXPECT_EQ(IsValidPath(e.text), e.path) << e.text;
+        EXPECT_EQ(IsValidFileName(e.text), e.name) << e.text;
+    }
+    EXPECT_EQ(ForbiddenPathChars.length(), 7u);
+    EXPECT_EQ(ForbiddenFileNameChars.length(), 10u);
+}
+
+TEST(PathNames, ForceExtension)
+{
+    const struct
+    {
+        const char *path, *ext, *want;
+    } table[] = {
+        {"take.WAV", "wav", "take.WAV"},  // same but for case: unchanged
+        {"take.aiff", "dff", "take.dff"},
+        {"take", "dff", "take.dff"},
+        {"take.", "dff", "take.dff"},
+        {"take.wav", "", "take"},
+        {"take", "", "take"},
+        {"/m/a.b/take", "DFF", "/m/a.b/take.DFF"},  // a point in the folder is no extension
+        {"/m//x/take.wav", "flac", "/m//x/take.flac"},  // the folder part stays as written
+        {"/m/.hidden", "dff", "/m/.hidden.dff"},
+        {"a.tar.gz", "bz2", "a.tar.bz2"},
+    };
+    for (const auto& e : table)
+    {
+        wxString p(e.path);
+        ForceExtension(p, e.ext);
+        EXPECT_EQ(p, e.want) << e.path << " + " << e.ext;
+    }
+}
+
+TEST(WrapText, Cases)
+{
+    const struct
+    {
+        const char* text;
+        unsigned width, indent;
+        const char* want;
+    } table[] = {
+        {"aaa bbb ccc ddd", 8, 2, "aaa\n  bbb\n  ccc ddd"},
+        {"aaa bbb", 8, 2, "aaa bbb"},  // fits: unchanged, no indent, no line feed
+        {"", 8, 2, ""},
+        // Longer than any line: on a line of its own, first or later.
+        {"x abcdefghijkl y", 8, 2, "x\n  abcdefghijkl\n  y"},
+        {"abcdefghijkl y z", 8, 2, "abcdefghijkl\n  y z"},
+        {"abcdefghijklmnop", 8, 2, "abcdefghijklmnop"},
+        // An indent as wide as the line still ends.
+        {"aa bb cc dd", 4, 6, "aa\n      bb\n      cc\n      dd"},
+    };
+    for (const auto& e : table)
+    {
+        wxString out = "> ";
+        WrapText(out, e.text, e.width, e.indent);
+        EXPECT_EQ(out, wxString("> ") + e.want) << e.text;
+    }
+}
+
+TEST(WrapText, RandomTextsKeepTheirWordsAndWidth)
+{
+    std::mt19937 rng(12345);
+    for (int round = 0; round < 2000; ++round)
+    {
+        const unsigned width = 4 + rng() % 40;
+        const unsigned indent = rng() % (width + 3);
+        wxString text;
+        const int words = 1 + rng() % 30;
+        for (int w = 0; w < words; ++w)
+        {
+            if (w)
+                text += ' ';
+            const int len = (w + 1 == words) ? 1 + rng() % 12 : rng() % 12;
+            text += wxString(static_cast<wxChar>('a' + w % 26), static_cast<size_t>(len));
+        }
+        wxString out;
+        WrapText(out, text, width, indent);
+        // Removing the indents and joining the lines with blanks gives the text back.
+        wxArrayString lines = wxSplit(out, '\n', '\0');
+        wxString joined;
+        for (size_t i = 0; i < lines.size(); ++i)
+        {
+            wxString l = lines[i];
+            if (i)
+            {
+                ASSERT_TRUE(l.StartsWith(wxString(' ', indent))) << text;
+                l.erase(0, indent);
+            }
+            if (i + 1 < lines.size())
+            {
+                EXPECT_TRUE(l.length() + (i ? indent : 0) <= width - 2 || l.find(' ') == wxString::npos)
+                    << "width " << width << ": " << lines[i];
+            }
+            joined += (i ? " " : "") + l;
+        }
+        EXPECT_EQ(joined, text) << "width " << width << " indent " << indent;
+    }
+}
+
+TEST(MultiBytePath, ConvertsToUtf8)
+{
+    SrcMultiBytePath mb;
+    const char* first = mb.Convert(wxString::FromUTF8("/tmp/T\xC3\xB6n/\xE2\x99\xAA.wav"));
+    EXPECT_STREQ(first, "/tmp/T\xC3\xB6n/\xE2\x99\xAA.wav");
+    EXPECT_STREQ(mb.Convert("/b/second.dff"), "/b/second.dff");
+    EXPECT_STREQ(mb.Convert(""), "");
+}
+
+TEST(MultiBytePath, UnconvertiblePathGivesEmptyTextAndError)
+{
+    wxString surrogate("/tmp/x"), beyond("/tmp/y");
+    surrogate += wxUniChar(0xDC80);
+    beyond += wxUniChar(0x110000);
+    for (const wxString& bad : {surrogate, beyond, WithNul("/tmp/a.wav", "/etc/passwd")})
+    {
+        SrcMultiBytePath mb;
+        mb.Convert("/ok");
+        testing::internal::CaptureStderr();
+        const char* r = mb.Convert(bad);
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_NE(r, nullptr);
+        EXPECT_STREQ(r, "");
+        EXPECT_NE(err.find("} Path \"/tmp/"), std::string::npos) << err;
+        EXPECT_NE(err.find("\" can not be converted to multi byte representation.\n"), std::string::npos) << err;
+    }
+}

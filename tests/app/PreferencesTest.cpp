@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+
+#include "SrcBwfOriginator.h"
+#include "SrcDataDir.h"
+#include "SrcPreferences.h"
+
+namespace
+{
+std::string ReadFile(const wxString& path)
+{
+    std::ifstream in(path.utf8_str().data());
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void WriteFile(const wxString& path, const std::string& text)
+{
+    wxFileName::Mkdir(wxFileName(path).GetPath(), 0700, wxPATH_MKDIR_FULL);
+    std::ofstream(path.utf8_str().data()) << text;
+}
+
+std::string RealPath(const std::string& p)
+{
+    char* r = realpath(p.c_str(), nullptr);
+    std::string s = r ? r : p;
+    free(r);
+    return s;
+}
+
+// A fresh HOME and system file per test; the global store is reopened on them.
+class Preferences : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string tmpl = testing::TempDir() + "korvane-prefs-XXXXXX";
+        ASSERT_NE(mkdtemp(&tmpl[0]), nullptr);
+        root = wxString::FromUTF8(tmpl.c_str());
+        const char* h = getenv("HOME");
+        hadHome = h != nullptr;
+        oldHome = h ? h : "";
+        home = root + "/home";
+        ASSERT_TRUE(wxFileName::Mkdir(home, 0700));
+        setenv("HOME", home.utf8_str().data(), 1);
+        systemFile = root + "/etc/korvane/Korvane.conf";
+        SrcPreferences::SetDefaultSystemFile(systemFile);
+        SrcClosePreferences();
+    }
+
+    void TearDown() override
+    {
+        SrcClosePreferences();
+        SrcSetDataDir("");
+        if (hadHome)
+            setenv("HOME", oldHome.c_str(), 1);
+        else
+            unsetenv("HOME");
+        wxFileName::Rmdir(root, wxPATH_RMDIR_RECURSIVE);
+    }
+
+    wxString UserFile() const { return home + "/.Korvane/Korvane.conf"; }
+
+    wxString root, home, systemFile;
+    std::string oldHome;
+    bool hadHome = false;
+};
+}  // namespace
+
+TEST_F(Preferences, MissingKeysKeepTheCallersValue)
+{
+    SrcPreferences& p = ThePreferences();
+    EXPECT_EQ(SrcPreferences::DefaultUserFile(), UserFile());
+    long block = 32896;
+    EXPECT_FALSE(p.Read("/Settings/BufferSizeP2P", &block));
+    EXPECT_EQ(block, 32896);
+    wxString colour = "#000000";
+    EXPECT_FALSE(p.Read("/Settings/ColorBack", &colour));
+    EXPECT_EQ(colour, "#000000");
+    int x = -7;
+    EXPECT_FALSE(p.Read("winpos/main-x", &x));
+    EXPECT_EQ(x, -7);
+    double d = 0.25;
+    EXPECT_FALSE(p.Read("/Settings/Nothing", &d));
+    EXPECT_EQ(d, 0.25);
+    // Reading creates nothing on disk.
+    EXPECT_FALSE(wxDirExists(home + "/.Korvane"));
+}
+
+TEST_F(Preferences, UserFileOverridesSystemFile)
+{
+    WriteFile(systemFile, "[Settings]\nBufferSizeP2P=1000\nBwfFacilityCode=SYS01\nXrcDir=$HOME/xrc/*.xrc\n");
+    WriteFile(UserFile(), "[Settings]\nBufferSizeP2P=2000\n[winpos]\nmain-x=12\n");
+    const std::string systemBefore = ReadFile(systemFile);
+    SrcPreferences& p = ThePreferences();
+    long block = 0;
+    EXPECT_TRUE(p.Read("/Settings/BufferSizeP2P", &block));
+    EXPECT_EQ(block, 2000);
+    wxString code;
+    EXPECT_TRUE(p.Read("/Settings/BwfFacilityCode", &code));
+    EXPECT_EQ(code, "SYS01");
+    // Stored values are taken as they are: no environment expansion.
+    wxString xrc;
+    EXPECT_TRUE(p.Read("/Settings/XrcDir", &xrc));
+    EXPECT_EQ(xrc, "$HOME/xrc/*.xrc");
+    int x = 0;
+    EXPECT_TRUE(p.Read("winpos/main-x", &x));
+    EXPECT_EQ(x, 12);
+    // Writes go to the user's file only.
+    p.Write("/Settings/BwfFacilityCode", "USR02");
+    SrcClosePreferences();
+    EXPECT_EQ(ReadFile(systemFile), systemBefore);
+    EXPECT_TRUE(ThePreferences().Read("/Settings/BwfFacilityCode", &code));
+    EXPECT_EQ(code, "USR02");
+}
+
+TEST_F(Preferences, FirstWriteMakesTheFolderAndValuesRoundTrip)
+{
+    ASSERT_FALSE(wxDirExists(home + "/.Korvane"));
+    const wxString tricky = "$HOME/${TAKE}/%APPDATA%\\x \"q\" #1;=";
+    SrcPreferences& p = ThePreferences();
+    p.Write("/Settings/TemplateP2P", tricky);
+    p.Write("/Settings/BufferSizeD2P", 65536L);
+    p.Write("/Settings/Gain", 0.5);
+    SrcClosePreferences();
+    ASSERT_TRUE(wxFileExists(UserFile()));
+    EXPECT_EQ(ReadFile(UserFile()).find("/etc"), std::string::npos);
+
+    SrcPreferences& again = ThePreferences();
+    wxString s;
+    long n = 0;
+    double g = 0;
+    EXPECT_TRUE(again.Read("/Settings/TemplateP2P", &s));
+    EXPECT_EQ(s, tricky);
+    EXPECT_TRUE(again.Read("/Settings/BufferSizeD2P", &n));
+    EXPECT_EQ(n, 65536);
+    EXPECT_TRUE(again.Read("/Settings/Gain", &g));
+    EXPECT_EQ(g, 0.5);
+}
+
+TEST_F(Preferences, InstallerKeysFallBackToTheDataFolder)
+{
+    SrcSetDataDir("/opt/k/data");
+    WriteFile(UserFile(), "[Settings]\nImgDir=/mine/splash.png\n");
+    SrcPreferences& p = ThePreferences();
+    const struct
+    {
+        const char *key, *want;
+    } table[] = {
+        {"/Settings/XrcDir", "/opt/k/data/xrc/*.xrc"},
+        {"/Settings/ImgDir", "/mine/splash.png"},  // a stored value wins
+        {"/Settings/ManualPdf", "/opt/k/data/manual/Korvane.pdf"},
+        {"/Settings/CoeffDir", "/opt/k/data/coeff"},
+    };
+    for (const auto& e : table)
+    {
+        wxString v;
+        EXPECT_TRUE(p.Read(e.key, &v)) << e.key;
+        EXPECT_EQ(v, e.want) << e.key;
+    }
+    // Relative keys name the same entries.
+    p.SetPath("/Settings");
+    wxString coeff;
+    EXPECT_TRUE(p.Read("CoeffDir", &coeff));
+    EXPECT_EQ(coeff, "/opt/k/data/coeff");
+    p.SetPath("/");
+    wxString other = "kept";
+    EXPECT_FALSE(p.Read("/Settings/TemplateP2P", &other));
+    EXPECT_EQ(other, "kept");
+}
+
+TEST_F(Preferences, DataFolderIsFoundBesideTheProgram)
+{
+    EXPECT_EQ(RealPath(std::string(SrcDataDir().utf8_str())), RealPath(KORVANE_DATA_DIR));
+}
+
+TEST_F(Preferences, BwfOriginatorDefaults)
+{
+    const struct
+    {
+        bool stored;
+        const char *value, *callers, *want;
+    } table[] = {
+        {false, "", "", "XXQLM"},
+        {false, "", "AB", "ABXXQ"},  // a missing key keeps the caller's value
+        {true, "", "ZZ", "XXQLM"},
+        {true, "AB", "", "ABXXQ"},
+        {true, "ABC", "", "ABCXX"},
+        {true, "ABCDE", "", "ABCDE"},
+        {true, "ABCDEFG", "", "ABCDE"},
+    };
+    for (const auto& e : table)
+    {
+        SrcClosePreferences();
+        if (wxFileExists(UserFile()))
+            wxRemoveFile(UserFile());
+        if (e.stored)
+            WriteFile(UserFile(), std::string("[Settings]\nBwfFacilityCode=") + e.value + "\n");
+        wxString code = e.callers, serial = "old";
+        BwfOriginatorDefaults(code, serial);
+        EXPECT_EQ(code, e.want) << e.value;
+        EXPECT_EQ(serial, "KORVANExxxxx");
+    }
+}

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "../fuzz/DsdiffFuzzInput.h"
+#include "DffTestSupport.h"
+#include "QDspDffFile.h"
+
+using namespace dfftest;
+
+// Each damaged file ends with its code and a warning that names the damage; the
+// shared fuzz body then reads it to the end. Sizes far beyond the file would show
+// here as huge allocations or endless loops.
+TEST(DffMalformed, EveryDamageEndsWithItsCodeOrWarning)
+{
+    const std::string d = "DSDdata!";
+    const std::string chnl = Chnl({"SLFT", "SRGT"});
+    const std::string head = Be(2024, 2) + std::string(4, '\1') + Be(0, 2) + Be(0, 2);
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        int result;
+        const char* warning;
+        uint64_t frames;
+    } table[] = {
+        {"empty file", "", 11, nullptr, 0},
+        {"short root header", "FRM8\0\0", 11, nullptr, 0},
+        {"other form type", Chunk("FRM8", "AIFF" + Fver()), 11, nullptr, 0},
+        {"stray bytes after the form", StereoFile(d) + "DSD\0\0", 0, "Incomplete chunk header at offset 138 ignored.", 4},
+        {"form size ignored", SizedChunk("FRM8", "DSD " + Fver() + StereoProp() + Chunk("DSD ", d), 4), 0, nullptr, 4},
+        {"empty sound data", StereoFile(""), 0, nullptr, 0},
+        {"odd sound data", StereoFile("12345"), 0, nullptr, 2},
+        {"sound data far beyond the file", Form(Fver() + StereoProp() + SizedChunk("DSD ", d, UINT64_MAX)), 0,
+         "DSD file corrupt.", 4},
+        {"version too small", Form(Chunk("FVER", "ab") + StereoProp() + Chunk("DSD ", d)), 11,
+         "Chunk (FVER) at offset 16 is damaged (3).", 0},
+        {"empty property chunk", Form(Fver() + Chunk("PROP", "") + Chunk("DSD ", d)), 11,
+         "Chunk (PROP) at offset 32 is damaged (3).", 0},
+        {"other property type", Form(Fver() + Chunk("PROP", "XYZ " + Fs() + chnl + Cmpr()) + Chunk("DSD ", d)), 11,
+         "Chunk (PROP) at offset 32 is damaged (6).", 0},
+        {"property child beyond its parent",
+         Form(Fver() + Prop(Fs() + SizedChunk("CHNL", Be(2, 2) + "SLFTSRGT", 100) + Cmpr()) + Chunk("DSD ", d)), 11,
+         "Chunk (CHNL) at offset 64 reaches beyond its container.", 0},
+        {"channel count beyond its chunk",
+         Form(Fver() + Prop(Fs() + Chunk("CHNL", Be(0xFFFF, 2) + "SLFTSRGT") + Cmpr()) + Chunk("DSD ", d)), 11,
+         "Chunk (CHNL) at offset 64 is damaged (3).", 0},
+        {"compression name beyond its chunk",
+         Form(Fver() + Prop(Fs() + chnl + Chunk("CMPR", "DSD \xff" "abc")) + Chunk("DSD ", d)), 11,
+         "Chunk (CMPR) at offset 86 is damaged (3).", 0},
+        {"sample rate too small", Form(Fver() + Prop(Chunk("FS  ", "ab") + chnl + Cmpr()) + Chunk("DSD ", d)), 11,
+         "Chunk (FS  ) at offset 48 is damaged (3).", 0},
+        {"start time too small", Form(Fver() + Prop(Fs() + chnl + Cmpr() + Chunk("ABSS", "1234")) + Chunk("DSD ", d)),
+         11, "Chunk (ABSS) at offset 118 is damaged (3).", 0},
+        {"start time out of range", Form(Fver() + Prop(Fs() + chnl + Cmpr() + Abss(30, 0, 0, 0)) + Chunk("DSD ", d)), 0,
+         "Hours in ABSS out of range.", 4},
+        {"loudspeaker chunk",
+         Form(Fver() + Prop(Fs() + chnl + Cmpr() + Chunk("LSCO", Be(0, 2))) + Chunk("DSD ", d)), 0,
+         "LSCO chunk not supported.", 4},
+        {"unknown property", Form(Fver() + Prop(Fs() + chnl + Cmpr() + Chunk("ABCD", "x")) + Chunk("DSD ", d)), 0,
+         "Unknown chunk (ABCD).", 4},
+        {"comment text beyond its chunk", StereoFile(d, Chunk("COMT", Be(1, 2) + head + Be(0xFFFFFFFFu, 4) + "abc")),
+         0, "Chunk (COMT) at offset 138 is damaged (3).", 4},
+        {"comment count beyond its chunk", StereoFile(d, Chunk("COMT", Be(0xFFFF, 2) + head + Be(1, 4) + "a")), 0,
+         "Chunk (COMT) at offset 138 is damaged (3).", 4},
+        {"comments beyond the file", StereoFile(d, SizedChunk("COMT", Be(0, 2), 1ull << 40)), 0,
+         "Chunk (COMT) at offset 138 reaches beyond its container.", 4},
+        {"endless unknown chunk before the data",
+         Form(Fver() + StereoProp() + SizedChunk("XYZW", "", UINT64_MAX) + Chunk("DSD ", d)), 7, "Unknown chunk (XYZW).", 0},
+        {"zero bytes as ID", StereoFile(d, Chunk(std::string(4, '\0'), "abcd")), 0, "Unknown chunk ().", 4},
+        {"edited master info", Form(Fver() + StereoProp() + Chunk("DIIN", Chunk("EMID", "abcd")) + Chunk("DSD ", d)),
+         0, "DIIN chunk not supported.", 4},
+        {"DST index", StereoFile(d, Chunk("DSTI", "12345678")), 0, "DSTI chunk not supported.", 4},
+    };
+    for (const Case& c : table)
+    {
+        const std::string path = MakeTempDir() + "bad.dff";
+        WriteAll(path, c.bytes);
+        QDspDffFile f;
+        testing::internal::CaptureStdout();
+        const int result = f.OpenRead(path.c_str());
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, c.result) << c.what << "\n" << log;
+        if (c.warning)
+        {
+            EXPECT_NE(log.find(std::string("[warning] ") + c.warning), std::string::npos) << c.what << "\n" << log;
+        }
+        EXPECT_EQ(f.GetByteFrameCount(), c.frames) << c.what;
+        std::ostringstream dump;
+        f.Dump(dump);
+        EXPECT_EQ(dump.str().find("DIIN"), std::string::npos) << c.what;
+        f.Close();
+
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(korvane_fuzz::FuzzDsdiffBytes(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()), 0)
+            << c.what;
+        testing::internal::GetCapturedStdout();
+    }
+}
