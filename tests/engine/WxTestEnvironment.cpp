@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include <wx/init.h>
@@ -47,6 +48,10 @@ class WxEnvironment : public testing::Environment
 public:
     void SetUp() override
     {
+        // The settings store reads the user's file under HOME: never the real one.
+        char home[] = "/tmp/korvane-engine-home-XXXXXX";
+        if (mkdtemp(home))
+            setenv("HOME", home, 1);
         m_init = new wxInitializer;
         ASSERT_TRUE(m_init->IsOk());
         // Starts the sanitizer's own helper thread, so that the count includes it.
