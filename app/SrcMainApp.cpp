@@ -45,7 +45,9 @@ bool SrcMainApp::OnInit()
 
 int SrcMainApp::OnExit()
 {
-    SrcLogMessage("Good bye.", SRC_LOG_INFO);
+    // A window-less run ends when its last configuration has finished, without a farewell.
+    if (!commandLine.handledOnCommandLine)
+        SrcLogMessage("Good bye.", SRC_LOG_INFO);
     return 0;
 }
 
