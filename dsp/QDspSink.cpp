@@ -1,0 +1,339 @@
+#include "QDspSink.h"
+
+#include <cstring>
+
+#include "QDspId3.h"
+#include "QDspLogMessage.h"
+#include "QDspRandomSeed.h"
+
+const char* const QDspSink::kSoftwareTag = "Quelmar Labs Korvane 01.61-27";
+
+QDspSink::QDspSink()
+    : m_totalChannels(0), m_maxChannels(0), m_blockFrames(0), m_gain(1.0f), m_frameLimit(UINT64_MAX),
+      m_failed(false), m_writer(nullptr)
+{
+}
+
+QDspSink::~QDspSink() { Close(); }
+
+bool QDspSink::Close()
+{
+    bool ok = !m_failed;
+    for (size_t f = m_files.size(); f-- > 0;)
+    {
+        if (!m_files[f])
+            continue;
+        int result = sf_close(m_files[f]);
+        m_files[f] = nullptr;
+        if (result != 0)
+        {
+            QDspLogMessage(QDspFormatString("Closing %s failed: %s", m_paths[f].c_str(), sf_error_number(result)),
+                           QDSP_LOG_ERROR);
+            ok = false;
+            continue;
+        }
+        if (!m_failed && !m_id3[f].empty())
+        {
+            std::string why;
+            if (!QDspId3::AttachToFile(m_paths[f], m_id3[f].data(), static_cast<uint32_t>(m_id3[f].size()), why))
+            {
+                QDspLogMessage("Attaching the ID3 tag to " + m_paths[f] + " failed: " + why + ".", QDSP_LOG_ERROR);
+                ok = false;
+            }
+        }
+    }
+    m_id3.assign(m_files.size(), std::vector<unsigned char>());
+    m_writer = nullptr;
+    return ok;
+}
+
+int QDspSink::Open(const std::vector<std::string>& paths, const std::vector<QDspSinkFormat>& formats,
+                   int quantizerType, int blockFrames, float gain)
+{
+    if (paths.size() != formats.size())
+        return OPEN_COUNT_MISMATCH;
+    if (blockFrames <= 0)
+        return OPEN_BAD_BLOCK_SIZE;
+
+    m_quantizers.clear();
+    Close();
+    m_files.clear();
+    m_paths.clear();
+    m_framesWritten.clear();
+    m_id3.clear();
+    m_formats = formats;
+    m_blockFrames = blockFrames;
+    m_gain = gain;
+    m_totalChannels = 0;
+    m_maxChannels = 0;
+    m_frameLimit = UINT64_MAX;
+    m_failed = false;
+    if (paths.empty())
+        return OPEN_CREATE_FAILED;
+
+    for (size_t i = 0; i < paths.size(); ++i)
+    {
+        SNDFILE* handle = sf_open(paths[i].c_str(), SFM_WRITE, &m_formats[i]);
+        if (!handle || sf_error(handle) != SF_ERR_NO_ERROR)
+        {
+            char log[2048] = "";
+            sf_command(handle, SFC_GET_LOG_INFO, log, sizeof log);
+            QDspLogMessage(log, QDSP_LOG_ERROR);
+            QDspLogMessage(paths[i], QDSP_LOG_ERROR);
+            QDspLogMessage(sf_strerror(nullptr), QDSP_LOG_ERROR);
+            if (handle)
+                sf_close(handle);
+            return OPEN_CREATE_FAILED;
+        }
+        m_files.push_back(handle);
+        m_paths.push_back(paths[i]);
+        m_framesWritten.push_back(0);
+        m_id3.push_back(std::vector<unsigned char>());
+        if ((m_formats[i].format & SF_FORMAT_SUBMASK) == SF_FORMAT_VORBIS)
+        {
+            double quality = m_formats[i].vbrQuality;
+            sf_command(handle, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
+        }
+        if (QDspIsRegressionTestMode())
+            sf_command(handle, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+        m_totalChannels += m_formats[i].channels;
+        if (m_formats[i].channels > m_maxChannels)
+            m_maxChannels = m_formats[i].channels;
+    }
+
+    // Every format gets its requantisers, floating-point ones too.
+    m_quantizers.resize(static_cast<size_t>(m_totalChannels));
+    for (QDspQuantizer& q : m_quantizers)
+    {
+        int result = q.Init(m_formats[0].samplerate, static_cast<unsigned>(quantizerType), gain);
+        if (result != 0)
+            return result;
+    }
+
+    uint64_t bytesPerSample = 0;
+    switch (m_formats[0].format & SF_FORMAT_SUBMASK)
+    {
+    case SF_FORMAT_PCM_16: m_writer = &QDspSink::WriteShort; bytesPerSample = 2; break;
+    case SF_FORMAT_PCM_24: m_writer = &QDspSink::WriteInt24; bytesPerSample = 4; break;
+    case SF_FORMAT_PCM_32: m_writer = &QDspSink::WriteInt32; bytesPerSample = 4; break;
+    case SF_FORMAT_FLOAT: m_writer = &QDspSink::WriteFloat; bytesPerSample = 4; break;
+    case SF_FORMAT_DOUBLE:
+    case SF_FORMAT_VORBIS: m_writer = &QDspSink::WriteDouble; bytesPerSample = 8; break;
+    default: return OPEN_NO_WRITER;
+    }
+    const uint64_t scratch = static_cast<uint64_t>(m_maxChannels) * static_cast<uint64_t>(blockFrames) * bytesPerSample;
+    if (scratch > UINT32_MAX || !m_scratch.Resize(static_cast<uint32_t>(scratch)))
+    {
+        m_writer = nullptr;
+        return OPEN_NO_MEMORY;
+    }
+    return OPEN_OK;
+}
+
+void QDspSink::SetFrameLimit(uint64_t frames) { m_frameLimit = frames; }
+
+uint64_t QDspSink::GetFramesWritten(int file) const
+{
+    return file >= 0 && static_cast<size_t>(file) < m_framesWritten.size() ? m_framesWritten[static_cast<size_t>(file)]
+                                                                            : 0;
+}
+
+bool QDspSink::Write(QDspNChAudioBuffer<double>& block)
+{
+    if (m_failed || !m_writer)
+        return false;
+    if (block.ChannelCount() < m_totalChannels || block.Frames() < static_cast<uint64_t>(m_blockFrames))
+    {
+        QDspLogMessage(QDspFormatString("Sink block of %i channels and %llu frames, %i and %i expected.",
+                                        block.ChannelCount(), static_cast<unsigned long long>(block.Frames()),
+                                        m_totalChannels, m_blockFrames),
+                       QDSP_LOG_ERROR);
+        m_failed = true;
+        return false;
+    }
+    const uint64_t done = m_framesWritten.empty() ? 0 : m_framesWritten[0];
+    if (done >= m_frameLimit)
+        return true;
+    uint64_t frames = static_cast<uint64_t>(m_blockFrames);
+    if (frames > m_frameLimit - done)
+        frames = m_frameLimit - done;
+    return (this->*m_writer)(block, static_cast<unsigned>(frames));
+}
+
+bool QDspSink::Written(size_t file, sf_count_t put, unsigned frames)
+{
+    if (put == static_cast<sf_count_t>(frames))
+    {
+        m_framesWritten[file] += frames;
+        return true;
+    }
+    if (put > 0)
+        m_framesWritten[file] += static_cast<uint64_t>(put);
+    QDspLogMessage(QDspFormatString("Writing %s failed after %llu frames: %s", m_paths[file].c_str(),
+                                    static_cast<unsigned long long>(m_framesWritten[file]), sf_strerror(m_files[file])),
+                   QDSP_LOG_ERROR);
+    m_failed = true;
+    return false;
+}
+
+// Each channel is requantised in place in its own buffer (the kernels allow it), then
+// the file's channels are interleaved into the scratch buffer.
+template <typename Sample, int Bits>
+bool QDspSink::WriteInteger(QDspNChAudioBuffer<double>& block, unsigned frames)
+{
+    Sample* scratch = reinterpret_cast<Sample*>(m_scratch.Data());
+    int c0 = 0;
+    for (size_t f = 0; f < m_files.size(); ++f)
+    {
+        const int n = m_formats[f].channels;
+        for (int k = 0; k < n; ++k)
+        {
+            double* ch = block.Channel(c0 + k);
+            QDspQuantizer& q = m_quantizers[static_cast<size_t>(c0 + k)];
+            if (Bits == 16)
+                q.Quantize16(reinterpret_cast<short*>(ch), ch, frames);
+            else if (Bits == 24)
+                q.Quantize24(reinterpret_cast<int*>(ch), ch, frames);
+            else
+                q.Quantize32(reinterpret_cast<int*>(ch), ch, frames);
+            const unsigned char* src = reinterpret_cast<const unsigned char*>(ch);
+            for (unsigned i = 0; i < frames; ++i)
+                std::memcpy(scratch + static_cast<size_t>(i) * n + k, src + static_cast<size_t>(i) * sizeof(Sample),
+                            sizeof(Sample));
+        }
+        sf_count_t put = sizeof(Sample) == 2
+                             ? sf_writef_short(m_files[f], reinterpret_cast<short*>(scratch), frames)
+                             : sf_writef_int(m_files[f], reinterpret_cast<int*>(scratch), frames);
+        if (!Written(f, put, frames))
+            return false;
+        c0 += n;
+    }
+    return true;
+}
+
+// The gain is applied here as the requantisers apply it for integer formats.
+template <typename Sample> bool QDspSink::WriteScaled(QDspNChAudioBuffer<double>& block, unsigned frames)
+{
+    Sample* __restrict scratch = reinterpret_cast<Sample*>(m_scratch.Data());
+    const double gain = m_gain;
+    int c0 = 0;
+    for (size_t f = 0; f < m_files.size(); ++f)
+    {
+        const int n = m_formats[f].channels;
+        for (int k = 0; k < n; ++k)
+        {
+            const double* __restrict ch = block.Channel(c0 + k);
+            for (unsigned i = 0; i < frames; ++i)
+                scratch[static_cast<size_t>(i) * n + k] = static_cast<Sample>(ch[i] * gain);
+        }
+        sf_count_t put = sizeof(Sample) == 4 ? sf_writef_float(m_files[f], reinterpret_cast<float*>(scratch), frames)
+                                             : sf_writef_double(m_files[f], reinterpret_cast<double*>(scratch), frames);
+        if (!Written(f, put, frames))
+            return false;
+        c0 += n;
+    }
+    return true;
+}
+
+bool QDspSink::WriteShort(QDspNChAudioBuffer<double>& block, unsigned frames)
+{
+    return WriteInteger<short, 16>(block, frames);
+}
+bool QDspSink::WriteInt24(QDspNChAudioBuffer<double>& block, unsigned frames)
+{
+    return WriteInteger<int, 24>(block, frames);
+}
+bool QDspSink::WriteInt32(QDspNChAudioBuffer<double>& block, unsigned frames)
+{
+    return WriteInteger<int, 32>(block, frames);
+}
+bool QDspSink::WriteFloat(QDspNChAudioBuffer<double>& block, unsigned frames)
+{
+    return WriteScaled<float>(block, frames);
+}
+bool QDspSink::WriteDouble(QDspNChAudioBuffer<double>& block, unsigned frames)
+{
+    return WriteScaled<double>(block, frames);
+}
+
+bool QDspSink::TruncateOne(size_t file, uint64_t frames)
+{
+    if (!m_files[file])
+        return false;
+    // Never longer than what was written: cutting beyond the end would pad with zeros.
+    if (frames >= m_framesWritten[file])
+        return true;
+    const int major = m_formats[file].format & SF_FORMAT_TYPEMASK;
+    if (major == SF_FORMAT_FLAC || major == SF_FORMAT_OGG)
+    {
+        // libsndfile fails here, and an Ogg file would be damaged by trying.
+        QDspLogMessage(QDspFormatString("%s cannot be cut to %llu frames after writing; it keeps %llu.",
+                                        m_paths[file].c_str(), static_cast<unsigned long long>(frames),
+                                        static_cast<unsigned long long>(m_framesWritten[file])),
+                       QDSP_LOG_WARNING);
+        return false;
+    }
+    sf_count_t count = static_cast<sf_count_t>(frames);
+    if (sf_command(m_files[file], SFC_FILE_TRUNCATE, &count, sizeof count) != 0)
+        return false;
+    m_framesWritten[file] = frames;
+    return true;
+}
+
+bool QDspSink::Truncate(int file, uint64_t frames)
+{
+    if (file >= 0)
+        return static_cast<size_t>(file) < m_files.size() && TruncateOne(static_cast<size_t>(file), frames);
+    if (file != -1)
+        return true;
+    for (size_t f = m_files.size(); f-- > 0;)
+        if (!TruncateOne(f, frames))
+            return false;
+    return true;
+}
+
+bool QDspSink::IsOpenFile(int file) const
+{
+    return file >= 0 && static_cast<size_t>(file) < m_files.size() && m_files[static_cast<size_t>(file)];
+}
+
+bool QDspSink::SetBroadcastInfo(int file, const QDspBwfInfo& info)
+{
+    if (!IsOpenFile(file) || !info.Data())
+        return false;
+    const int major = m_formats[static_cast<size_t>(file)].format & SF_FORMAT_TYPEMASK;
+    if (major != SF_FORMAT_WAV && major != SF_FORMAT_RF64)
+        return false;
+    const uint32_t history = info.GetCodingHistorySize();
+    if (history > info.AllocatedSize() - QDspBwfInfo::FIXED_BYTES)
+        return false;  // libsndfile would read past the record
+    return sf_command(m_files[static_cast<size_t>(file)], SFC_SET_BROADCAST_INFO,
+                      const_cast<unsigned char*>(info.Data()), QDspBwfInfo::FIXED_BYTES + history) == SF_TRUE;
+}
+
+bool QDspSink::SetTags(int file, const std::vector<std::string>& tags)
+{
+    if (!IsOpenFile(file))
+        return false;
+    std::vector<std::string> list(tags);
+    if (list.size() > 2)
+        list[2] = kSoftwareTag;
+    for (size_t i = 0; i < list.size() && i < 8; ++i)
+        sf_set_string(m_files[static_cast<size_t>(file)], static_cast<int>(i) + 1, list[i].c_str());
+    return true;
+}
+
+bool QDspSink::SetId3Tag(int file, const void* data, int size)
+{
+    if (!IsOpenFile(file) || !data || size <= 0 || static_cast<uint32_t>(size) > QDspId3::kMaxTagBytes)
+        return false;
+    const size_t f = static_cast<size_t>(file);
+    if (!QDspId3::CanCarry(m_formats[f].format))
+    {
+        QDspLogMessage("The format of " + m_paths[f] + " cannot carry an ID3 tag; it is left out.", QDSP_LOG_WARNING);
+        return false;
+    }
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    m_id3[f].assign(p, p + size);
+    return true;
+}

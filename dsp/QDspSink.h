@@ -1,0 +1,124 @@
+#pragma once
+#include <sndfile.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "QDspBwfInfo.h"
+#include "QDspNChAudioBuffer.h"
+#include "QDspQuantizer.h"
+#include "QDspScalarAudioBuffer.h"
+
+// One PCM output file's format: libsndfile's SF_INFO, handed to sf_open as it is, then
+// the Vorbis encoding quality from 0.0 to 1.0 (used for the Vorbis subtype only).
+struct QDspSinkFormat : public SF_INFO
+{
+    QDspSinkFormat() : SF_INFO(), vbrQuality(0.0f) {}
+    float vbrQuality;
+};
+
+// The PCM output of one job through libsndfile: the job's channels go to one file or
+// are split over several (each file takes the next run of channels, in file order).
+// Blocks of doubles are converted to each file's format (integers through one
+// requantiser per channel) and written; at the end the caller cuts the files to their
+// exact length. Files close on Close, on the next Open or with the sink.
+//
+// Length: a file never grows beyond the frames really written. FLAC and Ogg files
+// cannot be cut afterwards, so callers that know the final length set it with
+// SetFrameLimit before the first Write; every container then ends exactly there.
+// Failure: a short write (disk full) marks the sink failed; it writes nothing more and
+// Write, Close and HasFailed report it.
+//
+// One thread drives a sink.
+class QDspSink
+{
+public:
+    // Open results.
+    enum
+    {
+        OPEN_OK = 0,
+        // 1, 2: a requantiser's Init failed with this code
+        OPEN_COUNT_MISMATCH = 3,   // number of paths differs from the number of formats
+        OPEN_CREATE_FAILED = 4,    // libsndfile could not create a file, or no file given
+        OPEN_NO_WRITER = 5,        // the first file's subtype has no writer
+        OPEN_BAD_BLOCK_SIZE = 6,   // block frames below 1
+        OPEN_NO_MEMORY = 7         // the conversion buffer could not be allocated
+    };
+
+    // The software tag SetTags writes.
+    static const char* const kSoftwareTag;
+
+    QDspSink();
+    QDspSink(const QDspSink&) = delete;
+    QDspSink& operator=(const QDspSink&) = delete;
+    virtual ~QDspSink();
+
+    // Closes the files of an earlier Open (unless the counts mismatch or the block
+    // size is refused), then creates every file. Files created before a failure stay
+    // open until the next Open or Close.
+    int Open(const std::vector<std::string>& paths, const std::vector<QDspSinkFormat>& formats, int quantizerType,
+             int blockFrames, float gain);
+
+    // No file receives more than this many frames (the default is no limit).
+    void SetFrameLimit(uint64_t frames);
+
+    // Writes block frames frames (fewer at the frame limit) of the first channels of
+    // block to every file. Integer formats are converted in place, so the caller
+    // refills the block before the next call. false when the sink has failed.
+    bool Write(QDspNChAudioBuffer<double>& block);
+
+    // Cuts one file (or with -1 every file, last first) to frames, clamped to the frames
+    // written. true when every cut file is at that length; false past the last file,
+    // on a libsndfile failure, or for a FLAC or Ogg file that would need a cut. Any
+    // other negative index does nothing and returns true.
+    bool Truncate(int file, uint64_t frames);
+
+    // Closes every file, last first, and appends the ID3 tags. false when the sink
+    // failed or closing or tagging a file failed (each logged).
+    bool Close();
+
+    bool HasFailed() const { return m_failed; }
+    int GetFileCount() const { return static_cast<int>(m_paths.size()); }
+    int GetChannelCount() const { return m_totalChannels; }
+    uint64_t GetFramesWritten(int file) const;
+
+    // Metadata, set after Open and before the first Write. All return false for an
+    // index outside the files, without touching libsndfile.
+    // The bext record goes to WAV and RF64 files only.
+    bool SetBroadcastInfo(int file, const QDspBwfInfo& info);
+    // Entry i is string type i + 1 (up to 8 entries); with more than two entries the
+    // software tag (entry 2) becomes kSoftwareTag.
+    bool SetTags(int file, const std::vector<std::string>& tags);
+    // Kept until Close attaches it; WAV, WAVEX, RF64 and AIFF files only.
+    bool SetId3Tag(int file, const void* data, int size);
+
+private:
+    typedef bool (QDspSink::*Writer)(QDspNChAudioBuffer<double>& block, unsigned frames);
+
+    bool WriteShort(QDspNChAudioBuffer<double>& block, unsigned frames);
+    bool WriteInt24(QDspNChAudioBuffer<double>& block, unsigned frames);
+    bool WriteInt32(QDspNChAudioBuffer<double>& block, unsigned frames);
+    bool WriteFloat(QDspNChAudioBuffer<double>& block, unsigned frames);
+    bool WriteDouble(QDspNChAudioBuffer<double>& block, unsigned frames);
+    template <typename Sample, int Bits> bool WriteInteger(QDspNChAudioBuffer<double>& block, unsigned frames);
+    template <typename Sample> bool WriteScaled(QDspNChAudioBuffer<double>& block, unsigned frames);
+    bool Written(size_t file, sf_count_t put, unsigned frames);
+    bool TruncateOne(size_t file, uint64_t frames);
+    bool IsOpenFile(int file) const;
+
+    int m_totalChannels;
+    int m_maxChannels;
+    int m_blockFrames;
+    float m_gain;
+    uint64_t m_frameLimit;
+    bool m_failed;
+    QDspScalarAudioBuffer<char> m_scratch;
+    Writer m_writer;
+    std::vector<QDspSinkFormat> m_formats;
+    std::vector<SNDFILE*> m_files;
+    std::vector<std::string> m_paths;
+    std::vector<uint64_t> m_framesWritten;
+    std::vector<std::vector<unsigned char>> m_id3;
+    std::vector<QDspQuantizer> m_quantizers;
+};

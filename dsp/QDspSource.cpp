@@ -1,0 +1,227 @@
+#include "QDspSource.h"
+
+#include <cstring>
+
+#include "QDspId3.h"
+#include "QDspLogMessage.h"
+
+namespace {
+// libsndfile keeps at most 16 kB of history; anything far beyond is not a history.
+const uint32_t kMaxHistoryBytes = 1u << 20;
+}
+
+QDspSource::QDspSource()
+    : m_totalChannels(0), m_maxChannels(0), m_blockFrames(0), m_blocksRead(0), m_totalFrames(0), m_blockCount(0),
+      m_failed(false)
+{
+}
+
+QDspSource::~QDspSource() { CloseFiles(); }
+
+void QDspSource::CloseFiles()
+{
+    for (size_t f = m_files.size(); f-- > 0;)
+        sf_close(m_files[f]);
+    m_files.clear();
+    m_paths.clear();
+    m_framesRead.clear();
+    m_framesThere.clear();
+    m_id3.clear();
+    m_id3Read.clear();
+}
+
+int QDspSource::Open(const std::vector<std::string>& paths, const QDspRoutingTable& routing, int blockFrames)
+{
+    if (blockFrames <= 0)
+        return OPEN_BAD_BLOCK_SIZE;
+    m_blocksRead = 0;
+    m_totalChannels = 0;
+    m_maxChannels = 0;
+    m_totalFrames = 0;
+    m_blockCount = 0;
+    m_failed = false;
+    if (&routing != &m_routing)
+        m_routing = routing;
+    m_blockFrames = blockFrames;
+    m_infos.clear();
+    CloseFiles();
+    if (paths.empty())
+        return OPEN_NO_PATHS;
+
+    for (const std::string& path : paths)
+    {
+        SF_INFO info;
+        std::memset(&info, 0, sizeof info);
+        SNDFILE* handle = sf_open(path.c_str(), SFM_READ, &info);
+        if (!handle || sf_error(handle) != SF_ERR_NO_ERROR)
+        {
+            char log[2048] = "";
+            sf_command(handle, SFC_GET_LOG_INFO, log, sizeof log);
+            QDspLogMessage(log, QDSP_LOG_ERROR);
+            if (handle)
+                sf_close(handle);
+            return OPEN_FAILED;
+        }
+        m_files.push_back(handle);
+        m_infos.push_back(info);
+        m_paths.push_back(path);
+        m_framesRead.push_back(0);
+        const uint64_t frames = info.frames > 0 ? static_cast<uint64_t>(info.frames) : 0;
+        m_framesThere.push_back(frames);
+        m_id3.push_back(std::vector<unsigned char>());
+        m_id3Read.push_back(false);
+        m_totalChannels += info.channels;
+        if (info.channels > m_maxChannels)
+            m_maxChannels = info.channels;
+        if (frames > m_totalFrames)
+            m_totalFrames = frames;
+    }
+    for (const SF_INFO& info : m_infos)
+        if (info.samplerate != m_infos[0].samplerate)
+            return OPEN_RATE_MISMATCH;
+    if (static_cast<uint64_t>(m_totalChannels) != m_routing.Count())
+        return OPEN_ROUTING_SIZE;
+    for (uint32_t j = m_routing.Count(); j-- > 0;)
+        if (m_routing[j] < 0 || m_routing[j] >= m_totalChannels)
+            return OPEN_ROUTING_RANGE;
+
+    const uint64_t block = static_cast<uint64_t>(blockFrames);
+    m_blockCount = (m_totalFrames + block - 1) / block;
+    if (!m_block.Resize(m_totalChannels, block) ||
+        !m_readBuffers.Resize(static_cast<int32_t>(m_files.size()), block * static_cast<uint64_t>(m_maxChannels)))
+        return OPEN_NO_MEMORY;
+    return OPEN_OK;
+}
+
+bool QDspSource::ReadBlock()
+{
+    if (m_block.IsEmpty() || m_readBuffers.ChannelCount() != static_cast<int32_t>(m_files.size()))
+        return false;
+    const uint64_t block = static_cast<uint64_t>(m_blockFrames);
+    int j0 = 0;
+    for (size_t f = 0; f < m_files.size(); ++f)
+    {
+        const int n = m_infos[f].channels;
+        double* buf = m_readBuffers.Channel(static_cast<int32_t>(f));
+        uint64_t want = 0;
+        if (m_framesRead[f] < m_framesThere[f])
+            want = m_framesThere[f] - m_framesRead[f] < block ? m_framesThere[f] - m_framesRead[f] : block;
+        uint64_t got = 0;
+        if (want > 0)
+        {
+            sf_count_t r = sf_readf_double(m_files[f], buf, static_cast<sf_count_t>(want));
+            got = r > 0 ? static_cast<uint64_t>(r) : 0;
+            if (sf_error(m_files[f]) != SF_ERR_NO_ERROR)
+            {
+                QDspLogMessage(QDspFormatString("Reading %s failed after %llu frames: %s", m_paths[f].c_str(),
+                                                static_cast<unsigned long long>(m_framesRead[f] + got),
+                                                sf_strerror(m_files[f])),
+                               QDSP_LOG_ERROR);
+                m_failed = true;
+                m_framesThere[f] = m_framesRead[f] + got;
+            }
+            else if (got < want)
+            {
+                QDspLogMessage(QDspFormatString("%s ended after %llu of its %llu frames; the rest reads as silence.",
+                                                m_paths[f].c_str(),
+                                                static_cast<unsigned long long>(m_framesRead[f] + got),
+                                                static_cast<unsigned long long>(m_framesThere[f])),
+                               QDSP_LOG_WARNING);
+                m_framesThere[f] = m_framesRead[f] + got;
+            }
+            m_framesRead[f] += got;
+        }
+        const size_t filled = static_cast<size_t>(got) * static_cast<size_t>(n);
+        const size_t all = static_cast<size_t>(block) * static_cast<size_t>(n);
+        if (filled < all)
+            std::memset(buf + filled, 0, (all - filled) * sizeof(double));
+        for (int k = 0; k < n; ++k)
+        {
+            double* __restrict out = m_block.Channel(m_routing[static_cast<uint32_t>(j0 + k)]);
+            const double* __restrict in = buf + k;
+            for (uint64_t t = 0; t < block; ++t)
+                out[t] = in[t * static_cast<uint64_t>(n)];
+        }
+        j0 += n;
+    }
+    ++m_blocksRead;
+    return !m_failed;
+}
+
+void QDspSource::AddPadding(uint64_t frames)
+{
+    m_totalFrames += frames;
+    if (m_blockFrames > 0)
+    {
+        const uint64_t block = static_cast<uint64_t>(m_blockFrames);
+        m_blockCount = (m_totalFrames + block - 1) / block;
+    }
+}
+
+int QDspSource::GetSampleRate() const { return m_infos.empty() ? -1 : m_infos[0].samplerate; }
+
+bool QDspSource::GetBroadcastInfo(int file, QDspBwfInfo& info)
+{
+    if (!IsFile(file) || !info.Data())
+        return false;
+    SNDFILE* handle = m_files[static_cast<size_t>(file)];
+    if (sf_command(handle, SFC_GET_BROADCAST_INFO, info.Data(), static_cast<int>(info.AllocatedSize())) != SF_TRUE)
+        return false;
+    uint32_t history = info.GetCodingHistorySize();
+    if (history > info.AllocatedSize() - QDspBwfInfo::FIXED_BYTES)
+    {
+        if (history > kMaxHistoryBytes)
+            history = kMaxHistoryBytes;
+        if (!info.Reset(2 * history))
+        {
+            info.BoundCodingHistorySize();
+            return false;
+        }
+        if (sf_command(handle, SFC_GET_BROADCAST_INFO, info.Data(), static_cast<int>(info.AllocatedSize())) != SF_TRUE)
+            return false;
+    }
+    info.BoundCodingHistorySize();
+    return true;
+}
+
+bool QDspSource::GetTags(int file, std::vector<std::string>& tags)
+{
+    if (!IsFile(file))
+        return false;
+    bool any = false;
+    for (int type = 1; type <= 8; ++type)
+    {
+        const char* text = sf_get_string(m_files[static_cast<size_t>(file)], type);
+        tags.push_back(text ? text : "");
+        any = any || text;
+    }
+    return any;
+}
+
+const std::vector<unsigned char>& QDspSource::Id3(size_t file)
+{
+    if (!m_id3Read[file])
+    {
+        QDspId3::ReadFromFile(m_paths[file], m_id3[file]);
+        m_id3Read[file] = true;
+    }
+    return m_id3[file];
+}
+
+int QDspSource::GetId3TagSize(int file)
+{
+    if (!IsFile(file))
+        return 0;
+    return static_cast<int>(Id3(static_cast<size_t>(file)).size());
+}
+
+bool QDspSource::GetId3Tag(int file, void* buffer, int size)
+{
+    if (!IsFile(file) || !buffer || size <= 0)
+        return false;
+    const std::vector<unsigned char>& tag = Id3(static_cast<size_t>(file));
+    if (tag.empty() || static_cast<size_t>(size) < tag.size())
+        return false;
+    std::memcpy(buffer, tag.data(), tag.size());
+    return true;
+}
