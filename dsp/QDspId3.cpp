@@ -115,8 +115,9 @@ bool QDspId3::Find(const Bytes& bytes, uint64_t& offset, uint32_t& size)
     const Kind kind = Container(bytes, end, rf64Data);
     if (kind == kNone)
         return false;
-    if (end > bytes.Size())
-        end = bytes.Size();
+    // Bounded by the bytes there, not by the declared size: a WAVE file past 4 GB
+    // declares too little, and chunks behind its data are still top-level.
+    end = bytes.Size();
     const bool big = kind == kAiff;
     uint64_t pos = 12;
     for (unsigned n = 0; n < kMaxChunks && end >= 8 && pos <= end - 8; ++n)
@@ -253,9 +254,9 @@ bool QDspId3::AttachToFile(const std::string& path, const void* data, uint32_t s
     FileBytes bytes(fd, length);
     uint64_t end = 0, rf64Data = 0;
     const Kind kind = Container(bytes, end, rf64Data);
-    // The container must cover the file exactly (a missing final pad byte aside), or
+    // The container must cover the file exactly (give or take the final pad byte), or
     // appending would put the tag where no reader looks.
-    if (kind == kNone || !(end == length || end + 1 == length))
+    if (kind == kNone || !(end == length || end + 1 == length || end == length + 1))
     {
         why = "not a finished WAV, RF64 or AIFF file";
         close(fd);

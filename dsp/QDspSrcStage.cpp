@@ -23,7 +23,8 @@ const uint32_t kLanes = 8;
 const uint32_t kInterpChunk = 512;
 const uint32_t kDecimChunk = 64;
 
-inline V8 Load(const double* p)
+// Always inlined: the vector clones below must not call it across their differing ABIs.
+__attribute__((always_inline)) inline V8 Load(const double* p)
 {
     return *reinterpret_cast<const V8u*>(p);
 }

@@ -64,7 +64,7 @@ TEST_P(SrcQuality, MeetsItsFigures)
     const double floorDb = dsd ? -160.0 : -180.0;
 
     QDspSrc src;
-    ASSERT_EQ(0, src.Init(e.in, e.out, KORVANE_DATA_DIR, 256));
+    ASSERT_EQ(0, src.Init(e.in, e.out, KORVANE_COEFF_DIR, 256));
     ASSERT_NEAR((double)fo / (double)fi, src.GetRatio(), 1e-12);
 
     const size_t skip = (size_t)std::ceil(2.0 * src.GetLatency()) + 64;

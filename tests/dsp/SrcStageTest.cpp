@@ -209,6 +209,79 @@ TEST(SrcStage, KernelsMatchTheNaiveReference)
     }
 }
 
+// The summation orders, modelled straight from their description: pairwise
+// kernels sum in two lanes split by ring-position parity, each lane in the
+// order the ring is visited; rational kernels in one sum from the newest
+// sample. Inputs spanning 16 decades make any other order round differently.
+std::vector<double> OrderModel(const std::vector<double>& h, uint32_t L, uint32_t M, const std::vector<double>& x)
+{
+    const uint32_t N = (uint32_t)h.size();
+    const uint32_t K = (N + L - 1) / L;
+    auto in = [&](int64_t i) { return i < 0 ? 0.0 : x[i]; };
+    std::vector<double> y;
+    if (L == 1 && M > 1)
+    {
+        for (size_t o = 0; (o + 1) * M <= x.size(); ++o)
+        {
+            const uint32_t pos = (uint32_t)(((o + 1) * M) % N);
+            double lane[2] = {0.0, 0.0};
+            for (uint32_t k = 0; k < N; ++k)
+                lane[((pos + k) % N) & 1] += h[k] * in((int64_t)((o + 1) * M) - N + k);
+            y.push_back(lane[0] + lane[1]);
+        }
+        return y;
+    }
+    auto coef = [&](uint32_t i) { return i < N ? h[i] * L : 0.0; };
+    if (M == 1)
+    {
+        for (size_t n = 0; n < x.size(); ++n)
+        {
+            const uint32_t pos = (uint32_t)((K - n % K) % K);
+            for (uint32_t p = 0; p < L; ++p)
+            {
+                double lane[2] = {0.0, 0.0};
+                for (uint32_t a = 0; a < K; ++a)
+                    lane[((pos + a) % K) & 1] += coef(p + a * L) * in((int64_t)n - a);
+                y.push_back(lane[0] + lane[1]);
+            }
+        }
+        return y;
+    }
+    for (size_t i = 0; i < x.size() * L / M; ++i)
+    {
+        const uint32_t phase = (uint32_t)((i * M) % L);
+        double acc = 0.0;
+        for (uint32_t t = 0; t < K; ++t)
+            acc += (double)(h.size() > phase + t * L ? h[phase + t * L] * L : 0.0) * in((int64_t)(i * M / L) - t);
+        y.push_back(acc);
+    }
+    return y;
+}
+
+TEST(SrcStage, SummationOrderIsExact)
+{
+    std::mt19937 gen(5);
+    std::uniform_int_distribution<int> decade(-8, 8);
+    for (const Shape& sh : kShapes)
+    {
+        std::vector<double> x = RandomSignal(sh.down * 50, 3);
+        for (double& v : x)
+            v *= std::pow(10.0, decade(gen));
+        const std::vector<double> h = RandomTaps(sh.taps, 9);
+        const std::string path = TempPath("order");
+        WriteCoefficients(path, sh.up, sh.down, h);
+        const std::vector<double> want = OrderModel(h, sh.up, sh.down, x);
+        for (bool reference : {true, false})
+        {
+            const std::vector<double> got = RunStage(path, x, {sh.down * 50}, reference);
+            ASSERT_EQ(want.size(), got.size());
+            EXPECT_EQ(0, std::memcmp(want.data(), got.data(), sizeof(double) * want.size()))
+                << sh.up << "/" << sh.down << " N " << sh.taps << (reference ? " reference" : " fast");
+        }
+        unlink(path.c_str());
+    }
+}
+
 TEST(SrcStage, FastPathsEqualTheReferenceBitForBitWhateverTheBlocks)
 {
     for (const Shape& sh : kShapes)

@@ -7,7 +7,9 @@
 // rate. The intermediate rates are chosen by a search for the least
 // multiply-adds per second, under the converter's block rules. Prototypes are
 // Kaiser-windowed sincs, symmetric and of odd length.
+#include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -415,6 +417,18 @@ int main(int argc, char** argv)
         arch[p.inRate].push_back({p.outRate, names});
     }
 
+    // Files of an earlier design would otherwise ship beside the new ones.
+    if (DIR* d = opendir(dir.c_str()))
+    {
+        while (dirent* ent = readdir(d))
+        {
+            const std::string name = ent->d_name;
+            if (name.compare(0, 4, "src_") == 0 && name.size() > 5 &&
+                name.compare(name.size() - 5, 5, ".coef") == 0 && files.count(name) == 0)
+                unlink((dir + "/" + name).c_str());
+        }
+        closedir(d);
+    }
     for (const auto& f : files)
         if (!WriteCoefficients(dir + "/" + f.first, f.second))
         {

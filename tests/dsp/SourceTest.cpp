@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "PcmTestHelpers.h"
+#include "QDspSource.h"
+
+using namespace pcmtest;
+
+namespace {
+// A mono or stereo 16-bit WAV whose channel c, frame t holds Value(file, c, t).
+double Value(int file, int channel, long t) { return ((file * 2 + channel + 1) * 1000 + t % 1000) / 32768.0; }
+
+std::string MakeWav(const TempFolder& dir, const std::string& name, int file, int channels, long frames, int rate = 44100)
+{
+    std::vector<double> s;
+    for (long t = 0; t < frames; ++t)
+        for (int c = 0; c < channels; ++c)
+            s.push_back(Value(file, c, t));
+    std::string path = dir / name;
+    EXPECT_TRUE(WriteFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, channels, rate, s));
+    return path;
+}
+}
+
+TEST(Source, OpenResults)
+{
+    TempFolder dir;
+    const std::string stereo = MakeWav(dir, "stereo.wav", 0, 2, 100);
+    const std::string mono44 = MakeWav(dir, "mono44.wav", 0, 1, 100);
+    const std::string mono48 = MakeWav(dir, "mono48.wav", 1, 1, 100, 48000);
+    const std::string raw = dir / "raw.raw";
+    PutFileBytes(raw, std::vector<unsigned char>(4000, 0x11));
+    struct
+    {
+        const char* what;
+        std::vector<std::string> paths;
+        std::vector<int> routing;
+        int blockFrames;
+        int result;
+    } table[] = {
+        {"block of 0 frames", {stereo}, {0, 1}, 0, 6},
+        {"negative block", {stereo}, {0, 1}, -512, 6},
+        {"no paths", {}, {}, 512, 4},
+        {"missing file", {dir / "none.wav"}, {0}, 512, 1},
+        {"raw input", {raw}, {0}, 512, 1},
+        {"rates differ", {mono44, mono48}, {0, 1}, 512, 5},
+        {"routing too long", {stereo}, {0, 1, 2}, 512, 2},
+        {"routing too short", {mono44, stereo}, {0, 1}, 512, 2},
+        {"routing past the end", {stereo}, {0, 2}, 512, 3},
+        {"negative routing", {stereo}, {-1, 0}, 512, 3},
+        {"two files", {stereo, mono44}, {2, 0, 1}, 512, 0},
+    };
+    for (auto& e : table)
+    {
+        QDspSource source;
+        EXPECT_EQ(source.GetSampleRate(), -1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(source.Open(e.paths, Routing(e.routing), e.blockFrames), e.result) << e.what;
+        std::string err = testing::internal::GetCapturedStderr();
+        if (e.result == 1)
+            EXPECT_NE(err.find("[error] "), std::string::npos) << e.what;  // libsndfile's log of the open
+        else
+            EXPECT_EQ(err, "") << e.what;
+    }
+}
+
+TEST(Source, NoPathsClosesEarlierFiles)
+{
+    TempFolder dir;
+    QDspSource source;
+    ASSERT_EQ(source.Open({MakeWav(dir, "a.wav", 0, 1, 10)}, Identity(1), 8), 0);
+    EXPECT_EQ(source.GetFileCount(), 1);
+    EXPECT_EQ(source.GetSampleRate(), 44100);
+    EXPECT_EQ(source.Open({}, Identity(1), 8), 4);
+    EXPECT_EQ(source.GetFileCount(), 0);
+    EXPECT_EQ(source.GetSampleRate(), -1);
+}
+
+// Two mono files of 1000 and 1500 frames in blocks of 512: three blocks, the first
+// file silent in the third, the second with 476 frames of data and 36 zeros.
+TEST(Source, FramesBlocksAndPadding)
+{
+    TempFolder dir;
+    QDspSource source;
+    ASSERT_EQ(source.Open({MakeWav(dir, "a.wav", 0, 1, 1000), MakeWav(dir, "b.wav", 1, 1, 1500)}, Identity(2), 512), 0);
+    EXPECT_EQ(source.GetTotalFrames(), 1500u);
+    EXPECT_EQ(source.GetBlockCount(), 3u);
+    EXPECT_EQ(source.GetChannelCount(), 2);
+    source.AddPadding(100);
+    EXPECT_EQ(source.GetTotalFrames(), 1600u);
+    EXPECT_EQ(source.GetBlockCount(), 4u);
+
+    for (int b = 0; b < 5; ++b)  // one block past the count: still silence
+    {
+        ASSERT_TRUE(source.ReadBlock());
+        EXPECT_EQ(source.GetBlocksRead(), static_cast<uint64_t>(b + 1));
+        for (int file = 0; file < 2; ++file)
+        {
+            const long frames = file == 0 ? 1000 : 1500;
+            const double* ch = source.GetBlock().Channel(file);
+            for (long t = 0; t < 512; ++t)
+            {
+                long global = b * 512L + t;
+                double expected = global < frames ? Value(file, 0, global) : 0.0;
+                ASSERT_EQ(ch[t], expected) << "block " << b << " file " << file << " frame " << t;
+            }
+        }
+    }
+}
+
+TEST(Source, RoutingPlacesChannels)
+{
+    TempFolder dir;
+    const std::string stereo = MakeWav(dir, "s.wav", 0, 2, 300);
+    const std::string mono = MakeWav(dir, "m.wav", 1, 1, 300);
+    struct { std::vector<std::string> paths; std::vector<int> routing; std::vector<std::pair<int, int>> sourceOf; } table[] = {
+        {{stereo}, {1, 0}, {{0, 1}, {0, 0}}},
+        {{stereo, mono}, {2, 0, 1}, {{0, 1}, {1, 0}, {0, 0}}},
+        {{mono, stereo}, {0, 1, 2}, {{0, 0}, {1, 0}, {1, 1}}},
+    };
+    for (auto& e : table)
+    {
+        QDspSource source;
+        ASSERT_EQ(source.Open(e.paths, Routing(e.routing), 128), 0);
+        ASSERT_TRUE(source.ReadBlock());
+        for (size_t out = 0; out < e.sourceOf.size(); ++out)
+        {
+            // sourceOf[out]: (index into paths, channel of that file) feeding output channel out
+            int fixture = e.paths[static_cast<size_t>(e.sourceOf[out].first)] == stereo ? 0 : 1;
+            for (long t = 0; t < 128; t += 17)
+                EXPECT_EQ(source.GetBlock().Channel(static_cast<int>(out))[t], Value(fixture, e.sourceOf[out].second, t))
+                    << "output " << out;
+        }
+    }
+}
+
+// A decoding error inside a file fails the source; frames that simply are not there
+// (the file was cut while open) are a warning and read as silence.
+TEST(Source, ReadErrorsFailMissingFramesWarn)
+{
+    TempFolder dir;
+    std::vector<double> s(100000);
+    for (size_t t = 0; t < s.size(); ++t)
+        s[t] = 0.5 * std::sin(0.05 * static_cast<double>(t));
+    const std::string flac = dir / "broken.flac";
+    ASSERT_TRUE(WriteFile(flac, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 44100, s));
+    std::vector<unsigned char> bytes = FileBytes(flac);
+    for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 2000; ++i)
+        bytes[i] = 0x55;
+    PutFileBytes(flac, bytes);
+
+    QDspSource broken;
+    ASSERT_EQ(broken.Open({flac}, Identity(1), 4096), 0);
+    testing::internal::CaptureStderr();
+    bool ok = true;
+    while (ok && broken.GetBlocksRead() < broken.GetBlockCount())
+        ok = broken.ReadBlock();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(broken.HasFailed());
+    EXPECT_LT(broken.GetBlocksRead(), broken.GetBlockCount());
+    EXPECT_NE(err.find("Reading " + flac + " failed after"), std::string::npos) << err;
+
+    const std::string wav = MakeWav(dir, "cut.wav", 0, 1, 10000);
+    QDspSource cut;
+    ASSERT_EQ(cut.Open({wav}, Identity(1), 4096), 0);
+    ASSERT_EQ(truncate(wav.c_str(), 44 + 2 * 5000), 0);
+    testing::internal::CaptureStdout();
+    ok = true;
+    for (int b = 0; b < 3; ++b)
+        ok = cut.ReadBlock() && ok;
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(cut.HasFailed());
+    EXPECT_NE(out.find("ended after 5000 of its 10000 frames"), std::string::npos) << out;
+    EXPECT_EQ(cut.GetBlock().Channel(0)[0], 0.0);  // frame 8192
+}
