@@ -83,20 +83,9 @@ int SrcSimpleConversion::Start(SrcConfiguration* configuration)
         SrcLogMessage("Unknown configuration.", SRC_LOG_ERROR);
         return SimpleConversionUnknownConfiguration;
     }
-    const int blockSize = ReadBlockSize(module);
-    const wxString coefficients = ReadCoefficientDirectory();
-
-    SrcConversionBase* conversion = nullptr;
-    if (module == "P2P")
-    {
-        SrcConversionP2P* p2p = new SrcConversionP2P(this, static_cast<SrcConfigurationP2P*>(configuration));
-        p2p->SetBlockSize(blockSize);
-        p2p->SetCoefficientDirectory(coefficients);
-        conversion = p2p;
-    }
+    SrcConversionBase* conversion = CreateConversion(module, configuration);
     if (!conversion)
     {
-        // A mode whose conversion this build does not have.
         SrcLogMessage("Unknown configuration.", SRC_LOG_ERROR);
         return SimpleConversionUnknownConfiguration;
     }
@@ -150,6 +139,23 @@ int SrcSimpleConversion::Start(SrcConfiguration* configuration)
         return SimpleConversionThreadFailed;
     }
     return SimpleConversionOk;
+}
+
+SrcConversionBase* SrcSimpleConversion::CreateConversion(const wxString& module, SrcConfiguration* configuration)
+{
+    // The settings are read before the conversion logs its summary.
+    if (SrcConfigurationP2P* p2pConfiguration = dynamic_cast<SrcConfigurationP2P*>(configuration))
+    {
+        if (module != "P2P")
+            return nullptr;
+        const int blockSize = ReadBlockSize(module);
+        const wxString coefficients = ReadCoefficientDirectory();
+        SrcConversionP2P* p2p = new SrcConversionP2P(this, p2pConfiguration);
+        p2p->SetBlockSize(blockSize);
+        p2p->SetCoefficientDirectory(coefficients);
+        return p2p;
+    }
+    return nullptr;
 }
 
 double SrcSimpleConversion::JobSeconds() const

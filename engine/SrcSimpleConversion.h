@@ -77,6 +77,11 @@ public:
     static bool ProgressLine(const SrcJobProgress& progress, double elapsedSeconds, int& lastTenth,
                              wxString& line);
 
+protected:
+    // The conversion of a mode with its block size and coefficient directory from the
+    // settings; null for a mode this build has no conversion for.
+    virtual SrcConversionBase* CreateConversion(const wxString& module, SrcConfiguration* configuration);
+
 private:
     void OnTimer(wxTimerEvent& event);
     void OnJobDone(wxCommandEvent& event);
