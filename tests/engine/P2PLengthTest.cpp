@@ -176,7 +176,9 @@ TEST(P2PLength, AnAbortLeavesWhatWasWritten)
         EXPECT_LT(y.Frames(), rate == 44100 ? frames : ExpectedLength(frames, rate, 44100, 256).formula);
         EXPECT_EQ(y.Frames() % block, 0u);
         if (rate == 44100 && !y.channels.empty())
+        {
             EXPECT_TRUE(std::equal(y.channels[0].begin(), y.channels[0].end(), x.begin()));
+        }
     }
 }
 

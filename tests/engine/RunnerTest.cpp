@@ -171,7 +171,9 @@ TEST(Runner, ProgressLinesReportEachNewTenthOnceAndStayFinite)
         SCOPED_TRACE(testing::Message() << c.done << "/" << c.total << " after " << c.elapsed << " s");
         EXPECT_EQ(logged, c.line != nullptr);
         if (c.line)
+        {
             EXPECT_EQ(line.ToStdString(), c.line);
+        }
         EXPECT_EQ(last, c.lastAfter);
     }
 }
