@@ -64,7 +64,7 @@ wxString DirPath(const wxFileName& dir)
         path = wxFileName::GetPathSeparator();
     return path;
 }
-}  // namespace
+} // namespace
 
 SrcConfiguration::SrcConfiguration()
     : m_batchMode(BatchSmartInterleave), m_gain(1.0), m_postfix("-src"), m_postfixEnabled(true)
@@ -94,7 +94,10 @@ const wxString& SrcConfiguration::GetErrorText(int code) const
     return text;
 }
 
-void SrcConfiguration::GeneratePostfix() { m_postfix = "-fix-this"; }
+void SrcConfiguration::GeneratePostfix()
+{
+    m_postfix = "-fix-this";
+}
 
 wxString SrcConfiguration::GetResolvedDestination() const
 {
@@ -144,4 +147,7 @@ bool SrcConfiguration::operator==(const SrcConfiguration& other) const
            m_postfix == other.m_postfix && m_postfixEnabled == other.m_postfixEnabled;
 }
 
-bool SrcConfiguration::operator!=(const SrcConfiguration& other) const { return !operator==(other); }
+bool SrcConfiguration::operator!=(const SrcConfiguration& other) const
+{
+    return !operator==(other);
+}

@@ -9,10 +9,10 @@
 // How the inputs of a configuration become jobs and output files.
 enum BatchMode
 {
-    BatchNormal = 0,           // one job and one output per input
-    BatchSmartInterleave = 1,  // one job per ungrouped input and one per multi-mono set
-    BatchInterleaveAll = 2,    // one job, one output holding every input
-    BatchSplit = 3             // one job per input, one output per channel
+    BatchNormal = 0,          // one job and one output per input
+    BatchSmartInterleave = 1, // one job per ungrouped input and one per multi-mono set
+    BatchInterleaveAll = 2,   // one job, one output holding every input
+    BatchSplit = 3            // one job per input, one output per channel
 };
 
 // Result codes of every configuration; 0 is success. Codes 27 to 33 belong to
@@ -49,7 +49,7 @@ enum ConfigError
     ConfigTargetCollision = 25,
     ConfigInputNotLoadable = 26,
     ConfigFirstModeError = 27,
-    ConfigTargetIsInput = 34,  // a target is the very file of one of its job's inputs
+    ConfigTargetIsInput = 34, // a target is the very file of one of its job's inputs
     ConfigGainNotFinite = 35,
     ConfigLastSharedError = 35
 };
@@ -120,10 +120,10 @@ public:
     static bool IsSharedErrorCode(int code);
 
     // Fields read and written directly by the editors; none is tested when stored.
-    int m_batchMode;          // a BatchMode
-    wxString m_destination;   // folder of the targets
-    double m_gain;            // linear factor
-    wxString m_postfix;       // appended to every target name while enabled
+    int m_batchMode;        // a BatchMode
+    wxString m_destination; // folder of the targets
+    double m_gain;          // linear factor
+    wxString m_postfix;     // appended to every target name while enabled
     bool m_postfixEnabled;
-    wxFileName m_fileName;    // the configuration file last saved or loaded; !IsOk() means none
+    wxFileName m_fileName; // the configuration file last saved or loaded; !IsOk() means none
 };

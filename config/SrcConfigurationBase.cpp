@@ -14,7 +14,10 @@ bool IsChannelLetter(const wxString& part)
     return lower == "l" || lower == "r";
 }
 
-bool IsChannelNumber(const wxString& part) { return part.length() == 1 && part[0] >= '1' && part[0] <= '8'; }
+bool IsChannelNumber(const wxString& part)
+{
+    return part.length() == 1 && part[0] >= '1' && part[0] <= '8';
+}
 
 // The text after the last "." of text, the whole text when it holds none.
 wxString LastExtension(const wxString& text)
@@ -22,7 +25,7 @@ wxString LastExtension(const wxString& text)
     const int dot = text.Find('.', true);
     return dot == wxNOT_FOUND ? text : text.Mid(dot + 1);
 }
-}  // namespace
+} // namespace
 
 FileGroupKind ClassifyFileGroup(const wxFileName& file)
 {
@@ -98,36 +101,27 @@ wxString TargetExtensionForFormat(int formatWord)
 {
     switch (formatWord & 0x0FFF0000)
     {
-    case 0x010000:  // WAV
-    case 0x0B0000:  // W64
-    case 0x130000:  // WAVEX
-    case 0x220000:  // RF64
+    case 0x010000: // WAV
+    case 0x0B0000: // W64
+    case 0x130000: // WAVEX
+    case 0x220000: // RF64
         return "wav";
-    case 0x020000:
-        return "aiff";
-    case 0x030000:
-        return "au";
-    case 0x040000:
-        return "raw";
-    case 0x050000:
-        return "paf";
-    case 0x0C0000:  // MAT4
-    case 0x0D0000:  // MAT5
+    case 0x020000: return "aiff";
+    case 0x030000: return "au";
+    case 0x040000: return "raw";
+    case 0x050000: return "paf";
+    case 0x0C0000: // MAT4
+    case 0x0D0000: // MAT5
         return "mat";
-    case 0x160000:
-        return "sd2";
-    case 0x170000:
-        return "flac";
-    case 0x180000:
-        return "caf";
-    case 0x200000:
-        return "ogg";
-    case 0x0FF10000:  // DSDIFF
+    case 0x160000: return "sd2";
+    case 0x170000: return "flac";
+    case 0x180000: return "caf";
+    case 0x200000: return "ogg";
+    case 0x0FF10000: // DSDIFF
         return "dff";
-    case 0x0FF20000:  // MP3
+    case 0x0FF20000: // MP3
         return "mp3";
-    default:
-        return "invalid";
+    default: return "invalid";
     }
 }
 
@@ -156,7 +150,7 @@ uint64_t SaturatingMul(uint64_t a, uint64_t b)
 uint64_t TargetBitsPerSecond(int rate, float bitsPerSample)
 {
     const float product = (float)rate * bitsPerSample;
-    if (!(product > 0.0f))  // negative, zero or NaN
+    if (!(product > 0.0f)) // negative, zero or NaN
         return 0;
     if (product >= 18446744073709551616.0f)
         return std::numeric_limits<uint64_t>::max();

@@ -8,17 +8,17 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
-#include "SrcLogMessage.h"
 #include "SrcConfiguration.h"
+#include "SrcLogMessage.h"
 
 // The channel part of a file name, which makes files partners of one multi-mono set.
 enum class FileGroupKind
 {
-    Single = 0,                  // take.wav
-    ChannelLetterInName = 1,     // take.L.wav, take.r.aif
-    ChannelNumberInName = 2,     // take.3.wav ("1" to "8" only)
-    ChannelLetterExtension = 3,  // take.L
-    ChannelNumberExtension = 4   // take.1 ... take.8
+    Single = 0,                 // take.wav
+    ChannelLetterInName = 1,    // take.L.wav, take.r.aif
+    ChannelNumberInName = 2,    // take.3.wav ("1" to "8" only)
+    ChannelLetterExtension = 3, // take.L
+    ChannelNumberExtension = 4  // take.1 ... take.8
 };
 
 // Kind of the full path's channel part; letters in either case.
@@ -64,8 +64,7 @@ bool IsSameExistingFile(const wxString& a, const wxString& b);
 // Output files are numbered from 0: Normal one per input; Smart Interleave one
 // per member of group 0, then one per further group; Interleave All one; Split
 // one per channel of each input, in input order.
-template <typename T>
-class SrcConfigurationBase : public SrcConfiguration
+template <typename T> class SrcConfigurationBase : public SrcConfiguration
 {
 public:
     SrcConfigurationBase() {}
@@ -114,8 +113,8 @@ public:
     std::vector<int> GetJobTargets(unsigned int job) const;
     std::vector<const T*> GetJobInputs(unsigned int job) const;
 
-    std::vector<T> m_inputFiles;                // sorted, no file twice
-    std::vector<std::vector<T>> m_fileGroups;   // rebuilt after every change of the inputs
+    std::vector<T> m_inputFiles;              // sorted, no file twice
+    std::vector<std::vector<T>> m_fileGroups; // rebuilt after every change of the inputs
 
 protected:
     static wxString ComposeTargetPath(const wxString& folder, const wxFileName& input, const wxString& postfix,
@@ -134,8 +133,7 @@ private:
     bool HasInput(const wxFileName& file) const;
 };
 
-template <typename T>
-bool SrcConfigurationBase<T>::HasInput(const wxFileName& file) const
+template <typename T> bool SrcConfigurationBase<T>::HasInput(const wxFileName& file) const
 {
     for (const T& input : m_inputFiles)
         if (input.GetFile().SameAs(file, wxPATH_NATIVE))
@@ -143,8 +141,7 @@ bool SrcConfigurationBase<T>::HasInput(const wxFileName& file) const
     return false;
 }
 
-template <typename T>
-int SrcConfigurationBase<T>::AddInputFile(const wxFileName& file, bool smart)
+template <typename T> int SrcConfigurationBase<T>::AddInputFile(const wxFileName& file, bool smart)
 {
     if (HasInput(file))
         return ConfigNoError;
@@ -198,8 +195,7 @@ int SrcConfigurationBase<T>::AddInputFile(const wxFileName& file, bool smart)
     return failures ? ConfigInputOpenFailed : ConfigNoError;
 }
 
-template <typename T>
-bool SrcConfigurationBase<T>::RemoveInputFile(int index)
+template <typename T> bool SrcConfigurationBase<T>::RemoveInputFile(int index)
 {
     if (index < -1 || (index >= 0 && (size_t)index >= m_inputFiles.size()))
         return false;
@@ -211,8 +207,7 @@ bool SrcConfigurationBase<T>::RemoveInputFile(int index)
     return true;
 }
 
-template <typename T>
-bool SrcConfigurationBase<T>::operator==(const SrcConfigurationBase<T>& other) const
+template <typename T> bool SrcConfigurationBase<T>::operator==(const SrcConfigurationBase<T>& other) const
 {
     if (!SrcConfiguration::operator==(other) || m_inputFiles.size() != other.m_inputFiles.size())
         return false;
@@ -222,14 +217,12 @@ bool SrcConfigurationBase<T>::operator==(const SrcConfigurationBase<T>& other) c
     return true;
 }
 
-template <typename T>
-bool SrcConfigurationBase<T>::operator!=(const SrcConfigurationBase<T>& other) const
+template <typename T> bool SrcConfigurationBase<T>::operator!=(const SrcConfigurationBase<T>& other) const
 {
     return !operator==(other);
 }
 
-template <typename T>
-void SrcConfigurationBase<T>::BuildFileGroups(std::vector<std::vector<T>>& groups) const
+template <typename T> void SrcConfigurationBase<T>::BuildFileGroups(std::vector<std::vector<T>>& groups) const
 {
     const std::vector<T> inputs = m_inputFiles;
     std::vector<bool> taken(inputs.size(), false);
@@ -265,22 +258,18 @@ void SrcConfigurationBase<T>::BuildFileGroups(std::vector<std::vector<T>>& group
     }
 }
 
-template <typename T>
-unsigned int SrcConfigurationBase<T>::GetJobCount() const
+template <typename T> unsigned int SrcConfigurationBase<T>::GetJobCount() const
 {
     switch (m_batchMode)
     {
     case BatchSmartInterleave:
         return m_fileGroups.empty() ? 0 : (unsigned int)(m_fileGroups.size() - 1 + m_fileGroups[0].size());
-    case BatchInterleaveAll:
-        return 1;
-    default:
-        return (unsigned int)m_inputFiles.size();
+    case BatchInterleaveAll: return 1;
+    default: return (unsigned int)m_inputFiles.size();
     }
 }
 
-template <typename T>
-std::vector<int> SrcConfigurationBase<T>::GetJobTargets(unsigned int job) const
+template <typename T> std::vector<int> SrcConfigurationBase<T>::GetJobTargets(unsigned int job) const
 {
     std::vector<int> targets;
     if (job >= GetJobCount())
@@ -300,15 +289,12 @@ std::vector<int> SrcConfigurationBase<T>::GetJobTargets(unsigned int job) const
             targets.push_back(first + c);
         break;
     }
-    default:
-        targets.push_back((int)job);
-        break;
+    default: targets.push_back((int)job); break;
     }
     return targets;
 }
 
-template <typename T>
-std::vector<const T*> SrcConfigurationBase<T>::GetJobInputs(unsigned int job) const
+template <typename T> std::vector<const T*> SrcConfigurationBase<T>::GetJobInputs(unsigned int job) const
 {
     std::vector<const T*> inputs;
     if (job >= GetJobCount())
@@ -329,15 +315,12 @@ std::vector<const T*> SrcConfigurationBase<T>::GetJobInputs(unsigned int job) co
         for (const T& input : m_inputFiles)
             inputs.push_back(&input);
         break;
-    default:
-        inputs.push_back(&m_inputFiles[job]);
-        break;
+    default: inputs.push_back(&m_inputFiles[job]); break;
     }
     return inputs;
 }
 
-template <typename T>
-std::vector<typename SrcConfigurationBase<T>::Output> SrcConfigurationBase<T>::ListOutputs() const
+template <typename T> std::vector<typename SrcConfigurationBase<T>::Output> SrcConfigurationBase<T>::ListOutputs() const
 {
     std::vector<Output> outputs;
     int number = 0;
@@ -394,8 +377,7 @@ wxString SrcConfigurationBase<T>::ComposeTargetPath(const wxString& folder, cons
     return path + name + postfix + "." + extension;
 }
 
-template <typename T>
-wxString SrcConfigurationBase<T>::GetTargetPath(int file) const
+template <typename T> wxString SrcConfigurationBase<T>::GetTargetPath(int file) const
 {
     if (file < 0)
         return wxString();
@@ -414,8 +396,8 @@ wxString SrcConfigurationBase<T>::GetTargetPath(int file) const
         {
             const int channels = input.GetChannels() > 0 ? input.GetChannels() : 0;
             if (file < number + channels)
-                return BuildTargetPath(folder, input.GetFile(),
-                                       postfix + wxString::Format(".%i", file - number + 1), false);
+                return BuildTargetPath(folder, input.GetFile(), postfix + wxString::Format(".%i", file - number + 1),
+                                       false);
             number += channels;
         }
         return wxString();
@@ -437,8 +419,7 @@ wxString SrcConfigurationBase<T>::GetTargetPath(int file) const
     }
 }
 
-template <typename T>
-int SrcConfigurationBase<T>::Check(bool verbose)
+template <typename T> int SrcConfigurationBase<T>::Check(bool verbose)
 {
     int result = SrcConfiguration::Check(verbose);
     if (result != ConfigNoError)
@@ -452,8 +433,7 @@ int SrcConfigurationBase<T>::Check(bool verbose)
         m_inputFiles[i].Reanalyse(false);
         if (!m_inputFiles[i].IsValid())
         {
-            SrcLogMessage(wxString::Format("Erroneous input file \"%s\". Please check.",
-                                           m_inputFiles[i].GetFullPath()),
+            SrcLogMessage(wxString::Format("Erroneous input file \"%s\". Please check.", m_inputFiles[i].GetFullPath()),
                           2);
             failed = true;
         }
@@ -501,7 +481,8 @@ int SrcConfigurationBase<T>::Check(bool verbose)
     const uint64_t bitsPerSecond = TargetBitsPerSecond(GetTargetRate(), GetTargetBitsPerSample());
     uint64_t need = 0;
     // Adds one output file of `size` bytes (times `count` for Split); false when it is too large.
-    auto addOutput = [&](uint64_t size, uint64_t count) {
+    auto addOutput = [&](uint64_t size, uint64_t count)
+    {
         if (SaturatingAdd(size, kTargetFileMargin) > maxSize)
             return false;
         need = SaturatingAdd(need, SaturatingMul(count, SaturatingAdd(size, kTargetFileMargin)));

@@ -4,8 +4,7 @@
 #include "SrcConfigurationFile.h"
 #include "SrcFormatText.h"
 
-template <typename T>
-int SrcConfigurationBase<T>::Save(wxConfigBase& config) const
+template <typename T> int SrcConfigurationBase<T>::Save(wxConfigBase& config) const
 {
     const int result = SrcConfiguration::Save(config);
     if (result != ConfigNoError)
@@ -20,8 +19,7 @@ int SrcConfigurationBase<T>::Save(wxConfigBase& config) const
     return ConfigNoError;
 }
 
-template <typename T>
-int SrcConfigurationBase<T>::Load(wxConfigBase& config, wxString version)
+template <typename T> int SrcConfigurationBase<T>::Load(wxConfigBase& config, wxString version)
 {
     long count = 0;
     if (!SrcConfigurationFile::ReadLong(config, "INPUT_COUNT", count))
@@ -41,8 +39,7 @@ int SrcConfigurationBase<T>::Load(wxConfigBase& config, wxString version)
     return SrcConfiguration::Load(config, version);
 }
 
-template <typename T>
-wxString& SrcConfigurationBase<T>::Describe(wxString& out, int job) const
+template <typename T> wxString& SrcConfigurationBase<T>::Describe(wxString& out, int job) const
 {
     SrcConfiguration::Describe(out, job);
     if (job < 0)

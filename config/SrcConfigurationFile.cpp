@@ -3,8 +3,8 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -57,7 +57,7 @@ std::string FolderOf(const std::string& path)
 }
 
 // A line "=value" makes the toolkit assert on an entry without a name; such a
-// line names no key anyway.
+// line names no key anyway. Lines end at LF or CR, as the toolkit reads them.
 void DropNamelessEntries(std::vector<char>& bytes)
 {
     std::vector<char> kept;
@@ -66,11 +66,11 @@ void DropNamelessEntries(std::vector<char>& bytes)
     while (start < bytes.size())
     {
         size_t end = start;
-        while (end < bytes.size() && bytes[end] != '\n')
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
             ++end;
         size_t first = start;
-        while (first < end && (bytes[first] == ' ' || bytes[first] == '\t' || bytes[first] == '\r' ||
-                               bytes[first] == '\v' || bytes[first] == '\f'))
+        while (first < end && (bytes[first] == ' ' || bytes[first] == '\t' || bytes[first] == '\v' ||
+                               bytes[first] == '\f'))
             ++first;
         const size_t next = end < bytes.size() ? end + 1 : end;
         if (first == end || bytes[first] != '=')
@@ -93,7 +93,7 @@ std::string Trimmed(const wxString& text)
         s.erase(0, 1);
     return s;
 }
-}
+} // namespace
 
 SrcConfigurationFile::SrcConfigurationFile()
 {
@@ -144,7 +144,14 @@ int SrcConfigurationFile::Read(const wxString& path)
             bytes.resize(bytes.size() + 4096);
     }
     ::close(fd);
-    bytes.resize(have);
+    return Parse(bytes.data(), have);
+}
+
+int SrcConfigurationFile::Parse(const char* text, size_t size)
+{
+    if (size > static_cast<size_t>(MaxFileBytes))
+        return 2;
+    std::vector<char> bytes(text, text + size);
     DropNamelessEntries(bytes);
     wxMemoryInputStream stream(bytes.data(), bytes.size());
     wxLogNull quiet;
@@ -152,6 +159,20 @@ int SrcConfigurationFile::Read(const wxString& path)
     config->SetExpandEnvVars(false);
     m_config = std::move(config);
     return 0;
+}
+
+bool SrcConfigurationFile::Serialize(std::string& text) const
+{
+    wxMemoryOutputStream stream;
+    {
+        wxLogNull quiet;
+        if (!m_config->Save(stream))
+            return false;
+    }
+    text.assign(static_cast<size_t>(stream.GetLength()), '\0');
+    if (!text.empty())
+        stream.CopyTo(&text[0], text.size());
+    return true;
 }
 
 int SrcConfigurationFile::Write(const wxString& path) const
@@ -174,30 +195,22 @@ int SrcConfigurationFile::Write(const wxString& path) const
     if (exists && !S_ISREG(old.st_mode))
         return 3;
 
-    wxMemoryOutputStream text;
-    {
-        wxLogNull quiet;
-        if (!m_config->Save(text))
-            return 4;
-    }
-    const size_t size = static_cast<size_t>(text.GetLength());
-    std::vector<char> bytes(size);
-    if (size)
-        text.CopyTo(bytes.data(), size);
+    std::string bytes;
+    if (!Serialize(bytes))
+        return 4;
 
     const std::string folder = FolderOf(name);
-    std::string base = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 32 && fd < 0; ++attempt)
     {
-        char suffix[16];
         // Not the library's seed source: a save must not shift the dither seeds.
         static std::atomic<unsigned> counter{0};
         const unsigned tag = (static_cast<unsigned>(getpid()) * 2654435761u) ^ static_cast<unsigned>(time(nullptr)) ^
                              (counter.fetch_add(1) * 40503u);
-        snprintf(suffix, sizeof suffix, ".%08x", tag);
-        temp = (folder == "/" ? std::string("/") : folder + "/") + "." + base + suffix + ".tmp";
+        char leaf[32];
+        snprintf(leaf, sizeof leaf, ".src-save-%08x.tmp", tag);
+        temp = (folder == "/" ? std::string("/") : folder + "/") + leaf;
         // 0666 lets the umask decide, as for any new file.
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)

@@ -36,6 +36,11 @@ public:
     // are kept out of the log.
     int Read(const wxString& path);
 
+    // The same from bytes in memory (2 only when they exceed MaxFileBytes).
+    int Parse(const char* text, size_t size);
+    // The document's text as it would be written; false when the toolkit fails.
+    bool Serialize(std::string& text) const;
+
     // Writes the document to path: 0; 3 when no file can be created in the
     // path's folder; 4 when writing or replacing fails (the old file stays).
     int Write(const wxString& path) const;

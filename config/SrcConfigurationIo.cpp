@@ -3,9 +3,9 @@
 
 #include <wx/log.h>
 
-#include "SrcLogMessage.h"
 #include "SrcConfigurationFile.h"
 #include "SrcFormatText.h"
+#include "SrcLogMessage.h"
 
 int SrcConfiguration::SaveToFile(wxString path)
 {

@@ -2,26 +2,23 @@
 
 #include "SrcConfigurationFile.h"
 #include "SrcFormatText.h"
+#include "SrcInputFileInfoDsd.h"
 
 namespace
 {
-const int kDsdiffType = 1;
 const int kInvalidDsdFileType = 31;
 const int kInvalidChannelMode = 29;
 const int kChannelStringMismatch = 30;
 
-const char* OnOff(bool on) { return on ? "On" : "Off"; }
+const char* OnOff(bool on)
+{
+    return on ? "On" : "Off";
 }
+} // namespace
 
 SrcConfigurationP2D::SrcConfigurationP2D()
-    : m_stabilizer(true),
-      m_dsdFileType(kDsdiffType),
-      m_modulatorType(1),
-      m_channelMode(ChannelModeAuto),
-      m_dither(false),
-      m_history(false),
-      m_historyAutoSave(false),
-      m_dsdRate(2822400)
+    : m_stabilizer(true), m_dsdFileType(DsdFileDsdiff), m_modulatorType(1), m_channelMode(ChannelModeAuto),
+      m_dither(false), m_history(false), m_historyAutoSave(false), m_dsdRate(2822400)
 {
     m_postfix = "-p2d";
 }
@@ -51,7 +48,10 @@ int SrcConfigurationP2D::SetTargetRate(int rate)
     return ConfigNoError;
 }
 
-void SrcConfigurationP2D::GeneratePostfix() { m_postfix = "-p2d"; }
+void SrcConfigurationP2D::GeneratePostfix()
+{
+    m_postfix = "-p2d";
+}
 
 int SrcConfigurationP2D::Check(bool verbose)
 {
@@ -59,7 +59,7 @@ int SrcConfigurationP2D::Check(bool verbose)
     if (result != ConfigNoError)
         return result;
     // Only DSDIFF targets are written; a raw DSD type would fail every job.
-    if (m_dsdFileType != kDsdiffType)
+    if (m_dsdFileType != DsdFileDsdiff)
         return kInvalidDsdFileType;
     if (m_channelMode == ChannelModeAuto)
         return ConfigNoError;
@@ -185,8 +185,8 @@ int SrcConfigurationP2D::Save(wxConfigBase& config) const
     return ok ? ConfigNoError : ConfigWriteParameter;
 }
 
-wxString SrcConfigurationP2D::BuildTargetPath(const wxString& folder, const wxFileName& input,
-                                              const wxString& postfix, bool /*stripChannel*/) const
+wxString SrcConfigurationP2D::BuildTargetPath(const wxString& folder, const wxFileName& input, const wxString& postfix,
+                                              bool /*stripChannel*/) const
 {
     return ComposeTargetPath(folder, input, postfix, false, TargetExtensionForDsdType(m_dsdFileType));
 }
@@ -208,8 +208,11 @@ bool SrcConfigurationP2D::operator==(const SrcConfigurationP2D& other) const
     return SrcConfigurationBase<SrcInputFileInfoPcm>::operator==(other) && m_stabilizer == other.m_stabilizer &&
            m_dsdFileType == other.m_dsdFileType && m_modulatorType == other.m_modulatorType &&
            m_channelMode == other.m_channelMode && m_channelStrings == other.m_channelStrings &&
-           m_dither == other.m_dither && m_history == other.m_history &&
-           m_historyAutoSave == other.m_historyAutoSave && m_dsdRate == other.m_dsdRate;
+           m_dither == other.m_dither && m_history == other.m_history && m_historyAutoSave == other.m_historyAutoSave &&
+           m_dsdRate == other.m_dsdRate;
 }
 
-bool SrcConfigurationP2D::operator!=(const SrcConfigurationP2D& other) const { return !operator==(other); }
+bool SrcConfigurationP2D::operator!=(const SrcConfigurationP2D& other) const
+{
+    return !operator==(other);
+}

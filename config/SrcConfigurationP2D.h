@@ -5,8 +5,8 @@
 // How the DSD targets name their channels.
 enum ChannelMode
 {
-    ChannelModeAuto = 1,   // the standard DSDIFF channel IDs for the channel count
-    ChannelModeCustom = 2  // the configuration's channel strings, one per target channel
+    ChannelModeAuto = 1,  // the standard DSDIFF channel IDs for the channel count
+    ChannelModeCustom = 2 // the configuration's channel strings, one per target channel
 };
 
 // A PCM-to-DSD conversion: PCM inputs resampled to a DSD rate and modulated
@@ -62,12 +62,12 @@ public:
     void SetHistoryAutoSave(bool on) { m_historyAutoSave = on; }
 
     bool m_stabilizer;
-    int m_dsdFileType;       // 1 DSDIFF ("dff"), 2 raw DSD ("raw", refused by Check)
-    int m_modulatorType;     // 0 to 2
-    int m_channelMode;       // a ChannelMode
+    int m_dsdFileType;   // 1 DSDIFF ("dff"), 2 raw DSD ("raw", refused by Check)
+    int m_modulatorType; // 0 to 2
+    int m_channelMode;   // a ChannelMode
     wxArrayString m_channelStrings;
     bool m_dither;
     bool m_history;
-    bool m_historyAutoSave;  // save each job's history beside its first output file
-    int m_dsdRate;           // Hz, 2822400 or 5644800
+    bool m_historyAutoSave; // save each job's history beside its first output file
+    int m_dsdRate;          // Hz, 2822400 or 5644800
 };

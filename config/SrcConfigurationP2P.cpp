@@ -4,7 +4,7 @@
 
 SrcConfigurationP2P::SrcConfigurationP2P() : m_targetFormat(DefaultPcmTarget()), m_quantizer(0)
 {
-    m_gain = 0.9772372209558107;  // -0.2 dB
+    m_gain = 0.9772372209558107; // -0.2 dB
     m_postfix = "-p2p";
 }
 
@@ -28,8 +28,8 @@ int SrcConfigurationP2P::SetTargetRate(int rate)
 
 void SrcConfigurationP2P::GeneratePostfix()
 {
-    m_postfix = "-p2p(" + wxString(GetEncodingName(m_targetFormat.format, true)) +
-                FormatRate(m_targetFormat.samplerate) + ")";
+    m_postfix =
+        "-p2p(" + wxString(GetEncodingName(m_targetFormat.format, true)) + FormatRate(m_targetFormat.samplerate) + ")";
 }
 
 float SrcConfigurationP2P::GetTargetBitsPerSample() const
@@ -37,7 +37,10 @@ float SrcConfigurationP2P::GetTargetBitsPerSample() const
     return 8.0f * EstimateBytesPerSample(m_targetFormat.format, m_targetFormat.vbrQuality);
 }
 
-uint64_t SrcConfigurationP2P::GetMaxTargetFileSize() const { return GetMaxPcmTargetFileSize(m_targetFormat.format); }
+uint64_t SrcConfigurationP2P::GetMaxTargetFileSize() const
+{
+    return GetMaxPcmTargetFileSize(m_targetFormat.format);
+}
 
 int SrcConfigurationP2P::Check(bool verbose)
 {
@@ -71,8 +74,8 @@ int SrcConfigurationP2P::Save(wxConfigBase& config) const
     return SavePcmTarget(config, m_targetFormat, m_quantizer) ? ConfigNoError : ConfigWriteParameter;
 }
 
-wxString SrcConfigurationP2P::BuildTargetPath(const wxString& folder, const wxFileName& input,
-                                              const wxString& postfix, bool stripChannel) const
+wxString SrcConfigurationP2P::BuildTargetPath(const wxString& folder, const wxFileName& input, const wxString& postfix,
+                                              bool stripChannel) const
 {
     return ComposeTargetPath(folder, input, postfix, stripChannel, TargetExtensionForFormat(m_targetFormat.format));
 }
@@ -95,4 +98,7 @@ bool SrcConfigurationP2P::operator==(const SrcConfigurationP2P& other) const
            SamePcmTarget(m_targetFormat, other.m_targetFormat) && m_quantizer == other.m_quantizer;
 }
 
-bool SrcConfigurationP2P::operator!=(const SrcConfigurationP2P& other) const { return !operator==(other); }
+bool SrcConfigurationP2P::operator!=(const SrcConfigurationP2P& other) const
+{
+    return !operator==(other);
+}

@@ -45,5 +45,5 @@ public:
     using SrcConfigurationBase<SrcInputFileInfoPcm>::operator!=;
 
     QDspSinkFormat m_targetFormat;
-    int m_quantizer;  // 0 TPDF, 1 POWr1, 2 POWr2, 3 POWr3, 4 Truncate
+    int m_quantizer; // 0 TPDF, 1 POWr1, 2 POWr2, 3 POWr3, 4 Truncate
 };

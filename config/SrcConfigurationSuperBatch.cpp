@@ -2,13 +2,10 @@
 
 #include <memory>
 
-#include "SrcLogMessage.h"
-#if __has_include("SrcConfigurationD2P.h")
 #include "SrcConfigurationD2P.h"
-#define HAVE_D2P 1
-#endif
 #include "SrcConfigurationP2D.h"
 #include "SrcConfigurationP2P.h"
+#include "SrcLogMessage.h"
 
 SrcConfiguration* CloneConfiguration(const SrcConfiguration& configuration)
 {
@@ -20,11 +17,9 @@ SrcConfiguration* CloneConfiguration(const SrcConfiguration& configuration)
     if (module == "P2D")
         if (const SrcConfigurationP2D* p = dynamic_cast<const SrcConfigurationP2D*>(&configuration))
             return new SrcConfigurationP2D(*p);
-#ifdef HAVE_D2P
     if (module == "D2P")
         if (const SrcConfigurationD2P* p = dynamic_cast<const SrcConfigurationD2P*>(&configuration))
             return new SrcConfigurationD2P(*p);
-#endif
     return nullptr;
 }
 
@@ -33,7 +28,10 @@ SrcConfigurationSuperBatch::SrcConfigurationSuperBatch(const SrcConfigurationSup
     *this = other;
 }
 
-SrcConfigurationSuperBatch::~SrcConfigurationSuperBatch() { DeleteAll(); }
+SrcConfigurationSuperBatch::~SrcConfigurationSuperBatch()
+{
+    DeleteAll();
+}
 
 void SrcConfigurationSuperBatch::DeleteAll()
 {
@@ -64,7 +62,10 @@ SrcConfigurationSuperBatch& SrcConfigurationSuperBatch::operator=(const SrcConfi
     return *this;
 }
 
-SrcConfiguration* SrcConfigurationSuperBatch::Current() { return m_entries.empty() ? nullptr : m_entries.back(); }
+SrcConfiguration* SrcConfigurationSuperBatch::Current()
+{
+    return m_entries.empty() ? nullptr : m_entries.back();
+}
 
 bool SrcConfigurationSuperBatch::RemoveCurrent()
 {
@@ -110,11 +111,8 @@ int SrcConfigurationSuperBatch::Add(SrcConfiguration& configuration, bool verbos
 int SrcConfigurationSuperBatch::AddFromFile(const wxFileName& file, bool verbose, wxString* reason)
 {
     std::unique_ptr<SrcConfiguration> modes[] = {std::unique_ptr<SrcConfiguration>(new SrcConfigurationP2P),
-                                                  std::unique_ptr<SrcConfiguration>(new SrcConfigurationP2D),
-#ifdef HAVE_D2P
-                                                  std::unique_ptr<SrcConfiguration>(new SrcConfigurationD2P)
-#endif
-    };
+                                                 std::unique_ptr<SrcConfiguration>(new SrcConfigurationP2D),
+                                                 std::unique_ptr<SrcConfiguration>(new SrcConfigurationD2P)};
     const wxString path = file.GetFullPath();
     // A module mismatch only says that the file belongs to another mode; any
     // other failure comes from the mode the file names, or from its header.

@@ -63,5 +63,5 @@ public:
 private:
     void DeleteAll();
 
-    std::vector<SrcConfiguration*> m_entries;  // owned
+    std::vector<SrcConfiguration*> m_entries; // owned
 };

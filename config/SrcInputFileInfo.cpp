@@ -11,14 +11,20 @@ bool SrcInputFileInfo::Reanalyse(bool verbose)
     return Analyse(file, verbose);
 }
 
-int SrcInputFileInfo::GetType() const { return -1; }
+int SrcInputFileInfo::GetType() const
+{
+    return -1;
+}
 
 bool SrcInputFileInfo::operator==(const SrcInputFileInfo& other) const
 {
     return m_valid == other.m_valid && m_file.SameAs(other.m_file, wxPATH_NATIVE);
 }
 
-bool SrcInputFileInfo::operator!=(const SrcInputFileInfo& other) const { return !operator==(other); }
+bool SrcInputFileInfo::operator!=(const SrcInputFileInfo& other) const
+{
+    return !operator==(other);
+}
 
 bool SrcInputFileInfo::operator<(const SrcInputFileInfo& other) const
 {

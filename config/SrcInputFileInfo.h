@@ -37,5 +37,5 @@ public:
 
 protected:
     bool m_valid = false;
-    wxFileName m_file;  // set only by a successful probe
+    wxFileName m_file; // set only by a successful probe
 };

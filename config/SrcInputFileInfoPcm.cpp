@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sstream>
 
+#include "QDspBwfInfo.h"
 #include "SrcLogMessage.h"
 #include "SrcMultiBytePath.h"
 
@@ -23,9 +25,9 @@ bool IsSupportedRate(int rate)
 
 bool IsSupportedContainer(int format)
 {
-    static const int kContainers[] = {SF_FORMAT_AIFF, SF_FORMAT_WAV,   SF_FORMAT_AU,   SF_FORMAT_W64, SF_FORMAT_SD2,
+    static const int kContainers[] = {SF_FORMAT_AIFF,  SF_FORMAT_WAV,  SF_FORMAT_AU,   SF_FORMAT_W64,  SF_FORMAT_SD2,
                                       SF_FORMAT_WAVEX, SF_FORMAT_CAF,  SF_FORMAT_MAT4, SF_FORMAT_MAT5, SF_FORMAT_PAF,
-                                      SF_FORMAT_RF64, SF_FORMAT_FLAC,  SF_FORMAT_OGG};
+                                      SF_FORMAT_RF64,  SF_FORMAT_FLAC, SF_FORMAT_OGG};
     const int container = format & 0x0FFF0000;
     for (int c : kContainers)
         if (container == c)
@@ -106,12 +108,39 @@ sf_count_t FdRead(void* data, sf_count_t count, void* user)
     return done;
 }
 
-sf_count_t FdWrite(const void*, sf_count_t, void*) { return 0; }
+sf_count_t FdWrite(const void*, sf_count_t, void*)
+{
+    return 0;
+}
 
-sf_count_t FdTell(void* user) { return (sf_count_t)::lseek(*static_cast<int*>(user), 0, SEEK_CUR); }
-}  // namespace
+sf_count_t FdTell(void* user)
+{
+    return (sf_count_t)::lseek(*static_cast<int*>(user), 0, SEEK_CUR);
+}
+// The bext listing of an open file, for the log only: nothing here fails the probe.
+void LogBroadcastInfo(SNDFILE* sf, int sampleRate)
+{
+    QDspBwfInfo bwf;
+    if (sf_command(sf, SFC_GET_BROADCAST_INFO, bwf.Data(), (int)bwf.AllocatedSize()) != SF_TRUE)
+        return;
+    const uint32_t history = bwf.GetCodingHistorySize();
+    if (history > bwf.AllocatedSize() - QDspBwfInfo::FIXED_BYTES)
+    {
+        if (!bwf.Reset(history) ||
+            sf_command(sf, SFC_GET_BROADCAST_INFO, bwf.Data(), (int)bwf.AllocatedSize()) != SF_TRUE)
+            SrcLogMessage("Failed to fetch BWF info with more coding history capacity", 1);
+    }
+    bwf.BoundCodingHistorySize();
+    std::ostringstream listing;
+    QDspDumpBext(bwf, listing, sampleRate);
+    SrcLogMessage("Source " + TextFromLibrary(listing.str().c_str()), 0);
+}
+} // namespace
 
-SrcInputFileInfoPcm::SrcInputFileInfoPcm() { std::memset(&m_info, 0, sizeof(m_info)); }
+SrcInputFileInfoPcm::SrcInputFileInfoPcm()
+{
+    std::memset(&m_info, 0, sizeof(m_info));
+}
 
 SrcInputFileInfoPcm::~SrcInputFileInfoPcm() {}
 
@@ -164,6 +193,8 @@ bool SrcInputFileInfoPcm::Analyse(const wxFileName& file, bool verbose)
             sf_command(sf, SFC_GET_LOG_INFO, log, sizeof(log));
             log[sizeof(log) - 1] = 0;
             SrcLogMessage("Anatomy of \"" + path + "\":\n" + TextFromLibrary(log) + "\n", level);
+            if (sf)
+                LogBroadcastInfo(sf, info.samplerate);
         }
     }
 
@@ -197,8 +228,7 @@ bool SrcInputFileInfoPcm::Analyse(const wxFileName& file, bool verbose)
 
 bool SrcInputFileInfoPcm::IsIdentical(const SrcInputFileInfoPcm& other) const
 {
-    return operator==(other) && m_info.frames == other.m_info.frames &&
-           m_info.samplerate == other.m_info.samplerate && m_info.channels == other.m_info.channels &&
-           m_info.format == other.m_info.format && m_info.sections == other.m_info.sections &&
-           m_info.seekable == other.m_info.seekable;
+    return operator==(other) && m_info.frames == other.m_info.frames && m_info.samplerate == other.m_info.samplerate &&
+           m_info.channels == other.m_info.channels && m_info.format == other.m_info.format &&
+           m_info.sections == other.m_info.sections && m_info.seekable == other.m_info.seekable;
 }

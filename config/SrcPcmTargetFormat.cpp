@@ -12,7 +12,7 @@ namespace
 {
 const int kMajorMask = 0x0FFF0000;
 const int kEncodingMask = 0xFFFF;
-}
+} // namespace
 
 bool NormalizePcmTargetFormat(int& format)
 {
@@ -69,7 +69,7 @@ float EstimateBytesPerSample(int format, float vorbisQuality)
     case SF_FORMAT_PCM_24: return 3.0f;
     case SF_FORMAT_PCM_32: return 4.0f;
     case SF_FORMAT_FLOAT: return 4.0f;
-    default: return 8.0f;  // PCM_U8 and DOUBLE included
+    default: return 8.0f; // PCM_U8 and DOUBLE included
     }
 }
 
@@ -150,7 +150,8 @@ int LoadPcmTarget(wxConfigBase& config, QDspSinkFormat& format, int& quantizer)
 {
     int q = 0, word = 0, rate = 0;
     double quality = 0.0;
-    if (!SrcConfigurationFile::ReadInt(config, "QUANTIZER", q) || !SrcConfigurationFile::ReadInt(config, "FORMAT", word) ||
+    if (!SrcConfigurationFile::ReadInt(config, "QUANTIZER", q) ||
+        !SrcConfigurationFile::ReadInt(config, "FORMAT", word) ||
         !SrcConfigurationFile::ReadInt(config, "SAMPLERATE", rate) ||
         !SrcConfigurationFile::ReadDouble(config, "VORBIS_QUALITY", quality) || quality < 0.0 || quality > 1.0)
         return 22;

@@ -11,16 +11,17 @@ std::vector<std::string> InputNames(const PcmMode& c)
         paths.push_back(r.GetFullPath());
     return Names(paths);
 }
-}  // namespace
+} // namespace
 
 TEST(AddInputFile, SmartAddingTakesOnlyRealPartners)
 {
     TempFolder tmp;
-    const char* files[] = {"take.L.wav", "take.R.aif", "take.C.wav", "take.wav", "take.x.R.wav", "take.1.wav",
-                           ".take.R.wav", "a*.L.wav", "a*.R.wav", "ab.R.wav", "a?.L.wav", "ax.R.wav"};
+    const char* files[] = {"take.L.wav",  "take.R.aif", "take.C.wav", "take.wav", "take.x.R.wav", "take.1.wav",
+                           ".take.R.wav", "a*.L.wav",   "a*.R.wav",   "ab.R.wav", "a?.L.wav",     "ax.R.wav"};
     for (const char* f : files)
-        ASSERT_TRUE(WriteSoundFile(tmp / f, 44100, 1, 8, wxString(f).EndsWith(".aif") ? SF_FORMAT_AIFF | SF_FORMAT_PCM_16
-                                                                                    : SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+        ASSERT_TRUE(WriteSoundFile(tmp / f, 44100, 1, 8,
+                                   wxString(f).EndsWith(".aif") ? SF_FORMAT_AIFF | SF_FORMAT_PCM_16
+                                                                : SF_FORMAT_WAV | SF_FORMAT_PCM_16));
     ASSERT_EQ(mkdir((tmp / "take.R.dir").utf8_str(), 0777), 0);
 
     struct
@@ -60,7 +61,7 @@ TEST(AddInputFile, MissingOrUnreadableFilesGive24)
 {
     TempFolder tmp;
     ASSERT_TRUE(WriteSoundFile(tmp / "take.R.wav", 44100, 1, 8));
-    ASSERT_TRUE(WriteSoundFile(tmp / "low.L.wav", 32000, 1, 8));  // unsupported rate
+    ASSERT_TRUE(WriteSoundFile(tmp / "low.L.wav", 32000, 1, 8)); // unsupported rate
     ASSERT_TRUE(WriteSoundFile(tmp / "low.R.wav", 44100, 1, 8));
 
     struct
@@ -111,10 +112,10 @@ TEST(AddInputFile, DuplicatesAndDestination)
     PcmMode config;
     config.m_destination = "/somewhere";
     EXPECT_EQ(config.AddInputFile(wxFileName(in + "/b.wav"), true), 0);
-    EXPECT_EQ(config.m_destination, in + "/src");  // replaced by the first input's folder
+    EXPECT_EQ(config.m_destination, in + "/src"); // replaced by the first input's folder
     config.m_destination = "/mine";
     EXPECT_EQ(config.AddInputFile(wxFileName(in + "/a.wav"), false), 0);
-    EXPECT_EQ(config.m_destination, "/mine");  // later additions leave it alone
+    EXPECT_EQ(config.m_destination, "/mine"); // later additions leave it alone
     EXPECT_EQ(InputNames(config), (std::vector<std::string>{"a.wav", "b.wav"}));
     // The same file under another spelling is already listed.
     EXPECT_EQ(config.AddInputFile(wxFileName(in + "/../in/./a.wav"), true), 0);

@@ -15,15 +15,16 @@ TEST(ConfigurationCheck, CodesInTheirOrder)
     ASSERT_TRUE(WriteSoundFile(in + "/b.wav", 48000, 1, 480));
     const wxString readOnly = tmp.MakeDir("ro");
     chmod(readOnly.utf8_str(), 0555);
-    const bool canTestReadOnly = access(readOnly.utf8_str(), W_OK) != 0;  // not as root
+    const bool canTestReadOnly = access(readOnly.utf8_str(), W_OK) != 0; // not as root
 
     PcmMode c;
-    auto addInputs = [&] {
+    auto addInputs = [&]
+    {
         ASSERT_EQ(c.AddInputFile(wxFileName(in + "/a.wav"), false), 0);
         ASSERT_EQ(c.AddInputFile(wxFileName(in + "/b.wav"), false), 0);
     };
     addInputs();
-    c.m_destination = tmp / "out";  // missing, below an existing folder
+    c.m_destination = tmp / "out"; // missing, below an existing folder
 
     // Each step changes the configuration and names the code that must come first now.
     struct
@@ -34,47 +35,70 @@ TEST(ConfigurationCheck, CodesInTheirOrder)
     } steps[] = {
         {"batch 4", [&] { c.m_batchMode = 4; }, 12},
         {"batch -1", [&] { c.m_batchMode = -1; }, 12},
-        {"destination and postfix forbidden", [&] {
+        {"destination and postfix forbidden",
+         [&]
+         {
              c.m_batchMode = BatchInterleaveAll;
              c.m_destination = tmp / "bad*dir";
              c.m_postfix = "bad*";
-         }, 15},
+         },
+         15},
         {"postfix forbidden", [&] { c.m_destination = tmp / "out"; }, 16},
-        {"no parent", [&] {
+        {"no parent",
+         [&]
+         {
              c.m_postfix = "-x";
              c.m_destination = tmp / "no/such";
-         }, 14},
+         },
+         14},
         {"parent through ..", [&] { c.m_destination = tmp / "no/../out"; }, 18},
         {"read-only", [&] { c.m_destination = readOnly; }, canTestReadOnly ? 13 : 18},
-        {"gain NaN", [&] {
+        {"gain NaN",
+         [&]
+         {
              c.m_destination = tmp / "out";
              c.m_gain = std::nan("");
-         }, 35},
+         },
+         35},
         {"gain infinite", [&] { c.m_gain = -HUGE_VAL; }, 35},
-        {"no inputs", [&] {
+        {"no inputs",
+         [&]
+         {
              c.m_gain = 1.0;
              c.RemoveInputFile(-1);
-         }, 17},
-        {"input gone", [&] {
+         },
+         17},
+        {"input gone",
+         [&]
+         {
              addInputs();
              std::rename((in + "/b.wav").utf8_str(), (in + "/b.moved").utf8_str());
-         }, 26},
-        {"rates differ in one output", [&] {
-             std::rename((in + "/b.moved").utf8_str(), (in + "/b.wav").utf8_str());
-         }, 18},
-        {"target is its input", [&] {
+         },
+         26},
+        {"rates differ in one output", [&] { std::rename((in + "/b.moved").utf8_str(), (in + "/b.wav").utf8_str()); },
+         18},
+        {"target is its input",
+         [&]
+         {
              c.m_batchMode = BatchNormal;
              c.m_destination = in;
              c.SetPostfixEnabled(false);
-         }, 34},
-        {"too large for WAV", [&] {
+         },
+         34},
+        {"too large for WAV",
+         [&]
+         {
              c.SetPostfixEnabled(true);
              c.m_bits = 1e9f;
-         }, 19},
-        {"more than the disk holds", [&] {
+         },
+         19},
+        {"more than the disk holds",
+         [&]
+         {
              c.m_format = SF_FORMAT_W64 | SF_FORMAT_PCM_16;
              c.m_bits = 1e13f;
-         }, 21},
+         },
+         21},
         {"fine", [&] { c.m_bits = 16.0f; }, 0},
         {"empty destination is the current folder", [&] { c.m_destination = ""; }, 0},
     };
@@ -107,7 +131,7 @@ TEST(ConfigurationCheck, GainWarningsOnlyBeyondThirtyDecibels)
         testing::internal::CaptureStdout();
         const int code = c.Check(false);
         const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(code, 17) << e.gain;  // the warnings never decide the result
+        EXPECT_EQ(code, 17) << e.gain; // the warnings never decide the result
         if (e.warning)
             EXPECT_NE(out.find(std::string("[warning] ") + e.warning), std::string::npos) << out;
         else
@@ -125,7 +149,7 @@ TEST(ConfigurationCheck, RateRulesPerBatchMode)
     ASSERT_EQ(c.AddInputFile(wxFileName(tmp / "take.L.wav"), true), 0);
     ASSERT_EQ(c.AddInputFile(wxFileName(tmp / "other.wav"), true), 0);
     c.m_destination = tmp / "out";
-    const int expected[] = {0, 18, 18, 0};  // Normal, Smart Interleave (the group), Interleave All, Split
+    const int expected[] = {0, 18, 18, 0}; // Normal, Smart Interleave (the group), Interleave All, Split
     for (int mode = 0; mode < 4; ++mode)
     {
         c.m_batchMode = mode;
@@ -162,7 +186,7 @@ int CheckFake(const TempFolder& tmp, const FakeCase& e)
     c.m_destination = tmp.Path();
     return c.Check(false);
 }
-}  // namespace
+} // namespace
 
 TEST(ConfigurationCheck, FourGigabyteLimitKeepsRoomForHeaders)
 {
@@ -172,7 +196,7 @@ TEST(ConfigurationCheck, FourGigabyteLimitKeepsRoomForHeaders)
     const int aiff = SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
     // 16-bit stereo at the input rate is 4 bytes per frame: the largest size
     // that still leaves the 512 KiB margin below 0xFFFFFFFF is 4294443007 bytes.
-    const uint64_t lastFit = (0xFFFFFFFFull - kTargetFileMargin) / 4;  // 1073610751 frames
+    const uint64_t lastFit = (0xFFFFFFFFull - kTargetFileMargin) / 4; // 1073610751 frames
     const uint64_t huge = 1ull << 62;
     const FakeCase table[] = {
         {"WAV just fits", BatchNormal, wav, {{44100, lastFit, 2}}, false},
@@ -195,11 +219,12 @@ TEST(ConfigurationCheck, FourGigabyteLimitKeepsRoomForHeaders)
         if (e.tooLarge)
             EXPECT_EQ(code, 19) << e.what;
         else
-            EXPECT_TRUE(code == 0 || code == 21) << e.what << ": " << code;  // 21 on a small disk
+            EXPECT_TRUE(code == 0 || code == 21) << e.what << ": " << code; // 21 on a small disk
     }
     // A saturated need is more than any disk.
-    EXPECT_EQ(CheckFake(tmp, {"unlimited but wrapping", BatchNormal, w64, {{44100, huge, 64}, {44100, huge, 64}}, false}),
-              21);
+    EXPECT_EQ(
+        CheckFake(tmp, {"unlimited but wrapping", BatchNormal, w64, {{44100, huge, 64}, {44100, huge, 64}}, false}),
+        21);
 }
 
 TEST(ConfigurationCheck, DiskSpaceLineCountsMarginPerOutputFile)
@@ -208,7 +233,7 @@ TEST(ConfigurationCheck, DiskSpaceLineCountsMarginPerOutputFile)
     ASSERT_TRUE(WriteSoundFile(tmp / "a.wav", 44100, 2, 44100));
     PcmMode c;
     ASSERT_EQ(c.AddInputFile(wxFileName(tmp / "a.wav"), false), 0);
-    c.m_destination = tmp / "not/yet";  // measured on its parent
+    c.m_destination = tmp / "not/yet"; // measured on its parent
     EXPECT_EQ(c.Check(false), 14);
     c.m_destination = tmp / "not";
     struct
@@ -225,7 +250,8 @@ TEST(ConfigurationCheck, DiskSpaceLineCountsMarginPerOutputFile)
         testing::internal::CaptureStdout();
         EXPECT_EQ(c.Check(true), 0);
         const std::string out = testing::internal::GetCapturedStdout();
-        const std::string line = std::string("\tbytes required:          ") + (const char*)FormatByteSize(e.need).utf8_str();
+        const std::string line =
+            std::string("\tbytes required:          ") + (const char*)FormatByteSize(e.need).utf8_str();
         EXPECT_NE(out.find("Disk space:\n\ttotal disk capacity:     "), std::string::npos) << out;
         EXPECT_NE(out.find(line), std::string::npos) << out;
     }

@@ -80,8 +80,7 @@ inline std::vector<std::string> Names(const std::vector<wxString>& paths)
 }
 
 // What a PCM target mode adds: a format word, a rate and bits per sample.
-template <typename T>
-class TestMode : public SrcConfigurationBase<T>
+template <typename T> class TestMode : public SrcConfigurationBase<T>
 {
 public:
     int m_format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
@@ -104,10 +103,8 @@ public:
         case SF_FORMAT_W64:
         case SF_FORMAT_CAF:
         case SF_FORMAT_RAW:
-        case SF_FORMAT_RF64:
-            return std::numeric_limits<uint64_t>::max();
-        default:
-            return 0xFFFFFFFFu;
+        case SF_FORMAT_RF64: return std::numeric_limits<uint64_t>::max();
+        default: return 0xFFFFFFFFu;
         }
     }
     wxString BuildTargetPath(const wxString& folder, const wxFileName& input, const wxString& postfix,

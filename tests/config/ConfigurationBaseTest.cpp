@@ -76,7 +76,7 @@ TEST(ConfigurationBase, EqualityIgnoresTheFileNameButNotTheInputs)
     ASSERT_EQ(b.AddInputFile(wxFileName(tmp / "a.wav"), false), 0);
     b.m_destination = a.m_destination;
     EXPECT_TRUE(a == b);
-    EXPECT_TRUE(baseA == baseB);  // the shared part alone
+    EXPECT_TRUE(baseA == baseB); // the shared part alone
 
     // Copies carry everything, the groups and the file name included.
     PcmMode copy(b);

@@ -24,13 +24,13 @@ TEST(FileGroupKind, ClassifiesTheChannelPart)
         {"/in/take.L", FileGroupKind::ChannelLetterExtension},
         {"/in/take.R", FileGroupKind::ChannelLetterExtension},
         {"/in/take.1", FileGroupKind::ChannelNumberExtension},
-        {"/in/take.L.R", FileGroupKind::ChannelLetterExtension},  // the last extension wins
+        {"/in/take.L.R", FileGroupKind::ChannelLetterExtension}, // the last extension wins
         {"/in/mix.9.wav", FileGroupKind::Single},
         {"/in/mix.0.wav", FileGroupKind::Single},
         {"/in/mix.10.wav", FileGroupKind::Single},
         {"/in/mix.LR.wav", FileGroupKind::Single},
         {"/in/noext", FileGroupKind::Single},
-        {"/in.L/take", FileGroupKind::Single},  // a dot in a folder is no channel part
+        {"/in.L/take", FileGroupKind::Single}, // a dot in a folder is no channel part
     };
     for (const auto& e : table)
         EXPECT_EQ(ClassifyFileGroup(wxFileName(e.path)), e.kind) << e.path;
@@ -45,14 +45,14 @@ TEST(FileGroupKind, PartnersShareKindAndStemExactly)
         bool same;
     } table[] = {
         {"/in/take.L.wav", "/in/take.R.wav", true},
-        {"/in/take.L.wav", "/in/take.R.aif", true},   // a channel in the name ignores the extension
+        {"/in/take.L.wav", "/in/take.R.aif", true}, // a channel in the name ignores the extension
         {"/in/take.l.wav", "/in/take.R.WAV", true},
-        {"/in/Take.L.wav", "/in/take.R.wav", false},  // stems compare with case
-        {"/in/take.L.wav", "/in/take.1.wav", false},  // different kinds
+        {"/in/Take.L.wav", "/in/take.R.wav", false}, // stems compare with case
+        {"/in/take.L.wav", "/in/take.1.wav", false}, // different kinds
         {"/in/take.L", "/in/take.R", true},
         {"/in/take.1", "/in/take.8", true},
         {"/in/take.1", "/in/take.2.wav", false},
-        {"/in/take.wav", "/in/take.wav", false},      // Single never groups
+        {"/in/take.wav", "/in/take.wav", false}, // Single never groups
         {"/in/take.L.wav", "/other/take.R.wav", false},
         {"/in/take.L.wav", "/in/take.x.R.wav", false},
     };
@@ -67,15 +67,9 @@ TEST(FormatByteSize, UnitsChangeStrictlyAboveTheirSize)
         uint64_t bytes;
         const char* text;
     } table[] = {
-        {0, "0.00 B"},
-        {1024, "1024.00 B"},
-        {1025, "1.00 kB"},
-        {1048576, "1024.00 kB"},
-        {1048577, "1.00 MB"},
-        {1073741824, "1024.00 MB"},
-        {1073741825, "1.00 GB"},
-        {635564288, "606.12 MB"},
-        {kMax, "17179869184.00 GB"},
+        {0, "0.00 B"},           {1024, "1024.00 B"},      {1025, "1.00 kB"},
+        {1048576, "1024.00 kB"}, {1048577, "1.00 MB"},     {1073741824, "1024.00 MB"},
+        {1073741825, "1.00 GB"}, {635564288, "606.12 MB"}, {kMax, "17179869184.00 GB"},
     };
     for (const auto& e : table)
         EXPECT_EQ(FormatByteSize(e.bytes), e.text) << e.bytes;
@@ -116,10 +110,10 @@ TEST(TargetExtension, ByMajorFormatAndDsdType)
         int word;
         const char* ext;
     } table[] = {
-        {0x010002, "wav"}, {0x0B0002, "wav"}, {0x130002, "wav"},  {0x220002, "wav"},  {0x020003, "aiff"},
-        {0x030002, "au"},  {0x040002, "raw"}, {0x050002, "paf"},  {0x0C0002, "mat"},  {0x0D0002, "mat"},
-        {0x160002, "sd2"}, {0x170002, "flac"}, {0x180002, "caf"}, {0x200060, "ogg"},  {0x0FF1FFF1, "dff"},
-        {0x0FF20000, "mp3"}, {0x060002, "invalid"}, {0x10010002, "wav"},  // bits above the major format ignored
+        {0x010002, "wav"},   {0x0B0002, "wav"},     {0x130002, "wav"},   {0x220002, "wav"}, {0x020003, "aiff"},
+        {0x030002, "au"},    {0x040002, "raw"},     {0x050002, "paf"},   {0x0C0002, "mat"}, {0x0D0002, "mat"},
+        {0x160002, "sd2"},   {0x170002, "flac"},    {0x180002, "caf"},   {0x200060, "ogg"}, {0x0FF1FFF1, "dff"},
+        {0x0FF20000, "mp3"}, {0x060002, "invalid"}, {0x10010002, "wav"}, // bits above the major format ignored
     };
     for (const auto& e : table)
         EXPECT_EQ(TargetExtensionForFormat(e.word), e.ext) << std::hex << e.word;

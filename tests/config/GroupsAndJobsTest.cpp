@@ -32,9 +32,12 @@ protected:
             int channels;
             int format;
         } files[] = {
-            {"song.R.wav", 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16},   {"intro.wav", 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
-            {"drums.2.aif", 1, SF_FORMAT_AIFF | SF_FORMAT_PCM_16}, {"solo.L.wav", 1, SF_FORMAT_WAV | SF_FORMAT_PCM_24},
-            {"song.L.wav", 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16},   {"drums.1.aif", 1, SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+            {"song.R.wav", 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+            {"intro.wav", 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+            {"drums.2.aif", 1, SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+            {"solo.L.wav", 1, SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+            {"song.L.wav", 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+            {"drums.1.aif", 1, SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
         };
         for (const auto& f : files)
         {
@@ -48,7 +51,7 @@ protected:
     wxString m_in;
     PcmMode m_config;
 };
-}  // namespace
+} // namespace
 
 TEST_F(SixFiles, GroupsFollowTheNamesWhateverTheBatchMode)
 {
@@ -76,7 +79,7 @@ TEST_F(SixFiles, JobsAndTargetsPerBatchMode)
         int mode;
         bool postfix;
         unsigned jobs;
-        std::vector<std::string> targets;  // output 0 up, then one past the last, which is empty
+        std::vector<std::string> targets; // output 0 up, then one past the last, which is empty
     } table[] = {
         {BatchSmartInterleave, true, 4, {"intro-x.wav", "solo.L-x.wav", "drums-x.wav", "song-x.wav", ""}},
         {BatchNormal,
@@ -94,7 +97,10 @@ TEST_F(SixFiles, JobsAndTargetsPerBatchMode)
          6,
          {"drums.1.1.wav", "drums.2.1.wav", "intro.1.wav", "intro.2.wav", "solo.L.1.wav", "song.L.1.wav",
           "song.R.1.wav", ""}},
-        {7, true, 6, {"drums.1-x.wav", "drums.2-x.wav", "intro-x.wav", "solo.L-x.wav", "song.L-x.wav", "song.R-x.wav", ""}},
+        {7,
+         true,
+         6,
+         {"drums.1-x.wav", "drums.2-x.wav", "intro-x.wav", "solo.L-x.wav", "song.L-x.wav", "song.R-x.wav", ""}},
     };
     for (const auto& e : table)
     {
@@ -127,7 +133,10 @@ TEST_F(SixFiles, JobInputsAndTargets)
         {BatchSmartInterleave, 2, {2}, {"drums.1.aif", "drums.2.aif"}},
         {BatchSmartInterleave, 3, {3}, {"song.L.wav", "song.R.wav"}},
         {BatchSmartInterleave, 4, {}, {}},
-        {BatchInterleaveAll, 0, {0}, {"drums.1.aif", "drums.2.aif", "intro.wav", "solo.L.wav", "song.L.wav", "song.R.wav"}},
+        {BatchInterleaveAll,
+         0,
+         {0},
+         {"drums.1.aif", "drums.2.aif", "intro.wav", "solo.L.wav", "song.L.wav", "song.R.wav"}},
         {BatchSplit, 2, {2, 3}, {"intro.wav"}},
         {BatchSplit, 3, {4}, {"solo.L.wav"}},
         {BatchNormal, 5, {5}, {"song.R.wav"}},
@@ -171,7 +180,7 @@ TEST(Targets, ChannelExtensionsAndEmptyConfiguration)
     config.m_batchMode = BatchSmartInterleave;
     EXPECT_EQ(config.GetJobCount(), 1u);
     EXPECT_EQ(config.GetTargetPath(0), tmp / "out/take-x.wav");
-    config.m_format = 0x0F0002;  // a major format without an extension
+    config.m_format = 0x0F0002; // a major format without an extension
     EXPECT_EQ(config.GetTargetPath(0), tmp / "out/take-x.invalid");
 
     // Out-of-range removals change nothing.
@@ -180,7 +189,7 @@ TEST(Targets, ChannelExtensionsAndEmptyConfiguration)
     EXPECT_EQ(config.m_inputFiles.size(), 2u);
     EXPECT_EQ(config.m_fileGroups.size(), 2u);
     EXPECT_TRUE(config.RemoveInputFile(0));
-    ASSERT_EQ(config.m_fileGroups.size(), 1u);  // take.R alone lands in group 0
+    ASSERT_EQ(config.m_fileGroups.size(), 1u); // take.R alone lands in group 0
     EXPECT_EQ(config.m_fileGroups[0].size(), 1u);
 }
 
@@ -190,19 +199,16 @@ TEST(Targets, DestinationIsResolvedOnce)
     PcmMode config;
     ASSERT_TRUE(WriteSoundFile(tmp / "a.wav", 44100, 1, 8));
     ASSERT_EQ(config.AddInputFile(wxFileName(tmp / "a.wav"), false), 0);
-    EXPECT_EQ(config.m_destination, tmp / "src");  // the first input sets it
+    EXPECT_EQ(config.m_destination, tmp / "src"); // the first input sets it
     config.m_postfix = "-x";
     struct
     {
         wxString destination;
         wxString folder;
     } table[] = {
-        {tmp / "out/", tmp / "out"},
-        {tmp / "out/./sub/../x", tmp / "out/x"},
-        {"", wxGetCwd()},
-        {"rel", wxGetCwd() + "/rel"},
-        {"$HOME/x", wxGetCwd() + "/$HOME/x"},  // no environment expansion
-        {"~/x", wxGetCwd() + "/~/x"},          // no home expansion
+        {tmp / "out/", tmp / "out"},  {tmp / "out/./sub/../x", tmp / "out/x"}, {"", wxGetCwd()},
+        {"rel", wxGetCwd() + "/rel"}, {"$HOME/x", wxGetCwd() + "/$HOME/x"}, // no environment expansion
+        {"~/x", wxGetCwd() + "/~/x"},                                       // no home expansion
     };
     for (const auto& e : table)
     {

@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 #include "ConfigTestSupport.h"
 
@@ -12,7 +14,7 @@ TEST(InputFileInfoPcm, ProbeAcceptsWhatTheConversionsRead)
         const char* name;
         int rate;
         int format;
-        const char* refusal;  // the error that is logged even when not verbose, or null
+        const char* refusal; // the error that is logged even when not verbose, or null
     } table[] = {
         {"ok.wav", 44100, SF_FORMAT_WAV | SF_FORMAT_PCM_16, nullptr},
         {"ok24.flac", 96000, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, nullptr},
@@ -66,7 +68,7 @@ TEST(InputFileInfoPcm, OnlyRegularFilesAreOpened)
     ASSERT_EQ(mkfifo((tmp / "pipe.wav").utf8_str(), 0600), 0);
     SrcInputFileInfoPcm record;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(record.Analyse(wxFileName(tmp / "pipe.wav"), true));  // returns instead of waiting for a writer
+    EXPECT_FALSE(record.Analyse(wxFileName(tmp / "pipe.wav"), true)); // returns instead of waiting for a writer
     EXPECT_NE(testing::internal::GetCapturedStderr().find("is not a regular file."), std::string::npos);
     testing::internal::CaptureStderr();
     EXPECT_FALSE(record.Analyse(wxFileName(tmp / "missing.wav"), true));
@@ -124,4 +126,45 @@ TEST(InputFileInfo, SortsByUnsignedUtf8Bytes)
         sorted.push_back(std::string(r.GetFile().GetFullName().utf8_str()));
     EXPECT_EQ(sorted, (std::vector<std::string>{"B.wav", "a.wav", "a.wav.wav", "ab.wav", "\xC3\xA4.wav"}));
     EXPECT_FALSE(records[0] < records[0]);
+}
+
+TEST(InputFileInfoPcm, VerboseProbeListsTheBextRecordWithItsWholeHistory)
+{
+    TempFolder tmp;
+    const wxString path = tmp / "bext.wav";
+    SF_INFO info = {};
+    info.samplerate = 48000;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* sf = sf_open(path.utf8_str(), SFM_WRITE, &info);
+    ASSERT_NE(sf, nullptr);
+    // A history longer than the first read's room, so that the probe reads again.
+    std::string history;
+    for (int i = 0; i < 12; ++i)
+        history += "A=PCM,F=48000,W=24,M=mono,T=line " + std::to_string(i) + "\r\n";
+    history += "LAST LINE";
+    std::vector<char> block(sizeof(SF_BROADCAST_INFO) + history.size(), 0);
+    SF_BROADCAST_INFO* bext = reinterpret_cast<SF_BROADCAST_INFO*>(block.data());
+    std::strcpy(bext->description, "probe fixture");
+    bext->time_reference_low = 48000 * 3600;
+    bext->version = 1;
+    bext->coding_history_size = (uint32_t)history.size();
+    std::memcpy(bext->coding_history, history.data(), history.size());
+    ASSERT_EQ(sf_command(sf, SFC_SET_BROADCAST_INFO, bext, (int)block.size()), SF_TRUE);
+    short samples[16] = {};
+    sf_writef_short(sf, samples, 16);
+    sf_close(sf);
+
+    SrcInputFileInfoPcm record;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(record.Analyse(wxFileName(path), true));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Anatomy of \""), std::string::npos) << out;
+    EXPECT_NE(out.find("Source BEXT\n  description          : probe fixture"), std::string::npos) << out;
+    EXPECT_NE(out.find("LAST LINE"), std::string::npos) << out;
+
+    // Not verbose: no listing at all.
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(record.Analyse(wxFileName(path), false));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }

@@ -24,7 +24,7 @@ protected:
     }
     ModeTempDir dir;
 };
-}
+} // namespace
 
 TEST_F(ModeCheck, PcmTargetIsNormalisedAndJudged)
 {
@@ -34,15 +34,14 @@ TEST_F(ModeCheck, PcmTargetIsNormalisedAndJudged)
         int code, formatAfter;
     };
     const Case cases[] = {
-        {44100, 0x010003, 0, 0, 0x010003},
-        {44100, 0x200002, 1, 0, 0x200060},        // OGG is always Vorbis
-        {96000, 0x20020003, 4, 0, 0x020003},      // endianness cleared
-        {384000, 0x170004, 2, 0, 0x170002},       // FLAC cannot hold 32 bit
-        {32000, 0x010002, 0, 27, 0x010002},       // no PCM rate: the format is not even looked at
-        {2822400, 0x010002, 0, 27, 0x010002},     // DSD rates are no PCM targets
-        {44100, 0x0FF1FFF1, 0, 28, 0x0FF1FFF1},   // DSDIFF refused, word unchanged
-        {44100, 0x0FF20002, 0, 28, 0x0FF20002},   // MP3
-        {44100, 0x010060, 5, 29, 0x010002},       // only 0 to 4 are requantisers
+        {44100, 0x010003, 0, 0, 0x010003},      {44100, 0x200002, 1, 0, 0x200060}, // OGG is always Vorbis
+        {96000, 0x20020003, 4, 0, 0x020003},                                       // endianness cleared
+        {384000, 0x170004, 2, 0, 0x170002},                                        // FLAC cannot hold 32 bit
+        {32000, 0x010002, 0, 27, 0x010002},     // no PCM rate: the format is not even looked at
+        {2822400, 0x010002, 0, 27, 0x010002},   // DSD rates are no PCM targets
+        {44100, 0x0FF1FFF1, 0, 28, 0x0FF1FFF1}, // DSDIFF refused, word unchanged
+        {44100, 0x0FF20002, 0, 28, 0x0FF20002}, // MP3
+        {44100, 0x010060, 5, 29, 0x010002},     // only 0 to 4 are requantisers
         {44100, 0x010002, -1, 29, 0x010002},
     };
     SrcConfigurationP2P config;
@@ -75,7 +74,7 @@ TEST_F(ModeCheck, ErrorTextsPostfixesAndSizes)
                                     "sample rate or number format.");
     EXPECT_EQ(p2p.GetErrorText(22), "Can not read a parameter from configuration file.");
     EXPECT_EQ(p2p.GetErrorText(34), "A target file is one of the input files of its own job.");
-    EXPECT_EQ(p2p.GetErrorText(-1), "Unknown error (-1)");  // the shared text has no full stop
+    EXPECT_EQ(p2p.GetErrorText(-1), "Unknown error (-1)"); // the shared text has no full stop
     EXPECT_EQ(p2p.GetErrorText(99), "Unknown error (99).");
     EXPECT_EQ(p2d.GetErrorText(27), "Error open pcm input file to fetch input information.");
     EXPECT_EQ(p2d.GetErrorText(30), "Custom channel strings do not match channel mode.");
@@ -108,17 +107,17 @@ TEST_F(ModeCheck, ComparisonSeesEveryStoredField)
 {
     SrcConfigurationP2P a, b;
     EXPECT_TRUE(a == b);
-    b.m_targetFormat.vbrQuality = 0.7f;  // an edit of the quality alone is an edit
+    b.m_targetFormat.vbrQuality = 0.7f; // an edit of the quality alone is an edit
     EXPECT_FALSE(a == b);
     EXPECT_TRUE(a != b);
     const SrcConfiguration& ra = a;
     const SrcConfiguration& rb = b;
-    EXPECT_TRUE(ra != rb);  // through the base as well
+    EXPECT_TRUE(ra != rb); // through the base as well
     b = a;
     b.m_quantizer = 2;
     EXPECT_TRUE(ra != rb);
     b = a;
-    b.m_fileName.Assign("/x/y.src");  // the file name is not compared
+    b.m_fileName.Assign("/x/y.src"); // the file name is not compared
     EXPECT_TRUE(a == b);
 
     SrcConfigurationP2D c, d;
@@ -154,13 +153,13 @@ TEST_F(ModeCheck, CustomChannelStringsMustFitEveryOutput)
     struct Case
     {
         int batch;
-        std::vector<std::pair<const char*, int>> inputs;  // name, channels
+        std::vector<std::pair<const char*, int>> inputs; // name, channels
         int strings;
         int code;
     };
     const Case cases[] = {
         {BatchNormal, {{"a.wav", 2}, {"b.wav", 2}}, 2, 0},
-        {BatchNormal, {{"a.wav", 2}, {"b.wav", 1}}, 2, 30},  // the first input fits, the second does not
+        {BatchNormal, {{"a.wav", 2}, {"b.wav", 1}}, 2, 30}, // the first input fits, the second does not
         {BatchSplit, {{"a.wav", 2}, {"b.wav", 6}}, 1, 0},
         {BatchSplit, {{"a.wav", 1}}, 2, 30},
         {BatchInterleaveAll, {{"a.wav", 2}, {"b.wav", 2}, {"c.wav", 1}}, 5, 0},
@@ -171,7 +170,7 @@ TEST_F(ModeCheck, CustomChannelStringsMustFitEveryOutput)
          {{"s.wav", 2}, {"x.L.wav", 1}, {"x.R.wav", 1}, {"z.1.wav", 1}, {"z.2.wav", 1}, {"z.3.wav", 1}},
          2,
          30},
-        {BatchSmartInterleave, {{"z.1.wav", 1}, {"z.2.wav", 1}, {"z.3.wav", 1}}, 3, 0},  // group 0 empty
+        {BatchSmartInterleave, {{"z.1.wav", 1}, {"z.2.wav", 1}, {"z.3.wav", 1}}, 3, 0}, // group 0 empty
         {BatchSmartInterleave, {{"s.wav", 2}, {"t.wav", 1}}, 2, 30},
     };
     for (const Case& c : cases)
@@ -189,7 +188,7 @@ TEST_F(ModeCheck, CustomChannelStringsMustFitEveryOutput)
         for (int i = 0; i < c.strings; ++i)
             config.m_channelStrings.Add(wxString::Format("CH%02d", i));
         EXPECT_EQ(config.Check(false), c.code) << "batch " << c.batch << ", " << c.strings << " strings";
-        config.m_channelMode = ChannelModeAuto;  // Auto ignores strings left over
+        config.m_channelMode = ChannelModeAuto; // Auto ignores strings left over
         EXPECT_EQ(config.Check(false), 0);
     }
 }
@@ -205,13 +204,13 @@ TEST_F(ModeCheck, ChannelModeAndDsdType)
         EXPECT_EQ(config.Check(false), 29) << mode;
     }
     config.m_channelMode = ChannelModeAuto;
-    config.m_dsdFileType = 2;  // raw DSD has no writer: refused before any job starts
+    config.m_dsdFileType = 2; // raw DSD has no writer: refused before any job starts
     EXPECT_EQ(config.Check(false), 31);
     config.m_dsdFileType = 0;
     EXPECT_EQ(config.Check(false), 31);
     config.m_dsdFileType = 1;
     config.m_batchMode = 9;
-    EXPECT_EQ(config.Check(false), 12);  // the shared stage first
+    EXPECT_EQ(config.Check(false), 12); // the shared stage first
 }
 
 TEST_F(ModeCheck, TargetNamesFollowTheMode)

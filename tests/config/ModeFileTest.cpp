@@ -4,9 +4,9 @@
 #include <sys/resource.h>
 
 #include "ModeTestSupport.h"
-#include "SrcLogMessage.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConfigurationP2P.h"
+#include "SrcLogMessage.h"
 
 namespace
 {
@@ -71,18 +71,18 @@ class ModeFile : public testing::Test
 protected:
     void SetUp() override
     {
-        SetVerbosity(1);  // the probes' anatomy lines are not what these tests look at
+        SetVerbosity(1); // the probes' anatomy lines are not what these tests look at
         ASSERT_TRUE(ModeWriteSound(dir / "a.wav", 44100, 2, 100));
         ASSERT_TRUE(ModeWriteSound(dir / "b.wav", 44100, 1, 100));
     }
     void TearDown() override { SetVerbosity(3); }
     ModeTempDir dir;
 };
-}
+} // namespace
 
 TEST_F(ModeFile, HandWrittenFilesLoadAndSaveAlike)
 {
-    CommaLocaleScope locale;  // numbers must not follow the process locale (when one can be had)
+    CommaLocaleScope locale; // numbers must not follow the process locale (when one can be had)
     const std::string p2pText = Join(P2PLines(dir));
     WriteBytes(dir / "p2p.src", p2pText);
     SrcConfigurationP2P p2p;
@@ -140,16 +140,27 @@ TEST_F(ModeFile, ValuesThatAreNoFittingNumberAreRefused)
 {
     struct Case
     {
-        const char* line;  // replaces the line with the same key
+        const char* line; // replaces the line with the same key
         int code;
     };
     const Case p2pCases[] = {
-        {"GAIN=abc", 22},           {"GAIN=1.5dB", 22},          {"GAIN=1,5", 22},
-        {"GAIN=nan", 22},           {"BATCH=1.5", 22},           {"BATCH=4294967297", 22},
-        {"POSTFIXENA=yes", 22},     {"INPUT_COUNT=two", 22},     {"QUANTIZER=", 22},
-        {"FORMAT=99999999999", 22}, {"SAMPLERATE=44.1k", 22},    {"VORBIS_QUALITY=1.5", 22},
-        {"VORBIS_QUALITY=-0.1", 22}, {"VORBIS_QUALITY=0,5", 22}, {"VORBIS_QUALITY=1", 0},
-        {"GAIN= 2.5 ", 0},          {"BATCH=7", 0},  // a bad batch mode is the check's to refuse
+        {"GAIN=abc", 22},
+        {"GAIN=1.5dB", 22},
+        {"GAIN=1,5", 22},
+        {"GAIN=nan", 22},
+        {"BATCH=1.5", 22},
+        {"BATCH=4294967297", 22},
+        {"POSTFIXENA=yes", 22},
+        {"INPUT_COUNT=two", 22},
+        {"QUANTIZER=", 22},
+        {"FORMAT=99999999999", 22},
+        {"SAMPLERATE=44.1k", 22},
+        {"VORBIS_QUALITY=1.5", 22},
+        {"VORBIS_QUALITY=-0.1", 22},
+        {"VORBIS_QUALITY=0,5", 22},
+        {"VORBIS_QUALITY=1", 0},
+        {"GAIN= 2.5 ", 0},
+        {"BATCH=7", 0}, // a bad batch mode is the check's to refuse
     };
     std::vector<std::string> lines = P2PLines(dir);
     for (const Case& c : p2pCases)
@@ -168,8 +179,11 @@ TEST_F(ModeFile, ValuesThatAreNoFittingNumberAreRefused)
             EXPECT_NE(log.Text().find("Failed to load gain from configuration."), std::string::npos);
         }
     }
-    const Case p2dCases[] = {{"RATE=3000000000", 22}, {"CHANNEL_MODE=x", 22}, {"HISTORY=0.0", 22},
-                             {"CHSTRCOUNT=0", 0},     {"CHSTRCOUNT=-3", 0}};
+    const Case p2dCases[] = {{"RATE=3000000000", 22},
+                             {"CHANNEL_MODE=x", 22},
+                             {"HISTORY=0.0", 22},
+                             {"CHSTRCOUNT=0", 0},
+                             {"CHSTRCOUNT=-3", 0}};
     lines = P2DLines(dir);
     for (const Case& c : p2dCases)
     {
@@ -212,7 +226,7 @@ TEST_F(ModeFile, InputsComeBackThroughTheirProbe)
     ASSERT_EQ(pair.LoadFromFile(dir / "pair.src"), 0);
     ASSERT_EQ(pair.m_inputFiles.size(), 2u);
     EXPECT_EQ(pair.m_inputFiles[1].GetFullPath(), dir / "take.R.wav");
-    EXPECT_EQ(pair.m_destination, dir / "out");  // the file's, not the one adding set
+    EXPECT_EQ(pair.m_destination, dir / "out"); // the file's, not the one adding set
 }
 
 TEST_F(ModeFile, DollarSignsAndOddTextSurvive)
@@ -253,7 +267,7 @@ TEST_F(ModeFile, SavingNeedsAPathAndKeepsTheOldFileOnFailure)
 
     ASSERT_EQ(config.SaveToFile(dir / "keep.src"), 0);
     config.m_quantizer = 4;
-    ASSERT_EQ(config.SaveToFile(""), 0);  // the remembered file
+    ASSERT_EQ(config.SaveToFile(""), 0); // the remembered file
     SrcConfigurationP2P reread;
     ASSERT_EQ(reread.LoadFromFile(dir / "keep.src"), 0);
     EXPECT_EQ(reread.m_quantizer, 4);

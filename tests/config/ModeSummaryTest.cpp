@@ -25,36 +25,41 @@ protected:
 
     ModeTempDir dir;
 };
-}
+} // namespace
 
 TEST_F(ModeSummary, WholeConfigurationAndItsJob)
 {
     SrcConfigurationP2P config;
     const wxString input = Add(config, "a.wav", 2, 1323000);
     config.m_destination = Out();
-    CommaLocaleScope locale;  // the log must read the same in any locale (when one can be had)
+    CommaLocaleScope locale; // the log must read the same in any locale (when one can be had)
     wxString text = "before\n";
     EXPECT_EQ(&config.Describe(text, -1), &text);
     EXPECT_EQ(text, "before\n"
                     "  Module:                 P2P\n"
                     "  Configuration file:     None\n"
                     "  Batch mode:             Smart Interleave\n"
-                    "  Target directory:       " + Out() + "\n"
-                    "  Postfix:                -p2p\n"
-                    "  Conversion gain:        0.977237\n"
-                    "  Target sample rate:     44100\n"
-                    "  Target bits per sample: 16.000000\n"
-                    "  Target format:          Microsoft Wave (wav)\n"
-                    "  Target sub-format:      16 bit fixed point\n"
-                    "  Target dither:          TPDF\n");
+                    "  Target directory:       " +
+                        Out() +
+                        "\n"
+                        "  Postfix:                -p2p\n"
+                        "  Conversion gain:        0.977237\n"
+                        "  Target sample rate:     44100\n"
+                        "  Target bits per sample: 16.000000\n"
+                        "  Target format:          Microsoft Wave (wav)\n"
+                        "  Target sub-format:      16 bit fixed point\n"
+                        "  Target dither:          TPDF\n");
     wxString job;
     config.Describe(job, 0);
-    EXPECT_EQ(job, "  Target files:  " + Out() + "/a-p2p.wav\n"
-                   "  Input 1 :\n"
-                   "    Path:        " + input + "\n"
-                   "    Sample rate: 44.1kHz\n"
-                   "    Channels:    2\n"
-                   "    Length:      0h:0m:30s.0ms (1323000 samples)\n");
+    EXPECT_EQ(job, "  Target files:  " + Out() +
+                       "/a-p2p.wav\n"
+                       "  Input 1 :\n"
+                       "    Path:        " +
+                       input +
+                       "\n"
+                       "    Sample rate: 44.1kHz\n"
+                       "    Channels:    2\n"
+                       "    Length:      0h:0m:30s.0ms (1323000 samples)\n");
     wxString beyond;
     config.Describe(beyond, 1);
     EXPECT_EQ(beyond, "  Target files:  \n");

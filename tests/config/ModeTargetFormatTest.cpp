@@ -13,22 +13,18 @@ TEST(PcmTargetFormat, NormalisationTable)
         int out;
     };
     const Case cases[] = {
-        {0x010003, true, 0x010003},    // WAV 24 bit stays
-        {0x010060, true, 0x010002},    // WAV cannot hold Vorbis
-        {0x20020003, true, 0x020003},  // AIFF big-endian flag cleared
-        {0x010005, true, 0x010002},    // 8 bit unsigned is no target encoding
-        {0x220007, true, 0x220007},    // RF64 double
-        {0x170004, true, 0x170002},    // FLAC 32 bit falls back to 16
-        {0x170003, true, 0x170003},
-        {0x0D0003, true, 0x0D0002},    // MAT5 has no 24 bit
-        {0x0C0006, true, 0x0C0006},
-        {0x160006, true, 0x160002},    // SD2 float
-        {0x050003, true, 0x050003},
-        {0x200002, true, 0x200060},    // OGG is always Vorbis
-        {0x10200000, true, 0x200060},
-        {0x0FF1FFF1, false, 0x0FF1FFF1},  // DSDIFF is no PCM target
-        {0x0FF20002, false, 0x0FF20002},  // MP3
-        {0x080002, false, 0x080002},      // SVX is not offered
+        {0x010003, true, 0x010003},                                       // WAV 24 bit stays
+        {0x010060, true, 0x010002},                                       // WAV cannot hold Vorbis
+        {0x20020003, true, 0x020003},                                     // AIFF big-endian flag cleared
+        {0x010005, true, 0x010002},                                       // 8 bit unsigned is no target encoding
+        {0x220007, true, 0x220007},                                       // RF64 double
+        {0x170004, true, 0x170002},                                       // FLAC 32 bit falls back to 16
+        {0x170003, true, 0x170003},      {0x0D0003, true, 0x0D0002},      // MAT5 has no 24 bit
+        {0x0C0006, true, 0x0C0006},      {0x160006, true, 0x160002},      // SD2 float
+        {0x050003, true, 0x050003},      {0x200002, true, 0x200060},      // OGG is always Vorbis
+        {0x10200000, true, 0x200060},    {0x0FF1FFF1, false, 0x0FF1FFF1}, // DSDIFF is no PCM target
+        {0x0FF20002, false, 0x0FF20002},                                  // MP3
+        {0x080002, false, 0x080002},                                      // SVX is not offered
     };
     for (const Case& c : cases)
     {
@@ -43,9 +39,9 @@ TEST(PcmTargetFormat, BytesPerSampleAndLimits)
     EXPECT_FLOAT_EQ(EstimateBytesPerSample(0x200060, 0.5f), 0.2267574f);
     EXPECT_FLOAT_EQ(EstimateBytesPerSample(0x200060, 0.0f), 0.09070295f);
     EXPECT_FLOAT_EQ(EstimateBytesPerSample(0x200060, 1.0f), 0.5668934f);
-    EXPECT_FLOAT_EQ(EstimateBytesPerSample(0x200060, 0.25f), 0.1558957f);  // rounded up to step 3
-    EXPECT_FLOAT_EQ(EstimateBytesPerSample(0x200060, -0.05f), 0.09070295f);  // rounds up to step 0
-    EXPECT_FLOAT_EQ(EstimateBytesPerSample(0x200060, -0.5f), 0.5668934f);  // step -5 is outside
+    EXPECT_FLOAT_EQ(EstimateBytesPerSample(0x200060, 0.25f), 0.1558957f);   // rounded up to step 3
+    EXPECT_FLOAT_EQ(EstimateBytesPerSample(0x200060, -0.05f), 0.09070295f); // rounds up to step 0
+    EXPECT_FLOAT_EQ(EstimateBytesPerSample(0x200060, -0.5f), 0.5668934f);   // step -5 is outside
     EXPECT_FLOAT_EQ(EstimateBytesPerSample(0x200060, 7.0f), 0.5668934f);
     EXPECT_FLOAT_EQ(EstimateBytesPerSample(0x200002, 0.5f), 8.0f);
     EXPECT_FLOAT_EQ(EstimateBytesPerSample(0x170003, 0.1f), 1.65f);

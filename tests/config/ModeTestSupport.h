@@ -13,6 +13,11 @@
 
 #include <wx/filename.h>
 
+#include "QDspChannelsChunk.h"
+#include "QDspCompressionTypeChunk.h"
+#include "QDspDffFile.h"
+#include "QDspSampleRateChunk.h"
+
 // A fresh folder under the test's temporary folder, removed with everything in it.
 class ModeTempDir
 {
@@ -79,7 +84,7 @@ private:
         setenv("LOCPATH", m_dir.Path().c_str(), 1);
         return TryNames();
     }
-    ModeTempDir m_dir;  // outlives nothing that uses it: the locale is reset first
+    ModeTempDir m_dir; // outlives nothing that uses it: the locale is reset first
 };
 
 // A short PCM file of a quiet ramp; false when libsndfile refuses the format.
@@ -98,6 +103,20 @@ inline bool ModeWriteSound(const std::string& path, int rate, int channels, int 
         data[i] = 0.001 * static_cast<double>(i % 100);
     const bool ok = sf_writef_double(sf, data.data(), frames) == frames;
     return sf_close(sf) == 0 && ok;
+}
+
+// A small DSDIFF file of `byteFrames` bytes per channel; false when writing fails.
+inline bool ModeWriteDsd(const std::string& path, int channels, uint32_t byteFrames, uint32_t rate = 2822400)
+{
+    QDspChannelsChunk* ids = new QDspChannelsChunk();
+    ids->SetStandardIds(channels);
+    QDspDffFile file;
+    if (file.OpenWrite(path.c_str(), ids, new QDspSampleRateChunk(rate), new QDspCompressionTypeChunk(), nullptr,
+                       nullptr, nullptr) != 0)
+        return false;
+    std::vector<unsigned char> data(static_cast<size_t>(byteFrames) * channels, 0xAA);
+    const bool ok = file.WriteDsd(data.data(), byteFrames) == 0;
+    return file.Close() == 0 && ok;
 }
 
 // Captures what the application log writes while it lives (both streams).

@@ -18,7 +18,7 @@ size_t EntriesIn(const std::string& dir)
     wxArrayString files;
     return wxDir::GetAllFiles(dir, &files, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
 }
-}
+} // namespace
 
 TEST(SrcFileDocument, NumbersParseWholeAndInRange)
 {
@@ -28,9 +28,9 @@ TEST(SrcFileDocument, NumbersParseWholeAndInRange)
         bool ok;
         long value;
     };
-    const Case longs[] = {{"12", true, 12},       {" -7 ", true, -7},     {"+3", true, 3},
-                          {"", false, 0},         {"1.5", false, 0},      {"12abc", false, 0},
-                          {"0x10", false, 0},     {"+-1", false, 0},      {"99999999999999999999", false, 0}};
+    const Case longs[] = {{"12", true, 12},   {" -7 ", true, -7}, {"+3", true, 3},
+                          {"", false, 0},     {"1.5", false, 0},  {"12abc", false, 0},
+                          {"0x10", false, 0}, {"+-1", false, 0},  {"99999999999999999999", false, 0}};
     for (const Case& c : longs)
     {
         long v = -1;
@@ -38,7 +38,7 @@ TEST(SrcFileDocument, NumbersParseWholeAndInRange)
         if (c.ok)
             EXPECT_EQ(v, c.value) << c.text;
         else
-            EXPECT_EQ(v, -1) << c.text;  // untouched
+            EXPECT_EQ(v, -1) << c.text; // untouched
     }
     struct DCase
     {
@@ -46,9 +46,17 @@ TEST(SrcFileDocument, NumbersParseWholeAndInRange)
         bool ok;
         double value;
     };
-    const DCase doubles[] = {{"1.00000000000000000000", true, 1.0}, {"0.5", true, 0.5}, {"1e-3", true, 0.001},
-                             {"-2", true, -2.0},  {"1,5", false, 0}, {"1.5dB", false, 0}, {"abc", false, 0},
-                             {"inf", false, 0},   {"nan", false, 0}, {"1e400", false, 0}, {"", false, 0}};
+    const DCase doubles[] = {{"1.00000000000000000000", true, 1.0},
+                             {"0.5", true, 0.5},
+                             {"1e-3", true, 0.001},
+                             {"-2", true, -2.0},
+                             {"1,5", false, 0},
+                             {"1.5dB", false, 0},
+                             {"abc", false, 0},
+                             {"inf", false, 0},
+                             {"nan", false, 0},
+                             {"1e400", false, 0},
+                             {"", false, 0}};
     for (const DCase& c : doubles)
     {
         double v = -1.0;
@@ -121,6 +129,7 @@ TEST(SrcFileDocument, HeaderFailures)
         {"Manufacturer=Quelmar Labs\nProduct=Korvane\nModule=P2P\nVersion=2.7\n", 0},
         // Garbage lines are ignored quietly; the header decides.
         {"[[[\n=x\n \t= y\n\x01\x02\nManufacturer\n", 5},
+        {"Manufacturer=Quelmar Labs\r=x\r\nProduct=Korvane\rModule=P2P\r\n=\rVersion=1.0\r", 0},
         {"=\nManufacturer=Quelmar Labs\nProduct=Korvane\nModule=P2P\nVersion=1.0\n", 0},
     };
     ModeTempDir dir;
@@ -132,7 +141,7 @@ TEST(SrcFileDocument, HeaderFailures)
         testing::internal::CaptureStdout();
         ASSERT_EQ(doc.Read(dir / "h.src"), 0);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.text;  // nothing from the toolkit
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.text; // nothing from the toolkit
         wxString version = "unchanged";
         EXPECT_EQ(doc.CheckHeader("P2P", version), c.code) << c.text;
         EXPECT_EQ(version == "unchanged", c.code != 0) << c.text;
@@ -144,10 +153,10 @@ TEST(SrcFileDocument, ReadRefusesWhatIsNoSmallFile)
     ModeTempDir dir;
     SrcConfigurationFile doc;
     EXPECT_EQ(doc.Read(dir / "missing.src"), 2);
-    EXPECT_EQ(doc.Read(dir.Path()), 2);  // a folder
+    EXPECT_EQ(doc.Read(dir.Path()), 2); // a folder
     EXPECT_EQ(doc.Read(""), 2);
     ASSERT_EQ(mkfifo((dir / "fifo.src").c_str(), 0600), 0);
-    EXPECT_EQ(doc.Read(dir / "fifo.src"), 2);  // would block a plain reader
+    EXPECT_EQ(doc.Read(dir / "fifo.src"), 2); // would block a plain reader
     {
         std::ofstream big(dir / "big.src", std::ios::binary);
         big << "Manufacturer=Quelmar Labs\n";
@@ -168,7 +177,8 @@ TEST(SrcFileDocument, FailedWriteKeepsTheOldFile)
     SrcConfigurationFile doc;
     doc.WriteHeader("P2P", "1.0");
     for (int i = 0; i < 200; ++i)
-        SrcConfigurationFile::WriteText(doc.Config(), wxString::Format("INPUT_%i", i), "/some/long/enough/input/path.wav");
+        SrcConfigurationFile::WriteText(doc.Config(), wxString::Format("INPUT_%i", i),
+                                        "/some/long/enough/input/path.wav");
 
     // The file-size limit makes the write fail half way, as a full disk would.
     struct rlimit saved;
@@ -183,10 +193,10 @@ TEST(SrcFileDocument, FailedWriteKeepsTheOldFile)
 
     EXPECT_EQ(code, 4);
     EXPECT_EQ(ReadBytes(path), old);
-    EXPECT_EQ(EntriesIn(dir.Path()), 1u);  // no temporary file left behind
+    EXPECT_EQ(EntriesIn(dir.Path()), 1u); // no temporary file left behind
 
     EXPECT_EQ(doc.Write(dir / "no/such/folder/x.src"), 3);
-    EXPECT_EQ(doc.Write(dir.Path()), 3);  // a folder is never replaced
+    EXPECT_EQ(doc.Write(dir.Path()), 3); // a folder is never replaced
 
     // A good write replaces the file and keeps its permissions.
     ASSERT_EQ(doc.Write(path), 0);

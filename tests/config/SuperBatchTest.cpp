@@ -19,8 +19,7 @@ protected:
     void TearDown() override { SetVerbosity(3); }
 
     // A configuration that passes its check, told apart by its postfix.
-    template <typename Mode>
-    Mode Valid(const char* postfix)
+    template <typename Mode> Mode Valid(const char* postfix)
     {
         Mode config;
         EXPECT_EQ(config.AddInputFile(wxFileName(wxString::FromUTF8(dir / "a.wav")), false), 0);
@@ -30,7 +29,7 @@ protected:
     }
     ModeTempDir dir;
 };
-}
+} // namespace
 
 TEST_F(SuperBatch, RunsFromTheLastEntry)
 {
@@ -48,7 +47,7 @@ TEST_F(SuperBatch, RunsFromTheLastEntry)
     ASSERT_EQ(batch.Add(c, false), 0);
     ASSERT_NE(batch.Current(), nullptr);
     EXPECT_EQ(batch.Current()->m_postfix, "-c");
-    EXPECT_NE(batch.Current(), static_cast<SrcConfiguration*>(&c));  // a copy, not the caller's
+    EXPECT_NE(batch.Current(), static_cast<SrcConfiguration*>(&c)); // a copy, not the caller's
 
     // The copies are independent of the originals, whole (inputs included) and of their own mode.
     c.m_postfix = "-changed";
@@ -64,7 +63,7 @@ TEST_F(SuperBatch, RunsFromTheLastEntry)
     EXPECT_EQ(batch.GetCount(), 2u);
 
     ASSERT_EQ(batch.Add(c = Valid<SrcConfigurationP2P>("-c"), false), 0);
-    EXPECT_EQ(batch.Remove(1), 0);  // A, C
+    EXPECT_EQ(batch.Remove(1), 0); // A, C
     ASSERT_EQ(batch.GetCount(), 2u);
     EXPECT_EQ(batch.GetEntry(0)->m_postfix, "-a");
     EXPECT_EQ(batch.GetEntry(1)->m_postfix, "-c");
@@ -136,7 +135,7 @@ TEST_F(SuperBatch, FilesAreAddedInTheirOwnModeOrExplained)
     struct Case
     {
         const char* name;
-        std::string text;  // empty: the file is not written
+        std::string text; // empty: the file is not written
         const char* reason;
     };
     SrcConfigurationP2P gone = Valid<SrcConfigurationP2P>("-g");

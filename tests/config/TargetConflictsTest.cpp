@@ -11,7 +11,7 @@ std::vector<std::string> Strings(const wxArrayString& list)
         out.push_back(std::string(s.utf8_str()));
     return out;
 }
-}  // namespace
+} // namespace
 
 TEST(CheckTargetCollision, ListsOverwritesOnceAndCollisionsAgainstTheFirstSource)
 {
@@ -23,7 +23,7 @@ TEST(CheckTargetCollision, ListsOverwritesOnceAndCollisionsAgainstTheFirstSource
     CheckTargetCollision(overwrites, targets, collisions, tmp / "exists.wav", "a");
     CheckTargetCollision(overwrites, targets, collisions, tmp / "new.wav", "b");
     CheckTargetCollision(overwrites, targets, collisions, tmp / "exists.wav", "c");
-    CheckTargetCollision(overwrites, targets, collisions, tmp / "NEW.wav", "d");  // case makes another target
+    CheckTargetCollision(overwrites, targets, collisions, tmp / "NEW.wav", "d"); // case makes another target
     CheckTargetCollision(overwrites, targets, collisions, tmp / "new.wav", "e");
     EXPECT_EQ(Strings(overwrites), (std::vector<std::string>{"a", t}));
     EXPECT_EQ(Strings(collisions), (std::vector<std::string>{"a", "c", t, "b", "e", n}));
@@ -57,15 +57,14 @@ TEST(ListTargetConflicts, CollisionsAndOverwritesPerBatchMode)
     const std::string target = std::string((out + "/take-x.wav").utf8_str());
     EXPECT_EQ(Strings(overwrites), (std::vector<std::string>{L, target}));
     EXPECT_EQ(Strings(collisions), (std::vector<std::string>{L, R, target}));
-    EXPECT_EQ(c.Check(false), 0);  // collisions are for the caller to confirm
+    EXPECT_EQ(c.Check(false), 0); // collisions are for the caller to confirm
 
     // Split: every channel file names its input as source.
     ASSERT_TRUE(WriteSoundFile(out + "/solo-x.1.wav", 44100, 1, 4));
     c.m_batchMode = BatchSplit;
     EXPECT_EQ(c.ListTargetConflicts(overwrites, collisions), 25);
-    EXPECT_EQ(Strings(overwrites),
-              (std::vector<std::string>{std::string((in + "/solo.wav").utf8_str()),
-                                        std::string((out + "/solo-x.1.wav").utf8_str())}));
+    EXPECT_EQ(Strings(overwrites), (std::vector<std::string>{std::string((in + "/solo.wav").utf8_str()),
+                                                             std::string((out + "/solo-x.1.wav").utf8_str())}));
 
     c.RemoveInputFile(-1);
     overwrites.Add("stale");
@@ -112,7 +111,7 @@ TEST(ListTargetConflicts, TargetThatIsItsOwnInputIsRefused)
         EXPECT_EQ(c.Check(false), e.code) << e.what;
         if (e.code == 34)
         {
-            EXPECT_EQ(overwrites.size(), 2u) << e.what;  // still listed for the caller
+            EXPECT_EQ(overwrites.size(), 2u) << e.what; // still listed for the caller
         }
     }
 
