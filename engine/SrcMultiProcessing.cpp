@@ -1,7 +1,7 @@
 #include "SrcMultiProcessing.h"
 
-#include "QDspLogMessage.h"
 #include "SrcChannelThread.h"
+#include "SrcLogMessage.h"
 
 SrcMultiProcessing::SrcMultiProcessing()
     : m_jobCount(0), m_channelCount(0), m_failed(false), m_processingMode(PerChannelThreads)
@@ -73,8 +73,8 @@ void SrcMultiProcessing::RunChannelThreads(int job)
         if (result != SrcThreadResult::Ok)
         {
             // Waiting for this channel's done would never end: the job fails instead.
-            QDspLogMessage(QDspFormatString("Starting the thread of channel %i failed with %i.", c, result),
-                           QDSP_LOG_ERROR);
+            SrcLogMessage(wxString::Format("Starting the thread of channel %i failed with %i.", c, result),
+                          SRC_LOG_ERROR);
             SetFailed(true);
             started = false;
         }

@@ -2,7 +2,7 @@
 
 #include <wx/utils.h>
 
-#include "QDspLogMessage.h"
+#include "SrcLogMessage.h"
 
 SrcThread::SrcThread() : m_thread(nullptr), m_started(false), m_mutex(wxMUTEX_DEFAULT) {}
 
@@ -153,7 +153,7 @@ int SrcThreadTest::Entry()
 {
     for (int second = 0;; ++second)
     {
-        QDspLogMessage(QDspFormatString("SrcThreadTest::Entry(), second %i.", second), QDSP_LOG_INFO);
+        SrcLogMessage(wxString::Format("SrcThreadTest::Entry(), second %i.", second), SRC_LOG_INFO);
         for (int tick = 0; tick < 100; ++tick)
         {
             if (ShouldStop())
