@@ -127,8 +127,8 @@ int ConvertInChild(const std::string& input, const std::string& destination, int
             return 4;
         Catcher catcher;
         SrcConversionP2P conversion(&catcher, &config);
-        conversion.SetBlockSize(SrcConversionP2P::DEFAULT_BLOCK_SIZE);
-        conversion.SetCoefficientDirectory(KORVANE_COEFF_DIR);
+        conversion.bufferSize = SrcConversionP2P::DEFAULT_BLOCK_SIZE;
+        conversion.coefficientDir = KORVANE_COEFF_DIR;
         if (conversion.Create() != 0 || conversion.Run() != 0)
             return 5;
         catcher.Wait();

@@ -28,15 +28,16 @@ bool ToBytes(const wxString& path, std::vector<std::string>& out)
 }  // namespace
 
 SrcConversionP2P::SrcConversionP2P(wxEvtHandler* handler, SrcConfigurationP2P* configuration)
-    : SrcConversionBase(handler, configuration), m_blockSize(DEFAULT_BLOCK_SIZE), m_inputBlock(nullptr),
-      m_p2p(configuration), m_inRate(0), m_outRate(0), m_latency(0.0)
+    : SrcConversionBase(handler, configuration), m_inputBlock(nullptr), m_p2p(configuration), m_inRate(0),
+      m_outRate(0), m_latency(0.0)
 {
+    bufferSize = DEFAULT_BLOCK_SIZE;
 }
 
 SrcConversionP2P::~SrcConversionP2P()
 {
     // The job loop uses the members below; it must have ended before they go.
-    StopBeforeDestruction();
+    StopConversion();
 }
 
 uint64_t SrcConversionP2P::ConvertTimeReference(uint64_t samples, int inRate, int outRate)
@@ -119,9 +120,9 @@ bool SrcConversionP2P::BeginJob(int job)
     m_latency = 0.0;
     if (!SrcConversionBase::BeginJob(job))
         return false;
-    if (m_blockSize < MIN_BLOCK_SIZE || m_blockSize > MAX_BLOCK_SIZE)
+    if (bufferSize < MIN_BLOCK_SIZE || bufferSize > MAX_BLOCK_SIZE)
     {
-        SrcLogMessage(wxString::Format("Block size %i is outside %i to %i frames.", m_blockSize, MIN_BLOCK_SIZE,
+        SrcLogMessage(wxString::Format("Block size %i is outside %i to %i frames.", bufferSize, MIN_BLOCK_SIZE,
                                        MAX_BLOCK_SIZE),
                       SRC_LOG_ERROR);
         return false;
@@ -135,8 +136,8 @@ bool SrcConversionP2P::BeginJob(int job)
         return false;
     SetChannelCount(channels);
 
-    int sourceBlock = m_blockSize;
-    int sinkBlock = m_blockSize;
+    int sourceBlock = bufferSize;
+    int sinkBlock = bufferSize;
     uint64_t padding = 0;
     if (m_inRate == m_outRate)
         SetProcessingMode(NoChannelStep);
@@ -145,8 +146,8 @@ bool SrcConversionP2P::BeginJob(int job)
         SetProcessingMode(PerChannelThreads);
         QDspSrc prototype;
         const int result = prototype.Init(QDspIndexFromRate(m_inRate), QDspIndexFromRate(m_outRate),
-                                          std::string(m_coefficientDirectory.utf8_str()),
-                                          static_cast<uint32_t>(m_blockSize));
+                                          std::string(coefficientDir.utf8_str()),
+                                          static_cast<uint32_t>(bufferSize));
         if (result != 0)
         {
             SrcLogMessage(wxString::Format("Allocation of sample rate converter failed with %i.", result),
@@ -219,8 +220,8 @@ bool SrcConversionP2P::BeginJob(int job)
 void SrcConversionP2P::TransferMetadata(int job, int channels, int inRate)
 {
     const bool split = m_p2p->m_batchMode == BatchSplit;
-    const std::string facility(m_bwfFacilityCode.utf8_str());
-    const std::string serial(m_bwfRecorderSerial.utf8_str());
+    const std::string facility(bwfFacilityCode.utf8_str());
+    const std::string serial(bwfRecorderSerial.utf8_str());
 
     QDspBwfInfo bext;
     if (m_source.GetBroadcastInfo(0, bext))
@@ -313,15 +314,9 @@ bool SrcConversionP2P::ProcessChannel(int, int channel)
 bool SrcConversionP2P::WriteBlock(int job)
 {
     const bool written = m_sink.Write(m_resamplers.empty() ? *m_inputBlock : m_outputBlock);
-    {
-        wxMutexLocker lock(m_progressMutex);
-        m_framesPerBlock = Cut32(m_inputBlock->Frames());
-        m_blocksDone = Cut32(m_source.GetBlocksRead());
-        m_blocksTotal = Cut32(m_source.GetBlockCount());
-        m_inputSampleRate = static_cast<uint32_t>(m_source.GetSampleRate() > 0 ? m_source.GetSampleRate() : 0);
-        m_jobIndex = static_cast<uint32_t>(job);
-        m_jobCount = static_cast<uint32_t>(GetJobCount());
-    }
+    SetProgress(Cut32(m_inputBlock->Frames()), Cut32(m_source.GetBlocksRead()), Cut32(m_source.GetBlockCount()),
+                static_cast<uint32_t>(m_source.GetSampleRate() > 0 ? m_source.GetSampleRate() : 0),
+                static_cast<uint32_t>(job));
     if (!written)
     {
         SrcLogMessage(wxString::Format("Writing the targets of job %i failed.", job), SRC_LOG_ERROR);
@@ -344,6 +339,6 @@ bool SrcConversionP2P::EndJob(int job)
         ok = false;
     }
     if (ok)
-        PostJobDone();
+        PostJobDone(job);
     return true;
 }

@@ -27,22 +27,16 @@ class SrcConfigurationP2P;
 // A job fails (no job-done event, a logged error) when it cannot begin, when reading
 // or writing fails, or when its targets cannot be finished; the next job still runs.
 //
-// The block size and the coefficient directory are set after construction and before
-// Create. BeginJob, ReadBlock, WriteBlock and EndJob run on the conversion thread,
+// bufferSize and coefficientDir (of the base) are set after construction and before
+// Create; a block size outside MIN_BLOCK_SIZE to MAX_BLOCK_SIZE fails every job. BeginJob, ReadBlock, WriteBlock and EndJob run on the conversion thread,
 // ProcessChannel(c) on channel c's thread.
 class SrcConversionP2P : public SrcConversionBase
 {
 public:
-    // Block sizes outside this range fail every job.
     enum { MIN_BLOCK_SIZE = 256, MAX_BLOCK_SIZE = 65536, DEFAULT_BLOCK_SIZE = 32896 };
 
     SrcConversionP2P(wxEvtHandler* handler, SrcConfigurationP2P* configuration);
     ~SrcConversionP2P() override;
-
-    void SetBlockSize(int frames) { m_blockSize = frames; }
-    int GetBlockSize() const { return m_blockSize; }
-    void SetCoefficientDirectory(const wxString& dir) { m_coefficientDirectory = dir; }
-    const wxString& GetCoefficientDirectory() const { return m_coefficientDirectory; }
 
     // floor(samples x outRate / inRate) in exact integer arithmetic, saturated at
     // UINT64_MAX; 0 for a rate that is not positive.
@@ -64,8 +58,6 @@ private:
     void TransferMetadata(int job, int channels, int inRate);
     uint64_t JobLength() const;
 
-    int m_blockSize;
-    wxString m_coefficientDirectory;
     QDspSource m_source;
     std::vector<QDspSrc> m_resamplers;
     QDspSink m_sink;

@@ -13,8 +13,8 @@
 #include "SrcPreferences.h"
 
 wxBEGIN_EVENT_TABLE(SrcSimpleConversion, wxEvtHandler)
-    EVT_COMMAND(wxID_ANY, SrcEvtAllJobsDone, SrcSimpleConversion::OnAllJobsDone)
-    EVT_COMMAND(wxID_ANY, SrcEvtJobDone, SrcSimpleConversion::OnJobDone)
+    wx__DECLARE_EVT1(SrcEvtAllJobsDone, wxID_ANY, wxThreadEventHandler(SrcSimpleConversion::OnAllJobsDone))
+    wx__DECLARE_EVT1(SrcEvtJobDone, wxID_ANY, wxThreadEventHandler(SrcSimpleConversion::OnJobDone))
     EVT_TIMER(SrcSimpleConversion::TIMER_ID, SrcSimpleConversion::OnTimer)
 wxEND_EVENT_TABLE()
 
@@ -151,8 +151,8 @@ SrcConversionBase* SrcSimpleConversion::CreateConversion(const wxString& module,
         const int blockSize = ReadBlockSize(module);
         const wxString coefficients = ReadCoefficientDirectory();
         SrcConversionP2P* p2p = new SrcConversionP2P(this, p2pConfiguration);
-        p2p->SetBlockSize(blockSize);
-        p2p->SetCoefficientDirectory(coefficients);
+        p2p->bufferSize = blockSize;
+        p2p->coefficientDir = coefficients;
         return p2p;
     }
     return nullptr;
@@ -196,24 +196,34 @@ void SrcSimpleConversion::OnTimer(wxTimerEvent&)
     if (!m_conversion)
         return;
     SrcJobProgress progress;
-    m_conversion->GetProgress(progress.framesPerBlock, progress.blocksDone, progress.blocksTotal,
-                              progress.sampleRate);
+    {
+        wxMutexLocker lock(m_conversion->progressMutex);
+        progress.framesPerBlock = m_conversion->framesPerBlock;
+        progress.blocksDone = m_conversion->blocksDone;
+        progress.blocksTotal = m_conversion->blocksTotal;
+        progress.sampleRate = m_conversion->sampleRate;
+    }
     wxString line;
     if (ProgressLine(progress, JobSeconds(), m_lastTenth, line))
         SrcLogMessage(line, SRC_LOG_INFO);
 }
 
-void SrcSimpleConversion::OnJobDone(wxCommandEvent&)
+void SrcSimpleConversion::OnJobDone(wxThreadEvent& event)
 {
     if (!m_conversion)
         return;
-    uint32_t jobIndex = 0, jobCount = 0;
-    m_conversion->GetJobProgress(jobIndex, jobCount);
+    uint32_t jobCount = 0;
+    {
+        wxMutexLocker lock(m_conversion->progressMutex);
+        jobCount = m_conversion->jobCount;
+    }
     if (static_cast<int32_t>(jobCount) <= 0)
         return;
+    // The event names its job: the counters may already belong to the next one.
+    const int jobIndex = event.GetInt();
     ++m_jobsDone;
-    const wxTimeSpan elapsed = wxTimeSpan::Milliseconds(static_cast<wxLongLong>(JobSeconds() * 1000.0));
-    SrcLogMessage(wxString::Format("Job %i of %i processed.", static_cast<int>(jobIndex) + 1,
+    const wxTimeSpan elapsed = wxTimeSpan::Milliseconds(wxLongLong(static_cast<wxLongLong_t>(JobSeconds() * 1000.0)));
+    SrcLogMessage(wxString::Format("Job %i of %i processed.", jobIndex + 1,
                                    static_cast<int>(jobCount)) +
                       elapsed.Format(" Elapsed time: %H:%M:%S"),
                   SRC_LOG_INFO);
@@ -222,7 +232,7 @@ void SrcSimpleConversion::OnJobDone(wxCommandEvent&)
     m_jobStart = std::chrono::steady_clock::now();
 }
 
-void SrcSimpleConversion::OnAllJobsDone(wxCommandEvent& event)
+void SrcSimpleConversion::OnAllJobsDone(wxThreadEvent& event)
 {
     SrcLogMessage("All jobs processed.", SRC_LOG_INFO);
     if (m_conversion)

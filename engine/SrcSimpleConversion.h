@@ -84,8 +84,8 @@ protected:
 
 private:
     void OnTimer(wxTimerEvent& event);
-    void OnJobDone(wxCommandEvent& event);
-    void OnAllJobsDone(wxCommandEvent& event);
+    void OnJobDone(wxThreadEvent& event);
+    void OnAllJobsDone(wxThreadEvent& event);
     double JobSeconds() const;
 
     wxTimer m_timer;

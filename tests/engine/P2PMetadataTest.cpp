@@ -144,10 +144,12 @@ TEST(P2PMetadata, TagsAndId3ArriveOnEveryTarget)
     ASSERT_TRUE(Configure(config, {dir / "a.wav"}, dir / "out", BatchSplit, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100));
     const RunResult run = RunP2P(config);
     ASSERT_EQ(run.jobsDone, 1) << run.err;
+    // libsndfile adds its own name to a software tag it writes, the input's included.
     EXPECT_NE(run.out.find("The following tags are going to be transferred to the target files:\n\tNocturne\n"
-                           "\tSome Recorder 2.0\n\tThe Ensemble\n"),
+                           "\tSome Recorder 2.0"),
               std::string::npos)
         << run.out;
+    EXPECT_NE(run.out.find("\n\tThe Ensemble\n"), std::string::npos);
     EXPECT_NE(run.out.find(wxString::Format("Seems that the source contains an ID3 tag (size %i).",
                                             static_cast<int>(tag.size())).ToStdString()),
               std::string::npos);
@@ -169,7 +171,7 @@ TEST(P2PMetadata, TagsAndId3ArriveOnEveryTarget)
         const char* software = sf_get_string(f, SF_STR_SOFTWARE);
         EXPECT_STREQ(title ? title : "", "Nocturne");
         EXPECT_STREQ(artist ? artist : "", "The Ensemble");
-        EXPECT_STREQ(software ? software : "", QDspSink::kSoftwareTag);
+        EXPECT_EQ(std::string(software ? software : "").find(QDspSink::kSoftwareTag), 0u);
         sf_close(f);
         std::vector<unsigned char> copied;
         ASSERT_TRUE(QDspId3::ReadFromFile(path, copied));

@@ -8,6 +8,7 @@
 
 #include "../dsp/SrcSignals.h"
 #include "P2PTestSupport.h"
+#include "QDspQuantizer.h"
 
 using namespace p2ptest;
 using namespace srctest;
@@ -99,7 +100,9 @@ INSTANTIATE_TEST_SUITE_P(RatePairs, P2PQuality,
 
 // The noise the requantiser leaves, in LSB^2, measured on decoded 16- and 24-bit files of
 // a 48 kHz tone converted to 44.1 kHz: TPDF adds dither to the rounding (1/4 LSB^2 in all,
-// white), truncation leaves 1/12 LSB^2, the shaped kinds move noise out of the low band.
+// white), truncation 1/12 LSB^2 (rounding down) up to 1/12 LSB^2 plus the odd harmonics of
+// a half-LSB square wave that follows the sign (toward zero), the shaped kinds move noise out
+// of the low band.
 TEST(P2PDither, EveryDitherDecodesWithItsNoiseFloor)
 {
     TempFolder dir;
@@ -146,6 +149,9 @@ TEST(P2PDither, EveryDitherDecodesWithItsNoiseFloor)
             // Density below 4 kHz relative to white noise of 1/4 LSB^2.
             const double low = BandPower(residual, fo, 20.0, 4000.0) / (0.25 * 3980.0 / (fo / 2.0));
             const int b = bits == 16 ? 0 : 1;
+            std::printf("[p2p dither] %d bits, %s: noise %.2f dB re 1 LSB^2, below 4 kHz %.2f dB re white 1/4 LSB^2\n",
+                        bits, QDspQuantizerName(static_cast<unsigned>(quantizer)), 10.0 * std::log10(variance),
+                        10.0 * std::log10(low));
             switch (quantizer)
             {
             case QDSP_QUANTIZER_TPDF:
@@ -154,7 +160,11 @@ TEST(P2PDither, EveryDitherDecodesWithItsNoiseFloor)
                 tpdfLow[b] = low;
                 break;
             case QDSP_QUANTIZER_TRUNCATE:
-                EXPECT_NEAR(10.0 * std::log10(variance * 12.0), 0.0, 1.0);
+            {
+                const double towardZero = 1.0 / 12.0 + 0.25 - 2.0 / (M_PI * M_PI);
+                EXPECT_GT(10.0 * std::log10(variance * 12.0), -0.5);
+                EXPECT_LT(10.0 * std::log10(variance / towardZero), 0.5);
+            }
                 break;
             default:
                 // Shaped: quieter than TPDF where the ear is keen, more noise in all.

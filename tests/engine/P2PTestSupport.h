@@ -202,8 +202,8 @@ inline RunResult RunP2P(SrcConfigurationP2P& config, int blockSize = 32896, cons
     testing::internal::CaptureStderr();
     {
         SrcConversionP2P conversion(&catcher, &config);
-        conversion.SetBlockSize(blockSize);
-        conversion.SetCoefficientDirectory(wxString::FromUTF8(coeffDir.c_str()));
+        conversion.bufferSize = blockSize;
+        conversion.coefficientDir = wxString::FromUTF8(coeffDir.c_str());
         if (conversion.Create() == 0 && conversion.Run() == 0)
         {
             if (afterStart)

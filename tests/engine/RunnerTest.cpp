@@ -77,7 +77,7 @@ private:
         if (m_loop)
             m_loop->Exit();
     }
-    void OnAllJobsDone(wxCommandEvent&)
+    void OnAllJobsDone(wxThreadEvent&)
     {
         ++finished;
         failedJobs += m_runner.GetFailedJobCount();
@@ -234,30 +234,35 @@ TEST(Runner, SuperBatchRunsEveryConfigurationToItsEnd)
     EXPECT_FALSE(runner.IsRunning());
     EXPECT_EQ(log.err, "");
 
-    // The order of the lines: the second configuration (two jobs), then the first (one job).
-    const char* order[] = {"==== Conversion summary: ====",
-                           "Starting conversion...",
-                           "---- Summary for job 1: ----",
-                           "Job 1 of 2 processed. Elapsed time: ",
-                           "---- Summary for job 2: ----",
-                           "Job 2 of 2 processed. Elapsed time: ",
-                           "All jobs processed.",
-                           "==== Conversion summary: ====",
-                           "Starting conversion...",
-                           "---- Summary for job 1: ----",
-                           "SRC filter has a latency of ",
-                           "Job 1 of 1 processed. Elapsed time: ",
-                           "All jobs processed."};
-    size_t at = 0;
-    for (const char* line : order)
-    {
-        const size_t next = log.out.find(line, at);
-        ASSERT_NE(next, std::string::npos) << "missing after " << at << ": " << line << "\n" << log.out;
-        at = next + 1;
-    }
-    // A Start while running logs nothing: one start line per run.
-    EXPECT_EQ(Find(log.out, "Starting conversion...").size(), 2u);
-    EXPECT_EQ(Find(log.out, "All jobs processed.").size(), 2u);
+    // The order of the lines. Each thread logs in its own order (the conversion thread its
+    // summaries and latency, the main thread the start and the ends); between them, a job's
+    // end follows its summary, and a configuration starts only after the previous one ended.
+    const std::vector<size_t> summaries = Find(log.out, "==== Conversion summary: ====");
+    const std::vector<size_t> starts = Find(log.out, "Starting conversion...");
+    const std::vector<size_t> ends = Find(log.out, "All jobs processed.");
+    const std::vector<size_t> job1 = Find(log.out, "---- Summary for job 1: ----");
+    const std::vector<size_t> job2 = Find(log.out, "---- Summary for job 2: ----");
+    const std::vector<size_t> done11 = Find(log.out, "Job 1 of 1 processed. Elapsed time: 00:00:");
+    const std::vector<size_t> done12 = Find(log.out, "Job 1 of 2 processed. Elapsed time: 00:00:");
+    const std::vector<size_t> done22 = Find(log.out, "Job 2 of 2 processed. Elapsed time: 00:00:");
+    const std::vector<size_t> latency = Find(log.out, "SRC filter has a latency of ");
+    ASSERT_EQ(summaries.size(), 2u) << log.out;
+    ASSERT_EQ(starts.size(), 2u);
+    ASSERT_EQ(ends.size(), 2u);
+    ASSERT_EQ(job1.size(), 2u);
+    ASSERT_EQ(job2.size(), 1u);
+    ASSERT_EQ(done11.size(), 1u);
+    ASSERT_EQ(done12.size(), 1u);
+    ASSERT_EQ(done22.size(), 1u);
+    ASSERT_EQ(latency.size(), 1u);
+    const std::vector<size_t> secondRun = {summaries[0], starts[0], job1[0], done12[0], ends[0]};
+    const std::vector<size_t> secondJob2 = {starts[0], job2[0], done22[0], ends[0]};
+    const std::vector<size_t> firstRun = {ends[0], summaries[1], starts[1], job1[1], latency[0], done11[0], ends[1]};
+    for (const std::vector<size_t>* chain : {&secondRun, &secondJob2, &firstRun})
+        for (size_t i = 1; i < chain->size(); ++i)
+            EXPECT_LT((*chain)[i - 1], (*chain)[i]) << "step " << i << "\n" << log.out;
+    EXPECT_LT(job1[0], job2[0]);
+    EXPECT_LT(done12[0], done22[0]);
     // Progress lines, if a tick saw any: whole tenths above 0 and never above 100.
     const std::regex progress("\\} (\\d+)% remaining time: \\d\\d:\\d\\d:\\d\\d speed: [0-9.]+ \\[s/s\\]");
     for (std::sregex_iterator it(log.out.begin(), log.out.end(), progress), end; it != end; ++it)
@@ -269,8 +274,8 @@ TEST(Runner, SuperBatchRunsEveryConfigurationToItsEnd)
     }
 
     EXPECT_EQ(FramesOf(TargetOf(first, 0)) > 30000 * 44100 / 48000, true);
-    EXPECT_EQ(FramesOf(TargetOf(second, 0)), 20000);
-    EXPECT_EQ(FramesOf(TargetOf(second, 1)), 10000);
+    EXPECT_EQ(FramesOf(TargetOf(second, 0)), 10000);  // three.wav sorts first
+    EXPECT_EQ(FramesOf(TargetOf(second, 1)), 20000);
 }
 
 // A configuration that a check refuses leaves the runner idle; the next one runs.
