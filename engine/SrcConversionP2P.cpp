@@ -208,6 +208,7 @@ bool SrcConversionP2P::BeginJob(int job)
     {
         SrcLogMessage(wxString::Format("Creating sink failed with %i.", result), SRC_LOG_ERROR);
         m_resamplers.clear();
+        m_sink.Close();  // the files it made before failing
         return false;
     }
     // FLAC and Ogg files cannot be cut afterwards: no container gets more than its length.
