@@ -103,7 +103,7 @@ public:
     // False when the run did not end within a generous bound.
     bool RunUntilAllDone()
     {
-        std::unique_ptr<wxEventLoopBase> loop(wxTheApp->GetTraits()->CreateEventLoop());
+        std::unique_ptr<wxEventLoopBase> loop(wxAppConsole::GetInstance()->GetTraits()->CreateEventLoop());
         m_loop = loop.get();
         wxEventLoopActivator activate(m_loop);
         wxTimer guard;
