@@ -14,7 +14,8 @@
 
 using namespace p2ptest;
 
-namespace {
+namespace
+{
 
 const int kFloatWav = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
 
@@ -31,7 +32,8 @@ std::vector<double> Tone(size_t n)
 class CommandLineStandIn : public wxEvtHandler
 {
 public:
-    CommandLineStandIn(SrcSimpleConversion& runner, SrcConfigurationSuperBatch& batch) : m_runner(runner), m_batch(batch)
+    CommandLineStandIn(SrcSimpleConversion& runner, SrcConfigurationSuperBatch& batch)
+        : m_runner(runner), m_batch(batch)
     {
         Bind(SrcEvtAllJobsDone, &CommandLineStandIn::OnAllJobsDone, this);
         m_runner.SetNextHandler(this);
@@ -44,7 +46,12 @@ public:
         wxConsoleEventLoop loop;
         m_loop = &loop;
         wxTimer guard;
-        guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { timedOut = true; loop.Exit(); });
+        guard.Bind(wxEVT_TIMER,
+                   [&](wxTimerEvent&)
+                   {
+                       timedOut = true;
+                       loop.Exit();
+                   });
         guard.StartOnce(120000);
         StartNext();
         if (m_batch.Current())
@@ -56,7 +63,7 @@ public:
     std::vector<int> results;
     int finished = 0;
     int failedJobs = 0;
-    int secondStart = -1;  // what a Start while running gave
+    int secondStart = -1; // what a Start while running gave
     bool timedOut = false;
 
 private:
@@ -96,8 +103,7 @@ struct Captured
     std::string err;
 };
 
-template <typename F>
-Captured Capture(F f)
+template <typename F> Captured Capture(F f)
 {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -143,7 +149,7 @@ TEST(Runner, ProgressLinesReportEachNewTenthOnceAndStayFinite)
         uint32_t done, total, rate;
         double elapsed;
         int lastBefore;
-        const char* line;  // nullptr: nothing logged
+        const char* line; // nullptr: nothing logged
         int lastAfter;
     };
     // 10 blocks of 44100 frames at 44.1 kHz: 10 s of audio.
@@ -155,7 +161,7 @@ TEST(Runner, ProgressLinesReportEachNewTenthOnceAndStayFinite)
         {13, 10, 44100, 4.0, 9, "100% remaining time: 00:00:00 speed: 2.500000 [s/s]", 10},
         {3, 10, 0, 1.0, 0, "30% remaining time: 00:00:00 speed: 0.000000 [s/s]", 3},
         {3, 0, 44100, 1.0, 0, nullptr, 0},
-        {2, 10, 44100, 1.0, 9, nullptr, 2},  // a new job starts its tenths afresh
+        {2, 10, 44100, 1.0, 9, nullptr, 2}, // a new job starts its tenths afresh
         {9, 10, 44100, 3600.0 * 9, 2, "90% remaining time: 01:00:00 speed: 0.000278 [s/s]", 9},
     };
     for (const Case& c : cases)
@@ -183,14 +189,14 @@ TEST(Runner, BlockSizeComesFromTheSettingsWithinItsRange)
     UseTestHome();
     struct Case
     {
-        long stored;  // 0x7fffffff: key missing
+        long stored; // 0x7fffffff: key missing
         int expected;
         bool warning;
     };
     const Case cases[] = {
-        {0x7fffffff, 32896, false}, {4096, 4096, false}, {256, 256, false}, {65536, 65536, false},
-        {0, 32896, true},           {-1, 32896, true},   {255, 32896, true}, {65537, 32896, true},
-        {1L << 40, 32896, true},
+        {0x7fffffff, 32896, false}, {4096, 4096, false},  {256, 256, false},
+        {65536, 65536, false},      {0, 32896, true},     {-1, 32896, true},
+        {255, 32896, true},         {65537, 32896, true}, {1L << 40, 32896, true},
     };
     for (const Case& c : cases)
     {
@@ -274,7 +280,7 @@ TEST(Runner, SuperBatchRunsEveryConfigurationToItsEnd)
     }
 
     EXPECT_EQ(FramesOf(TargetOf(first, 0)) > 30000 * 44100 / 48000, true);
-    EXPECT_EQ(FramesOf(TargetOf(second, 0)), 10000);  // three.wav sorts first
+    EXPECT_EQ(FramesOf(TargetOf(second, 0)), 10000); // three.wav sorts first
     EXPECT_EQ(FramesOf(TargetOf(second, 1)), 20000);
 }
 
@@ -292,7 +298,7 @@ TEST(Runner, RefusedConfigurationsLeaveTheRunnerReady)
     ASSERT_EQ(mkdir((dir / "out").c_str(), 0777), 0);
     ASSERT_TRUE(WriteAudio(TargetOf(overwrite, 0), kFloatWav, 44100, {Tone(10)}));
 
-    SrcConfigurationP2P collision;  // a.wav and a.aiff both become a-p2p.wav
+    SrcConfigurationP2P collision; // a.wav and a.aiff both become a-p2p.wav
     ASSERT_TRUE(Configure(collision, {dir / "a.wav", dir / "a.aiff"}, dir / "other", BatchNormal, kFloatWav, 44100));
 
     SrcConfigurationP2P mixed;
@@ -393,4 +399,4 @@ TEST(Runner, AConversionThreadThatCannotStartIsReported)
     }
 }
 
-}  // namespace
+} // namespace
