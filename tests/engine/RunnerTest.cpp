@@ -350,6 +350,33 @@ TEST(Runner, RefusedConfigurationsLeaveTheRunnerReady)
     EXPECT_EQ(FramesOf(TargetOf(overwrite, 0)), 3000);
 }
 
+// A job that cannot begin shows only as the conversion's error; the run still ends as usual,
+// and the caller learns how many jobs did not finish (for its exit status).
+TEST(Runner, FailedJobsAreCountedAndTheRunStillEnds)
+{
+    UseTestHome();
+    TempFolder dir;
+    ASSERT_TRUE(WriteAudio(dir / "a.wav", kFloatWav, 48000, {Tone(3000)}));
+    ASSERT_TRUE(WriteAudio(dir / "b.wav", kFloatWav, 44100, {Tone(3000)}));
+    SrcConfigurationP2P config;
+    ASSERT_TRUE(Configure(config, {dir / "a.wav", dir / "b.wav"}, dir / "out", BatchNormal, kFloatWav, 44100));
+    SrcConfigurationSuperBatch batch;
+    ASSERT_EQ(batch.Add(config, false), 0);
+
+    ThePreferences().Write("/Settings/CoeffDir", wxString::FromUTF8((dir / "no coefficients").c_str()));
+    SrcSimpleConversion runner;
+    CommandLineStandIn commandLine(runner, batch);
+    const Captured log = Capture([&] { ASSERT_TRUE(commandLine.Run()); });
+    ThePreferences().DeleteEntry("/Settings/CoeffDir");
+
+    EXPECT_EQ(commandLine.finished, 1);
+    EXPECT_EQ(commandLine.failedJobs, 1);
+    EXPECT_NE(log.err.find("Allocation of sample rate converter failed with 1."), std::string::npos) << log.err;
+    EXPECT_EQ(Find(log.out, "Job 2 of 2 processed.").size(), 1u);
+    EXPECT_EQ(Find(log.out, "Job 1 of 2 processed.").size(), 0u);
+    EXPECT_EQ(Find(log.out, "All jobs processed.").size(), 1u);
+}
+
 // A conversion whose thread cannot be made: a result of its own, and nothing left running.
 TEST(Runner, AConversionThreadThatCannotStartIsReported)
 {
