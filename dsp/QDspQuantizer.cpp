@@ -68,6 +68,18 @@ template <int Bits> struct Range
 
 // The integer result of a width as it stands in the 32-bit word.
 template <int Bits> inline uint32_t ToWord(int32_t q) { return static_cast<uint32_t>(q) << (32 - Bits); }
+
+// A code of the width: left-justified in an int, or a short as it is.
+template <int Bits> inline void StoreCode(int* out, unsigned i, int32_t code) { StoreInt(out, i, ToWord<Bits>(code)); }
+template <int Bits> inline void StoreCode(short* out, unsigned i, int32_t code) { StoreShort(out, i, code); }
+
+// The top word of TPDF's fixed-point value cut to the width.
+template <int Bits> inline void StoreTop(int* out, unsigned i, int32_t top)
+{
+    const uint32_t mask = Bits == 32 ? 0xFFFFFFFFu : ~((1u << (32 - Bits)) - 1u);
+    StoreInt(out, i, static_cast<uint32_t>(top) & mask);
+}
+template <int Bits> inline void StoreTop(short* out, unsigned i, int32_t top) { StoreShort(out, i, top >> 16); }
 }
 
 const char* QDspQuantizerName(unsigned type)
@@ -208,10 +220,9 @@ inline int32_t TpdfTop(double gx, uint32_t s1, uint32_t s2, double d)
 }
 }
 
-template <int Bits> void QDspQuantizer::TpdfInt(int* out, const double* in, unsigned count)
+template <int Bits, typename Out> void QDspQuantizer::Tpdf(Out* out, const double* in, unsigned count)
 {
     const double d = 1.0 / Range<Bits>::kMax;
-    const uint32_t mask = Bits == 32 ? 0xFFFFFFFFu : ~((1u << (32 - Bits)) - 1u);
     const double g = m_gain;
     uint32_t s1 = m_state1, s2 = m_state2;
     for (unsigned i = 0; i < count; ++i)
@@ -219,31 +230,16 @@ template <int Bits> void QDspQuantizer::TpdfInt(int* out, const double* in, unsi
         double gx = LoadScaled(in, i, g);
         s1 = Advance(s1);
         s2 = Advance(s2);
-        StoreInt(out, i, static_cast<uint32_t>(TpdfTop(gx, s1, s2, d)) & mask);
+        StoreTop<Bits>(out, i, TpdfTop(gx, s1, s2, d));
     }
     m_state1 = s1;
     m_state2 = s2;
 }
 
-void QDspQuantizer::TpdfQuantize32(int* out, const double* in, unsigned count) { TpdfInt<32>(out, in, count); }
-void QDspQuantizer::TpdfQuantize24(int* out, const double* in, unsigned count) { TpdfInt<24>(out, in, count); }
-void QDspQuantizer::TpdfQuantize20(int* out, const double* in, unsigned count) { TpdfInt<20>(out, in, count); }
-
-void QDspQuantizer::TpdfQuantize16(short* out, const double* in, unsigned count)
-{
-    const double d = 1.0 / 32767.0;
-    const double g = m_gain;
-    uint32_t s1 = m_state1, s2 = m_state2;
-    for (unsigned i = 0; i < count; ++i)
-    {
-        double gx = LoadScaled(in, i, g);
-        s1 = Advance(s1);
-        s2 = Advance(s2);
-        StoreShort(out, i, TpdfTop(gx, s1, s2, d) >> 16);
-    }
-    m_state1 = s1;
-    m_state2 = s2;
-}
+void QDspQuantizer::TpdfQuantize32(int* out, const double* in, unsigned count) { Tpdf<32>(out, in, count); }
+void QDspQuantizer::TpdfQuantize24(int* out, const double* in, unsigned count) { Tpdf<24>(out, in, count); }
+void QDspQuantizer::TpdfQuantize20(int* out, const double* in, unsigned count) { Tpdf<20>(out, in, count); }
+void QDspQuantizer::TpdfQuantize16(short* out, const double* in, unsigned count) { Tpdf<16>(out, in, count); }
 
 // POWr1: dither from the first generator, shaped by a second-order recursion with a soft
 // limiter (states h1, h2 in m_errors[0], m_errors[1]); the sample plus the dither is
@@ -271,7 +267,7 @@ struct Powr1State
 };
 }
 
-template <int Bits> void QDspQuantizer::Powr1Int(int* out, const double* in, unsigned count)
+template <int Bits, typename Out> void QDspQuantizer::Powr1(Out* out, const double* in, unsigned count)
 {
     Powr1State st{m_errors[0], m_errors[1], m_shaped, m_state1,
                   m_coefA[0], m_coefA[1], m_coefB[0], m_coefB[1], m_coefC[0]};
@@ -285,7 +281,7 @@ template <int Bits> void QDspQuantizer::Powr1Int(int* out, const double* in, uns
             q = Range<Bits>::kMax;
         else if (q < Range<Bits>::kMin)
             q = Range<Bits>::kMin;
-        StoreInt(out, i, ToWord<Bits>(static_cast<int32_t>(RoundEven(q))));
+        StoreCode<Bits>(out, i, static_cast<int32_t>(RoundEven(q)));
     }
     m_errors[0] = st.h1;
     m_errors[1] = st.h2;
@@ -293,38 +289,18 @@ template <int Bits> void QDspQuantizer::Powr1Int(int* out, const double* in, uns
     m_state1 = st.state;
 }
 
-void QDspQuantizer::Powr1Quantize32(int* out, const double* in, unsigned count) { Powr1Int<32>(out, in, count); }
-void QDspQuantizer::Powr1Quantize24(int* out, const double* in, unsigned count) { Powr1Int<24>(out, in, count); }
-void QDspQuantizer::Powr1Quantize20(int* out, const double* in, unsigned count) { Powr1Int<20>(out, in, count); }
-
-void QDspQuantizer::Powr1Quantize16(short* out, const double* in, unsigned count)
-{
-    Powr1State st{m_errors[0], m_errors[1], m_shaped, m_state1,
-                  m_coefA[0], m_coefA[1], m_coefB[0], m_coefB[1], m_coefC[0]};
-    const double g = m_gain;
-    for (unsigned i = 0; i < count; ++i)
-    {
-        double gx = LoadScaled(in, i, g);
-        double e = st.Next();
-        double q = gx * 32768.0 + e;
-        if (q > 32767.0)
-            q = 32767.0;
-        else if (q < -32768.0)
-            q = -32768.0;
-        StoreShort(out, i, static_cast<int>(RoundEven(q)));
-    }
-    m_errors[0] = st.h1;
-    m_errors[1] = st.h2;
-    m_shaped = st.s;
-    m_state1 = st.state;
-}
+void QDspQuantizer::Powr1Quantize32(int* out, const double* in, unsigned count) { Powr1<32>(out, in, count); }
+void QDspQuantizer::Powr1Quantize24(int* out, const double* in, unsigned count) { Powr1<24>(out, in, count); }
+void QDspQuantizer::Powr1Quantize20(int* out, const double* in, unsigned count) { Powr1<20>(out, in, count); }
+void QDspQuantizer::Powr1Quantize16(short* out, const double* in, unsigned count) { Powr1<16>(out, in, count); }
 
 // POWr2/POWr3: error feedback. The total error added to the signal is shaped by
 // 1 - c[0] z^-1 - ... - c[order-1] z^-order; the TPDF dither sits inside the loop.
 // The ring holds the last `order` errors; entry m_ringPos receives the newest.
-template <int Bits> void QDspQuantizer::PowrInt(int* out, const double* in, unsigned count)
+template <int Bits, typename Out> void QDspQuantizer::Powr(Out* out, const double* in, unsigned count)
 {
-    const double vMax = 1.0 - kTwoPowMinus31;
+    // The input is clipped one 32-bit (or, for 16 bits, one 16-bit) step below full scale.
+    const double vMax = Bits == 16 ? 1.0 - 1.0 / 32768.0 : 1.0 - kTwoPowMinus31;
     const double g = m_gain;
     const double* c = m_coefA;
     const int order = m_order;
@@ -347,9 +323,10 @@ template <int Bits> void QDspQuantizer::PowrInt(int* out, const double* in, unsi
             q = Range<Bits>::kMax;
         else if (q < Range<Bits>::kMin)
             q = Range<Bits>::kMin;
-        uint32_t word = ToWord<Bits>(static_cast<int32_t>(RoundEven(q)));
-        StoreInt(out, i, word);
-        ring[pos] = static_cast<double>(static_cast<int32_t>(word)) * kTwoPowMinus31 - v;
+        const int32_t code = static_cast<int32_t>(RoundEven(q));
+        StoreCode<Bits>(out, i, code);
+        // Dividing by a power of two is exact: the error of the code as it is stored.
+        ring[pos] = static_cast<double>(code) / Range<Bits>::kScale - v;
         double acc = c[0] * ring[pos];
         for (int j = 1, k = pos; j < order; ++j)
         {
@@ -365,52 +342,10 @@ template <int Bits> void QDspQuantizer::PowrInt(int* out, const double* in, unsi
     m_state2 = s2;
 }
 
-void QDspQuantizer::PowrQuantize32(int* out, const double* in, unsigned count) { PowrInt<32>(out, in, count); }
-void QDspQuantizer::PowrQuantize24(int* out, const double* in, unsigned count) { PowrInt<24>(out, in, count); }
-void QDspQuantizer::PowrQuantize20(int* out, const double* in, unsigned count) { PowrInt<20>(out, in, count); }
-
-void QDspQuantizer::PowrQuantize16(short* out, const double* in, unsigned count)
-{
-    const double vMax = 1.0 - 1.0 / 32768.0;
-    const double g = m_gain;
-    const double* c = m_coefA;
-    const int order = m_order;
-    double* ring = m_errors;
-    double f = m_feedback;
-    int pos = m_ringPos;
-    uint32_t s1 = m_state1, s2 = m_state2;
-    for (unsigned i = 0; i < count; ++i)
-    {
-        double v = LoadScaled(in, i, g) - f;
-        if (v < -1.0)
-            v = -1.0;
-        else if (v > vMax)
-            v = vMax;
-        s1 = Advance(s1);
-        s2 = Advance(s2);
-        double d = (static_cast<double>(s1) + static_cast<double>(s2)) * kTwoPowMinus32 - 1.0;
-        double q = v * 32768.0 + d;
-        if (q > 32767.0)
-            q = 32767.0;
-        else if (q < -32768.0)
-            q = -32768.0;
-        int r = static_cast<int>(RoundEven(q));
-        StoreShort(out, i, r);
-        ring[pos] = static_cast<double>(r) * (1.0 / 32768.0) - v;
-        double acc = c[0] * ring[pos];
-        for (int j = 1, k = pos; j < order; ++j)
-        {
-            k = k == 0 ? order - 1 : k - 1;
-            acc = acc + c[j] * ring[k];
-        }
-        f = acc;
-        pos = pos + 1 == order ? 0 : pos + 1;
-    }
-    m_feedback = f;
-    m_ringPos = pos;
-    m_state1 = s1;
-    m_state2 = s2;
-}
+void QDspQuantizer::PowrQuantize32(int* out, const double* in, unsigned count) { Powr<32>(out, in, count); }
+void QDspQuantizer::PowrQuantize24(int* out, const double* in, unsigned count) { Powr<24>(out, in, count); }
+void QDspQuantizer::PowrQuantize20(int* out, const double* in, unsigned count) { Powr<20>(out, in, count); }
+void QDspQuantizer::PowrQuantize16(short* out, const double* in, unsigned count) { Powr<16>(out, in, count); }
 
 // Truncate produces the full 32-bit word for 32, 24 and 20 bits alike; libsndfile drops
 // the low bits when it stores the narrower format.

@@ -51,19 +51,19 @@ private:
 
     void ClearState();
 
-    template <int Bits> void TpdfInt(int* out, const double* in, unsigned count);
+    template <int Bits, typename Out> void Tpdf(Out* out, const double* in, unsigned count);
     void TpdfQuantize32(int* out, const double* in, unsigned count);
     void TpdfQuantize24(int* out, const double* in, unsigned count);
     void TpdfQuantize20(int* out, const double* in, unsigned count);
     void TpdfQuantize16(short* out, const double* in, unsigned count);
 
-    template <int Bits> void Powr1Int(int* out, const double* in, unsigned count);
+    template <int Bits, typename Out> void Powr1(Out* out, const double* in, unsigned count);
     void Powr1Quantize32(int* out, const double* in, unsigned count);
     void Powr1Quantize24(int* out, const double* in, unsigned count);
     void Powr1Quantize20(int* out, const double* in, unsigned count);
     void Powr1Quantize16(short* out, const double* in, unsigned count);
 
-    template <int Bits> void PowrInt(int* out, const double* in, unsigned count);
+    template <int Bits, typename Out> void Powr(Out* out, const double* in, unsigned count);
     void PowrQuantize32(int* out, const double* in, unsigned count);
     void PowrQuantize24(int* out, const double* in, unsigned count);
     void PowrQuantize20(int* out, const double* in, unsigned count);
