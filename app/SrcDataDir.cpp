@@ -58,7 +58,7 @@ wxString SrcDataDir()
             return theOverride;
     }
     const wxString here = ModuleFolder();
-    const wxString candidates[] = {here + "/data", here + "/../data", here + "/../share/korvane"};
+    const wxString candidates[] = {here + "/../share/korvane", here + "/data"};
     for (const wxString& c : candidates)
         if (wxDirExists(c))
             return Tidy(c);

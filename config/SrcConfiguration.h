@@ -1,0 +1,114 @@
+#pragma once
+#include <cstdint>
+
+#include <wx/arrstr.h>
+#include <wx/filename.h>
+#include <wx/string.h>
+
+// How the inputs of a configuration become jobs and output files.
+enum BatchMode
+{
+    BatchNormal = 0,          // one job and one output per input
+    BatchSmartInterleave = 1, // one job per ungrouped input and one per multi-mono set
+    BatchInterleaveAll = 2,   // one job, one output holding every input
+    BatchSplit = 3            // one job per input, one output per channel
+};
+
+// Result codes of every configuration; 0 is success. Codes 27 to 33 belong to
+// the modes; 34 and up are shared again, so a mode's GetErrorText hands every
+// code for which IsSharedErrorCode is true to SrcConfiguration::GetErrorText.
+// The numbers are stored nowhere but callers and texts rely on them: never renumber.
+enum ConfigError
+{
+    ConfigNoError = 0,
+    ConfigNoPath = 1,
+    ConfigOpenReadFailed = 2,
+    ConfigOpenWriteFailed = 3,
+    ConfigSaveFailed = 4,
+    ConfigNoManufacturer = 5,
+    ConfigManufacturerMismatch = 6,
+    ConfigNoProduct = 7,
+    ConfigProductMismatch = 8,
+    ConfigNoModule = 9,
+    ConfigModuleMismatch = 10,
+    ConfigNoVersion = 11,
+    ConfigInvalidBatchMode = 12,
+    ConfigDestinationWriteProtected = 13,
+    ConfigInvalidDestination = 14,
+    ConfigForbiddenCharsDestination = 15,
+    ConfigForbiddenCharsPostfix = 16,
+    ConfigNoInputFiles = 17,
+    ConfigRateMismatch = 18,
+    ConfigTargetTooLarge = 19,
+    ConfigDiskSpaceUnknown = 20,
+    ConfigDiskSpaceInsufficient = 21,
+    ConfigReadParameter = 22,
+    ConfigWriteParameter = 23,
+    ConfigInputOpenFailed = 24,
+    ConfigTargetCollision = 25,
+    ConfigInputNotLoadable = 26,
+    ConfigFirstModeError = 27,
+    ConfigTargetIsInput = 34, // a target is the very file of one of its job's inputs
+    ConfigGainNotFinite = 35,
+    ConfigLastSharedError = 35
+};
+
+// The abstract configuration of one conversion: what the three modes share.
+// Copies are complete (all six fields). Belongs to the GUI or command-line
+// thread; a running conversion only reads it.
+class SrcConfiguration
+{
+public:
+    SrcConfiguration();
+    SrcConfiguration(const SrcConfiguration&) = default;
+    SrcConfiguration& operator=(const SrcConfiguration&) = default;
+
+    // The text of a code; the reference is to one static text that the next
+    // call overwrites, so callers copy it before calling again.
+    virtual const wxString& GetErrorText(int code) const;
+    virtual ~SrcConfiguration();
+
+    virtual wxString GetModuleName() const = 0;
+    virtual wxString GetModuleVersion() const = 0;
+    virtual int GetTargetRate() const = 0;
+    virtual int SetTargetRate(int rate) = 0;
+    // Every mode replaces it; this text must never reach a target name.
+    virtual void GeneratePostfix();
+    virtual float GetTargetBitsPerSample() const = 0;
+    // Largest output file, in bytes, that the target container can describe.
+    virtual uint64_t GetMaxTargetFileSize() const = 0;
+
+    // The check chain: every level calls its base first and stops at the
+    // first non-zero code. This level: batch mode, destination, postfix, gain.
+    virtual int Check(bool verbose);
+    // Fills (source, existing target) pairs and (earlier source, source,
+    // target) triples; 0, ConfigNoInputFiles, ConfigTargetIsInput or ConfigTargetCollision.
+    virtual int ListTargetConflicts(wxArrayString& overwrites, wxArrayString& collisions) const = 0;
+    virtual unsigned int GetJobCount() const = 0;
+
+    // Batch mode, destination (exact text), gain, postfix and its switch;
+    // the file name is not compared.
+    virtual bool operator==(const SrcConfiguration& other) const;
+    virtual bool operator!=(const SrcConfiguration& other) const;
+
+    // Bound by the editor through member-function pointers: keep these shapes.
+    bool GetPostfixEnabled() const { return m_postfixEnabled; }
+    void SetPostfixEnabled(bool enabled) { m_postfixEnabled = enabled; }
+
+    // The destination as the folder that is checked and written: made absolute
+    // against the current directory and cleared of "." and ".." (no environment
+    // or home expansion), without a trailing separator. Every target path and
+    // every check uses this form, and so must whoever creates the folder.
+    wxString GetResolvedDestination() const;
+
+    // Codes that SrcConfiguration::GetErrorText explains (all but the modes' own).
+    static bool IsSharedErrorCode(int code);
+
+    // Fields read and written directly by the editors; none is tested when stored.
+    int m_batchMode;        // a BatchMode
+    wxString m_destination; // folder of the targets
+    double m_gain;          // linear factor
+    wxString m_postfix;     // appended to every target name while enabled
+    bool m_postfixEnabled;
+    wxFileName m_fileName; // the configuration file last saved or loaded; !IsOk() means none
+};

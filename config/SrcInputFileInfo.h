@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+
+#include <wx/filename.h>
+
+// One probed input file of a configuration. Records live by value in the
+// configurations' arrays, so every subclass copies completely.
+class SrcInputFileInfo
+{
+public:
+    SrcInputFileInfo() {}
+    SrcInputFileInfo(const SrcInputFileInfo&) = default;
+    SrcInputFileInfo& operator=(const SrcInputFileInfo&) = default;
+    virtual ~SrcInputFileInfo();
+
+    // Probes the file; on success stores it with its properties and marks the
+    // record valid. Only regular files are opened, so a FIFO or a device never blocks.
+    virtual bool Analyse(const wxFileName& file, bool verbose) = 0;
+    // Clears the valid flag and probes the stored file again.
+    virtual bool Reanalyse(bool verbose);
+    virtual int GetSampleRate() const = 0;
+    // Frames, that is samples per channel.
+    virtual uint64_t GetLength() const = 0;
+    virtual int GetChannels() const = 0;
+    // -1 here, 0 for PCM records, 1 for DSD records.
+    virtual int GetType() const;
+    // Same valid flag and the same file (wxFileName::SameAs).
+    virtual bool operator==(const SrcInputFileInfo& other) const;
+    virtual bool operator!=(const SrcInputFileInfo& other) const;
+    // Byte-wise order of the full paths as UTF-8, bytes unsigned, a prefix
+    // first: the same order on every CPU. Input lists and file groups are sorted by it.
+    virtual bool operator<(const SrcInputFileInfo& other) const;
+
+    bool IsValid() const { return m_valid; }
+    const wxFileName& GetFile() const { return m_file; }
+    wxString GetFullPath() const { return m_file.GetFullPath(); }
+
+protected:
+    bool m_valid = false;
+    wxFileName m_file; // set only by a successful probe
+};

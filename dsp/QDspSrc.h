@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "QDspScalarAudioBuffer.h"
+#include "QDspSrcStage.h"
+
+// Multi-stage sample-rate converter for one channel of doubles. The chain for
+// a rate pair comes from the architecture file and the coefficient files in
+// the coefficient directory. Process converts one fixed block per call; block
+// sizes are frames of this channel.
+//
+// Init results: 0 ready; 1 to 6 the architecture reader's result; 7 to 10 and
+// 12 to 16 a stage's result plus 6 (see QDspSrcStage); 11 no stages, or the
+// input block or an inter-stage block is zero or 2^31 or more frames long;
+// 17 the chain's factors do not give the ratio of the rate pair.
+// A failed Init leaves the converter without stages.
+class QDspSrc
+{
+public:
+    QDspSrc() {}
+    virtual ~QDspSrc() {}
+
+    // Rates by index (QDspRateIndex.h); requestedBlock in input frames.
+    int Init(int inRateIndex, int outRateIndex, const std::string& coeffDir, uint32_t requestedBlock);
+
+    // Reads GetInputBlockSize() frames from in, writes GetOutputBlockSize() frames to out.
+    virtual void Process(double* out, const double* in);
+
+    // Delay of the whole chain in output samples.
+    virtual double GetLatency() const;
+
+    uint32_t GetInputBlockSize() const;
+    uint32_t GetOutputBlockSize() const;
+    double GetRatio() const;
+    size_t GetStageCount() const { return m_stages.size(); }
+    const QDspSrcStage& GetStage(size_t i) const { return m_stages[i]; }
+
+    // Runs every stage on its scalar reference kernels (for tests).
+    void SetReferenceKernels(bool on);
+
+private:
+    void Clear();
+
+    std::vector<QDspSrcStage> m_stages;
+    std::vector<QDspScalarAudioBuffer<double> > m_buffers;
+    std::vector<uint32_t> m_downFactors;
+    std::vector<uint32_t> m_upFactors;
+    uint32_t m_downProduct = 1;
+    uint32_t m_upProduct = 1;
+    int32_t m_inRate = 0;
+    int32_t m_outRate = 0;
+    uint32_t m_inBlock = 0;
+};

@@ -1,0 +1,125 @@
+#include <sys/stat.h>
+
+#include "ConfigTestSupport.h"
+
+namespace
+{
+std::vector<std::string> InputNames(const PcmMode& c)
+{
+    std::vector<wxString> paths;
+    for (const auto& r : c.m_inputFiles)
+        paths.push_back(r.GetFullPath());
+    return Names(paths);
+}
+} // namespace
+
+TEST(AddInputFile, SmartAddingTakesOnlyRealPartners)
+{
+    TempFolder tmp;
+    const char* files[] = {"take.L.wav",  "take.R.aif", "take.C.wav", "take.wav", "take.x.R.wav", "take.1.wav",
+                           ".take.R.wav", "a*.L.wav",   "a*.R.wav",   "ab.R.wav", "a?.L.wav",     "ax.R.wav"};
+    for (const char* f : files)
+        ASSERT_TRUE(WriteSoundFile(tmp / f, 44100, 1, 8,
+                                   wxString(f).EndsWith(".aif") ? SF_FORMAT_AIFF | SF_FORMAT_PCM_16
+                                                                : SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    ASSERT_EQ(mkdir((tmp / "take.R.dir").utf8_str(), 0777), 0);
+
+    struct
+    {
+        const char* add;
+        std::vector<std::string> inputs;
+    } table[] = {
+        // Not take.C or take.wav (no channel part), not take.x.R (another stem),
+        // not take.1 (another kind), not the hidden .take.R, not a folder.
+        {"take.L.wav", {"take.L.wav", "take.R.aif"}},
+        {"take.R.aif", {"take.L.wav", "take.R.aif"}},
+        // "*" and "?" are plain characters of a name.
+        {"a*.L.wav", {"a*.L.wav", "a*.R.wav"}},
+        {"a?.L.wav", {"a?.L.wav"}},
+        // A hidden file asked for by name is probed itself.
+        {".take.R.wav", {".take.R.wav"}},
+        {"take.wav", {"take.wav"}},
+    };
+    for (const auto& e : table)
+    {
+        PcmMode config;
+        EXPECT_EQ(config.AddInputFile(wxFileName(tmp / e.add), true), 0) << e.add;
+        EXPECT_EQ(InputNames(config), e.inputs) << e.add;
+    }
+
+    // Without smart only the file itself comes in.
+    PcmMode single;
+    EXPECT_EQ(single.AddInputFile(wxFileName(tmp / "take.L.wav"), false), 0);
+    EXPECT_EQ(InputNames(single), (std::vector<std::string>{"take.L.wav"}));
+    // The partner comes in later through a smart add of the listed file's partner.
+    EXPECT_EQ(single.AddInputFile(wxFileName(tmp / "take.R.aif"), true), 0);
+    EXPECT_EQ(InputNames(single), (std::vector<std::string>{"take.L.wav", "take.R.aif"}));
+    ASSERT_EQ(single.m_fileGroups.size(), 2u);
+}
+
+TEST(AddInputFile, MissingOrUnreadableFilesGive24)
+{
+    TempFolder tmp;
+    ASSERT_TRUE(WriteSoundFile(tmp / "take.R.wav", 44100, 1, 8));
+    ASSERT_TRUE(WriteSoundFile(tmp / "low.L.wav", 32000, 1, 8)); // unsupported rate
+    ASSERT_TRUE(WriteSoundFile(tmp / "low.R.wav", 44100, 1, 8));
+
+    struct
+    {
+        const char* add;
+        bool smart;
+        std::vector<std::string> inputs;
+    } table[] = {
+        // The file asked for is missing: its partner alone must not pass as success.
+        {"take.L.wav", true, {}},
+        {"take.L.wav", false, {}},
+        {"nowhere/take.L.wav", true, {}},
+        {"low.L.wav", true, {}},
+    };
+    for (const auto& e : table)
+    {
+        PcmMode config;
+        config.m_destination = "kept";
+        EXPECT_EQ(config.AddInputFile(wxFileName(tmp / e.add), e.smart), 24) << e.add;
+        EXPECT_EQ(InputNames(config), e.inputs) << e.add;
+        EXPECT_EQ(config.m_destination, "kept");
+    }
+
+    // A readable file whose partner fails: 24, and the readable one stays.
+    PcmMode config;
+    EXPECT_EQ(config.AddInputFile(wxFileName(tmp / "low.R.wav"), true), 24);
+    EXPECT_EQ(InputNames(config), (std::vector<std::string>{"low.R.wav"}));
+    EXPECT_EQ(config.m_destination, tmp / "src");
+}
+
+TEST(AddInputFile, FifoPartnerDoesNotBlock)
+{
+    TempFolder tmp;
+    ASSERT_TRUE(WriteSoundFile(tmp / "take.L.wav", 44100, 1, 8));
+    ASSERT_EQ(mkfifo((tmp / "take.R.wav").utf8_str(), 0600), 0);
+    PcmMode config;
+    EXPECT_EQ(config.AddInputFile(wxFileName(tmp / "take.L.wav"), true), 24);
+    EXPECT_EQ(InputNames(config), (std::vector<std::string>{"take.L.wav"}));
+    EXPECT_EQ(config.AddInputFile(wxFileName(tmp / "take.R.wav"), false), 24);
+}
+
+TEST(AddInputFile, DuplicatesAndDestination)
+{
+    TempFolder tmp;
+    const wxString in = tmp.MakeDir("in");
+    ASSERT_TRUE(WriteSoundFile(in + "/b.wav", 44100, 2, 8));
+    ASSERT_TRUE(WriteSoundFile(in + "/a.wav", 48000, 1, 8));
+    PcmMode config;
+    config.m_destination = "/somewhere";
+    EXPECT_EQ(config.AddInputFile(wxFileName(in + "/b.wav"), true), 0);
+    EXPECT_EQ(config.m_destination, in + "/src"); // replaced by the first input's folder
+    config.m_destination = "/mine";
+    EXPECT_EQ(config.AddInputFile(wxFileName(in + "/a.wav"), false), 0);
+    EXPECT_EQ(config.m_destination, "/mine"); // later additions leave it alone
+    EXPECT_EQ(InputNames(config), (std::vector<std::string>{"a.wav", "b.wav"}));
+    // The same file under another spelling is already listed.
+    EXPECT_EQ(config.AddInputFile(wxFileName(in + "/../in/./a.wav"), true), 0);
+    EXPECT_EQ(config.m_inputFiles.size(), 2u);
+    EXPECT_EQ(config.m_inputFiles[0].GetSampleRate(), 48000);
+    EXPECT_EQ(config.m_inputFiles[1].GetChannels(), 2);
+}

@@ -1,0 +1,261 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include "ConfigTestSupport.h"
+
+TEST(ConfigurationCheck, CodesInTheirOrder)
+{
+    TempFolder tmp;
+    const wxString in = tmp.MakeDir("in");
+    ASSERT_TRUE(WriteSoundFile(in + "/a.wav", 44100, 2, 441));
+    ASSERT_TRUE(WriteSoundFile(in + "/b.wav", 48000, 1, 480));
+    const wxString readOnly = tmp.MakeDir("ro");
+    chmod(readOnly.utf8_str(), 0555);
+    const bool canTestReadOnly = access(readOnly.utf8_str(), W_OK) != 0; // not as root
+
+    PcmMode c;
+    auto addInputs = [&]
+    {
+        ASSERT_EQ(c.AddInputFile(wxFileName(in + "/a.wav"), false), 0);
+        ASSERT_EQ(c.AddInputFile(wxFileName(in + "/b.wav"), false), 0);
+    };
+    addInputs();
+    c.m_destination = tmp / "out"; // missing, below an existing folder
+
+    // Each step changes the configuration and names the code that must come first now.
+    struct
+    {
+        const char* what;
+        std::function<void()> change;
+        int code;
+    } steps[] = {
+        {"batch 4", [&] { c.m_batchMode = 4; }, 12},
+        {"batch -1", [&] { c.m_batchMode = -1; }, 12},
+        {"destination and postfix forbidden",
+         [&]
+         {
+             c.m_batchMode = BatchInterleaveAll;
+             c.m_destination = tmp / "bad*dir";
+             c.m_postfix = "bad*";
+         },
+         15},
+        {"postfix forbidden", [&] { c.m_destination = tmp / "out"; }, 16},
+        {"no parent",
+         [&]
+         {
+             c.m_postfix = "-x";
+             c.m_destination = tmp / "no/such";
+         },
+         14},
+        {"parent through ..", [&] { c.m_destination = tmp / "no/../out"; }, 18},
+        {"read-only", [&] { c.m_destination = readOnly; }, canTestReadOnly ? 13 : 18},
+        {"gain NaN",
+         [&]
+         {
+             c.m_destination = tmp / "out";
+             c.m_gain = std::nan("");
+         },
+         35},
+        {"gain infinite", [&] { c.m_gain = -HUGE_VAL; }, 35},
+        {"no inputs",
+         [&]
+         {
+             c.m_gain = 1.0;
+             c.RemoveInputFile(-1);
+         },
+         17},
+        {"input gone",
+         [&]
+         {
+             addInputs();
+             std::rename((in + "/b.wav").utf8_str(), (in + "/b.moved").utf8_str());
+         },
+         26},
+        {"rates differ in one output", [&] { std::rename((in + "/b.moved").utf8_str(), (in + "/b.wav").utf8_str()); },
+         18},
+        {"target is its input",
+         [&]
+         {
+             c.m_batchMode = BatchNormal;
+             c.m_destination = in;
+             c.SetPostfixEnabled(false);
+         },
+         34},
+        {"too large for WAV",
+         [&]
+         {
+             c.SetPostfixEnabled(true);
+             c.m_bits = 1e9f;
+         },
+         19},
+        {"more than the disk holds",
+         [&]
+         {
+             c.m_format = SF_FORMAT_W64 | SF_FORMAT_PCM_16;
+             c.m_bits = 1e13f;
+         },
+         21},
+        {"fine", [&] { c.m_bits = 16.0f; }, 0},
+        {"empty destination is the current folder", [&] { c.m_destination = ""; }, 0},
+    };
+    for (const auto& s : steps)
+    {
+        s.change();
+        EXPECT_EQ(c.Check(false), s.code) << s.what;
+    }
+    chmod(readOnly.utf8_str(), 0755);
+}
+
+TEST(ConfigurationCheck, GainWarningsOnlyBeyondThirtyDecibels)
+{
+    TempFolder tmp;
+    PcmMode c;
+    c.m_destination = tmp.Path();
+    struct
+    {
+        double gain;
+        const char* warning;
+    } table[] = {
+        {31.622776601683793, nullptr},
+        {0.03162277660168379, nullptr},
+        {100.0, "Conversion gain seems to be quite large."},
+        {0.01, "Conversion gain seems to be quite small."},
+    };
+    for (const auto& e : table)
+    {
+        c.m_gain = e.gain;
+        testing::internal::CaptureStdout();
+        const int code = c.Check(false);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(code, 17) << e.gain; // the warnings never decide the result
+        if (e.warning)
+            EXPECT_NE(out.find(std::string("[warning] ") + e.warning), std::string::npos) << out;
+        else
+            EXPECT_EQ(out.find("[warning]"), std::string::npos) << out;
+    }
+}
+
+TEST(ConfigurationCheck, RateRulesPerBatchMode)
+{
+    TempFolder tmp;
+    ASSERT_TRUE(WriteSoundFile(tmp / "take.L.wav", 44100, 1, 16));
+    ASSERT_TRUE(WriteSoundFile(tmp / "take.R.wav", 48000, 1, 16));
+    ASSERT_TRUE(WriteSoundFile(tmp / "other.wav", 96000, 2, 16));
+    PcmMode c;
+    ASSERT_EQ(c.AddInputFile(wxFileName(tmp / "take.L.wav"), true), 0);
+    ASSERT_EQ(c.AddInputFile(wxFileName(tmp / "other.wav"), true), 0);
+    c.m_destination = tmp / "out";
+    const int expected[] = {0, 18, 18, 0}; // Normal, Smart Interleave (the group), Interleave All, Split
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        c.m_batchMode = mode;
+        EXPECT_EQ(c.Check(false), expected[mode]) << mode;
+    }
+    // Group 0 may mix rates.
+    ASSERT_TRUE(c.RemoveInputFile(2));
+    c.m_batchMode = BatchSmartInterleave;
+    EXPECT_EQ(c.Check(false), 0);
+}
+
+namespace
+{
+struct FakeCase
+{
+    const char* what;
+    int mode;
+    int format;
+    std::vector<FakeInput::Props> inputs;
+    bool tooLarge;
+};
+
+int CheckFake(const TempFolder& tmp, const FakeCase& e)
+{
+    FakeMode c;
+    for (size_t i = 0; i < e.inputs.size(); ++i)
+    {
+        const wxString path = wxString::Format("/fake/in%zu.wav", i);
+        FakeInput::Table()[path] = e.inputs[i];
+        EXPECT_EQ(c.AddInputFile(wxFileName(path), false), 0);
+    }
+    c.m_batchMode = e.mode;
+    c.m_format = e.format;
+    c.m_destination = tmp.Path();
+    return c.Check(false);
+}
+} // namespace
+
+TEST(ConfigurationCheck, FourGigabyteLimitKeepsRoomForHeaders)
+{
+    TempFolder tmp;
+    const int wav = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    const int w64 = SF_FORMAT_W64 | SF_FORMAT_PCM_16;
+    const int aiff = SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
+    // 16-bit stereo at the input rate is 4 bytes per frame: the largest size
+    // that still leaves the 512 KiB margin below 0xFFFFFFFF is 4294443007 bytes.
+    const uint64_t lastFit = (0xFFFFFFFFull - kTargetFileMargin) / 4; // 1073610751 frames
+    const uint64_t huge = 1ull << 62;
+    const FakeCase table[] = {
+        {"WAV just fits", BatchNormal, wav, {{44100, lastFit, 2}}, false},
+        {"WAV one frame more", BatchNormal, wav, {{44100, lastFit + 1, 2}}, true},
+        {"WAV of exactly 4 GiB - 1", BatchNormal, wav, {{44100, 0xFFFFFFFFull / 4, 2}}, true},
+        {"W64 has no limit", BatchNormal, w64, {{44100, lastFit + 1, 2}}, false},
+        {"AIFF as WAV", BatchNormal, aiff, {{44100, lastFit + 1, 2}}, true},
+        {"second input too large", BatchNormal, wav, {{44100, 10, 2}, {44100, lastFit + 1, 2}}, true},
+        {"interleaved channels add up", BatchInterleaveAll, wav, {{44100, lastFit, 1}, {44100, lastFit, 1}}, false},
+        {"interleaved longest counts", BatchInterleaveAll, wav, {{44100, 10, 1}, {44100, lastFit + 1, 1}}, true},
+        {"split files hold one channel", BatchSplit, wav, {{44100, lastFit + 1, 2}}, false},
+        {"split one channel too long", BatchSplit, wav, {{44100, 2 * lastFit + 2, 2}}, true},
+        // A product that wraps in 64 bits must not look small.
+        {"wrapping length", BatchNormal, wav, {{44100, huge, 8}}, true},
+        {"wrapping length, many channels", BatchInterleaveAll, wav, {{44100, huge, 64}, {44100, huge, 64}}, true},
+    };
+    for (const FakeCase& e : table)
+    {
+        const int code = CheckFake(tmp, e);
+        if (e.tooLarge)
+            EXPECT_EQ(code, 19) << e.what;
+        else
+            EXPECT_TRUE(code == 0 || code == 21) << e.what << ": " << code; // 21 on a small disk
+    }
+    // A saturated need is more than any disk.
+    EXPECT_EQ(
+        CheckFake(tmp, {"unlimited but wrapping", BatchNormal, w64, {{44100, huge, 64}, {44100, huge, 64}}, false}),
+        21);
+}
+
+TEST(ConfigurationCheck, DiskSpaceLineCountsMarginPerOutputFile)
+{
+    TempFolder tmp;
+    ASSERT_TRUE(WriteSoundFile(tmp / "a.wav", 44100, 2, 44100));
+    PcmMode c;
+    ASSERT_EQ(c.AddInputFile(wxFileName(tmp / "a.wav"), false), 0);
+    c.m_destination = tmp / "not/yet"; // measured on its parent
+    EXPECT_EQ(c.Check(false), 14);
+    c.m_destination = tmp / "not";
+    struct
+    {
+        int mode;
+        uint64_t need;
+    } table[] = {
+        {BatchNormal, 176400 + kTargetFileMargin},
+        {BatchSplit, 2 * (88200 + kTargetFileMargin)},
+    };
+    for (const auto& e : table)
+    {
+        c.m_batchMode = e.mode;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(c.Check(true), 0);
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string line =
+            std::string("\tbytes required:          ") + (const char*)FormatByteSize(e.need).utf8_str();
+        EXPECT_NE(out.find("Disk space:\n\ttotal disk capacity:     "), std::string::npos) << out;
+        EXPECT_NE(out.find(line), std::string::npos) << out;
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(c.Check(false), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("Disk space"), std::string::npos);
+}

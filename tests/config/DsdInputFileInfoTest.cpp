@@ -1,0 +1,114 @@
+#include <sys/stat.h>
+
+#include "ConfigTestSupport.h"
+#include "QDspChannelsChunk.h"
+#include "QDspCommentsChunk.h"
+#include "QDspCompressionTypeChunk.h"
+#include "QDspDffFile.h"
+#include "QDspSampleRateChunk.h"
+#include "SrcInputFileInfoDsd.h"
+
+namespace
+{
+// A DSDIFF file of `byteFrames` frames of silence with standard channel IDs.
+bool WriteDff(const wxString& path, uint32_t rate, int channels, uint32_t byteFrames, const char* comment = nullptr)
+{
+    QDspChannelsChunk* chnl = new QDspChannelsChunk();
+    chnl->SetStandardIds(channels);
+    QDspCommentsChunk* comt = nullptr;
+    if (comment)
+    {
+        comt = new QDspCommentsChunk();
+        comt->AddComment(0, 0, comment);
+    }
+    QDspDffFile file;
+    if (file.OpenWrite(path.utf8_str(), chnl, new QDspSampleRateChunk(rate), new QDspCompressionTypeChunk(), comt,
+                       nullptr, nullptr) != 0)
+        return false;
+    std::vector<unsigned char> data((size_t)byteFrames * (channels > 0 ? channels : 1), 0xAA);
+    if (channels > 0 && file.WriteDsd(data.data(), byteFrames) != 0)
+        return false;
+    return file.Close() == 0;
+}
+} // namespace
+
+TEST(InputFileInfoDsd, ProbeReadsRateLengthChannelsAndComments)
+{
+    TempFolder tmp;
+    ASSERT_TRUE(WriteDff(tmp / "take.DFF", 2822400, 2, 1000, "made here"));
+    SrcInputFileInfoDsd record;
+    ASSERT_TRUE(record.Analyse(wxFileName(tmp / "take.DFF"), true));
+    EXPECT_TRUE(record.IsValid());
+    EXPECT_EQ(record.GetType(), 1);
+    EXPECT_EQ(record.GetSampleRate(), 2822400);
+    EXPECT_EQ(record.GetChannels(), 2);
+    EXPECT_EQ(record.GetLength(), 8000u);
+    EXPECT_EQ(record.GetChannelIds(), (std::vector<std::string>{"SLFT", "SRGT"}));
+    EXPECT_EQ(record.GetDsdFileType(), DsdFileDsdiff);
+    ASSERT_EQ(record.GetComments().size(), 1u);
+    EXPECT_EQ(record.GetComments()[0].GetText(), "made here");
+
+    // Rewritten longer: the same file, no longer identical.
+    SrcInputFileInfoDsd copy = record;
+    EXPECT_TRUE(copy.IsIdentical(record));
+    ASSERT_TRUE(WriteDff(tmp / "take.DFF", 2822400, 2, 1001));
+    ASSERT_TRUE(copy.Reanalyse(false));
+    EXPECT_TRUE(copy == record);
+    EXPECT_FALSE(copy.IsIdentical(record));
+    EXPECT_EQ(copy.GetComments().size(), 1u); // a file without comments keeps the earlier ones
+}
+
+TEST(InputFileInfoDsd, RefusesWhatCannotBeConverted)
+{
+    TempFolder tmp;
+    ASSERT_TRUE(WriteDff(tmp / "pcmrate.dff", 44100, 2, 10));
+    ASSERT_TRUE(WriteDff(tmp / "none.dff", 2822400, 0, 0));
+    ASSERT_TRUE(WriteDff(tmp / "take.raw", 2822400, 2, 10));
+    ASSERT_TRUE(WriteDff(tmp / "take.dsf", 2822400, 2, 10));
+    ASSERT_TRUE(WriteSoundFile(tmp / "pcm.dff", 44100, 2, 10));
+    ASSERT_EQ(mkfifo((tmp / "pipe.dff").utf8_str(), 0600), 0);
+    struct
+    {
+        const char* name;
+        int type;
+        const char* message;
+    } table[] = {
+        {"take.raw", DsdFileRaw, "Raw DSD not supported."},
+        {"take.dsf", DsdFileUnknown, "Unknown DSD file format."},
+        {"pcmrate.dff", DsdFileUnknown, "DSDIFF sample rate (44100 Hz) not supported."},
+        {"none.dff", DsdFileUnknown, "DSDIFF"}, // the reader or the record refuses it
+        {"pcm.dff", DsdFileUnknown, "DSDIFF open failed with \""},
+        {"missing.dff", DsdFileUnknown, "DSDIFF open failed with \""},
+        {"pipe.dff", DsdFileUnknown, "is not a regular file."},
+    };
+    for (const auto& e : table)
+    {
+        SrcInputFileInfoDsd record;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(record.Analyse(wxFileName(tmp / e.name), true)) << e.name;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(e.message), std::string::npos) << e.name << ": " << err;
+        EXPECT_FALSE(record.IsValid());
+        EXPECT_EQ(record.GetDsdFileType(), e.type) << e.name;
+        // Not verbose: nothing at all.
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(record.Analyse(wxFileName(tmp / e.name), false));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << e.name;
+    }
+}
+
+TEST(InputFileInfoDsd, MultiMonoSetsInterleave)
+{
+    TempFolder tmp;
+    ASSERT_TRUE(WriteDff(tmp / "take.L.dff", 2822400, 1, 100));
+    ASSERT_TRUE(WriteDff(tmp / "take.R.dff", 5644800, 1, 100));
+    TestMode<SrcInputFileInfoDsd> c;
+    ASSERT_EQ(c.AddInputFile(wxFileName(tmp / "take.R.dff"), true), 0);
+    ASSERT_EQ(c.m_inputFiles.size(), 2u);
+    ASSERT_EQ(c.m_fileGroups.size(), 2u);
+    EXPECT_EQ(c.GetJobCount(), 1u);
+    EXPECT_EQ(c.GetTargetPath(0), tmp / "src/take-src.wav");
+    EXPECT_EQ(c.Check(false), 18); // two rates in one output file
+    ASSERT_TRUE(WriteDff(tmp / "take.R.dff", 2822400, 1, 100));
+    EXPECT_EQ(c.Check(false), 0);
+}

@@ -1,0 +1,130 @@
+#include <unistd.h>
+
+#include "ConfigTestSupport.h"
+
+namespace
+{
+std::vector<std::string> Strings(const wxArrayString& list)
+{
+    std::vector<std::string> out;
+    for (const wxString& s : list)
+        out.push_back(std::string(s.utf8_str()));
+    return out;
+}
+} // namespace
+
+TEST(CheckTargetCollision, ListsOverwritesOnceAndCollisionsAgainstTheFirstSource)
+{
+    TempFolder tmp;
+    ASSERT_TRUE(WriteSoundFile(tmp / "exists.wav", 44100, 1, 4));
+    const std::string t = std::string((tmp / "exists.wav").utf8_str());
+    const std::string n = std::string((tmp / "new.wav").utf8_str());
+    wxArrayString overwrites, targets, collisions;
+    CheckTargetCollision(overwrites, targets, collisions, tmp / "exists.wav", "a");
+    CheckTargetCollision(overwrites, targets, collisions, tmp / "new.wav", "b");
+    CheckTargetCollision(overwrites, targets, collisions, tmp / "exists.wav", "c");
+    CheckTargetCollision(overwrites, targets, collisions, tmp / "NEW.wav", "d"); // case makes another target
+    CheckTargetCollision(overwrites, targets, collisions, tmp / "new.wav", "e");
+    EXPECT_EQ(Strings(overwrites), (std::vector<std::string>{"a", t}));
+    EXPECT_EQ(Strings(collisions), (std::vector<std::string>{"a", "c", t, "b", "e", n}));
+    EXPECT_EQ(targets.size(), 6u);
+}
+
+TEST(ListTargetConflicts, CollisionsAndOverwritesPerBatchMode)
+{
+    TempFolder tmp;
+    const wxString in = tmp.MakeDir("in");
+    const wxString out = tmp.MakeDir("out");
+    for (const char* f : {"take.L", "take.R", "solo.wav"})
+        ASSERT_TRUE(WriteSoundFile(in + "/" + f, 44100, 1, 4));
+    PcmMode c;
+    ASSERT_EQ(c.AddInputFile(wxFileName(in + "/take.L"), true), 0);
+    ASSERT_EQ(c.AddInputFile(wxFileName(in + "/solo.wav"), true), 0);
+    c.m_destination = out;
+    c.m_postfix = "-x";
+    wxArrayString overwrites, collisions;
+
+    c.m_batchMode = BatchSmartInterleave;
+    EXPECT_EQ(c.ListTargetConflicts(overwrites, collisions), 0);
+    EXPECT_TRUE(overwrites.empty());
+    EXPECT_TRUE(collisions.empty());
+
+    // In Normal take.L and take.R both become take-x.wav.
+    ASSERT_TRUE(WriteSoundFile(out + "/take-x.wav", 44100, 1, 4));
+    c.m_batchMode = BatchNormal;
+    EXPECT_EQ(c.ListTargetConflicts(overwrites, collisions), 25);
+    const std::string L = std::string((in + "/take.L").utf8_str()), R = std::string((in + "/take.R").utf8_str());
+    const std::string target = std::string((out + "/take-x.wav").utf8_str());
+    EXPECT_EQ(Strings(overwrites), (std::vector<std::string>{L, target}));
+    EXPECT_EQ(Strings(collisions), (std::vector<std::string>{L, R, target}));
+    EXPECT_EQ(c.Check(false), 0); // collisions are for the caller to confirm
+
+    // Split: every channel file names its input as source.
+    ASSERT_TRUE(WriteSoundFile(out + "/solo-x.1.wav", 44100, 1, 4));
+    c.m_batchMode = BatchSplit;
+    EXPECT_EQ(c.ListTargetConflicts(overwrites, collisions), 25);
+    EXPECT_EQ(Strings(overwrites), (std::vector<std::string>{std::string((in + "/solo.wav").utf8_str()),
+                                                             std::string((out + "/solo-x.1.wav").utf8_str())}));
+
+    c.RemoveInputFile(-1);
+    overwrites.Add("stale");
+    EXPECT_EQ(c.ListTargetConflicts(overwrites, collisions), 17);
+    EXPECT_TRUE(overwrites.empty());
+    EXPECT_TRUE(collisions.empty());
+}
+
+TEST(ListTargetConflicts, TargetThatIsItsOwnInputIsRefused)
+{
+    TempFolder tmp;
+    const wxString in = tmp.MakeDir("in");
+    ASSERT_TRUE(WriteSoundFile(in + "/a.wav", 44100, 1, 4));
+    ASSERT_TRUE(WriteSoundFile(in + "/b.L.wav", 44100, 1, 4));
+    ASSERT_TRUE(WriteSoundFile(in + "/b.R.wav", 44100, 1, 4));
+    ASSERT_EQ(symlink(in.utf8_str(), (tmp / "link").utf8_str()), 0);
+    const wxString other = tmp.MakeDir("other");
+    ASSERT_EQ(link((in + "/a.wav").utf8_str(), (other + "/a.wav").utf8_str()), 0);
+
+    struct
+    {
+        const char* what;
+        int mode;
+        wxString destination;
+        bool postfix;
+        int code;
+    } table[] = {
+        {"same folder, no postfix", BatchNormal, in, false, 34},
+        {"same folder through a link", BatchNormal, tmp / "link", false, 34},
+        {"same folder spelled with dots", BatchSmartInterleave, in + "/../in/.", false, 34},
+        {"a hard link of the input", BatchNormal, other, false, 34},
+        {"postfix keeps them apart", BatchNormal, in, true, 0},
+        {"another folder", BatchNormal, tmp / "out", false, 0},
+    };
+    for (const auto& e : table)
+    {
+        PcmMode c;
+        ASSERT_EQ(c.AddInputFile(wxFileName(in + "/a.wav"), false), 0);
+        c.m_batchMode = e.mode;
+        c.m_destination = e.destination;
+        c.SetPostfixEnabled(e.postfix);
+        wxArrayString overwrites, collisions;
+        EXPECT_EQ(c.ListTargetConflicts(overwrites, collisions), e.code) << e.what;
+        EXPECT_EQ(c.Check(false), e.code) << e.what;
+        if (e.code == 34)
+        {
+            EXPECT_EQ(overwrites.size(), 2u) << e.what; // still listed for the caller
+        }
+    }
+
+    // A group's target named after its first member is not one of its inputs:
+    // b.L.wav and b.R.wav interleave into b.wav.
+    PcmMode group;
+    ASSERT_EQ(group.AddInputFile(wxFileName(in + "/b.L.wav"), true), 0);
+    group.m_destination = in;
+    group.SetPostfixEnabled(false);
+    wxArrayString overwrites, collisions;
+    EXPECT_EQ(group.ListTargetConflicts(overwrites, collisions), 0);
+    // ...but in Normal each file would overwrite itself.
+    group.m_batchMode = BatchNormal;
+    EXPECT_EQ(group.ListTargetConflicts(overwrites, collisions), 34);
+    EXPECT_EQ(group.Check(false), 34);
+}
