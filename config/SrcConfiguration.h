@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include <wx/arrstr.h>
+#include <wx/confbase.h>
 #include <wx/filename.h>
 #include <wx/string.h>
 
@@ -90,6 +91,20 @@ public:
     // the file name is not compared.
     virtual bool operator==(const SrcConfiguration& other) const;
     virtual bool operator!=(const SrcConfiguration& other) const;
+
+    // The .src file (SrcConfigurationIo.cpp): header, then the keys that Save
+    // writes. An empty path means the remembered file name (1 when there is
+    // none). Both remember the path on success only; a failed save leaves the
+    // file that was there intact.
+    virtual int SaveToFile(wxString path);
+    virtual int LoadFromFile(const wxString& path);
+    // Appends the summary to out and returns it: job < 0 the configuration as
+    // a whole, otherwise the targets and inputs of that job.
+    virtual wxString& Describe(wxString& out, int job) const;
+    // The class's keys in an open document. Load: 0, 22 a key missing or not
+    // a number that fits, or the code of a failed AddInputFile. Save: 0 or 23.
+    virtual int Load(wxConfigBase& config, wxString version);
+    virtual int Save(wxConfigBase& config) const;
 
     // Bound by the editor through member-function pointers: keep these shapes.
     bool GetPostfixEnabled() const { return m_postfixEnabled; }

@@ -101,6 +101,10 @@ public:
     int Check(bool verbose) override;
     int ListTargetConflicts(wxArrayString& overwrites, wxArrayString& collisions) const override;
     unsigned int GetJobCount() const override;
+    // Input keys and job lines (SrcConfigurationBaseIo.h).
+    wxString& Describe(wxString& out, int job) const override;
+    int Load(wxConfigBase& config, wxString version) override;
+    int Save(wxConfigBase& config) const override;
 
     // Path of output file `file`; empty for a number that names none.
     wxString GetTargetPath(int file) const;
@@ -588,3 +592,5 @@ int SrcConfigurationBase<T>::ListTargetConflicts(wxArrayString& overwrites, wxAr
         return ConfigTargetIsInput;
     return collisions.empty() ? ConfigNoError : ConfigTargetCollision;
 }
+
+#include "SrcConfigurationBaseIo.h"

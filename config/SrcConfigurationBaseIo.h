@@ -1,0 +1,62 @@
+#pragma once
+// Keys and summary lines of the input list, shared by every mode. Included at
+// the end of SrcConfigurationBase.h; not meant to be included on its own.
+#include "SrcConfigurationFile.h"
+#include "SrcFormatText.h"
+
+template <typename T> int SrcConfigurationBase<T>::Save(wxConfigBase& config) const
+{
+    const int result = SrcConfiguration::Save(config);
+    if (result != ConfigNoError)
+        return result;
+    const size_t n = m_inputFiles.size();
+    if (!SrcConfigurationFile::WriteLong(config, "INPUT_COUNT", (long)n))
+        return ConfigWriteParameter;
+    for (size_t i = n; i-- > 0;)
+        if (!SrcConfigurationFile::WriteText(config, wxString::Format("INPUT_%i", (int)i),
+                                             m_inputFiles[i].GetFullPath()))
+            return ConfigWriteParameter;
+    return ConfigNoError;
+}
+
+template <typename T> int SrcConfigurationBase<T>::Load(wxConfigBase& config, wxString version)
+{
+    long count = 0;
+    if (!SrcConfigurationFile::ReadLong(config, "INPUT_COUNT", count))
+        return ConfigReadParameter;
+    RemoveInputFile(-1);
+    // Added from the highest index down, with smart adding: partners of a
+    // multi-mono set that lie beside a listed file come back too.
+    for (long i = count - 1; i >= 0; --i)
+    {
+        wxString path;
+        if (!SrcConfigurationFile::ReadText(config, wxString::Format("INPUT_%ld", i), path))
+            return ConfigReadParameter;
+        const int result = AddInputFile(wxFileName(path), true);
+        if (result != ConfigNoError)
+            return result;
+    }
+    return SrcConfiguration::Load(config, version);
+}
+
+template <typename T> wxString& SrcConfigurationBase<T>::Describe(wxString& out, int job) const
+{
+    SrcConfiguration::Describe(out, job);
+    if (job < 0)
+        return out;
+    wxArrayString targets;
+    for (int number : GetJobTargets((unsigned int)job))
+        targets.Add(GetTargetPath(number));
+    out += "  Target files:  " + JoinStrings(targets, ", ", wxEmptyString) + "\n";
+    unsigned int k = 1;
+    for (const T* input : GetJobInputs((unsigned int)job))
+    {
+        out += SrcFormatC("  Input %u", k++);
+        out += " :\n    Path:        " + input->GetFullPath();
+        out += "\n    Sample rate: " + FormatRate(input->GetSampleRate());
+        out += SrcFormatC("\n    Channels:    %u", (unsigned int)input->GetChannels());
+        out += "\n    Length:      " + FormatDuration(input->GetLength(), input->GetSampleRate());
+        out += SrcFormatC(" (%llu samples)\n", (unsigned long long)input->GetLength());
+    }
+    return out;
+}

@@ -1,0 +1,218 @@
+#include "SrcConfigurationP2D.h"
+
+#include "SrcConfigurationFile.h"
+#include "SrcFormatText.h"
+#include "SrcInputFileInfoDsd.h"
+
+namespace
+{
+const int kInvalidDsdFileType = 31;
+const int kInvalidChannelMode = 29;
+const int kChannelStringMismatch = 30;
+
+const char* OnOff(bool on)
+{
+    return on ? "On" : "Off";
+}
+} // namespace
+
+SrcConfigurationP2D::SrcConfigurationP2D()
+    : m_stabilizer(true), m_dsdFileType(DsdFileDsdiff), m_modulatorType(1), m_channelMode(ChannelModeAuto),
+      m_dither(false), m_history(false), m_historyAutoSave(false), m_dsdRate(2822400)
+{
+    m_postfix = "-p2d";
+}
+
+SrcConfigurationP2D::~SrcConfigurationP2D() {}
+
+const wxString& SrcConfigurationP2D::GetErrorText(int code) const
+{
+    if (IsSharedErrorCode(code))
+        return SrcConfiguration::GetErrorText(code);
+    static wxString text;
+    switch (code)
+    {
+    case 27: text = "Error open pcm input file to fetch input information."; break;
+    case 28: text = "No input files available."; break;
+    case kInvalidChannelMode: text = "Invalid channel mode."; break;
+    case kChannelStringMismatch: text = "Custom channel strings do not match channel mode."; break;
+    case kInvalidDsdFileType: text = "Invalid DSD file type."; break;
+    default: text = wxString::Format("Unknown error (%i).", code); break;
+    }
+    return text;
+}
+
+int SrcConfigurationP2D::SetTargetRate(int rate)
+{
+    m_dsdRate = rate;
+    return ConfigNoError;
+}
+
+void SrcConfigurationP2D::GeneratePostfix()
+{
+    m_postfix = "-p2d";
+}
+
+int SrcConfigurationP2D::Check(bool verbose)
+{
+    const int result = SrcConfigurationBase<SrcInputFileInfoPcm>::Check(verbose);
+    if (result != ConfigNoError)
+        return result;
+    // Only DSDIFF targets are written; a raw DSD type would fail every job.
+    if (m_dsdFileType != DsdFileDsdiff)
+        return kInvalidDsdFileType;
+    if (m_channelMode == ChannelModeAuto)
+        return ConfigNoError;
+    if (m_channelMode != ChannelModeCustom)
+        return kInvalidChannelMode;
+
+    // Every output file must have as many channels as there are strings.
+    const int n = (int)m_channelStrings.GetCount();
+    switch (m_batchMode)
+    {
+    case BatchSmartInterleave:
+        if (!m_fileGroups.empty())
+        {
+            for (const SrcInputFileInfoPcm& member : m_fileGroups[0])
+                if (member.GetChannels() != n)
+                    return kChannelStringMismatch;
+            for (size_t g = 1; g < m_fileGroups.size(); ++g)
+            {
+                long sum = 0;
+                for (const SrcInputFileInfoPcm& member : m_fileGroups[g])
+                    sum += member.GetChannels();
+                if (sum != n)
+                    return kChannelStringMismatch;
+            }
+        }
+        break;
+    case BatchInterleaveAll:
+    {
+        long sum = 0;
+        for (const SrcInputFileInfoPcm& input : m_inputFiles)
+            sum += input.GetChannels();
+        if (sum != n)
+            return kChannelStringMismatch;
+        break;
+    }
+    case BatchSplit:
+        if (n != 1)
+            return kChannelStringMismatch;
+        break;
+    default:
+        for (const SrcInputFileInfoPcm& input : m_inputFiles)
+            if (input.GetChannels() != n)
+                return kChannelStringMismatch;
+        break;
+    }
+    return ConfigNoError;
+}
+
+wxString& SrcConfigurationP2D::Describe(wxString& out, int job) const
+{
+    SrcConfigurationBase<SrcInputFileInfoPcm>::Describe(out, job);
+    if (job >= 0)
+        return out;
+    out += "  Target format:          DSDIFF";
+    out += "\n  Channel mode:           ";
+    if (m_channelMode == ChannelModeAuto)
+        out += "Auto";
+    else
+        out += "Custom, channel strings: " + JoinStrings(m_channelStrings, ", ", wxEmptyString);
+    out += "\n  Target dither:          " + wxString(m_dither ? "TPDF" : "None");
+    out += "\n  Stabilizer:             " + wxString(OnOff(m_stabilizer));
+    out += "\n  History:                " + wxString(OnOff(m_history));
+    out += "\n  History autosave:       " + wxString(OnOff(m_historyAutoSave));
+    out += "\n";
+    return out;
+}
+
+int SrcConfigurationP2D::Load(wxConfigBase& config, wxString version)
+{
+    const int result = SrcConfigurationBase<SrcInputFileInfoPcm>::Load(config, version);
+    if (result != ConfigNoError)
+        return result;
+    long stabilizer = 0, count = 0, dither = 0, history = 0, autoSave = 0;
+    int dsdType = 0, modulator = 0, channelMode = 0, rate = 0;
+    if (!SrcConfigurationFile::ReadLong(config, "STABILIZER", stabilizer) ||
+        !SrcConfigurationFile::ReadInt(config, "DSD_TYPE", dsdType) ||
+        !SrcConfigurationFile::ReadInt(config, "MODULATOR_TYPE", modulator) ||
+        !SrcConfigurationFile::ReadInt(config, "CHANNEL_MODE", channelMode) ||
+        !SrcConfigurationFile::ReadLong(config, "CHSTRCOUNT", count) ||
+        !SrcConfigurationFile::ReadLong(config, "DITHER", dither) ||
+        !SrcConfigurationFile::ReadLong(config, "HISTORY", history) ||
+        !SrcConfigurationFile::ReadLong(config, "HISTORY_AUTOSAVE", autoSave) ||
+        !SrcConfigurationFile::ReadInt(config, "RATE", rate))
+        return ConfigReadParameter;
+    // Collected first, so a missing string leaves the configuration's list alone.
+    wxArrayString strings;
+    for (long i = 0; i < count; ++i)
+    {
+        wxString text;
+        if (!SrcConfigurationFile::ReadText(config, wxString::Format("CHSTR%ld", i), text))
+            return ConfigReadParameter;
+        strings.Add(text);
+    }
+    m_channelStrings = strings;
+    m_stabilizer = stabilizer != 0;
+    m_dither = dither != 0;
+    m_history = history != 0;
+    m_historyAutoSave = autoSave != 0;
+    m_dsdFileType = dsdType;
+    m_modulatorType = modulator;
+    m_channelMode = channelMode;
+    m_dsdRate = rate;
+    return ConfigNoError;
+}
+
+int SrcConfigurationP2D::Save(wxConfigBase& config) const
+{
+    const int result = SrcConfigurationBase<SrcInputFileInfoPcm>::Save(config);
+    if (result != ConfigNoError)
+        return result;
+    const size_t m = m_channelStrings.GetCount();
+    bool ok = SrcConfigurationFile::WriteBool(config, "STABILIZER", m_stabilizer) &&
+              SrcConfigurationFile::WriteLong(config, "DSD_TYPE", m_dsdFileType) &&
+              SrcConfigurationFile::WriteLong(config, "MODULATOR_TYPE", m_modulatorType) &&
+              SrcConfigurationFile::WriteLong(config, "CHANNEL_MODE", m_channelMode) &&
+              SrcConfigurationFile::WriteLong(config, "CHSTRCOUNT", (long)m) &&
+              SrcConfigurationFile::WriteBool(config, "DITHER", m_dither) &&
+              SrcConfigurationFile::WriteBool(config, "HISTORY", m_history) &&
+              SrcConfigurationFile::WriteBool(config, "HISTORY_AUTOSAVE", m_historyAutoSave) &&
+              SrcConfigurationFile::WriteLong(config, "RATE", m_dsdRate);
+    for (size_t i = m; ok && i-- > 0;)
+        ok = SrcConfigurationFile::WriteText(config, wxString::Format("CHSTR%i", (int)i), m_channelStrings[i]);
+    return ok ? ConfigNoError : ConfigWriteParameter;
+}
+
+wxString SrcConfigurationP2D::BuildTargetPath(const wxString& folder, const wxFileName& input, const wxString& postfix,
+                                              bool /*stripChannel*/) const
+{
+    return ComposeTargetPath(folder, input, postfix, false, TargetExtensionForDsdType(m_dsdFileType));
+}
+
+bool SrcConfigurationP2D::operator==(const SrcConfiguration& other) const
+{
+    const SrcConfigurationP2D* same = dynamic_cast<const SrcConfigurationP2D*>(&other);
+    return same && operator==(*same);
+}
+
+bool SrcConfigurationP2D::operator==(const SrcConfigurationBase<SrcInputFileInfoPcm>& other) const
+{
+    const SrcConfigurationP2D* same = dynamic_cast<const SrcConfigurationP2D*>(&other);
+    return same && operator==(*same);
+}
+
+bool SrcConfigurationP2D::operator==(const SrcConfigurationP2D& other) const
+{
+    return SrcConfigurationBase<SrcInputFileInfoPcm>::operator==(other) && m_stabilizer == other.m_stabilizer &&
+           m_dsdFileType == other.m_dsdFileType && m_modulatorType == other.m_modulatorType &&
+           m_channelMode == other.m_channelMode && m_channelStrings == other.m_channelStrings &&
+           m_dither == other.m_dither && m_history == other.m_history && m_historyAutoSave == other.m_historyAutoSave &&
+           m_dsdRate == other.m_dsdRate;
+}
+
+bool SrcConfigurationP2D::operator!=(const SrcConfigurationP2D& other) const
+{
+    return !operator==(other);
+}

@@ -1,0 +1,157 @@
+#include "SrcConfigurationSuperBatch.h"
+
+#include <memory>
+
+#include "SrcConfigurationD2P.h"
+#include "SrcConfigurationP2D.h"
+#include "SrcConfigurationP2P.h"
+#include "SrcLogMessage.h"
+
+SrcConfiguration* CloneConfiguration(const SrcConfiguration& configuration)
+{
+    const wxString module = configuration.GetModuleName();
+    // The module name decides, as it decides which mode reads a file.
+    if (module == "P2P")
+        if (const SrcConfigurationP2P* p = dynamic_cast<const SrcConfigurationP2P*>(&configuration))
+            return new SrcConfigurationP2P(*p);
+    if (module == "P2D")
+        if (const SrcConfigurationP2D* p = dynamic_cast<const SrcConfigurationP2D*>(&configuration))
+            return new SrcConfigurationP2D(*p);
+    if (module == "D2P")
+        if (const SrcConfigurationD2P* p = dynamic_cast<const SrcConfigurationD2P*>(&configuration))
+            return new SrcConfigurationD2P(*p);
+    return nullptr;
+}
+
+SrcConfigurationSuperBatch::SrcConfigurationSuperBatch(const SrcConfigurationSuperBatch& other)
+{
+    *this = other;
+}
+
+SrcConfigurationSuperBatch::~SrcConfigurationSuperBatch()
+{
+    DeleteAll();
+}
+
+void SrcConfigurationSuperBatch::DeleteAll()
+{
+    while (!m_entries.empty())
+    {
+        delete m_entries.back();
+        m_entries.pop_back();
+    }
+}
+
+SrcConfigurationSuperBatch& SrcConfigurationSuperBatch::operator=(const SrcConfigurationSuperBatch& other)
+{
+    if (this == &other)
+        return *this;
+    DeleteAll();
+    for (const SrcConfiguration* entry : other.m_entries)
+    {
+        SrcConfiguration* clone = CloneConfiguration(*entry);
+        if (!clone)
+        {
+            SrcLogMessage("const SrcConfigurationSuperBatch& SrcConfigurationSuperBatch::operator=(const "
+                          "SrcConfigurationSuperBatch&): Unknown configuration type found. Ignored.",
+                          1);
+            continue;
+        }
+        m_entries.push_back(clone);
+    }
+    return *this;
+}
+
+SrcConfiguration* SrcConfigurationSuperBatch::Current()
+{
+    return m_entries.empty() ? nullptr : m_entries.back();
+}
+
+bool SrcConfigurationSuperBatch::RemoveCurrent()
+{
+    if (m_entries.empty())
+        return false;
+    delete m_entries.back();
+    m_entries.pop_back();
+    return true;
+}
+
+int SrcConfigurationSuperBatch::Remove(int index)
+{
+    if (index < 0)
+    {
+        DeleteAll();
+        return NoError;
+    }
+    if ((size_t)index >= m_entries.size())
+        return IndexOutOfRange;
+    delete m_entries[index];
+    m_entries.erase(m_entries.begin() + index);
+    return NoError;
+}
+
+int SrcConfigurationSuperBatch::Add(SrcConfiguration& configuration, bool verbose)
+{
+    const int code = configuration.Check(verbose);
+    if (code != ConfigNoError)
+    {
+        if (verbose)
+            SrcLogMessage("Adding configuration failed because configuration check failed with \"" +
+                              configuration.GetErrorText(code) + "\".",
+                          2);
+        return CheckFailed;
+    }
+    SrcConfiguration* clone = CloneConfiguration(configuration);
+    if (!clone)
+        return UnknownConfiguration;
+    m_entries.push_back(clone);
+    return NoError;
+}
+
+int SrcConfigurationSuperBatch::AddFromFile(const wxFileName& file, bool verbose, wxString* reason)
+{
+    std::unique_ptr<SrcConfiguration> modes[] = {std::unique_ptr<SrcConfiguration>(new SrcConfigurationP2P),
+                                                 std::unique_ptr<SrcConfiguration>(new SrcConfigurationP2D),
+                                                 std::unique_ptr<SrcConfiguration>(new SrcConfigurationD2P)};
+    const wxString path = file.GetFullPath();
+    // A module mismatch only says that the file belongs to another mode; any
+    // other failure comes from the mode the file names, or from its header.
+    int telling = ConfigModuleMismatch;
+    const SrcConfiguration* teller = modes[0].get();
+    for (std::unique_ptr<SrcConfiguration>& mode : modes)
+    {
+        const int code = mode->LoadFromFile(path);
+        if (code == ConfigNoError)
+            return Add(*mode, verbose);
+        if (telling == ConfigModuleMismatch && code != ConfigModuleMismatch)
+        {
+            telling = code;
+            teller = mode.get();
+        }
+    }
+    const wxString text = teller->GetErrorText(telling);
+    if (reason)
+        *reason = text;
+    if (verbose)
+        SrcLogMessage("Adding configuration file \"" + path + "\" failed with \"" + text + "\".", 2);
+    return UnknownConfiguration;
+}
+
+const SrcConfiguration* SrcConfigurationSuperBatch::GetEntry(size_t index) const
+{
+    return index < m_entries.size() ? m_entries[index] : nullptr;
+}
+
+const wxString& SrcConfigurationSuperBatch::GetErrorText(int code)
+{
+    static wxString text;
+    switch (code)
+    {
+    case NoError: text = "No error."; break;
+    case UnknownConfiguration: text = "Unknown or corrupt configuration."; break;
+    case CheckFailed: text = "Configuration check failed."; break;
+    case IndexOutOfRange: text = "Index out of range."; break;
+    default: text = wxString::Format("Unknown error %i.", code); break;
+    }
+    return text;
+}

@@ -1,0 +1,146 @@
+#pragma once
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include <wx/filename.h>
+
+#include "QDspChannelsChunk.h"
+#include "QDspCompressionTypeChunk.h"
+#include "QDspDffFile.h"
+#include "QDspSampleRateChunk.h"
+
+// A fresh folder under the test's temporary folder, removed with everything in it.
+class ModeTempDir
+{
+public:
+    ModeTempDir()
+    {
+        std::string pattern = testing::TempDir() + "korvane-modes-XXXXXX";
+        if (mkdtemp(&pattern[0]))
+            m_path = pattern;
+        EXPECT_FALSE(m_path.empty());
+    }
+    ~ModeTempDir()
+    {
+        if (!m_path.empty())
+            wxFileName::Rmdir(wxString::FromUTF8(m_path.c_str()), wxPATH_RMDIR_RECURSIVE);
+    }
+    ModeTempDir(const ModeTempDir&) = delete;
+    ModeTempDir& operator=(const ModeTempDir&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+inline std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+// Switches LC_NUMERIC to a locale whose decimal point is a comma for the
+// scope's lifetime: an installed one, or one compiled into a temporary folder.
+// `active` is false when neither is possible (the caller then skips).
+class CommaLocaleScope
+{
+public:
+    CommaLocaleScope() { active = TryNames() || Compile(); }
+    ~CommaLocaleScope() { setlocale(LC_NUMERIC, "C"); }
+    bool active = false;
+
+private:
+    static bool TryNames()
+    {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+            if (setlocale(LC_NUMERIC, name) && std::string(localeconv()->decimal_point) == ",")
+                return true;
+        return false;
+    }
+    bool Compile()
+    {
+        const std::string command = "localedef -i de_DE -f UTF-8 '" + (m_dir / "de_DE.UTF-8") + "' >/dev/null 2>&1";
+        if (m_dir.Path().empty() || std::system(command.c_str()) != 0)
+            return false;
+        setenv("LOCPATH", m_dir.Path().c_str(), 1);
+        return TryNames();
+    }
+    ModeTempDir m_dir; // outlives nothing that uses it: the locale is reset first
+};
+
+// A short PCM file of a quiet ramp; false when libsndfile refuses the format.
+inline bool ModeWriteSound(const std::string& path, int rate, int channels, int frames,
+                           int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16)
+{
+    SF_INFO info = {};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* sf = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!sf)
+        return false;
+    std::vector<double> data(static_cast<size_t>(frames) * channels);
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = 0.001 * static_cast<double>(i % 100);
+    const bool ok = sf_writef_double(sf, data.data(), frames) == frames;
+    return sf_close(sf) == 0 && ok;
+}
+
+// A small DSDIFF file of `byteFrames` bytes per channel; false when writing fails.
+inline bool ModeWriteDsd(const std::string& path, int channels, uint32_t byteFrames, uint32_t rate = 2822400)
+{
+    QDspChannelsChunk* ids = new QDspChannelsChunk();
+    ids->SetStandardIds(channels);
+    QDspDffFile file;
+    if (file.OpenWrite(path.c_str(), ids, new QDspSampleRateChunk(rate), new QDspCompressionTypeChunk(), nullptr,
+                       nullptr, nullptr) != 0)
+        return false;
+    std::vector<unsigned char> data(static_cast<size_t>(byteFrames) * channels, 0xAA);
+    const bool ok = file.WriteDsd(data.data(), byteFrames) == 0;
+    return file.Close() == 0 && ok;
+}
+
+// Captures what the application log writes while it lives (both streams).
+class ModeLogCapture
+{
+public:
+    ModeLogCapture()
+    {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+    }
+    ~ModeLogCapture() { Text(); }
+    // Everything written so far; ends the capture.
+    const std::string& Text()
+    {
+        if (!m_done)
+        {
+            m_text = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+            m_done = true;
+        }
+        return m_text;
+    }
+
+private:
+    bool m_done = false;
+    std::string m_text;
+};

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include "ModeTestSupport.h"
+#include "SrcConfigurationP2D.h"
+#include "SrcConfigurationP2P.h"
+#include "SrcConfigurationSuperBatch.h"
+#include "SrcLogMessage.h"
+
+namespace
+{
+class SuperBatch : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetVerbosity(1);
+        ASSERT_TRUE(ModeWriteSound(dir / "a.wav", 44100, 2, 64));
+    }
+    void TearDown() override { SetVerbosity(3); }
+
+    // A configuration that passes its check, told apart by its postfix.
+    template <typename Mode> Mode Valid(const char* postfix)
+    {
+        Mode config;
+        EXPECT_EQ(config.AddInputFile(wxFileName(wxString::FromUTF8(dir / "a.wav")), false), 0);
+        config.m_destination = wxString::FromUTF8(dir.Path());
+        config.m_postfix = postfix;
+        return config;
+    }
+    ModeTempDir dir;
+};
+} // namespace
+
+TEST_F(SuperBatch, RunsFromTheLastEntry)
+{
+    SrcConfigurationSuperBatch batch;
+    EXPECT_EQ(batch.Current(), nullptr);
+    EXPECT_FALSE(batch.RemoveCurrent());
+    EXPECT_EQ(batch.Remove(0), 4);
+    EXPECT_EQ(batch.Remove(-1), 0);
+
+    SrcConfigurationP2P a = Valid<SrcConfigurationP2P>("-a");
+    SrcConfigurationP2D b = Valid<SrcConfigurationP2D>("-b");
+    SrcConfigurationP2P c = Valid<SrcConfigurationP2P>("-c");
+    ASSERT_EQ(batch.Add(a, false), 0);
+    ASSERT_EQ(batch.Add(b, false), 0);
+    ASSERT_EQ(batch.Add(c, false), 0);
+    ASSERT_NE(batch.Current(), nullptr);
+    EXPECT_EQ(batch.Current()->m_postfix, "-c");
+    EXPECT_NE(batch.Current(), static_cast<SrcConfiguration*>(&c)); // a copy, not the caller's
+
+    // The copies are independent of the originals, whole (inputs included) and of their own mode.
+    c.m_postfix = "-changed";
+    c.RemoveInputFile(-1);
+    EXPECT_EQ(batch.Current()->m_postfix, "-c");
+    EXPECT_EQ(batch.Current()->GetJobCount(), 1u);
+    EXPECT_EQ(batch.GetEntry(1)->GetModuleName(), "P2D");
+    EXPECT_TRUE(*batch.GetEntry(1) == b);
+
+    EXPECT_TRUE(batch.RemoveCurrent());
+    EXPECT_EQ(batch.Current()->m_postfix, "-b");
+    EXPECT_EQ(batch.Remove(3), 4);
+    EXPECT_EQ(batch.GetCount(), 2u);
+
+    ASSERT_EQ(batch.Add(c = Valid<SrcConfigurationP2P>("-c"), false), 0);
+    EXPECT_EQ(batch.Remove(1), 0); // A, C
+    ASSERT_EQ(batch.GetCount(), 2u);
+    EXPECT_EQ(batch.GetEntry(0)->m_postfix, "-a");
+    EXPECT_EQ(batch.GetEntry(1)->m_postfix, "-c");
+    EXPECT_TRUE(batch.RemoveCurrent());
+    EXPECT_TRUE(batch.RemoveCurrent());
+    EXPECT_EQ(batch.Current(), nullptr);
+}
+
+TEST_F(SuperBatch, AssignmentCopiesAndSelfAssignmentKeeps)
+{
+    SrcConfigurationSuperBatch two, three;
+    SrcConfigurationP2P p = Valid<SrcConfigurationP2P>("-p");
+    SrcConfigurationP2D d = Valid<SrcConfigurationP2D>("-d");
+    ASSERT_EQ(two.Add(p, false), 0);
+    ASSERT_EQ(two.Add(d, false), 0);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(three.Add(p, false), 0);
+    three = two;
+    ASSERT_EQ(three.GetCount(), 2u);
+    EXPECT_NE(three.GetEntry(1), two.GetEntry(1));
+    EXPECT_TRUE(*three.GetEntry(1) == *two.GetEntry(1));
+
+    SrcConfigurationSuperBatch& alias = three;
+    three = alias;
+    ASSERT_EQ(three.GetCount(), 2u);
+    EXPECT_EQ(three.GetEntry(0)->m_postfix, "-p");
+
+    SrcConfigurationSuperBatch copy(three);
+    three.Remove(-1);
+    EXPECT_EQ(copy.GetCount(), 2u);
+}
+
+TEST_F(SuperBatch, AddChecksFirst)
+{
+    SrcConfigurationSuperBatch batch;
+    SrcConfigurationP2P bad = Valid<SrcConfigurationP2P>("-x");
+    bad.SetTargetRate(32000);
+    {
+        ModeLogCapture log;
+        EXPECT_EQ(batch.Add(bad, true), 3);
+        EXPECT_NE(log.Text().find("Adding configuration failed because configuration check failed with \"Illegal "
+                                  "output rate.\"."),
+                  std::string::npos);
+    }
+    EXPECT_EQ(batch.GetCount(), 0u);
+    // The check may normalise the caller's configuration.
+    SrcConfigurationP2P ogg = Valid<SrcConfigurationP2P>("-o");
+    ogg.m_targetFormat.format = 0x200002;
+    ASSERT_EQ(batch.Add(ogg, false), 0);
+    EXPECT_EQ(ogg.m_targetFormat.format, 0x200060);
+
+    EXPECT_EQ(SrcConfigurationSuperBatch::GetErrorText(7), "Unknown error 7.");
+    EXPECT_EQ(SrcConfigurationSuperBatch::GetErrorText(3), "Configuration check failed.");
+    EXPECT_EQ(SrcConfigurationSuperBatch::GetErrorText(1), "Unknown or corrupt configuration.");
+}
+
+TEST_F(SuperBatch, FilesAreAddedInTheirOwnModeOrExplained)
+{
+    SrcConfigurationSuperBatch batch;
+    SrcConfigurationP2D p2d = Valid<SrcConfigurationP2D>("-d");
+    p2d.m_dsdRate = 5644800;
+    ASSERT_EQ(p2d.SaveToFile(dir / "d.src"), 0);
+    ASSERT_EQ(batch.AddFromFile(wxFileName(wxString::FromUTF8(dir / "d.src")), false), 0);
+    ASSERT_EQ(batch.GetCount(), 1u);
+    EXPECT_EQ(batch.Current()->GetModuleName(), "P2D");
+    EXPECT_EQ(batch.Current()->GetTargetRate(), 5644800);
+    EXPECT_EQ(batch.Current()->m_fileName.GetFullPath(), wxString::FromUTF8(dir / "d.src"));
+
+    struct Case
+    {
+        const char* name;
+        std::string text; // empty: the file is not written
+        const char* reason;
+    };
+    SrcConfigurationP2P gone = Valid<SrcConfigurationP2P>("-g");
+    ASSERT_TRUE(ModeWriteSound(dir / "gone.wav", 44100, 1, 8));
+    ASSERT_EQ(gone.AddInputFile(wxFileName(wxString::FromUTF8(dir / "gone.wav")), false), 0);
+    ASSERT_EQ(gone.SaveToFile(dir / "gone.src"), 0);
+    ASSERT_EQ(unlink((dir / "gone.wav").c_str()), 0);
+    const Case cases[] = {
+        {"text.src", "just some text\n", "Can not get manufacturer information from configuration file."},
+        {"missing.src", "", "Can not open configuration file for reading."},
+        {"other.src", "Manufacturer=Quelmar Labs\nProduct=Korvane\nModule=X2Y\nVersion=1.0\n",
+         "Module mismatch in configuration file."},
+        {"gone.src", ReadBytes(dir / "gone.src"), "Error when opening input file."},
+    };
+    for (const Case& c : cases)
+    {
+        if (!c.text.empty() && c.text != ReadBytes(dir / c.name))
+            WriteBytes(dir / c.name, c.text);
+        wxString reason;
+        ModeLogCapture log;
+        EXPECT_EQ(batch.AddFromFile(wxFileName(wxString::FromUTF8(dir / c.name)), true, &reason), 1) << c.name;
+        EXPECT_EQ(reason, c.reason) << c.name;
+        EXPECT_NE(log.Text().find(std::string("failed with \"") + c.reason + "\""), std::string::npos) << c.name;
+    }
+    EXPECT_EQ(batch.GetCount(), 1u);
+}
