@@ -77,9 +77,11 @@ QDspChannelsChunk* SrcConversionP2D::BuildChannelsChunk(int channels) const
             return nullptr;
         }
         // In channel order: ID c names channel c of the sound data.
-        QDspChannelsChunk* chunk = new QDspChannelsChunk();
+        std::vector<std::string> ids;
         for (const wxString& id : config.m_channelStrings)
-            chunk->GetIds().push_back(std::string(id.utf8_str()));
+            ids.push_back(std::string(id.utf8_str()));
+        QDspChannelsChunk* chunk = new QDspChannelsChunk();
+        chunk->GetIds() = ids;
         return chunk;
     }
     SrcLogMessage("Invalid DSD channel mode - aborting job.", SRC_LOG_ERROR);

@@ -158,7 +158,7 @@ TEST(D2PBatch, TruncatedInputStillEndsItsJob)
     probe.Close();
     const uint64_t size = std::filesystem::file_size(path);
     // Cuts the comment-less file inside its sound data, leaving 2999.5 byte frames.
-    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(size - 16000 * 2 + 5999)), 0);
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(size - 16000 + 5999)), 0);
     ASSERT_EQ(probe.OpenRead(path.c_str()), QDSP_DFF_OK);
     const uint64_t frames = probe.GetByteFrameCount();
     probe.Close();
@@ -212,7 +212,7 @@ TEST(D2PBatch, BextFromTheStartTime)
         ASSERT_EQ(config.Check(false), 0);
         const RunResult run = RunConversion<SrcConversionD2P>(config);
         ASSERT_EQ(run.jobsDone, 1) << run.out;
-        EXPECT_EQ(Count(run.out, "Target "), c.bext ? 1u : 0u) << run.out;
+        EXPECT_EQ(Count(run.out, "} Target "), c.bext ? 1u : 0u) << run.out;
         EXPECT_EQ(Count(run.out, "BWF time reference clipped to zero"), c.bext && c.timeReference == 0 ? 1u : 0u);
         std::set<std::string> references;
         const int targets = c.batchMode == BatchSplit ? 2 : 1;
@@ -223,7 +223,10 @@ TEST(D2PBatch, BextFromTheStartTime)
             if (!c.bext)
                 continue;
             EXPECT_EQ(b.timeReference, c.timeReference);
-            EXPECT_EQ(b.history, std::string("A=PCM,F=44100,W=24,") + c.mode + ",T=Korvane SRC (Quelmar Labs)\r\n");
+            // libsndfile appends a line of its own.
+            EXPECT_EQ(b.history.rfind(std::string("A=PCM,F=44100,W=24,") + c.mode + ",T=Korvane SRC (Quelmar Labs)\r\n", 0),
+                      0u)
+                << b.history;
             EXPECT_EQ(b.originatorReference.size(), 32u);
             references.insert(b.originatorReference);
             EXPECT_EQ(Count(run.out, c.batchMode == BatchSplit
@@ -232,7 +235,9 @@ TEST(D2PBatch, BextFromTheStartTime)
                       1u);
         }
         if (c.bext)
+        {
             EXPECT_EQ(references.size(), static_cast<size_t>(targets));
+        }
     }
 }
 

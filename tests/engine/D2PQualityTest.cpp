@@ -38,7 +38,7 @@ TEST_P(D2PQuality, MatchesAnIdealDecodingOfTheSameBits)
     p2d.m_dsdRate = dsdRate;
     p2d.m_modulatorType = 2;
     ASSERT_EQ(p2d.Check(false), 0);
-    RunResult run = RunConversion<SrcConversionP2D>(p2d);
+    RunResult run = RunConversion<SrcConversionP2D>(p2d, 4096);
     ASSERT_EQ(run.jobsDone, 2) << run.out;
     const std::vector<std::string> dsdFiles = {TargetOf(p2d, 0), TargetOf(p2d, 1)};
 
@@ -50,7 +50,7 @@ TEST_P(D2PQuality, MatchesAnIdealDecodingOfTheSameBits)
         d2p.m_targetFormat.samplerate = pcmRate;
         d2p.m_gain = 1.0;
         ASSERT_EQ(d2p.Check(false), 0);
-        run = RunConversion<SrcConversionD2P>(d2p);
+        run = RunConversion<SrcConversionD2P>(d2p, 4096);
         ASSERT_EQ(run.jobsDone, 2) << run.out;
 
         const size_t decimation = static_cast<size_t>(dsdRate / pcmRate);

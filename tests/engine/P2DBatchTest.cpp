@@ -116,8 +116,8 @@ TEST(P2DBatch, ChannelIdsAndChannelOrderInEveryBatchMode)
         {
             ASSERT_LT(f, c.targets.size());
             const Target& expected = c.targets[f];
-            EXPECT_EQ(TargetOf(config, static_cast<int>(f)), dir / "out" / expected.name);
-            const DffContents dff = ReadDff(dir / "out" / expected.name);
+            EXPECT_EQ(TargetOf(config, static_cast<int>(f)), dir / (std::string("out/") + expected.name));
+            const DffContents dff = ReadDff(dir / (std::string("out/") + expected.name));
             ASSERT_TRUE(dff.ok) << expected.name;
             EXPECT_EQ(dff.ids, expected.ids) << expected.name;
             ASSERT_EQ(dff.channels, static_cast<int>(expected.tones.size()));

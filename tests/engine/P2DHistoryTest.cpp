@@ -104,7 +104,7 @@ TEST(P2DHistory, WindowGetsEveryPointOfTheJobAndSavesOnlyThatHistory)
     ASSERT_EQ(run.jobsDone, 1) << run.out;
     ASSERT_EQ(slot, g_made);
     ASSERT_NE(g_made, nullptr);
-    const std::string mlh = dir / "out" / "in-p2d.mlh";
+    const std::string mlh = dir / "out/in-p2d.mlh";
     const std::vector<std::string> expected = {"made Korvane MLW", "show", "busy", "init 2 65536 2822400", "free",
                                                "save " + mlh + " 1"};
     EXPECT_EQ(g_made->calls, expected);

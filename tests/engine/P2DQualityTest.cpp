@@ -55,7 +55,7 @@ TEST_P(P2DQuality, LevelFollowsTheGainChainAndInBandNoiseMeetsTheModulator)
     config.m_stabilizer = true;
     ASSERT_EQ(config.Check(false), 0);
 
-    const RunResult run = RunConversion<SrcConversionP2D>(config);
+    const RunResult run = RunConversion<SrcConversionP2D>(config, 4096);
     ASSERT_EQ(run.jobsDone, 2) << run.out;
     EXPECT_EQ(Count(run.out, "Modulator resets"), 0u) << run.out;
 

@@ -61,7 +61,7 @@ TEST(P2DTarget, StartTimeFromBextCommentAndLength)
     const RunResult run = RunConversion<SrcConversionP2D>(config, kBlock);
     ASSERT_EQ(run.jobsDone, 3) << run.out;
     // Only the inputs with a record log the target's start time; only c is clipped.
-    EXPECT_EQ(Count(run.out, "Target "), 2u) << run.out;
+    EXPECT_EQ(Count(run.out, "} Target "), 2u) << run.out;
     EXPECT_EQ(Count(run.out, "BWF time reference clipped to zero when shifting negative."), 1u);
 
     const std::regex comment(R"(Quelmar Labs Korvane 01\.61-27 \([A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4}, [0-9]{2}:[0-9]{2}:[0-9]{2}\))");
@@ -113,14 +113,14 @@ TEST(P2DTarget, FailedDsdWriteFailsTheJob)
     ASSERT_TRUE(AddInputs(config, {dir / "a.wav", dir / "b.wav"}, dir / "out", BatchNormal));
     ASSERT_EQ(config.Check(false), 0);
 
-    // Files of this process may not grow past 64 kB: a's 353 kB target fails, b's 4 kB does not.
+    // Files of this process may not grow past 256 kB: a's four blocks of 94 kB fail, b's one does not.
     struct rlimit saved;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     struct rlimit small = saved;
-    small.rlim_cur = 64 * 1024;
+    small.rlim_cur = 256 * 1024;
     signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const RunResult run = RunConversion<SrcConversionP2D>(config, kBlock);
+    const RunResult run = RunConversion<SrcConversionP2D>(config, 256);
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, SIG_DFL);
 
