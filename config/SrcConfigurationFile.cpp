@@ -57,7 +57,7 @@ std::string FolderOf(const std::string& path)
 }
 
 // A line "=value" makes the toolkit assert on an entry without a name; such a
-// line names no key anyway.
+// line names no key anyway. Lines end at LF or CR, as the toolkit reads them.
 void DropNamelessEntries(std::vector<char>& bytes)
 {
     std::vector<char> kept;
@@ -66,11 +66,11 @@ void DropNamelessEntries(std::vector<char>& bytes)
     while (start < bytes.size())
     {
         size_t end = start;
-        while (end < bytes.size() && bytes[end] != '\n')
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
             ++end;
         size_t first = start;
-        while (first < end && (bytes[first] == ' ' || bytes[first] == '\t' || bytes[first] == '\r' ||
-                               bytes[first] == '\v' || bytes[first] == '\f'))
+        while (first < end && (bytes[first] == ' ' || bytes[first] == '\t' || bytes[first] == '\v' ||
+                               bytes[first] == '\f'))
             ++first;
         const size_t next = end < bytes.size() ? end + 1 : end;
         if (first == end || bytes[first] != '=')

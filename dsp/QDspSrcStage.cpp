@@ -23,11 +23,9 @@ const uint32_t kLanes = 8;
 const uint32_t kInterpChunk = 512;
 const uint32_t kDecimChunk = 64;
 
-// Always inlined: the vector clones below must not call it across their differing ABIs.
-__attribute__((always_inline)) inline V8 Load(const double* p)
-{
-    return *reinterpret_cast<const V8u*>(p);
-}
+// A macro, not a function: the vector clones below differ in their ABIs, and
+// clang refuses a function that returns a 64-byte vector without AVX-512.
+#define Load(p) (*reinterpret_cast<const V8u*>(p))
 
 inline uint32_t Wrap(uint64_t v, uint32_t n)
 {

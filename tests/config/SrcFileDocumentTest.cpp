@@ -129,6 +129,7 @@ TEST(SrcFileDocument, HeaderFailures)
         {"Manufacturer=Quelmar Labs\nProduct=Korvane\nModule=P2P\nVersion=2.7\n", 0},
         // Garbage lines are ignored quietly; the header decides.
         {"[[[\n=x\n \t= y\n\x01\x02\nManufacturer\n", 5},
+        {"Manufacturer=Quelmar Labs\r=x\r\nProduct=Korvane\rModule=P2P\r\n=\rVersion=1.0\r", 0},
         {"=\nManufacturer=Quelmar Labs\nProduct=Korvane\nModule=P2P\nVersion=1.0\n", 0},
     };
     ModeTempDir dir;

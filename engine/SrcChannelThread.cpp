@@ -1,0 +1,26 @@
+#include "SrcChannelThread.h"
+
+#include "SrcMultiProcessing.h"
+
+SrcChannelThread::SrcChannelThread(SrcMultiProcessing* owner, int job, int channel)
+    : m_owner(owner), m_job(job), m_channel(channel), m_done(0, 0), m_start(0, 0)
+{
+}
+
+SrcChannelThread::~SrcChannelThread()
+{
+    StopBeforeDestruction();
+}
+
+int SrcChannelThread::Entry()
+{
+    for (;;)
+    {
+        m_start.Wait();
+        if (ShouldStop())
+            return 0;
+        if (!m_owner->ProcessChannel(m_job, m_channel))
+            m_owner->SetFailed(true);
+        m_done.Post();
+    }
+}

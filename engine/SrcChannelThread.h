@@ -1,0 +1,29 @@
+#pragma once
+#include <wx/thread.h>
+
+#include "SrcThread.h"
+
+class SrcMultiProcessing;
+
+// Processes one channel of every block of one job, on its own thread, in lock-step with
+// the conversion thread: it waits for a start, calls the owner's ProcessChannel, posts done.
+// A start posted after a stop request lets it end instead.
+class SrcChannelThread : public SrcThread
+{
+public:
+    SrcChannelThread(SrcMultiProcessing* owner, int job, int channel);
+    ~SrcChannelThread() override;
+
+    int Entry() override;
+
+    // Conversion thread: start one block, and wait until it has been processed.
+    void PostStart() { m_start.Post(); }
+    void WaitDone() { m_done.Wait(); }
+
+private:
+    SrcMultiProcessing* m_owner;
+    int m_job;
+    int m_channel;
+    wxSemaphore m_done;
+    wxSemaphore m_start;
+};

@@ -1,0 +1,89 @@
+#include "SrcConversionBase.h"
+
+#include <sys/stat.h>
+
+#include <wx/filefn.h>
+
+#include "SrcBwfOriginator.h"
+#include "SrcConfiguration.h"
+#include "SrcLogMessage.h"
+#include "SrcMultiBytePath.h"
+
+// Registered when the program is loaded, in this order.
+wxDEFINE_EVENT(SrcEvtAllJobsDone, wxThreadEvent);
+wxDEFINE_EVENT(SrcEvtJobDone, wxThreadEvent);
+
+SrcConversionBase::SrcConversionBase(wxEvtHandler* handler, SrcConfiguration* config)
+    : framesPerBlock(0),
+      blocksDone(0),
+      blocksTotal(0),
+      sampleRate(0),
+      jobIndex(0),
+      jobCount(0),
+      bufferSize(0),
+      eventHandler(handler),
+      configuration(config)
+{
+    SetJobCount(configuration ? static_cast<int>(configuration->GetJobCount()) : 0);
+    if (configuration)
+    {
+        wxString summary;
+        configuration->Describe(summary, -1);
+        SrcLogMessage("==== Conversion summary: ====\n" + summary, SRC_LOG_INFO);
+    }
+    SetProcessingMode(PerChannelThreads);
+    BwfOriginatorDefaults(bwfFacilityCode, bwfRecorderSerial);
+}
+
+SrcConversionBase::~SrcConversionBase()
+{
+    StopConversion();
+}
+
+bool SrcConversionBase::BeginJob(int job)
+{
+    if (!configuration)
+        return false;
+    // The resolved form is the folder the configuration checked and its target paths name.
+    wxString destination = configuration->GetResolvedDestination();
+    if (!wxDirExists(destination))
+    {
+        SrcMultiBytePath path;
+        // POSIX directly: the toolkit's own call would add a log line of its own.
+        if (mkdir(path.Convert(destination), 0777) != 0)
+        {
+            SrcLogMessage("Can not create target directory (\"" + destination + "\").", SRC_LOG_ERROR);
+            return false;
+        }
+    }
+    wxString summary;
+    configuration->Describe(summary, job);
+    SrcLogMessage(wxString::Format("---- Summary for job %i: ----\n", job + 1) + summary, SRC_LOG_INFO);
+    return true;
+}
+
+void SrcConversionBase::NotifyDone()
+{
+    if (eventHandler)
+        wxQueueEvent(eventHandler, new wxThreadEvent(SrcEvtAllJobsDone));
+}
+
+void SrcConversionBase::PostJobDone(int job)
+{
+    if (!eventHandler)
+        return;
+    wxThreadEvent* event = new wxThreadEvent(SrcEvtJobDone);
+    event->SetInt(job);
+    wxQueueEvent(eventHandler, event);
+}
+
+void SrcConversionBase::SetProgress(uint32_t frames, uint32_t done, uint32_t total, uint32_t rate, uint32_t job)
+{
+    wxMutexLocker lock(progressMutex);
+    framesPerBlock = frames;
+    blocksDone = done;
+    blocksTotal = total;
+    sampleRate = rate;
+    jobIndex = job;
+    jobCount = static_cast<uint32_t>(GetJobCount());
+}

@@ -1,0 +1,70 @@
+#pragma once
+#include <cstdint>
+
+#include <wx/event.h>
+#include <wx/string.h>
+#include <wx/thread.h>
+
+#include "SrcMultiProcessing.h"
+
+class SrcConfiguration;
+
+// Posted to a conversion's event handler as pending events (wxThreadEvent, id wxID_ANY), so
+// they are handled on the handler's own thread, with a window or without one.
+// SrcEvtJobDone: one job has been finished; GetInt() is that job's index (from 0), since the
+// progress counters may already belong to the next job when the event is handled.
+// SrcEvtAllJobsDone: the run has ended (after the last job, after a stop, after failures);
+// GetInt() is 0. Its handler deletes the conversion.
+wxDECLARE_EVENT(SrcEvtAllJobsDone, wxThreadEvent);
+wxDECLARE_EVENT(SrcEvtJobDone, wxThreadEvent);
+
+// The common base of the three conversions: binds a job loop to one configuration and one
+// receiver of its events, holds the progress counters, and prepares what every job needs
+// first (its destination folder and its summary in the log).
+//
+// The owner constructs it on its own thread (which logs the conversion summary), sets
+// bufferSize and coefficientDir, then calls Create and Run. The configuration must stay alive
+// and unchanged until the conversion is deleted; the conversion does not own it.
+class SrcConversionBase : public SrcMultiProcessing
+{
+public:
+    SrcConversionBase(wxEvtHandler* eventHandler, SrcConfiguration* configuration);
+    // Stops the thread first (a subclass must do so in its own destructor too: StopConversion).
+    ~SrcConversionBase() override;
+
+    // Progress of the current job, written together after every written block by the
+    // conversion thread; an owner locks progressMutex, copies what it needs and unlocks.
+    // They keep the last block's values until the next job's first written block.
+    uint32_t framesPerBlock;  // frames of the input block
+    uint32_t blocksDone;      // input blocks read so far in the job
+    uint32_t blocksTotal;     // input blocks of the job
+    uint32_t sampleRate;      // input rate in Hz
+    uint32_t jobIndex;        // from 0
+    uint32_t jobCount;
+    wxMutex progressMutex;
+
+    // Set by the creator after construction and before Create.
+    int bufferSize;            // block length in frames for the readers and converters
+    wxString coefficientDir;   // folder of the architecture and coefficient files
+
+    // Parts of new EBU originator references of the targets, from the settings.
+    wxString bwfFacilityCode;   // 5 characters
+    wxString bwfRecorderSerial; // 12 characters
+
+protected:
+    // Creates the destination folder when missing and logs the job's summary. Every
+    // conversion's BeginJob calls it first and returns its false at once.
+    bool BeginJob(int job) override;
+    // Posts SrcEvtAllJobsDone; the conversion thread's last action.
+    void NotifyDone() override;
+
+    // For the conversions' EndJob, once the job's outputs are finished.
+    void PostJobDone(int job);
+    // Under progressMutex, for the conversions' WriteBlock.
+    void SetProgress(uint32_t frames, uint32_t done, uint32_t total, uint32_t rate, uint32_t job);
+    // For conversion destructors, before their own members go.
+    void StopConversion() { StopBeforeDestruction(); }
+
+    wxEvtHandler* eventHandler;      // not owned
+    SrcConfiguration* configuration; // not owned
+};

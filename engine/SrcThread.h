@@ -1,0 +1,95 @@
+#pragma once
+#include <wx/thread.h>
+
+// Results of the SrcThread operations. They have no texts; callers log the numbers.
+struct SrcThreadResult
+{
+    enum : int
+    {
+        Ok = 0,
+        AlreadyCreated = 1,  // Create while a thread exists
+        NoThread = 3,        // never created, or already ended
+        CreateFailed = 4,
+        RunFailed = 5,
+        PauseFailed = 6,     // not running
+        ResumeFailed = 7     // not paused
+    };
+};
+
+class SrcInternalThread;
+
+// Owns at most one worker thread at a time; subclasses supply its body in Entry.
+//
+// States: no thread -> created (Create) -> running (Run) <-> paused (Pause/Resume)
+// -> ended (the body returned: the same as no thread, Create may start again).
+// Every operation is called by the controlling thread; only the body calls ShouldStop.
+// A pause takes effect where the body next calls ShouldStop, never inside its work.
+//
+// A subclass whose body uses the subclass's members must stop the thread in its own
+// destructor (StopBeforeDestruction), since this destructor runs after those members went.
+class SrcThread
+{
+public:
+    SrcThread();
+    virtual ~SrcThread();
+
+    virtual int Create();
+    virtual int Run();
+    virtual int Pause();
+    virtual int Resume();
+    // Requests the stop and waits until the body has returned. A paused thread is
+    // resumed first; a created thread that never ran is discarded.
+    virtual int Stop();
+    // Requests the stop and returns at once.
+    virtual int RequestStop();
+    virtual bool IsPaused();
+    // The body, on the worker thread. Its result is not read.
+    virtual int Entry() = 0;
+
+    // Body only: true once a stop was requested. A paused thread waits in here.
+    bool ShouldStop();
+
+protected:
+    // For subclass destructors: ends the body before the subclass's members go.
+    void StopBeforeDestruction() { Stop(); }
+
+private:
+    SrcThread(const SrcThread&) = delete;
+    SrcThread& operator=(const SrcThread&) = delete;
+
+    // Deletes a created thread that never ran; the mutex is held.
+    void DiscardUnstarted();
+
+    SrcInternalThread* m_thread;  // null while no thread exists
+    bool m_started;               // m_thread has been run (only then does it clear m_thread)
+    wxMutex m_mutex;              // guards m_thread, m_started and every call into the thread
+};
+
+// The detached worker of a SrcThread. The thread library deletes it after its body returned.
+class SrcInternalThread : public wxThread
+{
+public:
+    SrcInternalThread(SrcThread* owner, wxMutex* ownerMutex, SrcInternalThread** ownerSlot);
+    ~SrcInternalThread() override;
+
+    // Read and written under the owner's mutex.
+    void SetStopFlag(bool stop) { m_stop = stop; }
+    bool GetStopFlag() const { return m_stop; }
+
+protected:
+    ExitCode Entry() override;
+
+private:
+    bool m_stop;
+    SrcThread* m_owner;
+    wxMutex* m_ownerMutex;
+    SrcInternalThread** m_ownerSlot;
+};
+
+// A trial body: logs "SrcThreadTest::Entry(), second %i." once a second until stopped.
+class SrcThreadTest : public SrcThread
+{
+public:
+    ~SrcThreadTest() override { StopBeforeDestruction(); }
+    int Entry() override;
+};
