@@ -126,8 +126,8 @@ int ConvertInChild(const std::string& input, const std::string& destination, int
             return 4;
         Catcher catcher;
         SrcConversionP2D conversion(&catcher, &config);
-        conversion.SetBlockSize(32896);
-        conversion.SetCoefficientDirectory(KORVANE_COEFF_DIR);
+        conversion.bufferSize = 32896;
+        conversion.coefficientDir = KORVANE_COEFF_DIR;
         if (conversion.Create() != 0 || conversion.Run() != 0)
             return 5;
         result = catcher.Wait() == 1 ? 0 : 6;

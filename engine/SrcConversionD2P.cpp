@@ -9,7 +9,6 @@
 #include "QDspBwfInfo.h"
 #include "QDspRateIndex.h"
 #include "SrcConfigurationD2P.h"
-#include "SrcConversionP2P.h"
 #include "SrcConversionUtil.h"
 #include "SrcLogMessage.h"
 
@@ -31,7 +30,7 @@ const BitTable kBits;
 }  // namespace
 
 SrcConversionD2P::SrcConversionD2P(wxEvtHandler* handler, SrcConfigurationD2P* configuration)
-    : SrcConversionBase(handler, configuration), m_blockSize(SrcConversionP2P::DEFAULT_BLOCK_SIZE), m_blocksRead(0),
+    : SrcConversionBase(handler, configuration), m_blocksRead(0),
       m_longestInput(0), m_d2p(configuration), m_dsdRate(0), m_outRate(0), m_latency(0.0), m_inputBlock(0),
       m_maxBlocks(0)
 {
@@ -40,7 +39,7 @@ SrcConversionD2P::SrcConversionD2P(wxEvtHandler* handler, SrcConfigurationD2P* c
 SrcConversionD2P::~SrcConversionD2P()
 {
     // The job loop uses the members below; it must have ended before they go.
-    StopBeforeDestruction();
+    StopConversion();
     ClearSources();
 }
 
@@ -107,14 +106,8 @@ bool SrcConversionD2P::BeginJob(int job)
     m_longestInput = 0;
     if (!SrcConversionBase::BeginJob(job))
         return false;
-    if (m_blockSize < SrcConversionP2P::MIN_BLOCK_SIZE || m_blockSize > SrcConversionP2P::MAX_BLOCK_SIZE)
-    {
-        SrcLogMessage(wxString::Format("Block size %i is outside %i to %i frames.", m_blockSize,
-                                       static_cast<int>(SrcConversionP2P::MIN_BLOCK_SIZE),
-                                       static_cast<int>(SrcConversionP2P::MAX_BLOCK_SIZE)),
-                      SRC_LOG_ERROR);
+    if (!SrcCheckBlockSize(bufferSize, ""))
         return false;
-    }
 
     const SrcConfigurationD2P& config = *m_d2p;
     m_outRate = config.GetTargetRate();
@@ -127,10 +120,10 @@ bool SrcConversionD2P::BeginJob(int job)
     SetProcessingMode(PerChannelThreads);
 
     // Whole bytes per block.
-    const uint32_t block = (static_cast<uint32_t>(m_blockSize) + 7) / 8 * 8;
+    const uint32_t block = (static_cast<uint32_t>(bufferSize) + 7) / 8 * 8;
     QDspSrc prototype;
     int result = prototype.Init(QDspIndexFromRate(m_dsdRate), QDspIndexFromRate(m_outRate),
-                                std::string(m_coefficientDirectory.utf8_str()), block);
+                                std::string(coefficientDir.utf8_str()), block);
     if (result != 0)
     {
         SrcLogMessage(wxString::Format("Allocation of sample rate converter failed with %i.", result), SRC_LOG_ERROR);
@@ -226,9 +219,9 @@ void SrcConversionD2P::TransferStartTime(int job, int channels)
 
     QDspBwfInfo bext;
     bext.SetTimeReference(
-        SrcShiftTimeReference(SrcConversionP2P::ConvertTimeReference(start, m_dsdRate, m_outRate), m_latency));
-    const std::string facility(m_bwfFacilityCode.utf8_str());
-    const std::string serial(m_bwfRecorderSerial.utf8_str());
+        SrcShiftTimeReference(SrcConvertTimeReference(start, m_dsdRate, m_outRate), m_latency));
+    const std::string facility(bwfFacilityCode.utf8_str());
+    const std::string serial(bwfRecorderSerial.utf8_str());
     const int bits = static_cast<int>(m_d2p->GetTargetBitsPerSample());
     if (m_d2p->m_batchMode == BatchSplit)
     {
@@ -256,7 +249,7 @@ void SrcConversionD2P::TransferStartTime(int job, int channels)
 
 uint64_t SrcConversionD2P::JobLength() const
 {
-    return SrcConversionP2P::TargetLength(m_longestInput, m_dsdRate, m_outRate, m_latency);
+    return SrcTargetLength(m_longestInput, m_dsdRate, m_outRate, m_latency);
 }
 
 bool SrcConversionD2P::ReadBlock(int job)
@@ -310,15 +303,8 @@ bool SrcConversionD2P::WriteBlock(int job)
                       SRC_LOG_WARNING);
         exhausted = true;
     }
-    {
-        wxMutexLocker lock(m_progressMutex);
-        m_framesPerBlock = m_inputBlock;
-        m_blocksDone = Cut32(m_blocksRead);
-        m_blocksTotal = Cut32(m_longestInput / m_inputBlock);
-        m_inputSampleRate = m_sources.empty() ? 0 : m_sources[0].GetSampleRate();
-        m_jobIndex = static_cast<uint32_t>(job);
-        m_jobCount = static_cast<uint32_t>(GetJobCount());
-    }
+    SetProgress(m_inputBlock, Cut32(m_blocksRead), Cut32(m_longestInput / m_inputBlock),
+                m_sources.empty() ? 0 : m_sources[0].GetSampleRate(), static_cast<uint32_t>(job));
     if (!written)
     {
         SrcLogMessage(wxString::Format("Writing the targets of job %i failed.", job), SRC_LOG_ERROR);
@@ -341,6 +327,6 @@ bool SrcConversionD2P::EndJob(int job)
         ok = false;
     }
     if (ok)
-        PostJobDone();
+        PostJobDone(job);
     return true;
 }

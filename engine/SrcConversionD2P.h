@@ -37,10 +37,6 @@ public:
     SrcConversionD2P(wxEvtHandler* handler, SrcConfigurationD2P* configuration);
     ~SrcConversionD2P() override;
 
-    void SetBlockSize(int frames) { m_blockSize = frames; }
-    int GetBlockSize() const { return m_blockSize; }
-    void SetCoefficientDirectory(const wxString& dir) { m_coefficientDirectory = dir; }
-    const wxString& GetCoefficientDirectory() const { return m_coefficientDirectory; }
 
     // Bytes of one channel, bytes[i] holding samples 8i to 8i + 7 (the earliest in bit 7),
     // every stride-th byte from in, to +1.0 (set bit) and -1.0 (clear bit).
@@ -61,8 +57,6 @@ private:
     bool InputExhausted() const;
     uint64_t JobLength() const;
 
-    int m_blockSize;
-    wxString m_coefficientDirectory;
     std::vector<QDspDffFile> m_sources;
     std::vector<QDspSrc> m_resamplers;
     QDspSink m_sink;

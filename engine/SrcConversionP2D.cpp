@@ -14,7 +14,6 @@
 #include "QDspRoutingTable.h"
 #include "QDspSampleRateChunk.h"
 #include "SrcConfigurationP2D.h"
-#include "SrcConversionP2P.h"
 #include "SrcConversionUtil.h"
 #include "SrcLogMessage.h"
 
@@ -23,8 +22,7 @@ uint32_t Cut32(uint64_t value) { return value > UINT32_MAX ? UINT32_MAX : static
 }  // namespace
 
 SrcConversionP2D::SrcConversionP2D(wxEvtHandler* handler, SrcConfigurationP2D* configuration)
-    : SrcConversionBase(handler, configuration), m_blockSize(SrcConversionP2P::DEFAULT_BLOCK_SIZE),
-      m_historySlot(nullptr), m_sourceBlock(nullptr), m_p2d(configuration), m_inRate(0), m_dsdRate(0),
+    : SrcConversionBase(handler, configuration), m_historySlot(nullptr), m_sourceBlock(nullptr), m_p2d(configuration), m_inRate(0), m_dsdRate(0),
       m_latency(0.0), m_outputBlock(0), m_byteFramesWritten(0), m_recordHistory(false), m_historyId(0)
 {
 }
@@ -32,7 +30,7 @@ SrcConversionP2D::SrcConversionP2D(wxEvtHandler* handler, SrcConfigurationP2D* c
 SrcConversionP2D::~SrcConversionP2D()
 {
     // The job loop uses the members below; it must have ended before they go.
-    StopBeforeDestruction();
+    StopConversion();
     ClearStages();
 }
 
@@ -94,7 +92,7 @@ int SrcConversionP2D::Run()
     {
         if (!*m_historySlot)
             if (SrcModulationHistoryLink::Factory make = SrcModulationHistoryLink::WindowFactory())
-                *m_historySlot = make(m_eventHandler, "Korvane MLW");
+                *m_historySlot = make(eventHandler, "Korvane MLW");
         if (SrcModulationHistoryLink* window = *m_historySlot)
         {
             window->Show(true);
@@ -171,14 +169,8 @@ bool SrcConversionP2D::BeginJob(int job)
     m_byteFramesWritten = 0;
     if (!SrcConversionBase::BeginJob(job))
         return false;
-    if (m_blockSize < SrcConversionP2P::MIN_BLOCK_SIZE || m_blockSize > SrcConversionP2P::MAX_BLOCK_SIZE)
-    {
-        SrcLogMessage(wxString::Format("Block size %i is outside %i to %i frames - aborting job.", m_blockSize,
-                                       static_cast<int>(SrcConversionP2P::MIN_BLOCK_SIZE),
-                                       static_cast<int>(SrcConversionP2P::MAX_BLOCK_SIZE)),
-                      SRC_LOG_ERROR);
+    if (!SrcCheckBlockSize(bufferSize, " - aborting job."))
         return false;
-    }
 
     const SrcConfigurationP2D& config = *m_p2d;
     m_dsdRate = config.GetTargetRate();
@@ -192,7 +184,7 @@ bool SrcConversionP2D::BeginJob(int job)
 
     QDspSrc prototype;
     int result = prototype.Init(QDspIndexFromRate(m_inRate), QDspIndexFromRate(m_dsdRate),
-                                std::string(m_coefficientDirectory.utf8_str()), static_cast<uint32_t>(m_blockSize));
+                                std::string(coefficientDir.utf8_str()), static_cast<uint32_t>(bufferSize));
     if (result != 0)
     {
         SrcLogMessage(wxString::Format("Allocation of sample rate converter failed with %i - aborting job.", result),
@@ -287,7 +279,7 @@ bool SrcConversionP2D::OpenTargets(const std::vector<std::string>& paths, const 
     QDspBwfInfo bext;
     if (m_source.GetBroadcastInfo(0, bext))
     {
-        const uint64_t samples = SrcConversionP2P::ConvertTimeReference(bext.GetTimeReference(), m_inRate, m_dsdRate);
+        const uint64_t samples = SrcConvertTimeReference(bext.GetTimeReference(), m_inRate, m_dsdRate);
         start.SetFromSamples(SrcShiftTimeReference(samples, latency), m_dsdRate);
         std::ostringstream dump;
         start.Dump(dump);
@@ -366,15 +358,9 @@ bool SrcConversionP2D::WriteBlock(int job)
     else
         ReportModulatorResets();
 
-    {
-        wxMutexLocker lock(m_progressMutex);
-        m_framesPerBlock = Cut32(m_sourceBlock->Frames());
-        m_blocksDone = Cut32(m_source.GetBlocksRead());
-        m_blocksTotal = Cut32(m_source.GetBlockCount());
-        m_inputSampleRate = static_cast<uint32_t>(m_source.GetSampleRate() > 0 ? m_source.GetSampleRate() : 0);
-        m_jobIndex = static_cast<uint32_t>(job);
-        m_jobCount = static_cast<uint32_t>(GetJobCount());
-    }
+    SetProgress(Cut32(m_sourceBlock->Frames()), Cut32(m_source.GetBlocksRead()), Cut32(m_source.GetBlockCount()),
+                static_cast<uint32_t>(m_source.GetSampleRate() > 0 ? m_source.GetSampleRate() : 0),
+                static_cast<uint32_t>(job));
     if (result != QDSP_DFF_OK)
     {
         SrcLogMessage(wxString::Format("Writing the DSD data of job %i failed with %i.", job, result), SRC_LOG_ERROR);
@@ -418,7 +404,7 @@ void SrcConversionP2D::ReportModulatorResets()
 bool SrcConversionP2D::EndJob(int job)
 {
     // Never beyond the whole byte frames that reached every target.
-    uint64_t length = SrcConversionP2P::TargetLength(m_source.GetTotalFrames(), m_inRate, m_dsdRate, m_latency);
+    uint64_t length = SrcTargetLength(m_source.GetTotalFrames(), m_inRate, m_dsdRate, m_latency);
     if (length > m_byteFramesWritten * 8)
         length = m_byteFramesWritten * 8;
     bool ok = !IsFailed();
@@ -452,6 +438,6 @@ bool SrcConversionP2D::EndJob(int job)
     m_recordHistory = false;
     ClearStages();
     if (ok)
-        PostJobDone();
+        PostJobDone(job);
     return true;
 }

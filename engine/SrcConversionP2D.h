@@ -45,10 +45,6 @@ public:
     SrcConversionP2D(wxEvtHandler* handler, SrcConfigurationP2D* configuration);
     ~SrcConversionP2D() override;
 
-    void SetBlockSize(int frames) { m_blockSize = frames; }
-    int GetBlockSize() const { return m_blockSize; }
-    void SetCoefficientDirectory(const wxString& dir) { m_coefficientDirectory = dir; }
-    const wxString& GetCoefficientDirectory() const { return m_coefficientDirectory; }
     // The creator's own window pointer, which Run may fill; null for window-less runs.
     // The conversion never deletes the window.
     void SetHistoryWindowSlot(SrcModulationHistoryLink** slot) { m_historySlot = slot; }
@@ -84,8 +80,6 @@ private:
     void ReportModulatorResets();
     SrcModulationHistoryLink* HistoryWindow() const { return m_historySlot ? *m_historySlot : nullptr; }
 
-    int m_blockSize;
-    wxString m_coefficientDirectory;
     SrcModulationHistoryLink** m_historySlot;
     QDspScalarAudioBuffer<const QDspDsStatus*> m_statuses;
     QDspSource m_source;

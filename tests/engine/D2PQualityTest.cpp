@@ -13,7 +13,9 @@ using namespace dsdtest;
 // DSD-to-PCM quality on the files of a PCM-to-DSD conversion (997 Hz at -6 dBFS, from
 // 44.1 and 48 kHz): decoded to float PCM at 44.1 and 88.2 kHz, the tone keeps the level of
 // the bits and the noise and distortion from 20 Hz to 20 kHz match an ideal brick-wall
-// decoding of the same bits (a windowed DFT of the bits themselves, summed over the band).
+// decoding of the same bits into the same float target: a windowed DFT of the bits
+// themselves, summed over the band, plus what rounding to 32-bit floats adds there. The
+// loops' in-band noise lies near -160 dB, where the floats' own rounding counts.
 namespace {
 const double kInputSeconds = 0.5, kSkipSeconds = 0.1;
 
@@ -71,11 +73,11 @@ TEST_P(D2PQuality, MatchesAnIdealDecodingOfTheSameBits)
             const Analysis got = Analyse(Column(pcm, 1, 0, pcmFirst, pcmCount), 997.0, pcmRate);
 
             const double levelError = Db(got.amplitude / ideal.amplitude);
-            const double noiseError = PowerDb(got.bandPower / ideal.bandPower);
-            std::printf("%s Hz via %d Hz to %d Hz: level %+.5f dB, N+D %.2f dB re the ideal decoding (%.1f dB re "
-                        "1-bit full scale)\n",
+            const double noiseError = PowerDb(got.bandPower / (ideal.bandPower + got.roundingPower));
+            std::printf("%s Hz via %d Hz to %d Hz: level %+.5f dB, N+D %.2f dB re the ideal decoding to float (%.1f "
+                        "dB re 1-bit full scale; bits alone %.1f dB, float rounding %.1f dB)\n",
                         job == 0 ? "44100" : "48000", dsdRate, pcmRate, levelError, noiseError,
-                        PowerDb(got.bandPower / 0.5));
+                        PowerDb(got.bandPower / 0.5), PowerDb(ideal.bandPower / 0.5), PowerDb(got.roundingPower / 0.5));
             EXPECT_NEAR(levelError, 0.0, 0.01);
             EXPECT_NEAR(noiseError, 0.0, 0.5);
         }

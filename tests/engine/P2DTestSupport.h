@@ -82,6 +82,7 @@ struct Analysis
 {
     double amplitude;  // of the tone, in the signal's units
     double bandPower;  // mean square from 20 Hz to 20 kHz without the tone
+    double roundingPower;  // what rounding x to 32-bit floats adds to bandPower, expected
 };
 
 // Measures a tone in x (a power-of-two count of samples at rate). Kaiser beta 20: its
@@ -92,7 +93,7 @@ inline Analysis Analyse(const std::vector<double>& x, double frequency, double r
     const size_t n = x.size();
     const double beta = 20.0, norm = BesselI0(beta);
     std::vector<Complex> z(n);
-    double sumW = 0.0, sumW2 = 0.0;
+    double sumW = 0.0, sumW2 = 0.0, rounding = 0.0;
     Complex tone = 0.0;
     const double omega = 2.0 * M_PI * frequency / rate;
     for (size_t i = 0; i < n; ++i)
@@ -103,15 +104,25 @@ inline Analysis Analyse(const std::vector<double>& x, double frequency, double r
         sumW2 += w * w;
         z[i] = w * x[i];
         tone += z[i] * std::polar(1.0, -omega * static_cast<double>(i));
+        // Rounding to a float errs uniformly within half a step of the value's size.
+        const float v = std::fabs(static_cast<float>(x[i]));
+        const double step = static_cast<double>(std::nextafter(v, INFINITY)) - static_cast<double>(v);
+        rounding += w * w * step * step / 12.0;
     }
     Fft(z);
     const double binWidth = rate / static_cast<double>(n);
     const size_t toneBin = static_cast<size_t>(std::llround(frequency / binWidth));
     double power = 0.0;
+    size_t bins = 0;
     for (size_t k = static_cast<size_t>(std::ceil(20.0 / binWidth)); k <= static_cast<size_t>(20000.0 / binWidth); ++k)
         if (k + 10 < toneBin || k > toneBin + 10)
+        {
             power += std::norm(z[k]);
-    return Analysis{2.0 * std::abs(tone) / sumW, 2.0 * power / (sumW2 * static_cast<double>(n))};
+            ++bins;
+        }
+    // White rounding noise puts 2 / n of its power in every bin of the band.
+    return Analysis{2.0 * std::abs(tone) / sumW, 2.0 * power / (sumW2 * static_cast<double>(n)),
+                    2.0 * static_cast<double>(bins) / static_cast<double>(n) * rounding / sumW2};
 }
 
 // Amplitude of a tone in x through a Hann-windowed correlation: enough to tell tones a
@@ -389,8 +400,8 @@ RunResult RunConversion(Configuration& config, int blockSize = 32896,
     testing::internal::CaptureStderr();
     {
         Conversion conversion(&catcher, &config);
-        conversion.SetBlockSize(blockSize);
-        conversion.SetCoefficientDirectory(KORVANE_COEFF_DIR);
+        conversion.bufferSize = blockSize;
+        conversion.coefficientDir = KORVANE_COEFF_DIR;
         if (prepare)
             prepare(conversion);
         if (conversion.Create() == 0 && conversion.Run() == 0)
