@@ -1,0 +1,287 @@
+// End-to-end PCM-to-PCM conversions of a 60 s 24-bit WAV (2 and 6 channels, 96 kHz to
+// 44.1 kHz and 44.1 kHz to 96 kHz, 24-bit TPDF targets) with SoX ("rate -v") doing the
+// same job beside them. Every run is a process of its own, so the wall time includes
+// start-up on both sides and the counter "peak_MB" is that process's peak resident set
+// (getrusage of the child). "x_realtime" is seconds of audio per second of wall time.
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <wx/filename.h>
+#include <wx/init.h>
+
+#include "SrcConfigurationP2P.h"
+#include "SrcConversionBase.h"
+#include "SrcConversionP2P.h"
+#include "SrcPreferences.h"
+
+extern char** environ;
+
+namespace {
+
+const double kSeconds = 60.0;
+
+std::string Folder()
+{
+    static std::string folder;
+    if (folder.empty())
+    {
+        char pattern[] = "/tmp/korvane_p2pbench_XXXXXX";
+        if (mkdtemp(pattern))
+            folder = pattern;
+    }
+    return folder;
+}
+
+// The input of one case, written once: a tone per channel and a little noise, 24-bit WAV.
+std::string Input(int rate, int channels)
+{
+    const std::string path = Folder() + "/in_" + std::to_string(rate) + "_" + std::to_string(channels) + ".wav";
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0)
+        return path;
+    SF_INFO info = SF_INFO();
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!f)
+        return std::string();
+    const size_t frames = static_cast<size_t>(kSeconds * rate);
+    const size_t chunk = 65536;
+    std::vector<double> buf(chunk * static_cast<size_t>(channels));
+    uint32_t seed = 1;
+    for (size_t start = 0; start < frames; start += chunk)
+    {
+        const size_t n = std::min(chunk, frames - start);
+        for (size_t i = 0; i < n; ++i)
+            for (int c = 0; c < channels; ++c)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                const double t = static_cast<double>(start + i) / rate;
+                buf[i * channels + c] = 0.4 * std::sin(2.0 * M_PI * (440.0 + 110.0 * c) * t) +
+                                        0.01 * (static_cast<int32_t>(seed) / 2147483648.0);
+            }
+        sf_writef_double(f, buf.data(), static_cast<sf_count_t>(n));
+    }
+    sf_close(f);
+    return path;
+}
+
+class Catcher : public wxEvtHandler
+{
+public:
+    void QueueEvent(wxEvent* event) override
+    {
+        const bool all = event->GetEventType() == SrcEvtAllJobsDone;
+        delete event;
+        if (!all)
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_done = true;
+        m_cv.notify_all();
+    }
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait(lock, [this] { return m_done; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_done = false;
+};
+
+// The child's whole life: one conversion at the default block size.
+int ConvertInChild(const std::string& input, const std::string& destination, int outRate)
+{
+    setenv("HOME", Folder().c_str(), 1);
+    wxInitializer init;
+    if (!init.IsOk())
+        return 2;
+    int result = 0;
+    {
+        SrcConfigurationP2P config;
+        if (config.AddInputFile(wxFileName(wxString::FromUTF8(input.c_str())), false) != 0)
+            return 3;
+        config.m_destination = wxString::FromUTF8(destination.c_str());
+        config.m_batchMode = BatchNormal;
+        config.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+        config.m_targetFormat.samplerate = outRate;
+        if (config.Check(false) != 0)
+            return 4;
+        Catcher catcher;
+        SrcConversionP2P conversion(&catcher, &config);
+        conversion.bufferSize = SrcConversionP2P::DEFAULT_BLOCK_SIZE;
+        conversion.coefficientDir = KORVANE_COEFF_DIR;
+        if (conversion.Create() != 0 || conversion.Run() != 0)
+            return 5;
+        catcher.Wait();
+        result = wxFileExists(config.GetTargetPath(0)) ? 0 : 6;
+    }
+    SrcClosePreferences();
+    return result;
+}
+
+struct ChildResult
+{
+    bool ok = false;
+    double seconds = 0.0;
+    double peakMb = 0.0;
+};
+
+ChildResult Await(pid_t pid, std::chrono::steady_clock::time_point t0)
+{
+    ChildResult r;
+    int status = 0;
+    struct rusage usage;
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return r;
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    r.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kB on Linux
+    return r;
+}
+
+ChildResult RunKorvane(const std::string& input, const std::string& destination, int outRate)
+{
+    std::fflush(nullptr);
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        // Quiet, so the benchmark's table stays readable.
+        if (!freopen("/dev/null", "w", stdout))
+            _exit(7);
+        _exit(ConvertInChild(input, destination, outRate));
+    }
+    if (pid < 0)
+        return ChildResult();
+    return Await(pid, t0);
+}
+
+ChildResult RunSox(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid;
+    if (posix_spawnp(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return ChildResult();
+    return Await(pid, t0);
+}
+
+void Report(benchmark::State& state, const ChildResult& last, double peak, int inRate)
+{
+    state.counters["peak_MB"] = peak;
+    state.counters["x_realtime"] = kSeconds / last.seconds;
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kSeconds * inRate));
+}
+
+void BM_Korvane(benchmark::State& state)
+{
+    const int in = static_cast<int>(state.range(0)), out = static_cast<int>(state.range(1));
+    const int channels = static_cast<int>(state.range(2));
+    const std::string input = Input(in, channels);
+    const std::string destination = Folder() + "/korvane_out";
+    if (input.empty())
+    {
+        state.SkipWithError("cannot write the input");
+        return;
+    }
+    ChildResult r;
+    double peak = 0.0;
+    for (auto _ : state)
+    {
+        r = RunKorvane(input, destination, out);
+        if (!r.ok)
+        {
+            state.SkipWithError("the conversion failed");
+            return;
+        }
+        state.SetIterationTime(r.seconds);
+        peak = std::max(peak, r.peakMb);
+    }
+    Report(state, r, peak, in);
+}
+
+void BM_SoxVeryHigh(benchmark::State& state)
+{
+    const int in = static_cast<int>(state.range(0)), out = static_cast<int>(state.range(1));
+    const int channels = static_cast<int>(state.range(2));
+    const bool threads = state.range(3) != 0;
+    const std::string input = Input(in, channels);
+    const std::string output = Folder() + "/sox_out.wav";
+    std::vector<std::string> args = {"sox"};
+    if (threads)
+        args.push_back("--multi-threaded");
+    for (const std::string& a : {input, std::string("-b"), std::string("24"), output, std::string("rate"),
+                                 std::string("-v"), std::to_string(out)})
+        args.push_back(a);
+    state.SetLabel(threads ? "--multi-threaded" : "single-threaded");
+    ChildResult r;
+    double peak = 0.0;
+    for (auto _ : state)
+    {
+        r = RunSox(args);
+        if (!r.ok)
+        {
+            state.SkipWithError("sox failed or is missing: KORVANE_BENCH_PEERS=1 bash tools/install-deps.sh");
+            return;
+        }
+        state.SetIterationTime(r.seconds);
+        peak = std::max(peak, r.peakMb);
+    }
+    Report(state, r, peak, in);
+}
+
+}  // namespace
+
+// Arguments: input rate, target rate, channels (and for SoX whether it runs its channels in parallel).
+BENCHMARK(BM_Korvane)
+    ->Args({96000, 44100, 2})
+    ->Args({44100, 96000, 2})
+    ->Args({96000, 44100, 6})
+    ->Args({44100, 96000, 6})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoxVeryHigh)
+    ->Args({96000, 44100, 2, 0})
+    ->Args({44100, 96000, 2, 0})
+    ->Args({96000, 44100, 6, 0})
+    ->Args({44100, 96000, 6, 0})
+    ->Args({96000, 44100, 6, 1})
+    ->Args({44100, 96000, 6, 1})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(Folder(), ec);
+    return 0;
+}

@@ -1,0 +1,72 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "QDspNChAudioBuffer.h"
+#include "QDspSink.h"
+#include "QDspSource.h"
+#include "QDspSrc.h"
+#include "SrcConversionBase.h"
+
+class SrcConfigurationP2P;
+
+// Runs a PCM-to-PCM configuration: per job the inputs are read through one source,
+// every channel is resampled by a converter of its own when the input rate differs
+// from the target rate (on the channel threads), and the targets are written through
+// one sink with the configuration's format, gain and dither. The first input's bext
+// record, string tags and ID3 tag go to the targets.
+//
+// Latency: a job with a converter of latency L output samples and ratio R reads
+// 2 ceil(L / R) silent frames past the end of its inputs and its targets end after
+// floor(N R + 2 L) frames, N counting those silent frames; a job without one writes
+// exactly N frames. A target is never longer than what was written (abort, failure).
+//
+// A job fails (no job-done event, a logged error) when it cannot begin, when reading
+// or writing fails, or when its targets cannot be finished; the next job still runs.
+//
+// bufferSize and coefficientDir (of the base) are set after construction and before
+// Create; a block size outside MIN_BLOCK_SIZE to MAX_BLOCK_SIZE fails every job. BeginJob, ReadBlock, WriteBlock and EndJob run on the conversion thread,
+// ProcessChannel(c) on channel c's thread.
+class SrcConversionP2P : public SrcConversionBase
+{
+public:
+    enum { MIN_BLOCK_SIZE = 256, MAX_BLOCK_SIZE = 65536, DEFAULT_BLOCK_SIZE = 32896 };
+
+    SrcConversionP2P(wxEvtHandler* handler, SrcConfigurationP2P* configuration);
+    ~SrcConversionP2P() override;
+
+    // floor(samples x outRate / inRate) in exact integer arithmetic, saturated at
+    // UINT64_MAX; 0 for a rate that is not positive.
+    static uint64_t ConvertTimeReference(uint64_t samples, int inRate, int outRate);
+    // floor(frames x outRate / inRate + 2 latency), the integer part exact, saturated;
+    // 0 for a rate that is not positive.
+    static uint64_t TargetLength(uint64_t frames, int inRate, int outRate, double latency);
+
+protected:
+    bool BeginJob(int job) override;
+    bool ReadBlock(int job) override;
+    bool WriteBlock(int job) override;
+    bool EndJob(int job) override;
+    bool ProcessChannel(int job, int channel) override;
+
+private:
+    bool CollectJob(int job, std::vector<std::string>& inputs, std::vector<std::string>& targets,
+                    std::vector<QDspSinkFormat>& formats, int& inRate, int& channels);
+    void TransferMetadata(int job, int channels, int inRate);
+    uint64_t JobLength() const;
+
+    QDspSource m_source;
+    std::vector<QDspSrc> m_resamplers;
+    QDspSink m_sink;
+    QDspNChAudioBuffer<double>* m_inputBlock;  // the source's block
+    QDspNChAudioBuffer<double> m_outputBlock;
+
+    // The current job.
+    const SrcConfigurationP2P* m_p2p;
+    int m_inRate;
+    int m_outRate;
+    double m_latency;
+};

@@ -1,0 +1,97 @@
+// Jobs that cannot run or fail midway: each is reported as an error, posts no job-done
+// event, leaves no target longer than what was written, and the run still ends once.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <sys/resource.h>
+
+#include "P2PTestSupport.h"
+
+using namespace p2ptest;
+
+namespace {
+
+const int kFloatWav = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+
+std::vector<double> Tone(size_t n)
+{
+    std::vector<double> x(n);
+    for (size_t i = 0; i < n; ++i)
+        x[i] = 0.5 * std::sin(0.05 * static_cast<double>(i));
+    return x;
+}
+
+TEST(P2PFailure, JobsThatCannotBeginFailWithAnError)
+{
+    TempFolder dir;
+    ASSERT_TRUE(WriteAudio(dir / "a.wav", kFloatWav, 48000, {Tone(3000)}));
+    ASSERT_TRUE(WriteAudio(dir / "b.wav", kFloatWav, 48000, {Tone(3000)}));
+    // A coefficient folder whose architecture names no stage for 48 kHz to 44.1 kHz.
+    const std::string empty = dir / "coeff";
+    ASSERT_EQ(mkdir(empty.c_str(), 0777), 0);
+    std::ofstream(empty + "/korvane.arch") << "<in:48000>\n<out:44100>\n0\n";
+
+    struct Case
+    {
+        const char* name;
+        int blockSize;
+        std::string coeffDir;
+        bool badPostfix;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"block size 0", 0, KORVANE_COEFF_DIR, false, "Block size 0 is outside 256 to 65536 frames."},
+        {"negative block size", -4096, KORVANE_COEFF_DIR, false, "Block size -4096 is outside 256 to 65536 frames."},
+        {"huge block size", 1 << 30, KORVANE_COEFF_DIR, false, "Block size 1073741824 is outside 256 to 65536 frames."},
+        {"no coefficient files", 4096, dir / "nowhere", false, "Allocation of sample rate converter failed with 1."},
+        {"converter without stages", 4096, empty, false, "Allocation of sample rate converter failed with 11."},
+        {"path that cannot be converted", 4096, KORVANE_COEFF_DIR, true, "can not be converted"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SrcConfigurationP2P config;
+        ASSERT_TRUE(Configure(config, {dir / "a.wav", dir / "b.wav"}, dir / "out", BatchNormal, kFloatWav, 44100));
+        if (c.badPostfix)
+            config.m_postfix = wxString("-p2p") + wxUniChar(0xD800);
+        const RunResult run = RunP2P(config, c.blockSize, c.coeffDir);
+        EXPECT_EQ(run.jobsDone, 0);
+        EXPECT_EQ(run.allDone, 1);
+        // Both jobs tried, each failing on its own.
+        EXPECT_EQ(Count(run.err, c.error), c.badPostfix ? 2u : 2u) << run.err;
+        EXPECT_FALSE(wxFileExists(config.GetTargetPath(0)));
+        EXPECT_EQ(Count(run.out, "---- Summary for job 2: ----"), 1u);
+    }
+}
+
+// A disk that fills up: the write fails, the job fails with an error and no job-done event,
+// and the target holds what reached it; the next job runs.
+TEST(P2PFailure, AFailedWriteFailsItsJobOnly)
+{
+    TempFolder dir;
+    ASSERT_TRUE(WriteAudio(dir / "big.wav", kFloatWav, 44100, {Tone(400000)}));
+    ASSERT_TRUE(WriteAudio(dir / "small.wav", kFloatWav, 44100, {Tone(2000)}));
+    SrcConfigurationP2P config;
+    ASSERT_TRUE(Configure(config, {dir / "big.wav", dir / "small.wav"}, dir / "out", BatchNormal, kFloatWav, 44100));
+
+    // Files of this process may not grow beyond 256 kB while the run lasts.
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = old;
+    limit.rlim_cur = 256 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const RunResult run = RunP2P(config, 4096);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(run.jobsDone, 1);
+    EXPECT_EQ(run.allDone, 1);
+    EXPECT_NE(run.err.find("Writing the targets of job 0 failed."), std::string::npos) << run.err;
+    const sf_count_t big = FramesOf(TargetOf(config, 0));
+    EXPECT_LT(big, 256 * 1024 / 4);
+    EXPECT_EQ(FramesOf(TargetOf(config, 1)), 2000);
+}
+
+}  // namespace

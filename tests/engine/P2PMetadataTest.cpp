@@ -1,0 +1,182 @@
+// Broadcast-wave records, string tags and ID3 tags as they arrive on the targets.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "P2PTestSupport.h"
+#include "QDspId3.h"
+#include "QDspRateIndex.h"
+#include "QDspSrc.h"
+
+using namespace p2ptest;
+
+namespace {
+
+std::vector<double> Ramp(size_t n)
+{
+    std::vector<double> x(n);
+    for (size_t i = 0; i < n; ++i)
+        x[i] = 0.5 * std::sin(0.01 * static_cast<double>(i));
+    return x;
+}
+
+double Latency(int in, int out)
+{
+    if (in == out)
+        return 0.0;
+    QDspSrc src;
+    EXPECT_EQ(src.Init(QDspIndexFromRate(in), QDspIndexFromRate(out), KORVANE_COEFF_DIR, 32896), 0);
+    return src.GetLatency();
+}
+
+bool ReadBext(const std::string& path, QDspBwfInfo& info)
+{
+    SF_INFO si = SF_INFO();
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &si);
+    if (!f)
+        return false;
+    const bool ok = sf_command(f, SFC_GET_BROADCAST_INFO, info.Data(), static_cast<int>(info.AllocatedSize())) == SF_TRUE;
+    sf_close(f);
+    return ok;
+}
+
+struct BextCase
+{
+    const char* name;
+    int inRate;
+    int outRate;
+    uint64_t reference;
+    int batchMode;
+    int channels;
+    int format;
+    bool clipped;
+};
+
+// The time reference is converted to the target rate, moved earlier by the converter's
+// latency (or clipped to 0 with a warning), and every WAV or RF64 target gets a new
+// originator reference and one coding-history line; other containers get no record.
+TEST(P2PMetadata, BextIsConvertedShiftedAndCompleted)
+{
+    const int wav24 = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    const BextCase cases[] = {
+        {"one hour, 48k to 44.1k", 48000, 44100, 172800000ull, BatchNormal, 1, wav24, false},
+        {"rising rate", 44100, 96000, 158760003ull, BatchNormal, 2, SF_FORMAT_RF64 | SF_FORMAT_PCM_24, false},
+        {"beyond 2^53 at the same rate", 44100, 44100, 9007199254740993ull, BatchNormal, 2, wav24, false},
+        {"shorter than the latency", 48000, 44100, 10ull, BatchNormal, 1, wav24, true},
+        {"split", 96000, 44100, 96000ull * 60, BatchSplit, 2, wav24, false},
+        {"AIFF takes none", 48000, 44100, 48000ull, BatchNormal, 1, SF_FORMAT_AIFF | SF_FORMAT_PCM_24, false},
+    };
+    for (const BextCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        QDspBwfInfo in;
+        std::memcpy(in.Data() + QDspBwfInfo::DESCRIPTION, "Take 7", 6);
+        in.SetTimeReference(c.reference);
+        ASSERT_TRUE(in.AddCodingHistory(c.channels, c.inRate, 24));
+        Extras extras;
+        extras.bext = &in;
+        ASSERT_TRUE(WriteAudio(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, c.inRate,
+                               std::vector<std::vector<double>>(static_cast<size_t>(c.channels), Ramp(6000)), extras));
+        SrcConfigurationP2P config;
+        ASSERT_TRUE(Configure(config, {dir / "a.wav"}, dir / "out", c.batchMode, c.format, c.outRate));
+        const RunResult run = RunP2P(config);
+        ASSERT_EQ(run.jobsDone, 1) << run.err;
+
+        const uint64_t converted = c.reference / c.inRate * c.outRate + c.reference % c.inRate * c.outRate / c.inRate;
+        const uint64_t shift = static_cast<uint64_t>(Latency(c.inRate, c.outRate));
+        const uint64_t expected = c.clipped ? 0 : converted - shift;
+        ASSERT_EQ(c.clipped, converted < shift);
+        EXPECT_EQ(Count(run.out, "[warning] BWF time reference clipped to zero when shifting negative."),
+                  c.clipped ? 1u : 0u);
+        EXPECT_NE(run.out.find("Target BEXT\n"), std::string::npos);
+
+        const bool takesBext = (c.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_AIFF;
+        const int files = c.batchMode == BatchSplit ? c.channels : 1;
+        if (c.batchMode == BatchSplit)
+        {
+            const size_t second = run.out.find("BWF meta data transfered for job 0, split output file 1.");
+            const size_t first = run.out.find("BWF meta data transfered for job 0, split output file 0.");
+            ASSERT_NE(second, std::string::npos);
+            ASSERT_NE(first, std::string::npos);
+            EXPECT_LT(second, first);
+        }
+        else
+            EXPECT_EQ(Count(run.out, "BWF meta data transfered for job 0."), takesBext ? 1u : 0u);
+
+        for (int file = 0; file < files; ++file)
+        {
+            QDspBwfInfo out;
+            ASSERT_EQ(ReadBext(TargetOf(config, file), out), takesBext);
+            if (!takesBext)
+                continue;
+            EXPECT_EQ(out.GetTimeReference(), expected);
+            EXPECT_EQ(out.GetText(QDspBwfInfo::DESCRIPTION, QDspBwfInfo::DESCRIPTION_WIDTH), "Take 7");
+            const std::string reference =
+                out.GetText(QDspBwfInfo::ORIGINATOR_REFERENCE, QDspBwfInfo::ORIGINATOR_REFERENCE_WIDTH);
+            EXPECT_EQ(reference.size(), 32u);
+            EXPECT_EQ(reference.substr(0, 17), "XXQLMKORVANExxxxx");
+            const std::string history = out.GetCodingHistory();
+            const int targetChannels = c.batchMode == BatchSplit ? 1 : c.channels;
+            QDspBwfInfo line;
+            line.AddCodingHistory(targetChannels, c.outRate, 24);
+            EXPECT_EQ(history.find(in.GetCodingHistory()), 0u) << history;
+            EXPECT_NE(history.find(line.GetCodingHistory()), std::string::npos) << history;
+        }
+    }
+}
+
+TEST(P2PMetadata, TagsAndId3ArriveOnEveryTarget)
+{
+    TempFolder dir;
+    Extras extras;
+    extras.tags = {{SF_STR_TITLE, "Nocturne"}, {SF_STR_SOFTWARE, "Some Recorder 2.0"}, {SF_STR_ARTIST, "The Ensemble"}};
+    ASSERT_TRUE(WriteAudio(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, {Ramp(5000), Ramp(5000)}, extras));
+    // A small ID3v2.3 tag with one title frame.
+    const std::string frame = std::string("TIT2") + std::string("\0\0\0\x09\0\0", 6) + std::string("\x03Nocturne", 9);
+    std::string tag = std::string("ID3\x03\0\0", 6);
+    tag += std::string("\0\0\0", 3) + static_cast<char>(frame.size());
+    tag += frame;
+    std::string why;
+    ASSERT_TRUE(QDspId3::AttachToFile(dir / "a.wav", tag.data(), static_cast<uint32_t>(tag.size()), why)) << why;
+
+    SrcConfigurationP2P config;
+    ASSERT_TRUE(Configure(config, {dir / "a.wav"}, dir / "out", BatchSplit, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100));
+    const RunResult run = RunP2P(config);
+    ASSERT_EQ(run.jobsDone, 1) << run.err;
+    // libsndfile adds its own name to a software tag it writes, the input's included.
+    EXPECT_NE(run.out.find("The following tags are going to be transferred to the target files:\n\tNocturne\n"
+                           "\tSome Recorder 2.0"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\n\tThe Ensemble\n"), std::string::npos);
+    EXPECT_NE(run.out.find(wxString::Format("Seems that the source contains an ID3 tag (size %i).",
+                                            static_cast<int>(tag.size())).ToStdString()),
+              std::string::npos);
+    const size_t second = run.out.find("ID3 tag transferred to target 1");
+    const size_t first = run.out.find("ID3 tag transferred to target 0");
+    ASSERT_NE(second, std::string::npos);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_LT(second, first);
+
+    for (int file = 0; file < 2; ++file)
+    {
+        const std::string path = TargetOf(config, file);
+        SCOPED_TRACE(path);
+        SF_INFO info = SF_INFO();
+        SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+        ASSERT_NE(f, nullptr);
+        const char* title = sf_get_string(f, SF_STR_TITLE);
+        const char* artist = sf_get_string(f, SF_STR_ARTIST);
+        const char* software = sf_get_string(f, SF_STR_SOFTWARE);
+        EXPECT_STREQ(title ? title : "", "Nocturne");
+        EXPECT_STREQ(artist ? artist : "", "The Ensemble");
+        EXPECT_EQ(std::string(software ? software : "").find(QDspSink::kSoftwareTag), 0u);
+        sf_close(f);
+        std::vector<unsigned char> copied;
+        ASSERT_TRUE(QDspId3::ReadFromFile(path, copied));
+        EXPECT_EQ(std::string(copied.begin(), copied.end()), tag);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+#pragma once
+// Fixtures for the PCM-to-PCM conversion and the runner: a temporary folder, PCM files
+// written and read straight through libsndfile, a configuration over them, and a run of
+// a conversion whose events are caught without an event loop.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <wx/event.h>
+#include <wx/filename.h>
+
+#include "QDspBwfInfo.h"
+#include "SrcConfigurationP2P.h"
+#include "SrcConversionBase.h"
+#include "SrcConversionP2P.h"
+#include "SrcPreferences.h"
+
+namespace p2ptest {
+
+// A fresh folder under the test temp dir, removed with its contents at the end.
+class TempFolder
+{
+public:
+    TempFolder()
+    {
+        std::string pattern = testing::TempDir() + "korvane-p2p-XXXXXX";
+        if (mkdtemp(&pattern[0]))
+            m_path = pattern;
+        EXPECT_FALSE(m_path.empty());
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// The settings store of this process lives in a folder of its own, never in the real HOME.
+inline void UseTestHome()
+{
+    static std::string home;
+    if (!home.empty())
+        return;
+    home = testing::TempDir() + "korvane-p2p-home-XXXXXX";
+    if (!mkdtemp(&home[0]))
+        return;
+    setenv("HOME", home.c_str(), 1);
+    SrcClosePreferences();
+}
+
+struct Audio
+{
+    SF_INFO info = SF_INFO();
+    std::vector<std::vector<double>> channels;
+    size_t Frames() const { return channels.empty() ? 0 : channels[0].size(); }
+};
+
+// Optional metadata of a written file.
+struct Extras
+{
+    const QDspBwfInfo* bext = nullptr;
+    std::vector<std::pair<int, std::string>> tags;  // (libsndfile string type, text)
+};
+
+inline bool WriteAudio(const std::string& path, int format, int rate, const std::vector<std::vector<double>>& channels,
+                       const Extras& extras = Extras())
+{
+    SF_INFO info = SF_INFO();
+    info.samplerate = rate;
+    info.channels = static_cast<int>(channels.size());
+    info.format = format;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!f)
+        return false;
+    if (extras.bext)
+        sf_command(f, SFC_SET_BROADCAST_INFO, const_cast<unsigned char*>(extras.bext->Data()),
+                   static_cast<int>(QDspBwfInfo::FIXED_BYTES + extras.bext->GetCodingHistorySize()));
+    for (const auto& tag : extras.tags)
+        sf_set_string(f, tag.first, tag.second.c_str());
+    const size_t frames = channels.empty() ? 0 : channels[0].size();
+    std::vector<double> interleaved(frames * channels.size());
+    for (size_t c = 0; c < channels.size(); ++c)
+        for (size_t i = 0; i < frames; ++i)
+            interleaved[i * channels.size() + c] = channels[c][i];
+    const sf_count_t put = sf_writef_double(f, interleaved.data(), static_cast<sf_count_t>(frames));
+    return sf_close(f) == 0 && put == static_cast<sf_count_t>(frames);
+}
+
+inline Audio ReadAudio(const std::string& path)
+{
+    Audio a;
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &a.info);
+    if (!f)
+        return a;
+    const int n = a.info.channels;
+    std::vector<double> interleaved(static_cast<size_t>(a.info.frames) * static_cast<size_t>(n));
+    const sf_count_t got = sf_readf_double(f, interleaved.data(), a.info.frames);
+    sf_close(f);
+    a.channels.assign(static_cast<size_t>(n), std::vector<double>(static_cast<size_t>(got > 0 ? got : 0)));
+    for (int c = 0; c < n; ++c)
+        for (sf_count_t i = 0; i < got; ++i)
+            a.channels[static_cast<size_t>(c)][static_cast<size_t>(i)] = interleaved[static_cast<size_t>(i) * n + c];
+    return a;
+}
+
+inline sf_count_t FramesOf(const std::string& path)
+{
+    SF_INFO info = SF_INFO();
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f)
+        return -1;
+    sf_close(f);
+    return info.frames;
+}
+
+inline std::string TargetOf(const SrcConfigurationP2P& config, int file)
+{
+    return std::string(config.GetTargetPath(file).utf8_str());
+}
+
+// A P2P configuration over the given files (added one by one, smart grouping optional),
+// writing into `destination` with the given target.
+inline bool Configure(SrcConfigurationP2P& config, const std::vector<std::string>& inputs, const std::string& destination,
+                      int batchMode, int format, int rate, int quantizer = 0, bool smart = false)
+{
+    UseTestHome();
+    for (const std::string& input : inputs)
+        if (config.AddInputFile(wxFileName(wxString::FromUTF8(input.c_str())), smart) != 0)
+            return false;
+    config.m_destination = wxString::FromUTF8(destination.c_str());
+    config.m_batchMode = batchMode;
+    config.m_targetFormat.format = format;
+    config.m_targetFormat.samplerate = rate;
+    config.m_quantizer = quantizer;
+    return config.Check(false) == 0;
+}
+
+// Catches the conversion's events as they are posted, on whichever thread posts them.
+class EventCatcher : public wxEvtHandler
+{
+public:
+    void QueueEvent(wxEvent* event) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (event->GetEventType() == SrcEvtJobDone)
+                ++jobsDone;
+            else if (event->GetEventType() == SrcEvtAllJobsDone)
+                ++allDone;
+        }
+        delete event;
+        m_cv.notify_all();
+    }
+    bool WaitAllDone()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cv.wait_for(lock, std::chrono::seconds(120), [this] { return allDone > 0; });
+    }
+    int jobsDone = 0;
+    int allDone = 0;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+};
+
+struct RunResult
+{
+    int jobsDone = 0;
+    int allDone = 0;
+    int lastMode = -1;  // processing mode of the last job that began
+    std::string out;
+    std::string err;
+};
+
+// Hooks into a started conversion before the caller waits (e.g. to stop it early).
+using AfterStart = void (*)(SrcConversionP2P& conversion);
+
+// Runs a whole conversion of `config` and returns its events and log.
+inline RunResult RunP2P(SrcConfigurationP2P& config, int blockSize = 32896, const std::string& coeffDir = KORVANE_COEFF_DIR,
+                        AfterStart afterStart = nullptr)
+{
+    RunResult r;
+    EventCatcher catcher;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    {
+        SrcConversionP2P conversion(&catcher, &config);
+        conversion.bufferSize = blockSize;
+        conversion.coefficientDir = wxString::FromUTF8(coeffDir.c_str());
+        if (conversion.Create() == 0 && conversion.Run() == 0)
+        {
+            if (afterStart)
+                afterStart(conversion);
+            EXPECT_TRUE(catcher.WaitAllDone());
+        }
+        r.lastMode = conversion.GetProcessingMode();
+    }
+    r.out = testing::internal::GetCapturedStdout();
+    r.err = testing::internal::GetCapturedStderr();
+    r.jobsDone = catcher.jobsDone;
+    r.allDone = catcher.allDone;
+    return r;
+}
+
+inline size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
+        ++n;
+    return n;
+}
+
+}  // namespace p2ptest
