@@ -147,7 +147,9 @@ bool SrcConversionD2P::BeginJob(int job)
 
     // Room for all first: an open file must not move.
     m_sources.reserve(inputs.size());
-    int widest = 0, opened = 0;
+    m_channelFirstByte.clear();
+    m_channelStride.clear();
+    const uint64_t frames = m_inputBlock / 8;
     for (const std::string& path : inputs)
     {
         m_sources.emplace_back();
@@ -172,18 +174,23 @@ bool SrcConversionD2P::BeginJob(int job)
         if (samples > m_longestInput)
             m_longestInput = samples;
         source.SetTrailingSilence(padding > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(padding));
-        widest = std::max(widest, source.GetChannelCount());
-        opened += source.GetChannelCount();
+        // The source's byte frames follow those of the sources before it.
+        const uint64_t first = frames * m_channelStride.size();
+        for (int c = 0; c < source.GetChannelCount(); ++c)
+        {
+            m_channelFirstByte.push_back(static_cast<uint32_t>(std::min<uint64_t>(first + c, UINT32_MAX)));
+            m_channelStride.push_back(source.GetChannelCount());
+        }
     }
-    if (opened != channels)
+    if (static_cast<int>(m_channelStride.size()) != channels)
     {
-        SrcLogMessage(wxString::Format("The inputs of job %i have %i channels now, %i expected.", job, opened,
-                                       channels),
+        SrcLogMessage(wxString::Format("The inputs of job %i have %i channels now, %i expected.", job,
+                                       static_cast<int>(m_channelStride.size()), channels),
                       SRC_LOG_ERROR);
         return false;
     }
 
-    const uint64_t bytes = static_cast<uint64_t>(m_inputBlock / 8) * static_cast<uint64_t>(widest);
+    const uint64_t bytes = frames * static_cast<uint64_t>(channels);
     if (bytes > UINT32_MAX || !m_bytes.Resize(static_cast<uint32_t>(bytes)) ||
         !m_unpacked.Resize(channels, m_inputBlock) || !m_resampled.Resize(channels, outputBlock))
     {
@@ -256,10 +263,8 @@ bool SrcConversionD2P::ReadBlock(int job)
 {
     const uint32_t frames = m_inputBlock / 8;
     unsigned char* bytes = reinterpret_cast<unsigned char*>(m_bytes.Data());
-    int offset = 0;
     for (QDspDffFile& source : m_sources)
     {
-        const int m = source.GetChannelCount();
         // Past its data a source delivers silence, so a shorter input runs on to the longest.
         if (source.ReadDsd(bytes, frames) != QDSP_DFF_OK)
         {
@@ -268,9 +273,7 @@ bool SrcConversionD2P::ReadBlock(int job)
             SetFailed(true);
             return false;
         }
-        for (int c = 0; c < m; ++c)
-            UnpackBits(m_unpacked.Channel(offset + c), bytes + c, frames, m);
-        offset += m;
+        bytes += static_cast<size_t>(frames) * static_cast<size_t>(source.GetChannelCount());
     }
     ++m_blocksRead;
     return true;
@@ -280,7 +283,12 @@ bool SrcConversionD2P::ProcessChannel(int, int channel)
 {
     if (channel < 0 || static_cast<size_t>(channel) >= m_resamplers.size())
         return false;
-    m_resamplers[static_cast<size_t>(channel)].Process(m_resampled.Channel(channel), m_unpacked.Channel(channel));
+    // Unpacked here, on the channel's own thread: the bytes hold still until the next block.
+    const size_t c = static_cast<size_t>(channel);
+    UnpackBits(m_unpacked.Channel(channel),
+               reinterpret_cast<const unsigned char*>(m_bytes.Data()) + m_channelFirstByte[c], m_inputBlock / 8,
+               m_channelStride[c]);
+    m_resamplers[c].Process(m_resampled.Channel(channel), m_unpacked.Channel(channel));
     return true;
 }
 

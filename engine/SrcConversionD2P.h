@@ -60,7 +60,9 @@ private:
     std::vector<QDspDffFile> m_sources;
     std::vector<QDspSrc> m_resamplers;
     QDspSink m_sink;
-    QDspScalarAudioBuffer<char> m_bytes;       // one block of one source, as byte frames
+    QDspScalarAudioBuffer<char> m_bytes;       // one block of every source, as byte frames, source after source
+    std::vector<uint32_t> m_channelFirstByte;  // per channel: its first byte in m_bytes
+    std::vector<int> m_channelStride;          // per channel: the channel count of its source
     QDspNChAudioBuffer<double> m_unpacked;     // channels x I samples of +-1.0
     QDspNChAudioBuffer<double> m_resampled;    // channels x O frames
     uint64_t m_blocksRead;
