@@ -1,6 +1,7 @@
 // End-to-end PCM-to-DSD conversions of a 60 s stereo 24-bit WAV at 44.1 kHz to DSD64
 // (and, for the 10th-order loop, DSD128), one case per modulator type (0: 6th, 1: 8th,
-// 2: 10th order). Every run is a process of its own, so the wall time includes start-up
+// 2: 10th order), at the default block size and at a small one: the converter's blocks
+// for a DSD target are 8 times the requested frames, which sets the memory. Every run is a process of its own, so the wall time includes start-up
 // and "peak_MB" is that process's peak resident set (getrusage of the child).
 // "x_realtime" is seconds of audio per second of wall time.
 #include <benchmark/benchmark.h>
@@ -107,7 +108,7 @@ private:
 };
 
 // The child's whole life: one conversion at the default block size.
-int ConvertInChild(const std::string& input, const std::string& destination, int type, int dsdRate)
+int ConvertInChild(const std::string& input, const std::string& destination, int type, int dsdRate, int block)
 {
     setenv("HOME", Folder().c_str(), 1);
     wxInitializer init;
@@ -126,7 +127,7 @@ int ConvertInChild(const std::string& input, const std::string& destination, int
             return 4;
         Catcher catcher;
         SrcConversionP2D conversion(&catcher, &config);
-        conversion.bufferSize = 32896;
+        conversion.bufferSize = block;
         conversion.coefficientDir = KORVANE_COEFF_DIR;
         if (conversion.Create() != 0 || conversion.Run() != 0)
             return 5;
@@ -143,7 +144,7 @@ struct ChildResult
     double peakMb = 0.0;
 };
 
-ChildResult RunKorvane(const std::string& input, const std::string& destination, int type, int dsdRate)
+ChildResult RunKorvane(const std::string& input, const std::string& destination, int type, int dsdRate, int block)
 {
     std::fflush(nullptr);
     ChildResult r;
@@ -154,7 +155,7 @@ ChildResult RunKorvane(const std::string& input, const std::string& destination,
         // Quiet, so the benchmark's table stays readable.
         if (!freopen("/dev/null", "w", stdout))
             _exit(7);
-        _exit(ConvertInChild(input, destination, type, dsdRate));
+        _exit(ConvertInChild(input, destination, type, dsdRate, block));
     }
     int status = 0;
     struct rusage usage;
@@ -169,6 +170,7 @@ ChildResult RunKorvane(const std::string& input, const std::string& destination,
 void BM_KorvaneP2D(benchmark::State& state)
 {
     const int type = static_cast<int>(state.range(0)), dsdRate = static_cast<int>(state.range(1));
+    const int block = static_cast<int>(state.range(2));
     const std::string input = Input();
     if (input.empty())
     {
@@ -179,7 +181,7 @@ void BM_KorvaneP2D(benchmark::State& state)
     double peak = 0.0, fastest = 1e30;
     for (auto _ : state)
     {
-        r = RunKorvane(input, Folder() + "/out", type, dsdRate);
+        r = RunKorvane(input, Folder() + "/out", type, dsdRate, block);
         if (!r.ok)
         {
             state.SkipWithError("the conversion failed");
@@ -196,12 +198,13 @@ void BM_KorvaneP2D(benchmark::State& state)
 
 }  // namespace
 
-// Arguments: modulator type, DSD rate.
+// Arguments: modulator type, DSD rate, block size in frames.
 BENCHMARK(BM_KorvaneP2D)
-    ->Args({0, 2822400})
-    ->Args({1, 2822400})
-    ->Args({2, 2822400})
-    ->Args({2, 5644800})
+    ->Args({0, 2822400, 32896})
+    ->Args({1, 2822400, 32896})
+    ->Args({2, 2822400, 32896})
+    ->Args({2, 5644800, 32896})
+    ->Args({2, 2822400, 4096})
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

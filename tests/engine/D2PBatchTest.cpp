@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <set>
 
 #include "P2DTestSupport.h"
@@ -144,6 +145,39 @@ TEST(D2PBatch, OutputDoesNotDependOnTheBlockSize)
         EXPECT_NEAR(outputs[2][i], outputs[0][i], 1e-12) << i;
     }
     EXPECT_GT(largest, 0.01);
+}
+
+// A user's coefficient folder may hold a chain whose input block is not whole bytes; such
+// a job is refused instead of shifting the bits of every later block.
+TEST(D2PBatch, ConverterBlockOfPartialBytesIsRefused)
+{
+    TempFolder dir;
+    // One stage up 5, down 294 (2822400 Hz to 48000 Hz): a block of 1008 becomes 882 x 59 = 52038 samples.
+    {
+        std::ofstream arch(dir / "korvane.arch");
+        arch << "<in:2822400>\n<out:48000>\n1\nodd.coef\n";
+        std::ofstream coef(dir / "odd.coef", std::ios::binary);
+        const uint32_t header[4] = {5, 294, 0, 11};
+        coef.write(reinterpret_cast<const char*>(header), sizeof header);
+        for (int k = 0; k < 11; ++k)
+        {
+            const double tap = 1.0 / 11.0;
+            coef.write(reinterpret_cast<const char*>(&tap), sizeof tap);
+        }
+    }
+    ASSERT_TRUE(WriteDff(dir / "in.dff", kDsdRate, 1, Pattern({0xAA}, 4000)));
+    SrcConfigurationD2P config;
+    ASSERT_TRUE(AddInputs(config, {dir / "in.dff"}, dir / "out", BatchNormal));
+    ConfigureFloat(config, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000);
+    const std::string coefficients = dir.Path();
+    const RunResult run = RunConversion<SrcConversionD2P>(config, 1001, [&](SrcConversionD2P& c) {
+        c.coefficientDir = Wx(coefficients);
+    });
+    EXPECT_EQ(run.jobsDone, 0);
+    EXPECT_EQ(Count(run.out, "The sample rate converter takes 52038 DSD samples per block, not a positive multiple of 8."),
+              1u)
+        << run.out;
+    EXPECT_FALSE(wxFileName::FileExists(config.GetTargetPath(0)));
 }
 
 // A file cut short (here in the middle of a byte frame) ends its job like any other, at
