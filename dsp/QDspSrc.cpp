@@ -88,7 +88,10 @@ int QDspSrc::Init(int inRateIndex, int outRateIndex, const std::string& coeffDir
     }
 
     // Every stage gets a whole number of its periods, so the divisions are exact.
+    // Lengths first, so a refused chain allocates nothing.
+    std::vector<uint32_t> lengths;
     uint64_t len = b;
+    uint64_t total = 0;
     for (size_t i = 0; i < m_stages.size(); ++i)
     {
         len = len * m_upFactors[i] / m_downFactors[i];
@@ -99,12 +102,22 @@ int QDspSrc::Init(int inRateIndex, int outRateIndex, const std::string& coeffDir
         }
         if (i + 1 < m_stages.size())
         {
-            m_buffers.emplace_back();
-            if (!m_buffers.back().Resize((uint32_t)len))
-            {
-                Clear();
-                return 11;
-            }
+            lengths.push_back((uint32_t)len);
+            total += len;
+        }
+    }
+    if (total > QDSP_SRC_MAX_BUFFERS)
+    {
+        Clear();
+        return 11;
+    }
+    for (uint32_t n : lengths)
+    {
+        m_buffers.emplace_back();
+        if (!m_buffers.back().Resize(n))
+        {
+            Clear();
+            return 11;
         }
     }
     m_inBlock = (uint32_t)b;

@@ -13,9 +13,15 @@
 //
 // Init results: 0 ready; 1 to 6 the architecture reader's result; 7 to 10 and
 // 12 to 16 a stage's result plus 6 (see QDspSrcStage); 11 no stages, or the
-// input block or an inter-stage block is zero or 2^31 or more frames long;
+// input block or an inter-stage block is zero or 2^31 or more frames long, or
+// the inter-stage blocks together exceed QDSP_SRC_MAX_BUFFERS frames;
 // 17 the chain's factors do not give the ratio of the rate pair.
 // A failed Init leaves the converter without stages.
+//
+// The buffer cap (256 MB of doubles) keeps an untrusted architecture file from
+// chaining stages whose blocks need gigabytes; the largest shipped chain needs
+// about 5.5 million frames.
+enum { QDSP_SRC_MAX_BUFFERS = 1 << 25 };
 class QDspSrc
 {
 public:

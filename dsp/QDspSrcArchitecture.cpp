@@ -30,7 +30,9 @@ bool Holds(const std::string& line, const std::string& tag)
 bool QDspIsReadableFile(const std::string& path)
 {
     struct stat st;
-    if (stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+    // Regular files only: opening or reading a FIFO or a device named by an
+    // untrusted file could block the job for ever.
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     std::ifstream f(path.c_str(), std::ios::binary);
     return f.is_open();

@@ -23,6 +23,6 @@ private:
     std::vector<std::string> m_paths;
 };
 
-// True when path names something that can be opened and read as a file
-// (a directory does not count).
+// True when path names a regular file that can be opened and read (a
+// directory, a FIFO or a device does not count).
 bool QDspIsReadableFile(const std::string& path);

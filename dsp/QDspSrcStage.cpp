@@ -23,9 +23,9 @@ const uint32_t kLanes = 8;
 const uint32_t kInterpChunk = 512;
 const uint32_t kDecimChunk = 64;
 
-// A macro, not a function: the vector clones below differ in their ABIs, and
-// clang refuses a function that returns a 64-byte vector without AVX-512.
-#define Load(p) (*reinterpret_cast<const V8u*>(p))
+// An unaligned load of eight doubles. A macro, not a function: clang refuses a
+// vector returned by value into the clones that lack AVX-512, inlined or not.
+#define QDSP_LOAD8(p) (*reinterpret_cast<const V8u*>(p))
 
 inline uint32_t Wrap(uint64_t v, uint32_t n)
 {
@@ -100,10 +100,10 @@ void RationalGroup(double* out, const double* z, double* const* sets, const uint
         for (uint32_t t = 0; t < K; ++t)
         {
             const uint64_t back = (uint64_t)t * kLanes;
-            a0 = a0 + s0[t] * Load(z0 - back);
-            a1 = a1 + s1[t] * Load(z1 - back);
-            a2 = a2 + s2[t] * Load(z2 - back);
-            a3 = a3 + s3[t] * Load(z3 - back);
+            a0 = a0 + s0[t] * QDSP_LOAD8(z0 - back);
+            a1 = a1 + s1[t] * QDSP_LOAD8(z1 - back);
+            a2 = a2 + s2[t] * QDSP_LOAD8(z2 - back);
+            a3 = a3 + s3[t] * QDSP_LOAD8(z3 - back);
         }
         for (uint32_t j = 0; j < lanes; ++j)
         {
@@ -120,7 +120,7 @@ void RationalGroup(double* out, const double* z, double* const* sets, const uint
         const double* z0 = z + (uint64_t)(newest[p] + K - 1) * kLanes;
         V8 a0 = {};
         for (uint32_t t = 0; t < K; ++t)
-            a0 = a0 + s0[t] * Load(z0 - (uint64_t)t * kLanes);
+            a0 = a0 + s0[t] * QDSP_LOAD8(z0 - (uint64_t)t * kLanes);
         for (uint32_t j = 0; j < lanes; ++j)
             out[(uint64_t)j * L + p] = a0[j];
     }
@@ -144,8 +144,8 @@ void InterpolateChunk(double* out, const double* x, uint32_t count, double* cons
             V8 e0 = {}, o0 = {}, e1 = {}, o1 = {};
             for (uint32_t a = 0; a < K; a += 2)
             {
-                const V8 xa = Load(x + i0 - a);
-                const V8 xb = Load(x + i0 - a - 1);
+                const V8 xa = QDSP_LOAD8(x + i0 - a);
+                const V8 xb = QDSP_LOAD8(x + i0 - a - 1);
                 e0 = e0 + c0[a] * xa;
                 o0 = o0 + c0[a + 1] * xb;
                 e1 = e1 + c1[a] * xa;
@@ -165,8 +165,8 @@ void InterpolateChunk(double* out, const double* x, uint32_t count, double* cons
             V8 e0 = {}, o0 = {};
             for (uint32_t a = 0; a < K; a += 2)
             {
-                e0 = e0 + c0[a] * Load(x + i0 - a);
-                o0 = o0 + c0[a + 1] * Load(x + i0 - a - 1);
+                e0 = e0 + c0[a] * QDSP_LOAD8(x + i0 - a);
+                o0 = o0 + c0[a + 1] * QDSP_LOAD8(x + i0 - a - 1);
             }
             const V8 y0 = e0 + o0;
             for (uint32_t j = 0; j < kLanes; ++j)
@@ -207,7 +207,7 @@ void DecimateGroup(double* out, double* const* streams, uint32_t first, const do
     uint32_t i = first;
     for (uint32_t k = 0; k < N; ++k)
     {
-        const V8 prod = h[k] * Load(streams[m] + i);
+        const V8 prod = h[k] * QDSP_LOAD8(streams[m] + i);
         V8i toFirst = (k & 1) ? V8i{} : ~V8i{};
         if (odd)
         {

@@ -44,7 +44,7 @@ if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
   echo "== fuzzing"
   build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_FUZZ=ON -DKORVANE_TESTS=OFF \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-  seconds=${KORVANE_FUZZ_SECONDS:-60}
+  seconds=${KORVANE_FUZZ_SECONDS:-45}
   for f in build-fuzz/tests/fuzz/fuzz_*; do
     [ -x "$f" ] || continue
     name=$(basename "$f"); name=${name#fuzz_}

@@ -1,6 +1,7 @@
 // The architecture file reader: sections, counts, ends of file and the test
 // open of every named coefficient file.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,13 +79,23 @@ TEST_F(SrcArchitecture, ReportsEachWayAnEntryCanFail)
         {"<in:44100>\n<out:48000>\n-1\n", 5},
         {"<in:44100>\n<out:48000>\n3\nc1\nc2\n", 6},  // the third name is empty: the folder itself
         {"<in:44100>\n<out:48000>\n1\nmissing\n", 6},
+        {"<in:44100>\n<out:48000>\n1\nnull\n", 6},  // a device: reading it could block
+        {"<in:44100>\n<out:48000>\n1\nfifo\n", 6},  // opening a FIFO blocks
     };
+    ASSERT_EQ(0, symlink("/dev/null", (dir + "/null").c_str()));
+    ASSERT_EQ(0, mkfifo((dir + "/fifo").c_str(), 0644));
+    const int writer = open((dir + "/fifo").c_str(), O_RDWR | O_NONBLOCK);  // so a wrong open would not block
+    ASSERT_GE(writer, 0);
     for (const Case& c : cases)
         EXPECT_EQ(c.result, Read(c.text)) << c.text;
+    close(writer);
 
     unlink((dir + "/korvane.arch").c_str());
     EXPECT_EQ(1, arch.Read(44100, 48000, dir));
     mkdir((dir + "/korvane.arch").c_str(), 0755);
+    EXPECT_EQ(1, arch.Read(44100, 48000, dir));
+    rmdir((dir + "/korvane.arch").c_str());
+    ASSERT_EQ(0, symlink("/dev/null", (dir + "/korvane.arch").c_str()));
     EXPECT_EQ(1, arch.Read(44100, 48000, dir));
 }
 

@@ -36,7 +36,9 @@ protected:
                "<in:48000>\n<out:88200>\n2\nup2\nr147_160\n"
                "<in:176400>\n<out:44100>\n1\ndown4\n"
                "<in:192000>\n<out:44100>\n1\nr147_640\n"
-               "<in:2822400>\n<out:44100>\n1\ndown64\n";
+               "<in:2822400>\n<out:44100>\n1\ndown64\n"
+               // Blocks of 0.26, 16.8, 33.6 and 0.5 million frames: each allowed, together too many.
+               "<in:96000>\n<out:192000>\n5\nup64\nup64\nup2\ndown64\ndown64\n";
     }
     void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 
@@ -89,6 +91,7 @@ TEST_F(SrcChain, ResultCodes)
         {44100, 192000, 14},  // the stage refuses L = M > 1
         {44100, 96000, 11},   // no stages
         {44100, 48000, 17},   // factors that do not give the rate pair
+        {96000, 192000, 11},  // inter-stage blocks above QDSP_SRC_MAX_BUFFERS together
     };
     for (const Case& c : cases)
     {
@@ -101,6 +104,19 @@ TEST_F(SrcChain, ResultCodes)
     QDspSrc src;
     EXPECT_EQ(2, src.Init(-1, 1, dir, 4096));  // rate 0 has no entry
     EXPECT_EQ(1, src.Init(0, 1, dir + "/nowhere", 4096));
+}
+
+// The buffer cap refuses no shipped chain, even at the largest block request.
+TEST(SrcShippedChains, FitTheBufferCapAtTheLargestBlock)
+{
+    for (int in = 0; in < QDSP_RATE_COUNT; ++in)
+        for (int out = 0; out < QDSP_RATE_COUNT; ++out)
+        {
+            if (in == out || (in >= QDSP_FIRST_DSD_RATE_INDEX && out >= QDSP_FIRST_DSD_RATE_INDEX))
+                continue;
+            QDspSrc src;
+            EXPECT_EQ(0, src.Init(in, out, KORVANE_COEFF_DIR, 65536)) << in << " -> " << out;
+        }
 }
 
 TEST_F(SrcChain, RatioAndLatencyOfTwoStages)

@@ -35,6 +35,7 @@ const uint32_t kMaxFactor = 65536;
 const uint64_t kMaxTable = 1u << 23;
 const int kMaxStages = 6;
 const uint64_t kMaxSmallBlock = 1u << 19;
+const uint64_t kMaxBuffers = 1u << 25;  // the converter's cap on its inter-stage blocks together
 
 enum Kind { kWideDown, kSharp, kWideUp };
 
@@ -173,15 +174,19 @@ bool BlocksFit(const std::vector<Stage>& chain, const Pair& p, uint64_t request,
     const uint64_t limit = (uint64_t)1 << 31;
     if (b == 0 || b >= limit || b > maxInput)
         return false;
-    for (const Stage& s : chain)
+    uint64_t buffers = 0;
+    for (size_t i = 0; i < chain.size(); ++i)
     {
+        const Stage& s = chain[i];
         if (b % s.down != 0)
             return false;
         b = b * s.up / s.down;
         if (b == 0 || b >= limit)
             return false;
+        if (i + 1 < chain.size())
+            buffers += b;
     }
-    return true;
+    return buffers <= kMaxBuffers;
 }
 
 bool ChainAllowed(const std::vector<Stage>& chain, const Pair& p)
