@@ -109,6 +109,14 @@ void SrcConversionP2D::RefreshHistory()
         window->UpdateLive();
 }
 
+void SrcConversionP2D::NotifyDone()
+{
+    if (m_p2d->m_history)
+        if (SrcModulationHistoryLink* window = HistoryWindow())
+            window->SetFileMenuBusy(false);
+    SrcConversionBase::NotifyDone();
+}
+
 void SrcConversionP2D::ClearStages()
 {
     m_resamplers.clear();

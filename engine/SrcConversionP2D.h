@@ -70,6 +70,8 @@ protected:
     bool WriteBlock(int job) override;
     bool EndJob(int job) override;
     bool ProcessChannel(int job, int channel) override;
+    // Frees the history window's file commands also when no job reached its end.
+    void NotifyDone() override;
 
 private:
     bool CollectJob(int job, std::vector<std::string>& inputs, std::vector<std::string>& targets,

@@ -106,7 +106,7 @@ TEST(P2DHistory, WindowGetsEveryPointOfTheJobAndSavesOnlyThatHistory)
     ASSERT_NE(g_made, nullptr);
     const std::string mlh = dir / "out/in-p2d.mlh";
     const std::vector<std::string> expected = {"made Korvane MLW", "show", "busy", "init 2 65536 2822400", "free",
-                                               "save " + mlh + " 1"};
+                                               "save " + mlh + " 1", "free"};
     EXPECT_EQ(g_made->calls, expected);
     EXPECT_EQ(g_made->statusCount, 2u);
     // One point per 65536 DSD samples of what was modulated (padding blocks included).
@@ -136,6 +136,23 @@ TEST(P2DHistory, HistoryOffTouchesNoHistory)
     ASSERT_EQ(run.jobsDone, 1) << run.out;
     EXPECT_EQ(window.calls, std::vector<std::string>{"free"});
     EXPECT_EQ(window.appends, 0);
+}
+
+// A run whose jobs all fail still gives the window its file commands back.
+TEST(P2DHistory, FileCommandsComeBackWhenNoJobEnds)
+{
+    TempFolder dir;
+    SrcConfigurationP2D config;
+    Configure(config, dir, false);
+    config.m_history = true;
+    config.m_channelMode = 7;
+    FakeHistoryWindow window;
+    SrcModulationHistoryLink* slot = &window;
+    const RunResult run = RunConversion<SrcConversionP2D>(config, 4096, [&](SrcConversionP2D& c) {
+        c.SetHistoryWindowSlot(&slot);
+    });
+    EXPECT_EQ(run.jobsDone, 0);
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"show", "busy", "free"}));
 }
 
 // Overloads that make the stabiliser reset the loop are logged per channel with their
