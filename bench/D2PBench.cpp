@@ -41,7 +41,8 @@
 
 extern char** environ;
 
-namespace {
+namespace
+{
 
 const double kSeconds = 60.0, kMeterStart = 10.0;
 const int kDsdRate = 2822400;
@@ -171,7 +172,10 @@ double NoiseReTone(const std::vector<double>& x, double rate)
     return 10.0 * std::log10((2.0 * power / (sumW2 * static_cast<double>(n))) / (0.5 * amplitude * amplitude));
 }
 
-size_t MeterLength(int rate) { return rate == 44100 ? (size_t(1) << 16) : (size_t(1) << 17); }
+size_t MeterLength(int rate)
+{
+    return rate == 44100 ? (size_t(1) << 16) : (size_t(1) << 17);
+}
 
 // The meter on the left channel of a PCM file; NaN when it cannot be read.
 double MeasurePcm(const std::string& path)
@@ -292,7 +296,7 @@ ChildResult Await(pid_t pid, std::chrono::steady_clock::time_point t0)
         return r;
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    r.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kB on Linux
+    r.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0; // kB on Linux
     return r;
 }
 
@@ -397,7 +401,7 @@ void BM_Ffmpeg(benchmark::State& state)
     Report(state, fastest, peak, MeasurePcm(output), rate, input);
 }
 
-}  // namespace
+} // namespace
 
 // Arguments: target rate (and for ffmpeg whether it resamples through soxr).
 BENCHMARK(BM_KorvaneD2P)->Arg(88200)->Arg(44100)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,9 @@
 // End-to-end PCM-to-DSD conversions of a 60 s stereo 24-bit WAV at 44.1 kHz to DSD64
 // (and, for the 10th-order loop, DSD128), one case per modulator type (0: 6th, 1: 8th,
 // 2: 10th order), at the default block size and at a small one: the converter's blocks
-// for a DSD target are 8 times the requested frames, which sets the memory. Every run is a process of its own, so the wall time includes start-up
-// and "peak_MB" is that process's peak resident set (getrusage of the child).
-// "x_realtime" is seconds of audio per second of wall time.
+// for a DSD target are 8 times the requested frames, which sets the memory. Every run is a process of its own, so the
+// wall time includes start-up and "peak_MB" is that process's peak resident set (getrusage of the child). "x_realtime"
+// is seconds of audio per second of wall time.
 #include <benchmark/benchmark.h>
 #include <sndfile.h>
 #include <sys/resource.h>
@@ -29,7 +29,8 @@
 #include "SrcConversionP2D.h"
 #include "SrcPreferences.h"
 
-namespace {
+namespace
+{
 
 const double kSeconds = 60.0;
 const int kRate = 44100;
@@ -163,7 +164,7 @@ ChildResult RunKorvane(const std::string& input, const std::string& destination,
         return r;
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    r.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kB on Linux
+    r.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0; // kB on Linux
     return r;
 }
 
@@ -196,7 +197,7 @@ void BM_KorvaneP2D(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kSeconds * kRate));
 }
 
-}  // namespace
+} // namespace
 
 // Arguments: modulator type, DSD rate, block size in frames.
 BENCHMARK(BM_KorvaneP2D)

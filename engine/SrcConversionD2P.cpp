@@ -12,8 +12,12 @@
 #include "SrcConversionUtil.h"
 #include "SrcLogMessage.h"
 
-namespace {
-uint32_t Cut32(uint64_t value) { return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value); }
+namespace
+{
+uint32_t Cut32(uint64_t value)
+{
+    return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value);
+}
 
 // The eight samples of every byte value, the most significant bit first.
 struct BitTable
@@ -27,12 +31,11 @@ struct BitTable
     }
 };
 const BitTable kBits;
-}  // namespace
+} // namespace
 
 SrcConversionD2P::SrcConversionD2P(wxEvtHandler* handler, SrcConfigurationD2P* configuration)
-    : SrcConversionBase(handler, configuration), m_blocksRead(0),
-      m_longestInput(0), m_d2p(configuration), m_dsdRate(0), m_outRate(0), m_latency(0.0), m_inputBlock(0),
-      m_maxBlocks(0)
+    : SrcConversionBase(handler, configuration), m_blocksRead(0), m_longestInput(0), m_d2p(configuration), m_dsdRate(0),
+      m_outRate(0), m_latency(0.0), m_inputBlock(0), m_maxBlocks(0)
 {
 }
 
@@ -81,9 +84,9 @@ bool SrcConversionD2P::CollectJob(int job, std::vector<std::string>& inputs, std
     const bool split = config.m_batchMode == BatchSplit;
     if (channels <= 0 || (split && static_cast<int>(numbers.size()) != channels))
     {
-        SrcLogMessage(wxString::Format("Job %i has %i channels but %i targets.", job, channels,
-                                       static_cast<int>(numbers.size())),
-                      SRC_LOG_ERROR);
+        SrcLogMessage(
+            wxString::Format("Job %i has %i channels but %i targets.", job, channels, static_cast<int>(numbers.size())),
+            SRC_LOG_ERROR);
         return false;
     }
     for (int number : numbers)
@@ -225,8 +228,7 @@ void SrcConversionD2P::TransferStartTime(int job, int channels)
         return;
 
     QDspBwfInfo bext;
-    bext.SetTimeReference(
-        SrcShiftTimeReference(SrcConvertTimeReference(start, m_dsdRate, m_outRate), m_latency));
+    bext.SetTimeReference(SrcShiftTimeReference(SrcConvertTimeReference(start, m_dsdRate, m_outRate), m_latency));
     const std::string facility(bwfFacilityCode.utf8_str());
     const std::string serial(bwfRecorderSerial.utf8_str());
     const int bits = static_cast<int>(m_d2p->GetTargetBitsPerSample());

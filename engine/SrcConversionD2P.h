@@ -37,7 +37,6 @@ public:
     SrcConversionD2P(wxEvtHandler* handler, SrcConfigurationD2P* configuration);
     ~SrcConversionD2P() override;
 
-
     // Bytes of one channel, bytes[i] holding samples 8i to 8i + 7 (the earliest in bit 7),
     // every stride-th byte from in, to +1.0 (set bit) and -1.0 (clear bit).
     static void UnpackBits(double* out, const unsigned char* in, uint32_t bytes, int stride);
@@ -60,19 +59,19 @@ private:
     std::vector<QDspDffFile> m_sources;
     std::vector<QDspSrc> m_resamplers;
     QDspSink m_sink;
-    QDspScalarAudioBuffer<char> m_bytes;       // one block of every source, as byte frames, source after source
-    std::vector<uint32_t> m_channelFirstByte;  // per channel: its first byte in m_bytes
-    std::vector<int> m_channelStride;          // per channel: the channel count of its source
-    QDspNChAudioBuffer<double> m_unpacked;     // channels x I samples of +-1.0
-    QDspNChAudioBuffer<double> m_resampled;    // channels x O frames
+    QDspScalarAudioBuffer<char> m_bytes;      // one block of every source, as byte frames, source after source
+    std::vector<uint32_t> m_channelFirstByte; // per channel: its first byte in m_bytes
+    std::vector<int> m_channelStride;         // per channel: the channel count of its source
+    QDspNChAudioBuffer<double> m_unpacked;    // channels x I samples of +-1.0
+    QDspNChAudioBuffer<double> m_resampled;   // channels x O frames
     uint64_t m_blocksRead;
-    uint64_t m_longestInput;                   // DSD samples
+    uint64_t m_longestInput; // DSD samples
 
     // The current job.
     const SrcConfigurationD2P* m_d2p;
     int m_dsdRate;
     int m_outRate;
     double m_latency;
-    uint32_t m_inputBlock;                     // DSD samples per block, a multiple of 8
+    uint32_t m_inputBlock; // DSD samples per block, a multiple of 8
     uint64_t m_maxBlocks;
 };

@@ -17,13 +17,18 @@
 #include "SrcConversionUtil.h"
 #include "SrcLogMessage.h"
 
-namespace {
-uint32_t Cut32(uint64_t value) { return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value); }
-}  // namespace
+namespace
+{
+uint32_t Cut32(uint64_t value)
+{
+    return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value);
+}
+} // namespace
 
 SrcConversionP2D::SrcConversionP2D(wxEvtHandler* handler, SrcConfigurationP2D* configuration)
-    : SrcConversionBase(handler, configuration), m_historySlot(nullptr), m_sourceBlock(nullptr), m_p2d(configuration), m_inRate(0), m_dsdRate(0),
-      m_latency(0.0), m_outputBlock(0), m_byteFramesWritten(0), m_recordHistory(false), m_historyId(0)
+    : SrcConversionBase(handler, configuration), m_historySlot(nullptr), m_sourceBlock(nullptr), m_p2d(configuration),
+      m_inRate(0), m_dsdRate(0), m_latency(0.0), m_outputBlock(0), m_byteFramesWritten(0), m_recordHistory(false),
+      m_historyId(0)
 {
 }
 
@@ -332,7 +337,7 @@ bool SrcConversionP2D::ProcessChannel(int, int channel)
         return false;
     m_resamplers[static_cast<size_t>(channel)].Process(m_resampled.Channel(channel), m_sourceBlock->Channel(channel));
     m_modulators[static_cast<size_t>(channel)]->Process(m_dsd.Channel(channel), m_resampled.Channel(channel),
-                                                       m_outputBlock, 1);
+                                                        m_outputBlock, 1);
     return true;
 }
 
@@ -355,8 +360,8 @@ bool SrcConversionP2D::WriteBlock(int job)
     else
     {
         for (size_t f = 0; f < m_targets.size() && result == QDSP_DFF_OK; ++f)
-            result = m_targets[f].WriteDsd(reinterpret_cast<const unsigned char*>(m_dsd.Channel(static_cast<int32_t>(f))),
-                                           frames);
+            result = m_targets[f].WriteDsd(
+                reinterpret_cast<const unsigned char*>(m_dsd.Channel(static_cast<int32_t>(f))), frames);
     }
     if (result == QDSP_DFF_OK)
         m_byteFramesWritten += frames;

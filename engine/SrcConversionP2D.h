@@ -40,7 +40,11 @@ class SrcConfigurationP2D;
 class SrcConversionP2D : public SrcConversionBase
 {
 public:
-    enum { RESET_THRESHOLD = 24, HISTORY_POINT_SAMPLES = 65536 };
+    enum
+    {
+        RESET_THRESHOLD = 24,
+        HISTORY_POINT_SAMPLES = 65536
+    };
 
     SrcConversionP2D(wxEvtHandler* handler, SrcConfigurationP2D* configuration);
     ~SrcConversionP2D() override;
@@ -86,20 +90,20 @@ private:
     QDspScalarAudioBuffer<const QDspDsStatus*> m_statuses;
     QDspSource m_source;
     std::vector<QDspSrc> m_resamplers;
-    std::vector<QDspDeltaSigmaBase*> m_modulators;  // owned
+    std::vector<QDspDeltaSigmaBase*> m_modulators; // owned
     std::vector<QDspDffFile> m_targets;
     const QDspNChAudioBuffer<double>* m_sourceBlock;
     QDspNChAudioBuffer<double> m_resampled;
-    QDspNChAudioBuffer<char> m_dsd;          // channel c, byte i: samples 8i..8i+7, earliest in bit 7
-    QDspScalarAudioBuffer<char> m_interleaved;  // byte frames, one byte per channel
+    QDspNChAudioBuffer<char> m_dsd;            // channel c, byte i: samples 8i..8i+7, earliest in bit 7
+    QDspScalarAudioBuffer<char> m_interleaved; // byte frames, one byte per channel
 
     // The current job.
     const SrcConfigurationP2D* m_p2d;
     int m_inRate;
     int m_dsdRate;
     double m_latency;
-    uint32_t m_outputBlock;          // DSD samples per block
-    uint64_t m_byteFramesWritten;    // to every target, in whole blocks
-    bool m_recordHistory;            // history on and a window at hand
+    uint32_t m_outputBlock;       // DSD samples per block
+    uint64_t m_byteFramesWritten; // to every target, in whole blocks
+    bool m_recordHistory;         // history on and a window at hand
     unsigned long m_historyId;
 };

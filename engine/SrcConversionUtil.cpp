@@ -21,8 +21,8 @@ uint64_t SrcConvertTimeReference(uint64_t samples, int inRate, int outRate)
 {
     if (inRate <= 0 || outRate <= 0)
         return 0;
-    const unsigned __int128 q = static_cast<unsigned __int128>(samples) * static_cast<unsigned>(outRate) /
-                                static_cast<unsigned>(inRate);
+    const unsigned __int128 q =
+        static_cast<unsigned __int128>(samples) * static_cast<unsigned>(outRate) / static_cast<unsigned>(inRate);
     return q > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(q);
 }
 

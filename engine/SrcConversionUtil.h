@@ -7,7 +7,12 @@
 // Steps that the conversions share.
 
 // Block sizes in frames that the conversions take; others fail every job.
-enum { SRC_MIN_BLOCK_SIZE = 256, SRC_MAX_BLOCK_SIZE = 65536, SRC_DEFAULT_BLOCK_SIZE = 32896 };
+enum
+{
+    SRC_MIN_BLOCK_SIZE = 256,
+    SRC_MAX_BLOCK_SIZE = 65536,
+    SRC_DEFAULT_BLOCK_SIZE = 32896
+};
 
 // False (and the error "Block size %i is outside 256 to 65536 frames." with suffix) for a
 // block size outside those bounds.

@@ -15,7 +15,8 @@ using namespace dsdtest;
 
 // DSD-to-PCM jobs on DSDIFF files made here. Channels are told apart by their DC level:
 // a byte with k set bits averages (2k - 8) / 8, and DSD silence (0xAA) averages 0.
-namespace {
+namespace
+{
 const int kDsdRate = 2822400, kPcmRate = 44100;
 
 std::vector<unsigned char> Pattern(const std::vector<unsigned char>& bytesPerChannel, size_t byteFrames)
@@ -64,7 +65,7 @@ Bext ReadBext(const std::string& path)
     sf_close(f);
     return b;
 }
-}  // namespace
+} // namespace
 
 TEST(D2PBatch, UnpacksTheMostSignificantBitFirst)
 {
@@ -87,8 +88,8 @@ TEST(D2PBatch, MonoAndStereoInOneTargetOfTheLongestLength)
 {
     TempFolder dir;
     const size_t monoFrames = 3000, stereoFrames = 5000;
-    ASSERT_TRUE(WriteDff(dir / "a.dff", kDsdRate, 1, Pattern({0xEE}, monoFrames)));              // +0.5
-    ASSERT_TRUE(WriteDff(dir / "b.dff", kDsdRate, 2, Pattern({0x88, 0xEA}, stereoFrames)));      // -0.5, +0.25
+    ASSERT_TRUE(WriteDff(dir / "a.dff", kDsdRate, 1, Pattern({0xEE}, monoFrames)));         // +0.5
+    ASSERT_TRUE(WriteDff(dir / "b.dff", kDsdRate, 2, Pattern({0x88, 0xEA}, stereoFrames))); // -0.5, +0.25
     SrcConfigurationD2P config;
     ASSERT_TRUE(AddInputs(config, {dir / "a.dff", dir / "b.dff"}, dir / "out", BatchInterleaveAll));
     ConfigureFloat(config);
@@ -104,7 +105,8 @@ TEST(D2PBatch, MonoAndStereoInOneTargetOfTheLongestLength)
     EXPECT_EQ(static_cast<uint64_t>(info.frames), PcmLength(stereoFrames * 8, f));
     // Away from the steps, after the converter's delay.
     const size_t delay = static_cast<size_t>(f.latency);
-    const size_t duringBoth = delay + monoFrames * 8 / 64 / 2, afterMono = delay + (monoFrames + stereoFrames) * 8 / 64 / 2;
+    const size_t duringBoth = delay + monoFrames * 8 / 64 / 2,
+                 afterMono = delay + (monoFrames + stereoFrames) * 8 / 64 / 2;
     const double expected[2][3] = {{0.5, -0.5, 0.25}, {0.0, -0.5, 0.25}};
     for (int c = 0; c < 3; ++c)
     {
@@ -170,12 +172,12 @@ TEST(D2PBatch, ConverterBlockOfPartialBytesIsRefused)
     ASSERT_TRUE(AddInputs(config, {dir / "in.dff"}, dir / "out", BatchNormal));
     ConfigureFloat(config, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000);
     const std::string coefficients = dir.Path();
-    const RunResult run = RunConversion<SrcConversionD2P>(config, 1001, [&](SrcConversionD2P& c) {
-        c.coefficientDir = Wx(coefficients);
-    });
+    const RunResult run = RunConversion<SrcConversionD2P>(
+        config, 1001, [&](SrcConversionD2P& c) { c.coefficientDir = Wx(coefficients); });
     EXPECT_EQ(run.jobsDone, 0);
-    EXPECT_EQ(Count(run.out, "The sample rate converter takes 52038 DSD samples per block, not a positive multiple of 8."),
-              1u)
+    EXPECT_EQ(
+        Count(run.out, "The sample rate converter takes 52038 DSD samples per block, not a positive multiple of 8."),
+        1u)
         << run.out;
     EXPECT_FALSE(wxFileName::FileExists(config.GetTargetPath(0)));
 }
@@ -258,15 +260,17 @@ TEST(D2PBatch, BextFromTheStartTime)
                 continue;
             EXPECT_EQ(b.timeReference, c.timeReference);
             // libsndfile appends a line of its own.
-            EXPECT_EQ(b.history.rfind(std::string("A=PCM,F=44100,W=24,") + c.mode + ",T=Korvane SRC (Quelmar Labs)\r\n", 0),
-                      0u)
+            EXPECT_EQ(
+                b.history.rfind(std::string("A=PCM,F=44100,W=24,") + c.mode + ",T=Korvane SRC (Quelmar Labs)\r\n", 0),
+                0u)
                 << b.history;
             EXPECT_EQ(b.originatorReference.size(), 32u);
             references.insert(b.originatorReference);
-            EXPECT_EQ(Count(run.out, c.batchMode == BatchSplit
-                                         ? "BWF meta data transfered for job 0, split output file " + std::to_string(t) + "."
-                                         : std::string("BWF meta data transfered for job 0.")),
-                      1u);
+            EXPECT_EQ(
+                Count(run.out, c.batchMode == BatchSplit
+                                   ? "BWF meta data transfered for job 0, split output file " + std::to_string(t) + "."
+                                   : std::string("BWF meta data transfered for job 0.")),
+                1u);
         }
         if (c.bext)
         {
@@ -287,10 +291,12 @@ TEST(D2PBatch, AbortAndFailedWrite)
     ConfigureFloat(config);
     ASSERT_EQ(config.Check(false), 0);
 
-    RunResult run = RunConversion<SrcConversionD2P>(config, 4096, nullptr, [](SrcConversionD2P& c) { c.RequestStop(); });
+    RunResult run =
+        RunConversion<SrcConversionD2P>(config, 4096, nullptr, [](SrcConversionD2P& c) { c.RequestStop(); });
     EXPECT_EQ(run.allDone, 1);
     const ConverterFigures f = Figures(kDsdRate, kPcmRate, 4096);
-    const sf_count_t kept = [&] {
+    const sf_count_t kept = [&]
+    {
         SF_INFO info;
         std::vector<double> pcm;
         return ReadPcm(TargetOf(config, 0), info, pcm) ? info.frames : -1;

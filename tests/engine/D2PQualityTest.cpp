@@ -16,13 +16,14 @@ using namespace dsdtest;
 // decoding of the same bits into the same float target: a windowed DFT of the bits
 // themselves, summed over the band, plus what rounding to 32-bit floats adds there. The
 // loops' in-band noise lies near -160 dB, where the floats' own rounding counts.
-namespace {
+namespace
+{
 const double kInputSeconds = 0.5, kSkipSeconds = 0.1;
 
 class D2PQuality : public testing::TestWithParam<int>
 {
 };
-}  // namespace
+} // namespace
 
 TEST_P(D2PQuality, MatchesAnIdealDecodingOfTheSameBits)
 {
@@ -32,8 +33,9 @@ TEST_P(D2PQuality, MatchesAnIdealDecodingOfTheSameBits)
     for (int rate : {44100, 48000})
     {
         inputs.push_back(dir / ("sine" + std::to_string(rate) + ".wav"));
-        ASSERT_TRUE(WriteWav(inputs.back(), rate, 1,
-                             Sine(static_cast<size_t>(kInputSeconds * rate), std::pow(10.0, -6.0 / 20.0), 997.0, rate)));
+        ASSERT_TRUE(
+            WriteWav(inputs.back(), rate, 1,
+                     Sine(static_cast<size_t>(kInputSeconds * rate), std::pow(10.0, -6.0 / 20.0), 997.0, rate)));
     }
     SrcConfigurationP2D p2d;
     ASSERT_TRUE(AddInputs(p2d, inputs, dir / "dsd", BatchNormal));
@@ -85,6 +87,5 @@ TEST_P(D2PQuality, MatchesAnIdealDecodingOfTheSameBits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, D2PQuality, testing::Values(2822400, 5644800),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == 2822400 ? "DSD64" : "DSD128");
-                         });
+                         [](const testing::TestParamInfo<int>& info)
+                         { return std::string(info.param == 2822400 ? "DSD64" : "DSD128"); });

@@ -9,7 +9,8 @@ using namespace dsdtest;
 // Channels, IDs and target names of PCM-to-DSD jobs in every batch mode. Each input
 // channel carries a tone of its own, so the channel a target holds at each position is
 // found from its bits.
-namespace {
+namespace
+{
 const int kRate = 44100;
 const double kFrequencies[] = {500.0, 900.0, 1300.0, 1700.0, 2100.0};
 
@@ -20,7 +21,8 @@ struct Inputs
     {
         const size_t frames = kRate / 10;
         auto tone = [&](int k) { return Sine(frames, 0.25, kFrequencies[k], kRate); };
-        ok = WriteWav(dir / "a.wav", kRate, 1, tone(0)) && WriteWav(dir / "b.wav", kRate, 2, Interleave({tone(1), tone(2)})) &&
+        ok = WriteWav(dir / "a.wav", kRate, 1, tone(0)) &&
+             WriteWav(dir / "b.wav", kRate, 2, Interleave({tone(1), tone(2)})) &&
              WriteWav(dir / "take.L.wav", kRate, 1, tone(3)) && WriteWav(dir / "take.R.wav", kRate, 1, tone(4));
     }
     bool ok;
@@ -50,7 +52,7 @@ int ToneOf(const DffContents& dff, int channel)
 
 struct Target
 {
-    const char* name;  // file name in the destination
+    const char* name; // file name in the destination
     std::vector<std::string> ids;
     std::vector<int> tones;
 };
@@ -64,34 +66,68 @@ struct Case
     std::vector<std::string> custom;
     std::vector<Target> targets;
 };
-}  // namespace
+} // namespace
 
 TEST(P2DBatch, ChannelIdsAndChannelOrderInEveryBatchMode)
 {
     const std::vector<std::string> all = {"a.wav", "b.wav", "take.L.wav", "take.R.wav"};
     const Case cases[] = {
-        {"normal, auto", BatchNormal, all, ChannelModeAuto, {},
+        {"normal, auto",
+         BatchNormal,
+         all,
+         ChannelModeAuto,
+         {},
          {{"a-p2d.dff", {"CH00"}, {0}},
           {"b-p2d.dff", {"SLFT", "SRGT"}, {1, 2}},
           {"take.L-p2d.dff", {"CH00"}, {3}},
           {"take.R-p2d.dff", {"CH00"}, {4}}}},
-        {"smart, auto: the set becomes one stereo target, L first", BatchSmartInterleave, all, ChannelModeAuto, {},
-         {{"a-p2d.dff", {"CH00"}, {0}}, {"b-p2d.dff", {"SLFT", "SRGT"}, {1, 2}}, {"take.L-p2d.dff", {"SLFT", "SRGT"}, {3, 4}}}},
-        {"all, auto: inputs in list order", BatchInterleaveAll, all, ChannelModeAuto, {},
+        {"smart, auto: the set becomes one stereo target, L first",
+         BatchSmartInterleave,
+         all,
+         ChannelModeAuto,
+         {},
+         {{"a-p2d.dff", {"CH00"}, {0}},
+          {"b-p2d.dff", {"SLFT", "SRGT"}, {1, 2}},
+          {"take.L-p2d.dff", {"SLFT", "SRGT"}, {3, 4}}}},
+        {"all, auto: inputs in list order",
+         BatchInterleaveAll,
+         all,
+         ChannelModeAuto,
+         {},
          {{"a-p2d.dff", {"MLFT", "MRGT", "C   ", "LS  ", "RS  "}, {0, 1, 2, 3, 4}}}},
-        {"split, auto", BatchSplit, all, ChannelModeAuto, {},
+        {"split, auto",
+         BatchSplit,
+         all,
+         ChannelModeAuto,
+         {},
          {{"a-p2d.1.dff", {"CH00"}, {0}},
           {"b-p2d.1.dff", {"CH00"}, {1}},
           {"b-p2d.2.dff", {"CH00"}, {2}},
           {"take.L-p2d.1.dff", {"CH00"}, {3}},
           {"take.R-p2d.1.dff", {"CH00"}, {4}}}},
-        {"normal, custom: IDs in configuration order", BatchNormal, {"b.wav"}, ChannelModeCustom, {"L", "Right"},
+        {"normal, custom: IDs in configuration order",
+         BatchNormal,
+         {"b.wav"},
+         ChannelModeCustom,
+         {"L", "Right"},
          {{"b-p2d.dff", {"L   ", "Righ"}, {1, 2}}}},
-        {"smart, custom", BatchSmartInterleave, {"take.L.wav", "take.R.wav"}, ChannelModeCustom, {"LEFT", "RGHT"},
+        {"smart, custom",
+         BatchSmartInterleave,
+         {"take.L.wav", "take.R.wav"},
+         ChannelModeCustom,
+         {"LEFT", "RGHT"},
          {{"take.L-p2d.dff", {"LEFT", "RGHT"}, {3, 4}}}},
-        {"all, custom: the mono input first", BatchInterleaveAll, {"a.wav", "b.wav"}, ChannelModeCustom, {"C", "L", "R"},
+        {"all, custom: the mono input first",
+         BatchInterleaveAll,
+         {"a.wav", "b.wav"},
+         ChannelModeCustom,
+         {"C", "L", "R"},
          {{"a-p2d.dff", {"C   ", "L   ", "R   "}, {0, 1, 2}}}},
-        {"split, custom", BatchSplit, {"b.wav"}, ChannelModeCustom, {"MONO"},
+        {"split, custom",
+         BatchSplit,
+         {"b.wav"},
+         ChannelModeCustom,
+         {"MONO"},
          {{"b-p2d.1.dff", {"MONO"}, {1}}, {"b-p2d.2.dff", {"MONO"}, {2}}}},
     };
     for (const Case& c : cases)
@@ -122,7 +158,8 @@ TEST(P2DBatch, ChannelIdsAndChannelOrderInEveryBatchMode)
             EXPECT_EQ(dff.ids, expected.ids) << expected.name;
             ASSERT_EQ(dff.channels, static_cast<int>(expected.tones.size()));
             for (int ch = 0; ch < dff.channels; ++ch)
-                EXPECT_EQ(ToneOf(dff, ch), expected.tones[static_cast<size_t>(ch)]) << expected.name << " channel " << ch;
+                EXPECT_EQ(ToneOf(dff, ch), expected.tones[static_cast<size_t>(ch)])
+                    << expected.name << " channel " << ch;
         }
         EXPECT_EQ(f, c.targets.size());
     }
@@ -142,7 +179,10 @@ TEST(P2DBatch, JobsThatCannotBeginLeaveNoTargetAndReportWhy)
     };
     const Failure failures[] = {
         {"unknown channel mode", 7, {}, 2822400, "Invalid DSD channel mode - aborting job."},
-        {"three strings for two channels", ChannelModeCustom, {"L", "R", "C"}, 2822400,
+        {"three strings for two channels",
+         ChannelModeCustom,
+         {"L", "R", "C"},
+         2822400,
          "Custom channel descriptors do not match channel count of output file - aborting job."},
         {"a rate outside the table", ChannelModeAuto, {}, 1234, "Allocation of sample rate converter failed with"},
         {"a PCM rate as target", ChannelModeAuto, {}, 96000, "Creating modulator failed with (1) - aborting job."},

@@ -11,7 +11,8 @@ using namespace dsdtest;
 
 // The modulator statistics of PCM-to-DSD jobs: handed to a history window when one is at
 // hand and the history is on, logged as resets otherwise.
-namespace {
+namespace
+{
 const int kRate = 44100, kDsdRate = 2822400;
 
 // Records what the conversion asks of the window, from whichever thread asks.
@@ -48,7 +49,7 @@ public:
         return true;
     }
 
-    std::vector<std::string> calls;  // everything but the appends
+    std::vector<std::string> calls; // everything but the appends
     int appends = 0;
     uint32_t statusCount = 0;
     uint32_t points = 0;
@@ -83,7 +84,7 @@ void Configure(SrcConfigurationP2D& config, const TempFolder& dir, bool overload
     ASSERT_TRUE(AddInputs(config, {dir / "in.wav"}, dir / "out", BatchNormal));
     config.m_gain = overload ? 2.0 : 1.0;
 }
-}  // namespace
+} // namespace
 
 TEST(P2DHistory, WindowGetsEveryPointOfTheJobAndSavesOnlyThatHistory)
 {
@@ -97,15 +98,14 @@ TEST(P2DHistory, WindowGetsEveryPointOfTheJobAndSavesOnlyThatHistory)
     // No window yet: Run makes one through the history's factory and keeps it in the slot.
     SrcModulationHistoryLink* slot = nullptr;
     SrcModulationHistoryLink::WindowFactory() = &MakeWindow;
-    const RunResult run = RunConversion<SrcConversionP2D>(config, 4096, [&](SrcConversionP2D& c) {
-        c.SetHistoryWindowSlot(&slot);
-    });
+    const RunResult run =
+        RunConversion<SrcConversionP2D>(config, 4096, [&](SrcConversionP2D& c) { c.SetHistoryWindowSlot(&slot); });
     SrcModulationHistoryLink::WindowFactory() = nullptr;
     ASSERT_EQ(run.jobsDone, 1) << run.out;
     ASSERT_EQ(slot, g_made);
     ASSERT_NE(g_made, nullptr);
     const std::string mlh = dir / "out/in-p2d.mlh";
-    const std::vector<std::string> expected = {"made Korvane MLW", "show", "busy", "init 2 65536 2822400", "free",
+    const std::vector<std::string> expected = {"made Korvane MLW",   "show", "busy", "init 2 65536 2822400", "free",
                                                "save " + mlh + " 1", "free"};
     EXPECT_EQ(g_made->calls, expected);
     EXPECT_EQ(g_made->statusCount, 2u);
@@ -129,10 +129,12 @@ TEST(P2DHistory, HistoryOffTouchesNoHistory)
     config.m_historyAutoSave = true;
     FakeHistoryWindow window;
     SrcModulationHistoryLink* slot = &window;
-    const RunResult run = RunConversion<SrcConversionP2D>(config, 4096, [&](SrcConversionP2D& c) {
-        c.SetHistoryWindowSlot(&slot);
-        c.RefreshHistory();
-    });
+    const RunResult run = RunConversion<SrcConversionP2D>(config, 4096,
+                                                          [&](SrcConversionP2D& c)
+                                                          {
+                                                              c.SetHistoryWindowSlot(&slot);
+                                                              c.RefreshHistory();
+                                                          });
     ASSERT_EQ(run.jobsDone, 1) << run.out;
     EXPECT_EQ(window.calls, std::vector<std::string>{"free"});
     EXPECT_EQ(window.appends, 0);
@@ -148,9 +150,8 @@ TEST(P2DHistory, FileCommandsComeBackWhenNoJobEnds)
     config.m_channelMode = 7;
     FakeHistoryWindow window;
     SrcModulationHistoryLink* slot = &window;
-    const RunResult run = RunConversion<SrcConversionP2D>(config, 4096, [&](SrcConversionP2D& c) {
-        c.SetHistoryWindowSlot(&slot);
-    });
+    const RunResult run =
+        RunConversion<SrcConversionP2D>(config, 4096, [&](SrcConversionP2D& c) { c.SetHistoryWindowSlot(&slot); });
     EXPECT_EQ(run.jobsDone, 0);
     EXPECT_EQ(window.calls, (std::vector<std::string>{"show", "busy", "free"}));
 }
@@ -174,8 +175,8 @@ TEST(P2DHistory, ResetsAreLoggedWhenNoWindowRecordsThem)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(::testing::Message() << "history " << c.history << " stabilizer " << c.stabilizer << " window "
-                                          << c.window);
+        SCOPED_TRACE(::testing::Message()
+                     << "history " << c.history << " stabilizer " << c.stabilizer << " window " << c.window);
         TempFolder dir;
         SrcConfigurationP2D config;
         Configure(config, dir, true);
@@ -183,9 +184,9 @@ TEST(P2DHistory, ResetsAreLoggedWhenNoWindowRecordsThem)
         config.m_stabilizer = c.stabilizer;
         FakeHistoryWindow window;
         SrcModulationHistoryLink* slot = c.window ? &window : nullptr;
-        const RunResult run = RunConversion<SrcConversionP2D>(config, 4096, [&](SrcConversionP2D& conversion) {
-            conversion.SetHistoryWindowSlot(c.window ? &slot : nullptr);
-        });
+        const RunResult run = RunConversion<SrcConversionP2D>(
+            config, 4096,
+            [&](SrcConversionP2D& conversion) { conversion.SetHistoryWindowSlot(c.window ? &slot : nullptr); });
         ASSERT_EQ(run.jobsDone, 1) << run.out;
         if (c.logged)
         {

@@ -13,7 +13,8 @@ using namespace dsdtest;
 // at -6 dBFS left, 1499 Hz at -10 dBFS right) at 44.1 and 48 kHz goes through the whole
 // conversion, and a windowed DFT of each decoded channel gives the tone's level and the
 // noise and distortion from 20 Hz to 20 kHz.
-namespace {
+namespace
+{
 struct Row
 {
     int dsdRate;
@@ -27,12 +28,15 @@ void PrintTo(const Row& row, std::ostream* os)
 
 // 0.37 s of DSD from 0.1 s on, in a 0.5 s input: converter and loop have settled.
 const double kInputSeconds = 0.5, kSkipSeconds = 0.1;
-size_t AnalysisLength(int dsdRate) { return dsdRate == 2822400 ? (size_t(1) << 20) : (size_t(1) << 21); }
+size_t AnalysisLength(int dsdRate)
+{
+    return dsdRate == 2822400 ? (size_t(1) << 20) : (size_t(1) << 21);
+}
 
 class P2DQuality : public testing::TestWithParam<Row>
 {
 };
-}  // namespace
+} // namespace
 
 TEST_P(P2DQuality, LevelFollowsTheGainChainAndInBandNoiseMeetsTheModulator)
 {
@@ -88,7 +92,8 @@ TEST_P(P2DQuality, LevelFollowsTheGainChainAndInBandNoiseMeetsTheModulator)
 INSTANTIATE_TEST_SUITE_P(Rows, P2DQuality,
                          testing::Values(Row{2822400, 1, 1.0}, Row{5644800, 1, 1.0}, Row{2822400, 2, 1.0},
                                          Row{5644800, 0, 0.7}),
-                         [](const testing::TestParamInfo<Row>& info) {
+                         [](const testing::TestParamInfo<Row>& info)
+                         {
                              return std::string(info.param.dsdRate == 2822400 ? "DSD64" : "DSD128") + "Type" +
                                     std::to_string(info.param.type) + (info.param.gain == 1.0 ? "" : "Gain");
                          });

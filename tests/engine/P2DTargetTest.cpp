@@ -15,7 +15,8 @@ using namespace dsdtest;
 // What a PCM-to-DSD target holds besides its bits: the start time from the input's bext
 // record, the comment, the exact length; and what is left of it after an abort or a
 // failed write.
-namespace {
+namespace
+{
 const int kRate = 44100, kDsdRate = 2822400, kBlock = 4096;
 
 bool WriteInput(const std::string& path, size_t frames, int64_t timeReference)
@@ -28,7 +29,7 @@ uint64_t DsdLength(uint64_t frames, const ConverterFigures& f)
     const uint64_t padded = frames + 2 * static_cast<uint64_t>(std::ceil(f.latency / f.ratio));
     return static_cast<uint64_t>(std::floor(static_cast<double>(padded) * f.ratio + 2.0 * f.latency));
 }
-}  // namespace
+} // namespace
 
 TEST(P2DTarget, StartTimeFromBextCommentAndLength)
 {
@@ -64,7 +65,8 @@ TEST(P2DTarget, StartTimeFromBextCommentAndLength)
     EXPECT_EQ(Count(run.out, "} Target "), 2u) << run.out;
     EXPECT_EQ(Count(run.out, "BWF time reference clipped to zero when shifting negative."), 1u);
 
-    const std::regex comment(R"(Quelmar Labs Korvane 01\.61-27 \([A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4}, [0-9]{2}:[0-9]{2}:[0-9]{2}\))");
+    const std::regex comment(
+        R"(Quelmar Labs Korvane 01\.61-27 \([A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4}, [0-9]{2}:[0-9]{2}:[0-9]{2}\))");
     for (int job = 0; job < 3; ++job)
     {
         SCOPED_TRACE(inputs[job].name);
@@ -87,8 +89,8 @@ TEST(P2DTarget, AbortedTargetIsCompleteAndHoldsTheBlocksWritten)
     ASSERT_TRUE(WriteInput(dir / "long.wav", 20 * kRate, -1));
     SrcConfigurationP2D config;
     ASSERT_TRUE(AddInputs(config, {dir / "long.wav"}, dir / "out", BatchNormal));
-    const RunResult run = RunConversion<SrcConversionP2D>(config, 256, nullptr,
-                                                          [](SrcConversionP2D& c) { c.RequestStop(); });
+    const RunResult run =
+        RunConversion<SrcConversionP2D>(config, 256, nullptr, [](SrcConversionP2D& c) { c.RequestStop(); });
     EXPECT_EQ(run.allDone, 1);
     const DffContents dff = ReadDff(TargetOf(config, 0));
     ASSERT_TRUE(dff.ok);

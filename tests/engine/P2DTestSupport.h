@@ -80,9 +80,9 @@ inline double BesselI0(double x)
 
 struct Analysis
 {
-    double amplitude;  // of the tone, in the signal's units
-    double bandPower;  // mean square from 20 Hz to 20 kHz without the tone
-    double roundingPower;  // what rounding x to 32-bit floats adds to bandPower, expected
+    double amplitude;     // of the tone, in the signal's units
+    double bandPower;     // mean square from 20 Hz to 20 kHz without the tone
+    double roundingPower; // what rounding x to 32-bit floats adds to bandPower, expected
 };
 
 // Measures a tone in x (a power-of-two count of samples at rate). Kaiser beta 20: its
@@ -143,8 +143,8 @@ inline double ToneAmplitude(const std::vector<double>& x, double frequency, doub
 }
 
 // count DSD samples from sample first of one channel of interleaved byte frames, as +1 / -1.
-inline std::vector<double> DecodeBits(const std::vector<unsigned char>& frames, int channels, int channel,
-                                      size_t first, size_t count)
+inline std::vector<double> DecodeBits(const std::vector<unsigned char>& frames, int channels, int channel, size_t first,
+                                      size_t count)
 {
     std::vector<double> x(count);
     for (size_t i = 0; i < count; ++i)
@@ -164,8 +164,14 @@ inline std::vector<double> Sine(size_t count, double amplitude, double frequency
     return x;
 }
 
-inline double Db(double ratio) { return 20.0 * std::log10(ratio); }
-inline double PowerDb(double ratio) { return 10.0 * std::log10(ratio); }
+inline double Db(double ratio)
+{
+    return 20.0 * std::log10(ratio);
+}
+inline double PowerDb(double ratio)
+{
+    return 10.0 * std::log10(ratio);
+}
 
 // Writes interleaved frames as a float WAV file; with timeReference >= 0 a bext chunk too.
 inline bool WriteWav(const std::string& path, int rate, int channels, const std::vector<double>& interleaved,
@@ -257,8 +263,14 @@ inline void UseTestHome()
     SrcClosePreferences();
 }
 
-inline wxString Wx(const std::string& s) { return wxString::FromUTF8(s.c_str()); }
-inline std::string Utf8(const wxString& s) { return std::string(s.utf8_str()); }
+inline wxString Wx(const std::string& s)
+{
+    return wxString::FromUTF8(s.c_str());
+}
+inline std::string Utf8(const wxString& s)
+{
+    return std::string(s.utf8_str());
+}
 
 // Interleaves channels of equal length.
 inline std::vector<double> Interleave(const std::vector<std::vector<double>>& channels)
@@ -278,7 +290,7 @@ struct DffContents
     int channels = 0;
     uint32_t rate = 0;
     std::vector<std::string> ids;
-    std::vector<unsigned char> frames;  // byte frames, one byte per channel
+    std::vector<unsigned char> frames; // byte frames, one byte per channel
     uint64_t startSample = 0;
     std::vector<QDspComment> comments;
     uint64_t ByteFrames() const { return channels ? frames.size() / channels : 0; }
@@ -319,8 +331,8 @@ inline bool WriteDff(const std::string& path, uint32_t rate, int channels, const
     if (file.OpenWrite(path.c_str(), ids, new QDspSampleRateChunk(rate), new QDspCompressionTypeChunk(), nullptr, start,
                        nullptr) != QDSP_DFF_OK)
         return false;
-    const bool ok =
-        file.WriteDsd(frames.data(), static_cast<uint32_t>(frames.size() / static_cast<size_t>(channels))) == QDSP_DFF_OK;
+    const bool ok = file.WriteDsd(frames.data(),
+                                  static_cast<uint32_t>(frames.size() / static_cast<size_t>(channels))) == QDSP_DFF_OK;
     return file.Close() == QDSP_DFF_OK && ok;
 }
 
@@ -375,7 +387,7 @@ struct RunResult
 {
     int jobsDone = 0;
     int allDone = 0;
-    std::string out;  // the log, standard output and error together
+    std::string out; // the log, standard output and error together
 };
 
 inline size_t Count(const std::string& text, const std::string& what)
@@ -432,9 +444,8 @@ bool AddInputs(Configuration& config, const std::vector<std::string>& inputs, co
     return true;
 }
 
-template <class Configuration>
-std::string TargetOf(const Configuration& config, int file)
+template <class Configuration> std::string TargetOf(const Configuration& config, int file)
 {
     return Utf8(config.GetTargetPath(file));
 }
-}  // namespace dsdtest
+} // namespace dsdtest
