@@ -1,12 +1,14 @@
 // End-to-end PCM-to-PCM conversions of a 60 s 24-bit WAV (2 and 6 channels, 96 kHz to
 // 44.1 kHz and 44.1 kHz to 96 kHz, 24-bit TPDF targets) with SoX ("rate -v") doing the
-// same job beside them. Every run is a process of its own, so the wall time includes
-// start-up on both sides and the counter "peak_MB" is that process's peak resident set
-// (getrusage of the child). "x_realtime" is seconds of audio per second of wall time.
+// same job beside them. Every run is a freshly executed process of its own (Korvane runs
+// this program again with --p2p-child), so the wall time includes start-up on both sides,
+// and the counter "peak_MB" is that process's peak resident set (VmHWM, read from /proc
+// while it runs; getrusage would count the pages of this parent that a child inherits).
+// "x_realtime" is seconds of audio per second of wall time.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sndfile.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -31,7 +34,8 @@
 
 extern char** environ;
 
-namespace {
+namespace
+{
 
 const double kSeconds = 60.0;
 
@@ -110,7 +114,8 @@ private:
 // The child's whole life: one conversion at the default block size.
 int ConvertInChild(const std::string& input, const std::string& destination, int outRate)
 {
-    setenv("HOME", Folder().c_str(), 1);
+    // The settings of the benchmark's own folder, never the user's.
+    setenv("HOME", destination.substr(0, destination.rfind('/')).c_str(), 1);
     wxInitializer init;
     if (!init.IsOk())
         return 2;
@@ -145,47 +150,58 @@ struct ChildResult
     double peakMb = 0.0;
 };
 
-ChildResult Await(pid_t pid, std::chrono::steady_clock::time_point t0)
+// VmHWM of a running process in MB; 0 when it cannot be read.
+double PeakOf(pid_t pid)
 {
-    ChildResult r;
-    int status = 0;
-    struct rusage usage;
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return r;
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    r.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kB on Linux
-    return r;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024.0; // kB
+    return 0.0;
 }
 
-ChildResult RunKorvane(const std::string& input, const std::string& destination, int outRate)
-{
-    std::fflush(nullptr);
-    const auto t0 = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        // Quiet, so the benchmark's table stays readable.
-        if (!freopen("/dev/null", "w", stdout))
-            _exit(7);
-        _exit(ConvertInChild(input, destination, outRate));
-    }
-    if (pid < 0)
-        return ChildResult();
-    return Await(pid, t0);
-}
-
-ChildResult RunSox(const std::vector<std::string>& args)
+// Runs a program to its end, sampling its peak resident set every few milliseconds.
+ChildResult Run(const std::vector<std::string>& args)
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // Quiet, so the benchmark's table stays readable.
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    ChildResult r;
     const auto t0 = std::chrono::steady_clock::now();
     pid_t pid;
-    if (posix_spawnp(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return ChildResult();
-    return Await(pid, t0);
+    const int spawned = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return r;
+    int status = 0;
+    for (;;)
+    {
+        const double peak = PeakOf(pid);
+        if (peak > r.peakMb)
+            r.peakMb = peak;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        if (done < 0)
+            return r;
+        usleep(2000);
+    }
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return r;
+}
+
+std::string SelfPath()
+{
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
 }
 
 void Report(benchmark::State& state, const ChildResult& last, double peak, int inRate)
@@ -210,7 +226,7 @@ void BM_Korvane(benchmark::State& state)
     double peak = 0.0;
     for (auto _ : state)
     {
-        r = RunKorvane(input, destination, out);
+        r = Run({SelfPath(), "--p2p-child", input, destination, std::to_string(out)});
         if (!r.ok)
         {
             state.SkipWithError("the conversion failed");
@@ -240,7 +256,7 @@ void BM_SoxVeryHigh(benchmark::State& state)
     double peak = 0.0;
     for (auto _ : state)
     {
-        r = RunSox(args);
+        r = Run(args);
         if (!r.ok)
         {
             state.SkipWithError("sox failed or is missing: KORVANE_BENCH_PEERS=1 bash tools/install-deps.sh");
@@ -252,7 +268,7 @@ void BM_SoxVeryHigh(benchmark::State& state)
     Report(state, r, peak, in);
 }
 
-}  // namespace
+} // namespace
 
 // Arguments: input rate, target rate, channels (and for SoX whether it runs its channels in parallel).
 BENCHMARK(BM_Korvane)
@@ -268,14 +284,21 @@ BENCHMARK(BM_SoxVeryHigh)
     ->Args({44100, 96000, 2, 0})
     ->Args({96000, 44100, 6, 0})
     ->Args({44100, 96000, 6, 0})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+// SoX with its channels in parallel; one run each, since one of them is very slow.
+BENCHMARK(BM_SoxVeryHigh)
     ->Args({96000, 44100, 6, 1})
     ->Args({44100, 96000, 6, 1})
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    if (argc == 5 && std::string(argv[1]) == "--p2p-child")
+        return ConvertInChild(argv[2], argv[3], std::atoi(argv[4]));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -23,6 +23,19 @@ const uint32_t kLanes = 8;
 const uint32_t kInterpChunk = 512;
 const uint32_t kDecimChunk = 64;
 
+// Kernels are cloned per instruction set and picked at load time. Not under
+// ThreadSanitizer: the clones' resolvers run before its runtime is ready.
+#if defined(__SANITIZE_THREAD__)
+#define QDSP_KERNEL_CLONES
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QDSP_KERNEL_CLONES
+#endif
+#endif
+#ifndef QDSP_KERNEL_CLONES
+#define QDSP_KERNEL_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+
 // An unaligned load of eight doubles. A macro, not a function: clang refuses a
 // vector returned by value into the clones that lack AVX-512, inlined or not.
 #define QDSP_LOAD8(p) (*reinterpret_cast<const V8u*>(p))
@@ -81,7 +94,7 @@ inline double PairDot(const double* ring, uint32_t len, uint32_t pos, const doub
 // Rational kernels, eight periods at once. z holds the inputs lane-interleaved:
 // z[u * 8 + j] is input j * M - (K - 1) + u of the group. Output p of lane j is
 // sum over t of set p [t] * input(j * M + newest[p] - t), t from 0 up.
-__attribute__((target_clones("avx512f", "avx2", "default")))
+QDSP_KERNEL_CLONES
 void RationalGroup(double* out, const double* z, double* const* sets, const uint32_t* newest, uint32_t K,
                    uint32_t L, uint32_t lanes)
 {
@@ -130,7 +143,7 @@ void RationalGroup(double* out, const double* z, double* const* sets, const uint
 // products of even sample ages and O those of odd ages, both from the newest
 // sample on. x[i - a] is the input a samples older than input i; x[-(K - 1)]
 // must be readable. Eight consecutive inputs side by side, two phases a pass.
-__attribute__((target_clones("avx512f", "avx2", "default")))
+QDSP_KERNEL_CLONES
 void InterpolateChunk(double* out, const double* x, uint32_t count, double* const* coefs, uint32_t K, uint32_t L)
 {
     uint32_t i0 = 0;
@@ -194,7 +207,7 @@ void InterpolateChunk(double* out, const double* x, uint32_t count, double* cons
 // position of its oldest sample: with N odd, the parity split of the two lanes
 // turns over at k = wrap[j], so acc1 takes even k below it and odd k from it
 // on, acc2 the rest; output acc1 + acc2.
-__attribute__((target_clones("avx512f", "avx2", "default")))
+QDSP_KERNEL_CLONES
 void DecimateGroup(double* out, double* const* streams, uint32_t first, const double* h, uint32_t N, uint32_t M,
                    const long long* wrap, uint32_t lanes)
 {

@@ -12,8 +12,12 @@
 #include "SrcMultiBytePath.h"
 #include "SrcPcmTargetFormat.h"
 
-namespace {
-uint32_t Cut32(uint64_t value) { return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value); }
+namespace
+{
+uint32_t Cut32(uint64_t value)
+{
+    return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value);
+}
 
 // Converts one path for the library; false (already logged) when it cannot be.
 bool ToBytes(const wxString& path, std::vector<std::string>& out)
@@ -25,11 +29,11 @@ bool ToBytes(const wxString& path, std::vector<std::string>& out)
     out.push_back(text);
     return true;
 }
-}  // namespace
+} // namespace
 
 SrcConversionP2P::SrcConversionP2P(wxEvtHandler* handler, SrcConfigurationP2P* configuration)
-    : SrcConversionBase(handler, configuration), m_inputBlock(nullptr), m_p2p(configuration), m_inRate(0),
-      m_outRate(0), m_latency(0.0)
+    : SrcConversionBase(handler, configuration), m_inputBlock(nullptr), m_p2p(configuration), m_inRate(0), m_outRate(0),
+      m_latency(0.0)
 {
     bufferSize = DEFAULT_BLOCK_SIZE;
 }
@@ -44,8 +48,8 @@ uint64_t SrcConversionP2P::ConvertTimeReference(uint64_t samples, int inRate, in
 {
     if (inRate <= 0 || outRate <= 0)
         return 0;
-    const unsigned __int128 q = static_cast<unsigned __int128>(samples) * static_cast<unsigned>(outRate) /
-                                static_cast<unsigned>(inRate);
+    const unsigned __int128 q =
+        static_cast<unsigned __int128>(samples) * static_cast<unsigned>(outRate) / static_cast<unsigned>(inRate);
     return q > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(q);
 }
 
@@ -98,9 +102,9 @@ bool SrcConversionP2P::CollectJob(int job, std::vector<std::string>& inputs, std
     const bool split = config.m_batchMode == BatchSplit;
     if (split && static_cast<int>(numbers.size()) != channels)
     {
-        SrcLogMessage(wxString::Format("Job %i has %i channels but %i targets.", job, channels,
-                                       static_cast<int>(numbers.size())),
-                      SRC_LOG_ERROR);
+        SrcLogMessage(
+            wxString::Format("Job %i has %i channels but %i targets.", job, channels, static_cast<int>(numbers.size())),
+            SRC_LOG_ERROR);
         return false;
     }
     for (int number : numbers)
@@ -122,9 +126,9 @@ bool SrcConversionP2P::BeginJob(int job)
         return false;
     if (bufferSize < MIN_BLOCK_SIZE || bufferSize > MAX_BLOCK_SIZE)
     {
-        SrcLogMessage(wxString::Format("Block size %i is outside %i to %i frames.", bufferSize, MIN_BLOCK_SIZE,
-                                       MAX_BLOCK_SIZE),
-                      SRC_LOG_ERROR);
+        SrcLogMessage(
+            wxString::Format("Block size %i is outside %i to %i frames.", bufferSize, MIN_BLOCK_SIZE, MAX_BLOCK_SIZE),
+            SRC_LOG_ERROR);
         return false;
     }
 
@@ -146,16 +150,14 @@ bool SrcConversionP2P::BeginJob(int job)
         SetProcessingMode(PerChannelThreads);
         QDspSrc prototype;
         const int result = prototype.Init(QDspIndexFromRate(m_inRate), QDspIndexFromRate(m_outRate),
-                                          std::string(coefficientDir.utf8_str()),
-                                          static_cast<uint32_t>(bufferSize));
+                                          std::string(coefficientDir.utf8_str()), static_cast<uint32_t>(bufferSize));
         if (result != 0)
         {
             SrcLogMessage(wxString::Format("Allocation of sample rate converter failed with %i.", result),
                           SRC_LOG_ERROR);
             return false;
         }
-        if (prototype.GetStageCount() == 0 || prototype.GetInputBlockSize() == 0 ||
-            prototype.GetOutputBlockSize() == 0)
+        if (prototype.GetStageCount() == 0 || prototype.GetInputBlockSize() == 0 || prototype.GetOutputBlockSize() == 0)
         {
             SrcLogMessage(wxString::Format("The sample rate converter from %i Hz to %i Hz has no filter stages.",
                                            m_inRate, m_outRate),
@@ -208,6 +210,7 @@ bool SrcConversionP2P::BeginJob(int job)
     {
         SrcLogMessage(wxString::Format("Creating sink failed with %i.", result), SRC_LOG_ERROR);
         m_resamplers.clear();
+        m_sink.Close(); // the files it made before failing
         return false;
     }
     // FLAC and Ogg files cannot be cut afterwards: no container gets more than its length.
@@ -276,8 +279,7 @@ void SrcConversionP2P::TransferMetadata(int job, int channels, int inRate)
     const int id3Size = m_source.GetId3TagSize(0);
     if (id3Size > 0)
     {
-        SrcLogMessage(wxString::Format("Seems that the source contains an ID3 tag (size %i).", id3Size),
-                      SRC_LOG_INFO);
+        SrcLogMessage(wxString::Format("Seems that the source contains an ID3 tag (size %i).", id3Size), SRC_LOG_INFO);
         std::vector<unsigned char> tag(static_cast<size_t>(id3Size), 0);
         if (m_source.GetId3Tag(0, tag.data(), id3Size))
             for (int file = m_sink.GetFileCount(); file-- > 0;)

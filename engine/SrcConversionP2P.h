@@ -28,12 +28,17 @@ class SrcConfigurationP2P;
 // or writing fails, or when its targets cannot be finished; the next job still runs.
 //
 // bufferSize and coefficientDir (of the base) are set after construction and before
-// Create; a block size outside MIN_BLOCK_SIZE to MAX_BLOCK_SIZE fails every job. BeginJob, ReadBlock, WriteBlock and EndJob run on the conversion thread,
-// ProcessChannel(c) on channel c's thread.
+// Create; a block size outside MIN_BLOCK_SIZE to MAX_BLOCK_SIZE fails every job. BeginJob, ReadBlock, WriteBlock and
+// EndJob run on the conversion thread, ProcessChannel(c) on channel c's thread.
 class SrcConversionP2P : public SrcConversionBase
 {
 public:
-    enum { MIN_BLOCK_SIZE = 256, MAX_BLOCK_SIZE = 65536, DEFAULT_BLOCK_SIZE = 32896 };
+    enum
+    {
+        MIN_BLOCK_SIZE = 256,
+        MAX_BLOCK_SIZE = 65536,
+        DEFAULT_BLOCK_SIZE = 32896
+    };
 
     SrcConversionP2P(wxEvtHandler* handler, SrcConfigurationP2P* configuration);
     ~SrcConversionP2P() override;
@@ -61,7 +66,7 @@ private:
     QDspSource m_source;
     std::vector<QDspSrc> m_resamplers;
     QDspSink m_sink;
-    QDspNChAudioBuffer<double>* m_inputBlock;  // the source's block
+    QDspNChAudioBuffer<double>* m_inputBlock; // the source's block
     QDspNChAudioBuffer<double> m_outputBlock;
 
     // The current job.

@@ -18,15 +18,15 @@
 
 wxBEGIN_EVENT_TABLE(SrcSimpleConversion, wxEvtHandler)
     wx__DECLARE_EVT1(SrcEvtAllJobsDone, wxID_ANY, wxThreadEventHandler(SrcSimpleConversion::OnAllJobsDone))
-    wx__DECLARE_EVT1(SrcEvtJobDone, wxID_ANY, wxThreadEventHandler(SrcSimpleConversion::OnJobDone))
-    EVT_TIMER(SrcSimpleConversion::TIMER_ID, SrcSimpleConversion::OnTimer)
-wxEND_EVENT_TABLE()
+        wx__DECLARE_EVT1(SrcEvtJobDone, wxID_ANY, wxThreadEventHandler(SrcSimpleConversion::OnJobDone))
+            EVT_TIMER(SrcSimpleConversion::TIMER_ID, SrcSimpleConversion::OnTimer) wxEND_EVENT_TABLE()
 
-namespace {
-const int kDefaultBlockSize = 32896;
-const int kMinBlockSize = 256;
-const int kMaxBlockSize = 65536;
-}  // namespace
+                namespace
+{
+    const int kDefaultBlockSize = 32896;
+    const int kMinBlockSize = 256;
+    const int kMaxBlockSize = 65536;
+} // namespace
 
 SrcSimpleConversion::SrcSimpleConversion()
     : m_timer(this, TIMER_ID), m_lastTenth(0), m_conversion(nullptr), m_ignoreOverwrites(false),
@@ -34,7 +34,10 @@ SrcSimpleConversion::SrcSimpleConversion()
 {
 }
 
-SrcSimpleConversion::~SrcSimpleConversion() { m_timer.Stop(); }
+SrcSimpleConversion::~SrcSimpleConversion()
+{
+    m_timer.Stop();
+}
 
 const wxString& SrcSimpleConversion::GetErrorText(int code)
 {
@@ -250,8 +253,7 @@ void SrcSimpleConversion::OnJobDone(wxThreadEvent& event)
     const int jobIndex = event.GetInt();
     ++m_jobsDone;
     const wxTimeSpan elapsed = wxTimeSpan::Milliseconds(wxLongLong(static_cast<wxLongLong_t>(JobSeconds() * 1000.0)));
-    SrcLogMessage(wxString::Format("Job %i of %i processed.", jobIndex + 1,
-                                   static_cast<int>(jobCount)) +
+    SrcLogMessage(wxString::Format("Job %i of %i processed.", jobIndex + 1, static_cast<int>(jobCount)) +
                       elapsed.Format(" Elapsed time: %H:%M:%S"),
                   SRC_LOG_INFO);
     m_timer.Stop();

@@ -18,7 +18,7 @@ enum SimpleConversionResult
     SimpleConversionUnknownConfiguration = 3,
     SimpleConversionOverwrites = 6,
     SimpleConversionCollisions = 7,
-    SimpleConversionThreadFailed = 8  // the conversion thread could not be created or started
+    SimpleConversionThreadFailed = 8 // the conversion thread could not be created or started
 };
 
 // Progress of one job as the conversion's counters give it.
@@ -41,7 +41,11 @@ struct SrcJobProgress
 class SrcSimpleConversion : public wxEvtHandler
 {
 public:
-    enum { TIMER_ID = 6665, TIMER_INTERVAL_MS = 500 };
+    enum
+    {
+        TIMER_ID = 6665,
+        TIMER_INTERVAL_MS = 500
+    };
 
     SrcSimpleConversion();
     // Does not touch a conversion that still runs: wait for SrcEvtAllJobsDone first.
@@ -74,8 +78,7 @@ public:
 
     // One timer tick: the line to log when another tenth of the job is done (true), and the
     // new last tenth. The fraction is clamped to 0..1; the speed and remaining time stay finite.
-    static bool ProgressLine(const SrcJobProgress& progress, double elapsedSeconds, int& lastTenth,
-                             wxString& line);
+    static bool ProgressLine(const SrcJobProgress& progress, double elapsedSeconds, int& lastTenth, wxString& line);
 
 protected:
     // The conversion of a mode with its block size and coefficient directory from the

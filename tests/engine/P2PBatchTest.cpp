@@ -10,7 +10,8 @@
 using namespace p2ptest;
 using namespace srctest;
 
-namespace {
+namespace
+{
 
 const int kFloatWav = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
 const size_t kSkip = 4096;
@@ -84,8 +85,8 @@ TEST(P2PBatch, SmartInterleaveJoinsAMultiMonoSetLeftFirst)
     ASSERT_TRUE(WriteAudio(dir / "x.R.wav", kFloatWav, rate, {right}));
     SrcConfigurationP2P config;
     // x.L brings its partner x.R.
-    ASSERT_TRUE(Configure(config, {dir / "p.wav", dir / "q.wav", dir / "x.L.wav"}, dir / "out",
-                          BatchSmartInterleave, kFloatWav, rate, 0, true));
+    ASSERT_TRUE(Configure(config, {dir / "p.wav", dir / "q.wav", dir / "x.L.wav"}, dir / "out", BatchSmartInterleave,
+                          kFloatWav, rate, 0, true));
     ASSERT_EQ(config.GetJobCount(), 3u);
     config.m_gain = 1.0;
     const RunResult run = RunP2P(config);
@@ -148,4 +149,4 @@ TEST(P2PBatch, InterleaveAllJoinsEveryInputAndRefusesMixedRates)
     }
 }
 
-}  // namespace
+} // namespace

@@ -10,7 +10,8 @@
 
 using namespace p2ptest;
 
-namespace {
+namespace
+{
 
 const int kFloatWav = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
 
@@ -94,4 +95,4 @@ TEST(P2PFailure, AFailedWriteFailsItsJobOnly)
     EXPECT_EQ(FramesOf(TargetOf(config, 1)), 2000);
 }
 
-}  // namespace
+} // namespace

@@ -12,7 +12,8 @@
 
 using namespace p2ptest;
 
-namespace {
+namespace
+{
 
 const int kFloatWav = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
 
@@ -33,7 +34,7 @@ struct Expected
 {
     uint64_t padded = 0;
     uint64_t formula = 0;
-    uint64_t written = 0;  // whole output blocks
+    uint64_t written = 0; // whole output blocks
     uint32_t outBlock = 0;
 };
 
@@ -41,9 +42,9 @@ Expected ExpectedLength(uint64_t frames, int in, int out, int blockSize)
 {
     Expected e;
     QDspSrc src;
-    EXPECT_EQ(src.Init(QDspIndexFromRate(in), QDspIndexFromRate(out), KORVANE_COEFF_DIR,
-                       static_cast<uint32_t>(blockSize)),
-              0);
+    EXPECT_EQ(
+        src.Init(QDspIndexFromRate(in), QDspIndexFromRate(out), KORVANE_COEFF_DIR, static_cast<uint32_t>(blockSize)),
+        0);
     const double latency = src.GetLatency();
     e.padded = frames + 2 * static_cast<uint64_t>(std::ceil(latency / src.GetRatio()));
     e.formula = static_cast<uint64_t>(std::floor(static_cast<double>(e.padded) * out / in + 2.0 * latency));
@@ -64,8 +65,8 @@ TEST(P2PLength, EqualRatesCopyExactlyAndMixedBatchesResampleTheRest)
     ASSERT_TRUE(WriteAudio(dir / "b.wav", kFloatWav, 48000, {Noise(4800, 3)}));
     ASSERT_TRUE(WriteAudio(dir / "c.wav", kFloatWav, 44100, {std::vector<double>()}));
     SrcConfigurationP2P config;
-    ASSERT_TRUE(Configure(config, {dir / "a.wav", dir / "b.wav", dir / "c.wav"}, dir / "out", BatchNormal, kFloatWav,
-                          44100));
+    ASSERT_TRUE(
+        Configure(config, {dir / "a.wav", dir / "b.wav", dir / "c.wav"}, dir / "out", BatchNormal, kFloatWav, 44100));
     config.m_gain = 1.0;
     const RunResult run = RunP2P(config, 4096);
     EXPECT_EQ(run.jobsDone, 3) << run.err;
@@ -129,10 +130,10 @@ TEST(P2PLength, EveryContainerEndsAtTheAskedLength)
     ASSERT_TRUE(WriteAudio(dir / "a44.wav", kFloatWav, 44100, {Noise(frames, 6), Noise(frames, 7)}));
     ASSERT_TRUE(WriteAudio(dir / "a48.wav", kFloatWav, 48000, {Noise(frames, 8), Noise(frames, 9)}));
     const Container containers[] = {
-        {SF_FORMAT_WAV | SF_FORMAT_PCM_16, "wav"},    {SF_FORMAT_AIFF | SF_FORMAT_PCM_24, "aiff"},
-        {SF_FORMAT_W64 | SF_FORMAT_FLOAT, "w64"},     {SF_FORMAT_CAF | SF_FORMAT_PCM_32, "caf"},
-        {SF_FORMAT_RF64 | SF_FORMAT_DOUBLE, "rf64"},  {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "flac"},
-        {SF_FORMAT_FLAC | SF_FORMAT_PCM_24, "flac"},  {SF_FORMAT_OGG | SF_FORMAT_VORBIS, "ogg"},
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_16, "wav"},   {SF_FORMAT_AIFF | SF_FORMAT_PCM_24, "aiff"},
+        {SF_FORMAT_W64 | SF_FORMAT_FLOAT, "w64"},    {SF_FORMAT_CAF | SF_FORMAT_PCM_32, "caf"},
+        {SF_FORMAT_RF64 | SF_FORMAT_DOUBLE, "rf64"}, {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, "flac"},
+        {SF_FORMAT_FLAC | SF_FORMAT_PCM_24, "flac"}, {SF_FORMAT_OGG | SF_FORMAT_VORBIS, "ogg"},
     };
     const uint64_t resampled = ExpectedLength(frames, 48000, 44100, 4096).formula;
     int k = 0;
@@ -150,7 +151,10 @@ TEST(P2PLength, EveryContainerEndsAtTheAskedLength)
     }
 }
 
-void StopAtOnce(SrcConversionP2P& conversion) { conversion.RequestStop(); }
+void StopAtOnce(SrcConversionP2P& conversion)
+{
+    conversion.RequestStop();
+}
 
 // A stopped job ends after its current block: its target holds whole blocks, all of them
 // real audio, and is never padded to the full length.
@@ -165,8 +169,8 @@ TEST(P2PLength, AnAbortLeavesWhatWasWritten)
     {
         SCOPED_TRACE(rate);
         SrcConfigurationP2P config;
-        ASSERT_TRUE(Configure(config, {dir / (rate == 44100 ? "a44.wav" : "a48.wav")}, dir / ("out" + std::to_string(rate)),
-                              BatchNormal, kFloatWav, 44100));
+        ASSERT_TRUE(Configure(config, {dir / (rate == 44100 ? "a44.wav" : "a48.wav")},
+                              dir / ("out" + std::to_string(rate)), BatchNormal, kFloatWav, 44100));
         config.m_gain = 1.0;
         const RunResult run = RunP2P(config, 256, KORVANE_COEFF_DIR, StopAtOnce);
         EXPECT_EQ(run.allDone, 1);
@@ -193,7 +197,7 @@ TEST(P2PLength, TimeReferenceAndLengthUseExactArithmetic)
     };
     const Case cases[] = {
         {0, 48000, 44100},
-        {9007199254740993ull, 48000, 44100},  // 2^53 + 1
+        {9007199254740993ull, 48000, 44100}, // 2^53 + 1
         {18446744073709551557ull, 96000, 44100},
         {18446744073709551615ull, 384000, 44100},
         {123456789012345678ull, 44100, 44100},
@@ -217,4 +221,4 @@ TEST(P2PLength, TimeReferenceAndLengthUseExactArithmetic)
     EXPECT_EQ(SrcConversionP2P::TargetLength(1000, 44100, -1, 5.0), 0u);
 }
 
-}  // namespace
+} // namespace

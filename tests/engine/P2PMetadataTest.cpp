@@ -10,7 +10,8 @@
 
 using namespace p2ptest;
 
-namespace {
+namespace
+{
 
 std::vector<double> Ramp(size_t n)
 {
@@ -35,7 +36,8 @@ bool ReadBext(const std::string& path, QDspBwfInfo& info)
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &si);
     if (!f)
         return false;
-    const bool ok = sf_command(f, SFC_GET_BROADCAST_INFO, info.Data(), static_cast<int>(info.AllocatedSize())) == SF_TRUE;
+    const bool ok =
+        sf_command(f, SFC_GET_BROADCAST_INFO, info.Data(), static_cast<int>(info.AllocatedSize())) == SF_TRUE;
     sf_close(f);
     return ok;
 }
@@ -150,8 +152,9 @@ TEST(P2PMetadata, TagsAndId3ArriveOnEveryTarget)
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("\n\tThe Ensemble\n"), std::string::npos);
-    EXPECT_NE(run.out.find(wxString::Format("Seems that the source contains an ID3 tag (size %i).",
-                                            static_cast<int>(tag.size())).ToStdString()),
+    EXPECT_NE(run.out.find(
+                  wxString::Format("Seems that the source contains an ID3 tag (size %i).", static_cast<int>(tag.size()))
+                      .ToStdString()),
               std::string::npos);
     const size_t second = run.out.find("ID3 tag transferred to target 1");
     const size_t first = run.out.find("ID3 tag transferred to target 0");
@@ -179,4 +182,4 @@ TEST(P2PMetadata, TagsAndId3ArriveOnEveryTarget)
     }
 }
 
-}  // namespace
+} // namespace

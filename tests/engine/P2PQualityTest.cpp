@@ -13,10 +13,11 @@
 using namespace p2ptest;
 using namespace srctest;
 
-namespace {
+namespace
+{
 
-const size_t kSkip = 4096;    // output samples past the filters' start-up
-const size_t kWindow = 8192;  // analysed output samples
+const size_t kSkip = 4096;   // output samples past the filters' start-up
+const size_t kWindow = 8192; // analysed output samples
 
 struct RatePair
 {
@@ -43,21 +44,21 @@ TEST_P(P2PQuality, OutputFileMeetsTheConverterFigures)
     std::vector<int64_t> fitted;
     if (fo > fi)
     {
-        stopTones = {20615, 21435, 22049};  // between 20 kHz and the input's Nyquist frequency
+        stopTones = {20615, 21435, 22049}; // between 20 kHz and the input's Nyquist frequency
         fitted = stopTones;
     }
     else
-        stopTones = {23000, 30000, 38000, 46000};  // aliases at 21.1, 14.1, 6.1 and 1.9 kHz
+        stopTones = {23000, 30000, 38000, 46000}; // aliases at 21.1, 14.1, 6.1 and 1.9 kHz
     const double amp = 0.09;
     const double level = std::pow(10.0, -1.0 / 20.0);
     const std::string input = dir / "tones.wav";
-    ASSERT_TRUE(WriteAudio(input, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, static_cast<int>(fi),
-                           {Tones(passTones, amp, fi, frames), Tones(stopTones, amp, fi, frames),
-                            Tones({997}, level, fi, frames)}));
+    ASSERT_TRUE(WriteAudio(
+        input, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, static_cast<int>(fi),
+        {Tones(passTones, amp, fi, frames), Tones(stopTones, amp, fi, frames), Tones({997}, level, fi, frames)}));
 
     SrcConfigurationP2P config;
-    ASSERT_TRUE(Configure(config, {input}, dir / "out", BatchNormal, SF_FORMAT_WAV | SF_FORMAT_DOUBLE,
-                          static_cast<int>(fo)));
+    ASSERT_TRUE(
+        Configure(config, {input}, dir / "out", BatchNormal, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, static_cast<int>(fo)));
     const double gain = config.m_gain;
     const RunResult run = RunP2P(config);
     ASSERT_EQ(run.jobsDone, 1) << run.err;
@@ -81,10 +82,11 @@ TEST_P(P2PQuality, OutputFileMeetsTheConverterFigures)
     const double stopJunk = Db(PeakAmplitude(residual, fo, 0, fo / 2.0) / amp);
 
     const double tone = FitTones(y.channels[2], kSkip, kWindow, {997}, fo, residual)[0];
-    const double thdn = 10.0 * std::log10(std::max(BandPower(residual, fo, 20.0, 20000.0), 1e-60) / (tone * tone / 2.0));
+    const double thdn =
+        10.0 * std::log10(std::max(BandPower(residual, fo, 20.0, 20000.0), 1e-60) / (tone * tone / 2.0));
 
-    std::printf("[p2p] %lld -> %lld Hz: passband %.6f dB, junk %.1f dB, %s %.1f dB, THD+N %.1f dB\n",
-                (long long)fi, (long long)fo, passDev, passJunk, fo > fi ? "images" : "aliases", stopJunk, thdn);
+    std::printf("[p2p] %lld -> %lld Hz: passband %.6f dB, junk %.1f dB, %s %.1f dB, THD+N %.1f dB\n", (long long)fi,
+                (long long)fo, passDev, passJunk, fo > fi ? "images" : "aliases", stopJunk, thdn);
     EXPECT_LE(passDev, 0.001);
     EXPECT_NEAR(Db(tone / (level * gain)), 0.0, 0.001);
     EXPECT_LE(passJunk, -180.0);
@@ -94,9 +96,8 @@ TEST_P(P2PQuality, OutputFileMeetsTheConverterFigures)
 
 INSTANTIATE_TEST_SUITE_P(RatePairs, P2PQuality,
                          testing::Values(RatePair{96000, 44100}, RatePair{44100, 48000}, RatePair{44100, 96000}),
-                         [](const testing::TestParamInfo<RatePair>& info) {
-                             return std::to_string(info.param.in) + "_to_" + std::to_string(info.param.out);
-                         });
+                         [](const testing::TestParamInfo<RatePair>& info)
+                         { return std::to_string(info.param.in) + "_to_" + std::to_string(info.param.out); });
 
 // The noise the requantiser leaves, in LSB^2, measured on decoded 16- and 24-bit files of
 // a 48 kHz tone converted to 44.1 kHz: TPDF adds dither to the rounding (1/4 LSB^2 in all,
@@ -122,8 +123,8 @@ TEST(P2PDither, EveryDitherDecodesWithItsNoiseFloor)
             const std::string out = dir / ("out" + std::to_string(bits) + "_" + std::to_string(quantizer));
             SrcConfigurationP2P config;
             const int subtype = bits == 16 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_24;
-            ASSERT_TRUE(Configure(config, {input}, out, BatchNormal, SF_FORMAT_WAV | subtype, static_cast<int>(fo),
-                                  quantizer));
+            ASSERT_TRUE(
+                Configure(config, {input}, out, BatchNormal, SF_FORMAT_WAV | subtype, static_cast<int>(fo), quantizer));
             config.m_gain = 1.0;
             const RunResult run = RunP2P(config);
             ASSERT_EQ(run.jobsDone, 1) << run.err;
@@ -165,7 +166,7 @@ TEST(P2PDither, EveryDitherDecodesWithItsNoiseFloor)
                 EXPECT_GT(10.0 * std::log10(variance * 12.0), -0.5);
                 EXPECT_LT(10.0 * std::log10(variance / towardZero), 0.5);
             }
-                break;
+            break;
             default:
                 // Shaped: quieter than TPDF where the ear is keen, more noise in all.
                 EXPECT_LT(10.0 * std::log10(low / tpdfLow[b]), -3.0);
@@ -176,4 +177,4 @@ TEST(P2PDither, EveryDitherDecodesWithItsNoiseFloor)
     }
 }
 
-}  // namespace
+} // namespace

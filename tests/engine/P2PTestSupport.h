@@ -22,7 +22,8 @@
 #include "SrcConversionP2P.h"
 #include "SrcPreferences.h"
 
-namespace p2ptest {
+namespace p2ptest
+{
 
 // A fresh folder under the test temp dir, removed with its contents at the end.
 class TempFolder
@@ -75,7 +76,7 @@ struct Audio
 struct Extras
 {
     const QDspBwfInfo* bext = nullptr;
-    std::vector<std::pair<int, std::string>> tags;  // (libsndfile string type, text)
+    std::vector<std::pair<int, std::string>> tags; // (libsndfile string type, text)
 };
 
 inline bool WriteAudio(const std::string& path, int format, int rate, const std::vector<std::vector<double>>& channels,
@@ -136,8 +137,9 @@ inline std::string TargetOf(const SrcConfigurationP2P& config, int file)
 
 // A P2P configuration over the given files (added one by one, smart grouping optional),
 // writing into `destination` with the given target.
-inline bool Configure(SrcConfigurationP2P& config, const std::vector<std::string>& inputs, const std::string& destination,
-                      int batchMode, int format, int rate, int quantizer = 0, bool smart = false)
+inline bool Configure(SrcConfigurationP2P& config, const std::vector<std::string>& inputs,
+                      const std::string& destination, int batchMode, int format, int rate, int quantizer = 0,
+                      bool smart = false)
 {
     UseTestHome();
     for (const std::string& input : inputs)
@@ -184,7 +186,7 @@ struct RunResult
 {
     int jobsDone = 0;
     int allDone = 0;
-    int lastMode = -1;  // processing mode of the last job that began
+    int lastMode = -1; // processing mode of the last job that began
     std::string out;
     std::string err;
 };
@@ -193,8 +195,8 @@ struct RunResult
 using AfterStart = void (*)(SrcConversionP2P& conversion);
 
 // Runs a whole conversion of `config` and returns its events and log.
-inline RunResult RunP2P(SrcConfigurationP2P& config, int blockSize = 32896, const std::string& coeffDir = KORVANE_COEFF_DIR,
-                        AfterStart afterStart = nullptr)
+inline RunResult RunP2P(SrcConfigurationP2P& config, int blockSize = 32896,
+                        const std::string& coeffDir = KORVANE_COEFF_DIR, AfterStart afterStart = nullptr)
 {
     RunResult r;
     EventCatcher catcher;
@@ -227,4 +229,4 @@ inline size_t Count(const std::string& text, const std::string& what)
     return n;
 }
 
-}  // namespace p2ptest
+} // namespace p2ptest

@@ -14,7 +14,8 @@
 
 using namespace p2ptest;
 
-namespace {
+namespace
+{
 
 const int kFloatWav = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
 
@@ -31,7 +32,8 @@ std::vector<double> Tone(size_t n)
 class CommandLineStandIn : public wxEvtHandler
 {
 public:
-    CommandLineStandIn(SrcSimpleConversion& runner, SrcConfigurationSuperBatch& batch) : m_runner(runner), m_batch(batch)
+    CommandLineStandIn(SrcSimpleConversion& runner, SrcConfigurationSuperBatch& batch)
+        : m_runner(runner), m_batch(batch)
     {
         Bind(SrcEvtAllJobsDone, &CommandLineStandIn::OnAllJobsDone, this);
         m_runner.SetNextHandler(this);
@@ -44,7 +46,12 @@ public:
         wxConsoleEventLoop loop;
         m_loop = &loop;
         wxTimer guard;
-        guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { timedOut = true; loop.Exit(); });
+        guard.Bind(wxEVT_TIMER,
+                   [&](wxTimerEvent&)
+                   {
+                       timedOut = true;
+                       loop.Exit();
+                   });
         guard.StartOnce(120000);
         StartNext();
         if (m_batch.Current())
@@ -56,7 +63,7 @@ public:
     std::vector<int> results;
     int finished = 0;
     int failedJobs = 0;
-    int secondStart = -1;  // what a Start while running gave
+    int secondStart = -1; // what a Start while running gave
     bool timedOut = false;
 
 private:
@@ -96,8 +103,7 @@ struct Captured
     std::string err;
 };
 
-template <typename F>
-Captured Capture(F f)
+template <typename F> Captured Capture(F f)
 {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -143,7 +149,7 @@ TEST(Runner, ProgressLinesReportEachNewTenthOnceAndStayFinite)
         uint32_t done, total, rate;
         double elapsed;
         int lastBefore;
-        const char* line;  // nullptr: nothing logged
+        const char* line; // nullptr: nothing logged
         int lastAfter;
     };
     // 10 blocks of 44100 frames at 44.1 kHz: 10 s of audio.
@@ -155,7 +161,7 @@ TEST(Runner, ProgressLinesReportEachNewTenthOnceAndStayFinite)
         {13, 10, 44100, 4.0, 9, "100% remaining time: 00:00:00 speed: 2.500000 [s/s]", 10},
         {3, 10, 0, 1.0, 0, "30% remaining time: 00:00:00 speed: 0.000000 [s/s]", 3},
         {3, 0, 44100, 1.0, 0, nullptr, 0},
-        {2, 10, 44100, 1.0, 9, nullptr, 2},  // a new job starts its tenths afresh
+        {2, 10, 44100, 1.0, 9, nullptr, 2}, // a new job starts its tenths afresh
         {9, 10, 44100, 3600.0 * 9, 2, "90% remaining time: 01:00:00 speed: 0.000278 [s/s]", 9},
     };
     for (const Case& c : cases)
@@ -183,14 +189,14 @@ TEST(Runner, BlockSizeComesFromTheSettingsWithinItsRange)
     UseTestHome();
     struct Case
     {
-        long stored;  // 0x7fffffff: key missing
+        long stored; // 0x7fffffff: key missing
         int expected;
         bool warning;
     };
     const Case cases[] = {
-        {0x7fffffff, 32896, false}, {4096, 4096, false}, {256, 256, false}, {65536, 65536, false},
-        {0, 32896, true},           {-1, 32896, true},   {255, 32896, true}, {65537, 32896, true},
-        {1L << 40, 32896, true},
+        {0x7fffffff, 32896, false}, {4096, 4096, false},  {256, 256, false},
+        {65536, 65536, false},      {0, 32896, true},     {-1, 32896, true},
+        {255, 32896, true},         {65537, 32896, true}, {1L << 40, 32896, true},
     };
     for (const Case& c : cases)
     {
@@ -274,7 +280,7 @@ TEST(Runner, SuperBatchRunsEveryConfigurationToItsEnd)
     }
 
     EXPECT_EQ(FramesOf(TargetOf(first, 0)) > 30000 * 44100 / 48000, true);
-    EXPECT_EQ(FramesOf(TargetOf(second, 0)), 10000);  // three.wav sorts first
+    EXPECT_EQ(FramesOf(TargetOf(second, 0)), 10000); // three.wav sorts first
     EXPECT_EQ(FramesOf(TargetOf(second, 1)), 20000);
 }
 
@@ -292,7 +298,7 @@ TEST(Runner, RefusedConfigurationsLeaveTheRunnerReady)
     ASSERT_EQ(mkdir((dir / "out").c_str(), 0777), 0);
     ASSERT_TRUE(WriteAudio(TargetOf(overwrite, 0), kFloatWav, 44100, {Tone(10)}));
 
-    SrcConfigurationP2P collision;  // a.wav and a.aiff both become a-p2p.wav
+    SrcConfigurationP2P collision; // a.wav and a.aiff both become a-p2p.wav
     ASSERT_TRUE(Configure(collision, {dir / "a.wav", dir / "a.aiff"}, dir / "other", BatchNormal, kFloatWav, 44100));
 
     SrcConfigurationP2P mixed;
@@ -344,6 +350,33 @@ TEST(Runner, RefusedConfigurationsLeaveTheRunnerReady)
     EXPECT_EQ(FramesOf(TargetOf(overwrite, 0)), 3000);
 }
 
+// A job that cannot begin shows only as the conversion's error; the run still ends as usual,
+// and the caller learns how many jobs did not finish (for its exit status).
+TEST(Runner, FailedJobsAreCountedAndTheRunStillEnds)
+{
+    UseTestHome();
+    TempFolder dir;
+    ASSERT_TRUE(WriteAudio(dir / "a.wav", kFloatWav, 48000, {Tone(3000)}));
+    ASSERT_TRUE(WriteAudio(dir / "b.wav", kFloatWav, 44100, {Tone(3000)}));
+    SrcConfigurationP2P config;
+    ASSERT_TRUE(Configure(config, {dir / "a.wav", dir / "b.wav"}, dir / "out", BatchNormal, kFloatWav, 44100));
+    SrcConfigurationSuperBatch batch;
+    ASSERT_EQ(batch.Add(config, false), 0);
+
+    ThePreferences().Write("/Settings/CoeffDir", wxString::FromUTF8((dir / "no coefficients").c_str()));
+    SrcSimpleConversion runner;
+    CommandLineStandIn commandLine(runner, batch);
+    const Captured log = Capture([&] { ASSERT_TRUE(commandLine.Run()); });
+    ThePreferences().DeleteEntry("/Settings/CoeffDir");
+
+    EXPECT_EQ(commandLine.finished, 1);
+    EXPECT_EQ(commandLine.failedJobs, 1);
+    EXPECT_NE(log.err.find("Allocation of sample rate converter failed with 1."), std::string::npos) << log.err;
+    EXPECT_EQ(Find(log.out, "Job 2 of 2 processed.").size(), 1u);
+    EXPECT_EQ(Find(log.out, "Job 1 of 2 processed.").size(), 0u);
+    EXPECT_EQ(Find(log.out, "All jobs processed.").size(), 1u);
+}
+
 // A conversion whose thread cannot be made: a result of its own, and nothing left running.
 TEST(Runner, AConversionThreadThatCannotStartIsReported)
 {
@@ -393,4 +426,4 @@ TEST(Runner, AConversionThreadThatCannotStartIsReported)
     }
 }
 
-}  // namespace
+} // namespace
