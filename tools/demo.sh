@@ -1,18 +1,38 @@
 #!/usr/bin/env bash
-# Installs, builds and shows Korvane's main job on a small input it makes itself.
+# Installs what Korvane needs, builds it, makes a test tone with the signal generator and
+# converts it window-less with the PCM-to-PCM mode, then shows where everything is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
 bash tools/install-deps.sh
 cmake -S . -B build >/dev/null
 cmake --build build -j"$(nproc)"
 
-if [ ! -x build/app/korvane ]; then
+korvane="$root/build/app/korvane"
+demo="$root/build/demo"
+rm -rf "$demo"
+mkdir -p "$demo/converted"
+cd "$demo"
+# The demo never touches the user's own settings.
+export HOME="$demo/home"
+
+echo
+echo "== 1. A test tone: 997 Hz at -3 dBFS, 2 s, stereo, 96 kHz, 24-bit WAV"
+"$korvane" -s -q 997 -a -3 -l 2 -e 96000 -u 24bit -o tone
+tone="$demo/tone.wav"
+ls -l "$tone"
+
+echo
+echo "== 2. Convert it to 44.1 kHz 16-bit WAV with TPDF dither and 0 dB gain"
+if "$korvane" -c p2p -r 44100 -n 16bit -d tpdf -g 0 -t "$demo/converted" "$tone"; then
   echo
-  echo "Korvane is being built step by step. The command line does not exist yet, so there"
-  echo "is nothing to convert with. What this build holds so far:"
-  for lib in dsp config engine app gui history; do
-    [ -f "build/$lib/libkorvane_$lib.a" ] && echo "  - libkorvane_$lib.a"
-  done
-  echo "Run tools/test.sh to see what works."
-  exit 0
+  echo "Source: $tone"
+  echo "Result:"
+  ls -l "$demo/converted"
+else
+  status=$?
+  echo
+  echo "The conversion ended with status $status. Conversions from the command line need the"
+  echo "conversion engine, which is not complete in this build yet; the tone above is real:"
+  echo "  $tone"
 fi

@@ -1,0 +1,28 @@
+#pragma once
+#include <vector>
+
+#include <wx/string.h>
+
+// The process's arguments as the toolkit takes them. Each is read as UTF-8, the encoding of every
+// path here, whatever the locale; an argument that is no valid UTF-8 is read in the locale's
+// encoding, else byte for byte as Latin-1, so no argument is ever dropped or emptied.
+class SrcArguments
+{
+public:
+    SrcArguments(int argc, char** argv);
+    virtual ~SrcArguments() = default;
+    SrcArguments(const SrcArguments&) = delete;
+    SrcArguments& operator=(const SrcArguments&) = delete;
+
+    // Lives as long as this object; ends with a null pointer as argv does.
+    wxChar** Argv() { return pointers.data(); }
+    // A variable because the toolkit's entry takes the count by reference.
+    int& Argc() { return count; }
+
+    static wxString Decode(const char* arg);
+
+private:
+    std::vector<wxString> texts;
+    std::vector<wxChar*> pointers;
+    int count = 0;
+};

@@ -1,0 +1,104 @@
+#pragma once
+#include <memory>
+
+#include <wx/arrstr.h>
+#include <wx/cmdline.h>
+#include <wx/event.h>
+#include <wx/filename.h>
+#include <wx/string.h>
+
+#include "SrcConfigurationSuperBatch.h"
+
+// The option table of the command line: 23 entries and the end record. Every option takes a
+// string; the values are converted and checked by SrcCommandLine, never by the parser.
+extern const wxCmdLineEntryDesc CommandLineOptions[];
+
+// Exit statuses of a run that the command line ends.
+enum
+{
+    SRC_EXIT_SUCCESS = 0,
+    SRC_EXIT_FAILURE = 1,  // a generator, configuration or conversion that failed
+    SRC_EXIT_USAGE = 2,    // options that do not parse or values that are refused
+};
+
+// One run of the command-line signal generator, as the options give it.
+struct SrcGeneratorSettings
+{
+    enum { DSDIFF_FORMAT = 0x0FF10000 };
+    // The most channels one PCM file takes: libsndfile's limit.
+    enum { MAX_CHANNELS = 1024 };
+    // The standard DSDIFF channel IDs end there.
+    enum { MAX_DSD_CHANNELS = 1000 };
+    // The longest signal, in seconds: one day.
+    static constexpr double MAX_LENGTH = 86400.0;
+
+    int format = 0x010000 | 0x0007;  // WAV, 64-bit float
+    int sampleRate = 44100;
+    int channels = 2;
+    double frequency = 1000.0;
+    double amplitudeDb = 0.0;
+    double length = 1.0;
+    wxString extension = "wav";
+    wxFileName target;
+
+    bool IsDsd() const { return format == DSDIFF_FORMAT; }
+};
+
+// The name of a format word's subtype (low 16 bits), "Invalid encoding" for an unknown one.
+const char* GetEncodingDescription(int format);
+
+// Decides from the parsed command line what a start of the program does: sets verbosity,
+// regression-test and tolerant mode, then generates a test signal, converts named source files,
+// runs named configuration files (last first), or collects .src files for a window start.
+// Lives in the application object and runs on the GUI thread only.
+class SrcCommandLine : public wxEvtHandler
+{
+public:
+    SrcCommandLine();
+    ~SrcCommandLine() override;
+    SrcCommandLine(const SrcCommandLine&) = delete;
+    SrcCommandLine& operator=(const SrcCommandLine&) = delete;
+
+    void InitParser(wxCmdLineParser& parser) const;
+    // The help text, built from CommandLineOptions alone.
+    static wxString GetHelpText();
+
+    // False ends the program at start-up (exitStatus tells success from failure).
+    bool Run(const wxCmdLineParser& parser);
+
+    // Writes one test signal from the generator options; failures set exitStatus.
+    void RunSignalGenerator(const wxCmdLineParser& parser);
+    // The generator options over the defaults, with the target name. False, after logging the
+    // one error, for a value that is refused; nothing is created.
+    static bool ReadGeneratorSettings(const wxCmdLineParser& parser, SrcGeneratorSettings& settings);
+    // Converts the named source files: one configuration of the mode, checked into the super batch
+    // and launched. False when nothing could be launched (exitStatus says why).
+    bool RunConversion(const wxCmdLineParser& parser);
+    // The configuration that the conversion options describe. 0 and the configuration, or, after
+    // logging the one error, SRC_EXIT_USAGE for a refused word or SRC_EXIT_FAILURE for an input
+    // that cannot be added.
+    static int SetUpConversion(const wxCmdLineParser& parser, std::unique_ptr<SrcConfiguration>& configuration);
+    // Loads the named configuration files, first to last, into the super batch and launches the
+    // last. False when a file cannot be loaded (nothing runs then) or nothing could be launched.
+    bool ProcessConfigurations(const wxCmdLineParser& parser);
+    // Starts the super batch's current configuration; one that cannot start is logged and dropped
+    // and the next is tried. True while a configuration runs.
+    bool LaunchNext();
+
+    // The settings summary that a run logs before it generates.
+    static wxString GeneratorSummary(const SrcGeneratorSettings& settings);
+
+    // Whether these arguments ask for a window start, decided as Run decides it (parsed against
+    // the same table, nothing written): they parse, ask for no help, name no generator,
+    // conversion or configuration run, and give no verbosity that Run would refuse.
+    static bool IsWindowStart(int argc, wxChar** argv);
+
+    // True: the command line decided the run, so start-up creates no main window.
+    bool handledOnCommandLine = false;
+    // The .src files named as plain parameters, last parameter first.
+    wxArrayString configurationFiles;
+    // The process's exit status as far as the command line has decided it.
+    int exitStatus = SRC_EXIT_SUCCESS;
+    // The configurations still to run; the current one is the last entry.
+    SrcConfigurationSuperBatch superBatch;
+};

@@ -1,0 +1,253 @@
+// The command-line conversion set-up of SrcCommandLine: option words onto a mode configuration.
+#include <climits>
+#include <cmath>
+#include <memory>
+
+#include "SrcCommandLine.h"
+#include "SrcConfigurationD2P.h"
+#include "SrcConfigurationP2D.h"
+#include "SrcConfigurationP2P.h"
+#include "SrcLogMessage.h"
+
+namespace
+{
+int Refuse(const wxString& message, int status)
+{
+    SrcLogMessage(message, SRC_LOG_ERROR);
+    return status;
+}
+
+// Options f, n and d of the two modes with a PCM target (the same fields in both).
+template <typename C>
+int SetPcmTarget(C& c, const wxCmdLineParser& parser, const wxString& mode)
+{
+    wxString value;
+    if (parser.Found("f", &value))
+    {
+        const struct
+        {
+            const char* word;
+            int major;
+        } formats[] = {{"wav", 0x010000}, {"aif", 0x020000}, {"rf64", 0x220000}, {"sd2", 0x160000}, {"mat", 0x0C0000},
+                       {"caf", 0x180000}, {"raw", 0x040000}, {"flac", 0x170000}, {"ogg", 0x200000}};
+        bool known = false;
+        for (const auto& f : formats)
+            if (value == f.word)
+            {
+                c.m_targetFormat.format = f.major | (c.m_targetFormat.format & 0xFFFF);
+                known = true;
+            }
+        if (!known)
+            return Refuse("Invalid target format for P2P/D2P conversions.", SRC_EXIT_USAGE);
+    }
+    if (parser.Found("n", &value))
+    {
+        const struct
+        {
+            const char* word;
+            int subtype;
+        } numbers[] = {{"32bit", 4}, {"24bit", 3}, {"16bit", 2}, {"float", 6}, {"double", 7}, {"vorbis", 0x60}};
+        bool known = false;
+        for (const auto& n : numbers)
+            if (value == n.word)
+            {
+                c.m_targetFormat.format = (c.m_targetFormat.format & 0x0FFF0000) | n.subtype;
+                known = true;
+            }
+        if (!known)
+            return Refuse("Invalid target number format for P2P conversions.", SRC_EXIT_USAGE);
+    }
+    if (parser.Found("d", &value))
+    {
+        const struct
+        {
+            const char* word;
+            int quantizer;
+        } dithers[] = {{"off", 4}, {"tpdf", 0}, {"powr1", 1}, {"powr2", 2}, {"powr3", 3}};
+        bool known = false;
+        for (const auto& d : dithers)
+            if (value == d.word)
+            {
+                c.m_quantizer = d.quantizer;
+                known = true;
+            }
+        if (!known)
+            return Refuse("Invalid dither mode for " + mode + " conversions.", SRC_EXIT_USAGE);
+    }
+    return SRC_EXIT_SUCCESS;
+}
+
+int SetDsdTarget(SrcConfigurationP2D& c, const wxCmdLineParser& parser)
+{
+    wxString value;
+    if (parser.Found("f", &value))
+    {
+        if (value != "dff")
+            return Refuse("Invalid target format for P2D conversions.", SRC_EXIT_USAGE);
+        c.m_dsdFileType = 1;
+    }
+    if (parser.Found("n", &value))
+        return Refuse("Number format not supported in P2D conversions.", SRC_EXIT_USAGE);
+    if (parser.Found("d", &value))
+    {
+        if (value == "off")
+            c.SetDither(false);
+        else if (value == "tpdf")
+            c.SetDither(true);
+        else
+            return Refuse("Invalid dither mode for P2D conversions.", SRC_EXIT_USAGE);
+    }
+    return SRC_EXIT_SUCCESS;
+}
+
+template <typename C>
+int AddInputs(C& c, const wxCmdLineParser& parser)
+{
+    for (size_t i = 0; i < parser.GetParamCount(); ++i)
+    {
+        const int result = c.AddInputFile(wxFileName(parser.GetParam(i)), true);
+        if (result != 0)
+            return Refuse("Adding input to configuration failed with \"" + c.GetErrorText(result) + "\"",
+                          SRC_EXIT_FAILURE);
+    }
+    return SRC_EXIT_SUCCESS;
+}
+}  // namespace
+
+int SrcCommandLine::SetUpConversion(const wxCmdLineParser& parser, std::unique_ptr<SrcConfiguration>& configuration)
+{
+    configuration.reset();
+    wxString mode;
+    parser.Found("c", &mode);
+    std::unique_ptr<SrcConfigurationP2P> p2p;
+    std::unique_ptr<SrcConfigurationP2D> p2d;
+    std::unique_ptr<SrcConfigurationD2P> d2p;
+    SrcConfiguration* c = nullptr;
+    int status = SRC_EXIT_SUCCESS;
+    if (mode == "p2p")
+    {
+        p2p.reset(new SrcConfigurationP2P);
+        c = p2p.get();
+        status = AddInputs(*p2p, parser);
+    }
+    else if (mode == "p2d")
+    {
+        p2d.reset(new SrcConfigurationP2D);
+        c = p2d.get();
+        status = AddInputs(*p2d, parser);
+    }
+    else if (mode == "d2p")
+    {
+        d2p.reset(new SrcConfigurationD2P);
+        c = d2p.get();
+        status = AddInputs(*d2p, parser);
+    }
+    else
+        return Refuse("No or wrong conversion mode specified.", SRC_EXIT_USAGE);
+    if (status != SRC_EXIT_SUCCESS)
+        return status;
+
+    wxString value;
+    if (parser.Found("r", &value))
+    {
+        long rate = 0;
+        if (!value.ToCLong(&rate, 10))
+            return Refuse("Target sample rate not an integer.", SRC_EXIT_USAGE);
+        // A number that no int holds would reach the configuration as another rate.
+        if (rate < INT_MIN || rate > INT_MAX)
+            return Refuse("Target sample rate out of range.", SRC_EXIT_USAGE);
+        c->SetTargetRate(static_cast<int>(rate));
+    }
+    if (parser.Found("t", &value))
+        c->m_destination = value;
+    if (p2p)
+        status = SetPcmTarget(*p2p, parser, "P2P");
+    else if (d2p)
+        status = SetPcmTarget(*d2p, parser, "D2P");
+    else
+        status = SetDsdTarget(*p2d, parser);
+    if (status != SRC_EXIT_SUCCESS)
+        return status;
+    if (parser.Found("g", &value))
+    {
+        double dB = 0.0;
+        if (!value.ToCDouble(&dB))
+            return Refuse("Gain not a integer/floating point number.", SRC_EXIT_USAGE);
+        const double gain = std::pow(10.0, dB / 20.0);
+        if (!std::isfinite(dB) || !std::isfinite(gain))
+            return Refuse("Gain must be a finite number of dB.", SRC_EXIT_USAGE);
+        c->m_gain = gain;
+    }
+    if (parser.Found("b", &value))
+    {
+        const char* const words[] = {"normal", "smart", "all", "split"};
+        int batch = -1;
+        for (int b = 0; b < 4; ++b)
+            if (value == words[b])
+                batch = b;
+        if (batch < 0)
+            return Refuse("Invalid batch mode.", SRC_EXIT_USAGE);
+        c->m_batchMode = batch;
+    }
+    if (p2p)
+        configuration.reset(p2p.release());
+    else if (p2d)
+        configuration.reset(p2d.release());
+    else
+        configuration.reset(d2p.release());
+    return SRC_EXIT_SUCCESS;
+}
+
+bool SrcCommandLine::RunConversion(const wxCmdLineParser& parser)
+{
+    std::unique_ptr<SrcConfiguration> configuration;
+    const int status = SetUpConversion(parser, configuration);
+    if (status != SRC_EXIT_SUCCESS)
+    {
+        exitStatus = status;
+        return false;
+    }
+    // The super batch checks it and keeps a copy; its failure is logged there.
+    if (superBatch.Add(*configuration, true) != 0)
+    {
+        exitStatus = SRC_EXIT_FAILURE;
+        return false;
+    }
+    return LaunchNext();
+}
+
+bool SrcCommandLine::ProcessConfigurations(const wxCmdLineParser& parser)
+{
+    for (size_t i = 0; i < parser.GetParamCount(); ++i)
+    {
+        const wxString param = parser.GetParam(i);
+        SrcLogMessage("Loading " + param + "...", SRC_LOG_INFO);
+        wxString reason;
+        const int result = superBatch.AddFromFile(wxFileName(param), true, &reason);
+        if (result != 0)
+        {
+            // Nothing runs, not even the files added before: the user named them as one batch.
+            if (reason.empty())
+                reason = SrcConfigurationSuperBatch::GetErrorText(result);
+            SrcLogMessage("Loading " + param + " failed: " + reason, SRC_LOG_ERROR);
+            exitStatus = SRC_EXIT_FAILURE;
+            return false;
+        }
+        SrcLogMessage("Success.", SRC_LOG_INFO);
+    }
+    return LaunchNext();
+}
+
+bool SrcCommandLine::LaunchNext()
+{
+    // The window-less runner comes with the conversion engine.
+    while (superBatch.Current())
+    {
+        SrcLogMessage("Launching conversion failed with: Conversions are not available in this build yet.",
+                      SRC_LOG_ERROR);
+        exitStatus = SRC_EXIT_FAILURE;
+        superBatch.RemoveCurrent();
+    }
+    SrcLogMessage("No configurations left to process.", SRC_LOG_INFO);
+    return false;
+}
