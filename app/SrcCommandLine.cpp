@@ -6,6 +6,7 @@
 #include <wx/msgout.h>
 
 #include "QDspRandomSeed.h"
+#include "SrcConversionBase.h"
 #include "SrcLogMessage.h"
 #include "SrcWrapText.h"
 
@@ -80,9 +81,16 @@ protected:
 };
 }  // namespace
 
-SrcCommandLine::SrcCommandLine() {}
+SrcCommandLine::SrcCommandLine()
+{
+    runner.SetNextHandler(this);
+    Bind(SrcEvtAllJobsDone, &SrcCommandLine::OnConversionDone, this);
+}
 
-SrcCommandLine::~SrcCommandLine() {}
+SrcCommandLine::~SrcCommandLine()
+{
+    runner.SetNextHandler(nullptr);
+}
 
 void SrcCommandLine::InitParser(wxCmdLineParser& parser) const
 {
@@ -147,7 +155,8 @@ bool SrcCommandLine::Run(const wxCmdLineParser& parser)
     }
     if (parser.Found("T"))
     {
-        // TODO runner flags
+        runner.SetIgnoreOverwrites(true);
+        runner.SetIgnoreCollisions(true);
         SrcLogMessage("Korvane has been set into tolerant mode.", SRC_LOG_INFO);
     }
     if (parser.Found("s"))

@@ -8,6 +8,7 @@
 #include <wx/string.h>
 
 #include "SrcConfigurationSuperBatch.h"
+#include "SrcSimpleConversion.h"
 
 // The option table of the command line: 23 entries and the end record. Every option takes a
 // string; the values are converted and checked by SrcCommandLine, never by the parser.
@@ -84,6 +85,8 @@ public:
     // Starts the super batch's current configuration; one that cannot start is logged and dropped
     // and the next is tried. True while a configuration runs.
     bool LaunchNext();
+    // A configuration has finished: the next starts, or the process ends with exitStatus.
+    void OnConversionDone(wxThreadEvent& event);
 
     // The settings summary that a run logs before it generates.
     static wxString GeneratorSummary(const SrcGeneratorSettings& settings);
@@ -93,6 +96,9 @@ public:
     // conversion or configuration run, and give no verbosity that Run would refuse.
     static bool IsWindowStart(int argc, wxChar** argv);
 
+    // The window-less runner; this object is its next event handler, so the all-jobs-done event
+    // that the runner has handled reaches OnConversionDone.
+    SrcSimpleConversion runner;
     // True: the command line decided the run, so start-up creates no main window.
     bool handledOnCommandLine = false;
     // The .src files named as plain parameters, last parameter first.

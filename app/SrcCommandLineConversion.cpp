@@ -1,7 +1,10 @@
 // The command-line conversion set-up of SrcCommandLine: option words onto a mode configuration.
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+
+#include <wx/evtloop.h>
 
 #include "SrcCommandLine.h"
 #include "SrcConfigurationD2P.h"
@@ -240,14 +243,31 @@ bool SrcCommandLine::ProcessConfigurations(const wxCmdLineParser& parser)
 
 bool SrcCommandLine::LaunchNext()
 {
-    // The window-less runner comes with the conversion engine.
-    while (superBatch.Current())
+    while (SrcConfiguration* current = superBatch.Current())
     {
-        SrcLogMessage("Launching conversion failed with: Conversions are not available in this build yet.",
-                      SRC_LOG_ERROR);
+        const int result = runner.Start(current);
+        if (result == SimpleConversionOk)
+            return true;
+        SrcLogMessage("Launching conversion failed with: " + SrcSimpleConversion::GetErrorText(result), SRC_LOG_ERROR);
         exitStatus = SRC_EXIT_FAILURE;
         superBatch.RemoveCurrent();
     }
     SrcLogMessage("No configurations left to process.", SRC_LOG_INFO);
     return false;
+}
+
+void SrcCommandLine::OnConversionDone(wxThreadEvent&)
+{
+    // The runner has counted the jobs that did not finish; the next configuration runs anyway.
+    if (runner.GetFailedJobCount() > 0)
+        exitStatus = SRC_EXIT_FAILURE;
+    superBatch.RemoveCurrent();
+    if (LaunchNext())
+        return;
+    // Leaving the loop, not exit(): the toolkit then shuts down cleanly and the program's entry
+    // returns the status.
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+        loop->Exit(exitStatus);
+    else
+        std::exit(exitStatus);
 }
