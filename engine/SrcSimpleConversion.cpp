@@ -6,8 +6,12 @@
 #include <wx/timer.h>
 
 #include "SrcConfiguration.h"
+#include "SrcConfigurationD2P.h"
+#include "SrcConfigurationP2D.h"
 #include "SrcConfigurationP2P.h"
 #include "SrcConversionBase.h"
+#include "SrcConversionD2P.h"
+#include "SrcConversionP2D.h"
 #include "SrcConversionP2P.h"
 #include "SrcLogMessage.h"
 #include "SrcPreferences.h"
@@ -157,6 +161,29 @@ SrcConversionBase* SrcSimpleConversion::CreateConversion(const wxString& module,
         p2p->bufferSize = blockSize;
         p2p->coefficientDir = coefficients;
         return p2p;
+    }
+    // Window-less: a PCM-to-DSD conversion gets no history window.
+    if (SrcConfigurationP2D* p2dConfiguration = dynamic_cast<SrcConfigurationP2D*>(configuration))
+    {
+        if (module != "P2D")
+            return nullptr;
+        const int blockSize = ReadBlockSize(module);
+        const wxString coefficients = ReadCoefficientDirectory();
+        SrcConversionP2D* p2d = new SrcConversionP2D(this, p2dConfiguration);
+        p2d->bufferSize = blockSize;
+        p2d->coefficientDir = coefficients;
+        return p2d;
+    }
+    if (SrcConfigurationD2P* d2pConfiguration = dynamic_cast<SrcConfigurationD2P*>(configuration))
+    {
+        if (module != "D2P")
+            return nullptr;
+        const int blockSize = ReadBlockSize(module);
+        const wxString coefficients = ReadCoefficientDirectory();
+        SrcConversionD2P* d2p = new SrcConversionD2P(this, d2pConfiguration);
+        d2p->bufferSize = blockSize;
+        d2p->coefficientDir = coefficients;
+        return d2p;
     }
     return nullptr;
 }

@@ -1,0 +1,427 @@
+// End-to-end DSD-to-PCM conversions of a 60 s stereo DSD64 DSDIFF file (997 Hz at -6 dBFS
+// left, 1499 Hz right, modulated by the 10th-order loop) to 32-bit float WAV at 88.2 and
+// 44.1 kHz, with ffmpeg (Debian's package, its default resampler and soxr) decoding the
+// same file to the same rate beside them. Every run is a process of its own: the wall
+// time includes start-up on both sides and "peak_MB" is that process's peak resident set.
+// Both outputs go through the same meter: a Kaiser-windowed DFT of 1.5 s of the left
+// channel from 10 s on, "ND_dB" being the noise and distortion from 20 Hz to 20 kHz
+// relative to the tone; "ideal_dB" is the same figure of an ideal brick-wall decoding of
+// the bits themselves, the floor that no decoder can pass.
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <complex>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <wx/filename.h>
+#include <wx/init.h>
+
+#include "QDspChannelsChunk.h"
+#include "QDspCompressionTypeChunk.h"
+#include "QDspDffFile.h"
+#include "QDspInterpolDs.h"
+#include "QDspSampleRateChunk.h"
+#include "SrcConfigurationD2P.h"
+#include "SrcConversionBase.h"
+#include "SrcConversionD2P.h"
+#include "SrcPreferences.h"
+
+extern char** environ;
+
+namespace
+{
+
+const double kSeconds = 60.0, kMeterStart = 10.0;
+const int kDsdRate = 2822400;
+
+std::string Folder()
+{
+    static std::string folder;
+    if (folder.empty())
+    {
+        char pattern[] = "/tmp/korvane_d2pbench_XXXXXX";
+        if (mkdtemp(pattern))
+            folder = pattern;
+    }
+    return folder;
+}
+
+// Written once, modulated here block by block.
+std::string Input()
+{
+    const std::string path = Folder() + "/in.dff";
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0)
+        return path;
+    QDspChannelsChunk* ids = new QDspChannelsChunk();
+    ids->SetStandardIds(2);
+    QDspDffFile file;
+    if (file.OpenWrite(path.c_str(), ids, new QDspSampleRateChunk(kDsdRate), new QDspCompressionTypeChunk(), nullptr,
+                       nullptr, nullptr) != QDSP_DFF_OK)
+        return std::string();
+    QDspInterpolDs modulators[2];
+    for (QDspInterpolDs& m : modulators)
+        if (m.Init(2, kDsdRate, true, true, false, false, 1.0, 24) != 0)
+            return std::string();
+    const uint64_t samples = static_cast<uint64_t>(kSeconds * kDsdRate);
+    const uint32_t block = 1u << 20;
+    std::vector<double> x(block);
+    std::vector<char> bytes[2] = {std::vector<char>(block / 8), std::vector<char>(block / 8)};
+    std::vector<unsigned char> frames(block / 8 * 2);
+    const double amplitude = std::pow(10.0, -6.0 / 20.0), frequency[2] = {997.0, 1499.0};
+    for (uint64_t start = 0; start < samples; start += block)
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            for (uint32_t i = 0; i < block; ++i)
+                x[i] = amplitude * std::sin(2.0 * M_PI * frequency[c] * static_cast<double>(start + i) / kDsdRate);
+            modulators[c].Process(bytes[c].data(), x.data(), block, 1);
+        }
+        for (uint32_t i = 0; i < block / 8; ++i)
+        {
+            frames[2 * i] = static_cast<unsigned char>(bytes[0][i]);
+            frames[2 * i + 1] = static_cast<unsigned char>(bytes[1][i]);
+        }
+        if (file.WriteDsd(frames.data(), block / 8) != QDSP_DFF_OK)
+            return std::string();
+    }
+    return file.Close() == QDSP_DFF_OK ? path : std::string();
+}
+
+typedef std::complex<double> Complex;
+
+void Fft(std::vector<Complex>& a)
+{
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i)
+    {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(a[i], a[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1)
+    {
+        const Complex step = std::polar(1.0, -2.0 * M_PI / static_cast<double>(len));
+        for (size_t i = 0; i < n; i += len)
+        {
+            Complex w = 1.0;
+            for (size_t j = 0; j < len / 2; ++j, w *= step)
+            {
+                const Complex u = a[i + j], v = a[i + j + len / 2] * w;
+                a[i + j] = u + v;
+                a[i + j + len / 2] = u - v;
+            }
+        }
+    }
+}
+
+double BesselI0(double x)
+{
+    double sum = 1.0, term = 1.0;
+    for (int k = 1; k < 500 && term * term >= 1e-18 * sum; ++k)
+    {
+        term *= (x / 2.0) / k;
+        sum += term * term;
+    }
+    return sum;
+}
+
+// Noise and distortion from 20 Hz to 20 kHz relative to the 997 Hz tone, in dB; Kaiser
+// beta 20, ten bins each side of the tone left out.
+double NoiseReTone(const std::vector<double>& x, double rate)
+{
+    const size_t n = x.size();
+    const double norm = BesselI0(20.0);
+    std::vector<Complex> z(n);
+    double sumW = 0.0, sumW2 = 0.0;
+    Complex tone = 0.0;
+    const double omega = 2.0 * M_PI * 997.0 / rate;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double r = 2.0 * static_cast<double>(i) / static_cast<double>(n - 1) - 1.0;
+        const double w = BesselI0(20.0 * std::sqrt(std::max(0.0, 1.0 - r * r))) / norm;
+        sumW += w;
+        sumW2 += w * w;
+        z[i] = w * x[i];
+        tone += z[i] * std::polar(1.0, -omega * static_cast<double>(i));
+    }
+    Fft(z);
+    const double bin = rate / static_cast<double>(n);
+    const size_t toneBin = static_cast<size_t>(std::llround(997.0 / bin));
+    double power = 0.0;
+    for (size_t k = static_cast<size_t>(std::ceil(20.0 / bin)); k <= static_cast<size_t>(20000.0 / bin); ++k)
+        if (k + 10 < toneBin || k > toneBin + 10)
+            power += std::norm(z[k]);
+    const double amplitude = 2.0 * std::abs(tone) / sumW;
+    return 10.0 * std::log10((2.0 * power / (sumW2 * static_cast<double>(n))) / (0.5 * amplitude * amplitude));
+}
+
+size_t MeterLength(int rate)
+{
+    return rate == 44100 ? (size_t(1) << 16) : (size_t(1) << 17);
+}
+
+// The meter on the left channel of a PCM file; NaN when it cannot be read.
+double MeasurePcm(const std::string& path)
+{
+    SF_INFO info = SF_INFO();
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f)
+        return NAN;
+    const size_t n = MeterLength(info.samplerate);
+    const sf_count_t first = static_cast<sf_count_t>(kMeterStart * info.samplerate);
+    std::vector<double> frames(n * static_cast<size_t>(info.channels));
+    const bool ok = sf_seek(f, first, SEEK_SET) == first &&
+                    sf_readf_double(f, frames.data(), static_cast<sf_count_t>(n)) == static_cast<sf_count_t>(n);
+    const double rate = info.samplerate;
+    sf_close(f);
+    if (!ok)
+        return NAN;
+    std::vector<double> x(n);
+    for (size_t i = 0; i < n; ++i)
+        x[i] = frames[i * static_cast<size_t>(info.channels)];
+    return NoiseReTone(x, rate);
+}
+
+// The meter on the bits of the same span, decoded without any filter but the band sum.
+double MeasureBits(const std::string& path, int pcmRate)
+{
+    QDspDffFile file;
+    if (file.OpenRead(path.c_str()) != QDSP_DFF_OK)
+        return NAN;
+    const size_t count = MeterLength(pcmRate) * static_cast<size_t>(kDsdRate / pcmRate);
+    const uint64_t skip = static_cast<uint64_t>(kMeterStart * kDsdRate) / 8;
+    std::vector<unsigned char> frames(1 << 16);
+    for (uint64_t done = 0; done < skip;)
+    {
+        const uint64_t n = std::min<uint64_t>(skip - done, frames.size() / 2);
+        file.ReadDsd(frames.data(), n);
+        done += n;
+    }
+    frames.resize(count / 8 * 2);
+    file.ReadDsd(frames.data(), count / 8);
+    std::vector<double> x(count);
+    for (size_t k = 0; k < count; ++k)
+        x[k] = (frames[(k / 8) * 2] >> (7 - k % 8)) & 1 ? 1.0 : -1.0;
+    return NoiseReTone(x, kDsdRate);
+}
+
+class Catcher : public wxEvtHandler
+{
+public:
+    void QueueEvent(wxEvent* event) override
+    {
+        const bool all = event->GetEventType() == SrcEvtAllJobsDone;
+        const bool job = event->GetEventType() == SrcEvtJobDone;
+        delete event;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_jobs += job ? 1 : 0;
+        m_done = m_done || all;
+        m_cv.notify_all();
+    }
+    int Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait(lock, [this] { return m_done; });
+        return m_jobs;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_done = false;
+    int m_jobs = 0;
+};
+
+// The child's whole life: one conversion at the default block size.
+int ConvertInChild(const std::string& input, const std::string& destination, int rate, std::string& target)
+{
+    setenv("HOME", Folder().c_str(), 1);
+    wxInitializer init;
+    if (!init.IsOk())
+        return 2;
+    int result = 0;
+    {
+        SrcConfigurationD2P config;
+        if (config.AddInputFile(wxFileName(wxString::FromUTF8(input.c_str())), false) != 0)
+            return 3;
+        config.m_destination = wxString::FromUTF8(destination.c_str());
+        config.m_batchMode = BatchNormal;
+        config.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        config.m_targetFormat.samplerate = rate;
+        if (config.Check(false) != 0)
+            return 4;
+        target = std::string(config.GetTargetPath(0).utf8_str());
+        Catcher catcher;
+        SrcConversionD2P conversion(&catcher, &config);
+        conversion.bufferSize = 32896;
+        conversion.coefficientDir = KORVANE_COEFF_DIR;
+        if (conversion.Create() != 0 || conversion.Run() != 0)
+            return 5;
+        result = catcher.Wait() == 1 ? 0 : 6;
+    }
+    SrcClosePreferences();
+    return result;
+}
+
+struct ChildResult
+{
+    bool ok = false;
+    double seconds = 0.0;
+    double peakMb = 0.0;
+};
+
+ChildResult Await(pid_t pid, std::chrono::steady_clock::time_point t0)
+{
+    ChildResult r;
+    int status = 0;
+    struct rusage usage;
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return r;
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    r.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0; // kB on Linux
+    return r;
+}
+
+ChildResult RunKorvane(const std::string& input, const std::string& destination, int rate)
+{
+    std::fflush(nullptr);
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        if (!freopen("/dev/null", "w", stdout))
+            _exit(7);
+        std::string target;
+        _exit(ConvertInChild(input, destination, rate, target));
+    }
+    if (pid < 0)
+        return ChildResult();
+    return Await(pid, t0);
+}
+
+ChildResult RunFfmpeg(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid;
+    if (posix_spawnp(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return ChildResult();
+    return Await(pid, t0);
+}
+
+void Report(benchmark::State& state, double fastest, double peak, double nd, int rate, const std::string& input)
+{
+    state.counters["peak_MB"] = peak;
+    state.counters["x_realtime"] = kSeconds / fastest;
+    state.counters["ND_dB"] = nd;
+    state.counters["ideal_dB"] = MeasureBits(input, rate);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kSeconds * kDsdRate));
+}
+
+void BM_KorvaneD2P(benchmark::State& state)
+{
+    const int rate = static_cast<int>(state.range(0));
+    const std::string input = Input();
+    const std::string destination = Folder() + "/korvane_out" + std::to_string(rate);
+    if (input.empty())
+    {
+        state.SkipWithError("cannot write the input");
+        return;
+    }
+    double peak = 0.0, fastest = 1e30;
+    for (auto _ : state)
+    {
+        const ChildResult r = RunKorvane(input, destination, rate);
+        if (!r.ok)
+        {
+            state.SkipWithError("the conversion failed");
+            return;
+        }
+        state.SetIterationTime(r.seconds);
+        peak = std::max(peak, r.peakMb);
+        fastest = std::min(fastest, r.seconds);
+    }
+    // The target's name comes from the configuration: the only file the run wrote.
+    std::string target;
+    for (const auto& entry : std::filesystem::directory_iterator(destination))
+        target = entry.path().string();
+    Report(state, fastest, peak, MeasurePcm(target), rate, input);
+}
+
+void BM_Ffmpeg(benchmark::State& state)
+{
+    const int rate = static_cast<int>(state.range(0));
+    const bool soxr = state.range(1) != 0;
+    const std::string input = Input();
+    const std::string output = Folder() + "/ffmpeg_out.wav";
+    if (input.empty())
+    {
+        state.SkipWithError("cannot write the input");
+        return;
+    }
+    std::vector<std::string> args = {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y", "-i", input};
+    if (soxr)
+        args.insert(args.end(), {"-af", "aresample=resampler=soxr:precision=28"});
+    args.insert(args.end(), {"-ar", std::to_string(rate), "-c:a", "pcm_f32le", output});
+    state.SetLabel(soxr ? "soxr precision 28" : "default resampler");
+    double peak = 0.0, fastest = 1e30;
+    for (auto _ : state)
+    {
+        const ChildResult r = RunFfmpeg(args);
+        if (!r.ok)
+        {
+            state.SkipWithError("ffmpeg failed or is missing: KORVANE_BENCH_PEERS=1 bash tools/install-deps.sh");
+            return;
+        }
+        state.SetIterationTime(r.seconds);
+        peak = std::max(peak, r.peakMb);
+        fastest = std::min(fastest, r.seconds);
+    }
+    Report(state, fastest, peak, MeasurePcm(output), rate, input);
+}
+
+} // namespace
+
+// Arguments: target rate (and for ffmpeg whether it resamples through soxr).
+BENCHMARK(BM_KorvaneD2P)->Arg(88200)->Arg(44100)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ffmpeg)
+    ->Args({88200, 0})
+    ->Args({44100, 0})
+    ->Args({88200, 1})
+    ->Args({44100, 1})
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(Folder(), ec);
+    return 0;
+}

@@ -1,0 +1,342 @@
+#include "SrcConversionD2P.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+
+#include "QDspBwfInfo.h"
+#include "QDspRateIndex.h"
+#include "SrcConfigurationD2P.h"
+#include "SrcConversionUtil.h"
+#include "SrcLogMessage.h"
+
+namespace
+{
+uint32_t Cut32(uint64_t value)
+{
+    return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value);
+}
+
+// The eight samples of every byte value, the most significant bit first.
+struct BitTable
+{
+    double samples[256][8];
+    BitTable()
+    {
+        for (int b = 0; b < 256; ++b)
+            for (int k = 0; k < 8; ++k)
+                samples[b][k] = (b >> (7 - k)) & 1 ? 1.0 : -1.0;
+    }
+};
+const BitTable kBits;
+} // namespace
+
+SrcConversionD2P::SrcConversionD2P(wxEvtHandler* handler, SrcConfigurationD2P* configuration)
+    : SrcConversionBase(handler, configuration), m_blocksRead(0), m_longestInput(0), m_d2p(configuration), m_dsdRate(0),
+      m_outRate(0), m_latency(0.0), m_inputBlock(0), m_maxBlocks(0)
+{
+}
+
+SrcConversionD2P::~SrcConversionD2P()
+{
+    // The job loop uses the members below; it must have ended before they go.
+    StopConversion();
+    ClearSources();
+}
+
+void SrcConversionD2P::UnpackBits(double* __restrict out, const unsigned char* __restrict in, uint32_t bytes,
+                                  int stride)
+{
+    for (uint32_t i = 0; i < bytes; ++i)
+        std::memcpy(out + 8 * static_cast<size_t>(i), kBits.samples[in[static_cast<size_t>(i) * stride]],
+                    sizeof kBits.samples[0]);
+}
+
+void SrcConversionD2P::ClearSources()
+{
+    // Each source closes with its destructor.
+    m_sources.clear();
+    m_resamplers.clear();
+}
+
+bool SrcConversionD2P::CollectJob(int job, std::vector<std::string>& inputs, std::vector<std::string>& targets,
+                                  std::vector<QDspSinkFormat>& formats, int& channels)
+{
+    const SrcConfigurationD2P& config = *m_d2p;
+    const std::vector<const SrcInputFileInfoDsd*> records = config.GetJobInputs(static_cast<unsigned>(job));
+    const std::vector<int> numbers = config.GetJobTargets(static_cast<unsigned>(job));
+    if (records.empty() || numbers.empty())
+    {
+        SrcLogMessage(wxString::Format("Job %i has no input or no target.", job), SRC_LOG_ERROR);
+        return false;
+    }
+    m_dsdRate = records[0]->GetSampleRate();
+    channels = 0;
+    for (const SrcInputFileInfoDsd* record : records)
+    {
+        channels += record->GetChannels();
+        inputs.emplace_back();
+        if (!SrcPathToBytes(record->GetFullPath(), inputs.back()))
+            return false;
+    }
+    const bool split = config.m_batchMode == BatchSplit;
+    if (channels <= 0 || (split && static_cast<int>(numbers.size()) != channels))
+    {
+        SrcLogMessage(
+            wxString::Format("Job %i has %i channels but %i targets.", job, channels, static_cast<int>(numbers.size())),
+            SRC_LOG_ERROR);
+        return false;
+    }
+    for (int number : numbers)
+    {
+        targets.emplace_back();
+        if (!SrcPathToBytes(config.GetTargetPath(number), targets.back()))
+            return false;
+        QDspSinkFormat format = config.m_targetFormat;
+        format.channels = split ? 1 : channels;
+        formats.push_back(format);
+    }
+    return true;
+}
+
+bool SrcConversionD2P::BeginJob(int job)
+{
+    ClearSources();
+    m_latency = 0.0;
+    m_blocksRead = 0;
+    m_longestInput = 0;
+    if (!SrcConversionBase::BeginJob(job))
+        return false;
+    if (!SrcCheckBlockSize(bufferSize, ""))
+        return false;
+
+    const SrcConfigurationD2P& config = *m_d2p;
+    m_outRate = config.GetTargetRate();
+    std::vector<std::string> inputs, targets;
+    std::vector<QDspSinkFormat> formats;
+    int channels = 0;
+    if (!CollectJob(job, inputs, targets, formats, channels))
+        return false;
+    SetChannelCount(channels);
+    SetProcessingMode(PerChannelThreads);
+
+    // Whole bytes per block.
+    const uint32_t block = (static_cast<uint32_t>(bufferSize) + 7) / 8 * 8;
+    QDspSrc prototype;
+    int result = prototype.Init(QDspIndexFromRate(m_dsdRate), QDspIndexFromRate(m_outRate),
+                                std::string(coefficientDir.utf8_str()), block);
+    if (result != 0)
+    {
+        SrcLogMessage(wxString::Format("Allocation of sample rate converter failed with %i.", result), SRC_LOG_ERROR);
+        return false;
+    }
+    m_inputBlock = prototype.GetInputBlockSize();
+    const uint32_t outputBlock = prototype.GetOutputBlockSize();
+    // A block must be whole bytes of every channel: a partial byte would shift the bits.
+    if (m_inputBlock == 0 || m_inputBlock % 8 != 0 || outputBlock == 0)
+    {
+        SrcLogMessage(wxString::Format("The sample rate converter takes %u DSD samples per block, not a positive "
+                                       "multiple of 8.",
+                                       m_inputBlock),
+                      SRC_LOG_ERROR);
+        return false;
+    }
+    m_resamplers.assign(static_cast<size_t>(channels), prototype);
+    m_latency = prototype.GetLatency();
+    const uint64_t padding = SrcLatencyPadding(m_latency, prototype.GetRatio());
+    SrcLogLatency(m_latency, padding);
+
+    // Room for all first: an open file must not move.
+    m_sources.reserve(inputs.size());
+    m_channelFirstByte.clear();
+    m_channelStride.clear();
+    const uint64_t frames = m_inputBlock / 8;
+    for (const std::string& path : inputs)
+    {
+        m_sources.emplace_back();
+        QDspDffFile& source = m_sources.back();
+        result = source.OpenRead(path.c_str());
+        if (result != QDSP_DFF_OK)
+        {
+            SrcLogMessage(wxString::Format("Initialization of DSD source \"%s\" failed with %i.",
+                                           wxString::FromUTF8(path.c_str()), result),
+                          SRC_LOG_ERROR);
+            return false;
+        }
+        if (static_cast<int>(source.GetSampleRate()) != m_dsdRate)
+        {
+            // The file changed since the configuration was checked: its converter would be wrong.
+            SrcLogMessage(wxString::Format("DSD source \"%s\" has %u Hz now, %i Hz expected.",
+                                           wxString::FromUTF8(path.c_str()), source.GetSampleRate(), m_dsdRate),
+                          SRC_LOG_ERROR);
+            return false;
+        }
+        const uint64_t samples = source.GetByteFrameCount() * 8;
+        if (samples > m_longestInput)
+            m_longestInput = samples;
+        source.SetTrailingSilence(padding > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(padding));
+        // The source's byte frames follow those of the sources before it.
+        const uint64_t first = frames * m_channelStride.size();
+        for (int c = 0; c < source.GetChannelCount(); ++c)
+        {
+            m_channelFirstByte.push_back(static_cast<uint32_t>(std::min<uint64_t>(first + c, UINT32_MAX)));
+            m_channelStride.push_back(source.GetChannelCount());
+        }
+    }
+    if (static_cast<int>(m_channelStride.size()) != channels)
+    {
+        SrcLogMessage(wxString::Format("The inputs of job %i have %i channels now, %i expected.", job,
+                                       static_cast<int>(m_channelStride.size()), channels),
+                      SRC_LOG_ERROR);
+        return false;
+    }
+
+    const uint64_t bytes = frames * static_cast<uint64_t>(channels);
+    if (bytes > UINT32_MAX || !m_bytes.Resize(static_cast<uint32_t>(bytes)) ||
+        !m_unpacked.Resize(channels, m_inputBlock) || !m_resampled.Resize(channels, outputBlock))
+    {
+        SrcLogMessage("Allocation of the DSD blocks failed.", SRC_LOG_ERROR);
+        return false;
+    }
+
+    result = m_sink.Open(targets, formats, config.m_quantizer, static_cast<int>(outputBlock),
+                         static_cast<float>(config.m_gain));
+    if (result != QDspSink::OPEN_OK)
+    {
+        SrcLogMessage(wxString::Format("Creating sink failed with %i.", result), SRC_LOG_ERROR);
+        return false;
+    }
+    // FLAC and Ogg files cannot be cut afterwards: no container gets more than its length.
+    m_sink.SetFrameLimit(JobLength());
+
+    TransferStartTime(job, channels);
+
+    // Every input delivers its data and its tail within this many blocks; one more covers
+    // the tail's rounding to whole bytes.
+    const uint64_t total = m_longestInput + padding;
+    m_maxBlocks = total / m_inputBlock + (total % m_inputBlock ? 1 : 0) + 1;
+    return true;
+}
+
+void SrcConversionD2P::TransferStartTime(int job, int channels)
+{
+    const uint64_t start = m_sources[0].GetStartSample();
+    const int major = m_d2p->m_targetFormat.format & SF_FORMAT_TYPEMASK;
+    if (start == 0 || (major != SF_FORMAT_WAV && major != SF_FORMAT_RF64))
+        return;
+
+    QDspBwfInfo bext;
+    bext.SetTimeReference(SrcShiftTimeReference(SrcConvertTimeReference(start, m_dsdRate, m_outRate), m_latency));
+    const std::string facility(bwfFacilityCode.utf8_str());
+    const std::string serial(bwfRecorderSerial.utf8_str());
+    const int bits = static_cast<int>(m_d2p->GetTargetBitsPerSample());
+    if (m_d2p->m_batchMode == BatchSplit)
+    {
+        bext.AddCodingHistory(1, m_outRate, bits);
+        for (int file = 0; file < m_sink.GetFileCount(); ++file)
+        {
+            // Each target its own reference.
+            QDspSetOriginatorReference(bext, facility, serial);
+            if (m_sink.SetBroadcastInfo(file, bext))
+                SrcLogMessage(wxString::Format("BWF meta data transfered for job %i, split output file %i.", job, file),
+                              SRC_LOG_INFO);
+        }
+    }
+    else
+    {
+        QDspSetOriginatorReference(bext, facility, serial);
+        bext.AddCodingHistory(channels, m_outRate, bits);
+        if (m_sink.SetBroadcastInfo(0, bext))
+            SrcLogMessage(wxString::Format("BWF meta data transfered for job %i.", job), SRC_LOG_INFO);
+    }
+    std::ostringstream dump;
+    QDspDumpBext(bext, dump, m_outRate);
+    SrcLogMessage("Target " + wxString::FromUTF8(dump.str().c_str()), SRC_LOG_INFO);
+}
+
+uint64_t SrcConversionD2P::JobLength() const
+{
+    return SrcTargetLength(m_longestInput, m_dsdRate, m_outRate, m_latency);
+}
+
+bool SrcConversionD2P::ReadBlock(int job)
+{
+    const uint32_t frames = m_inputBlock / 8;
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(m_bytes.Data());
+    for (QDspDffFile& source : m_sources)
+    {
+        // Past its data a source delivers silence, so a shorter input runs on to the longest.
+        if (source.ReadDsd(bytes, frames) != QDSP_DFF_OK)
+        {
+            // Silence in place of unreadable audio would pass for a good conversion.
+            SrcLogMessage(wxString::Format("Reading the input of job %i failed.", job), SRC_LOG_ERROR);
+            SetFailed(true);
+            return false;
+        }
+        bytes += static_cast<size_t>(frames) * static_cast<size_t>(source.GetChannelCount());
+    }
+    ++m_blocksRead;
+    return true;
+}
+
+bool SrcConversionD2P::ProcessChannel(int, int channel)
+{
+    if (channel < 0 || static_cast<size_t>(channel) >= m_resamplers.size())
+        return false;
+    // Unpacked here, on the channel's own thread: the bytes hold still until the next block.
+    const size_t c = static_cast<size_t>(channel);
+    UnpackBits(m_unpacked.Channel(channel),
+               reinterpret_cast<const unsigned char*>(m_bytes.Data()) + m_channelFirstByte[c], m_inputBlock / 8,
+               m_channelStride[c]);
+    m_resamplers[c].Process(m_resampled.Channel(channel), m_unpacked.Channel(channel));
+    return true;
+}
+
+bool SrcConversionD2P::InputExhausted() const
+{
+    for (size_t s = m_sources.size(); s-- > 0;)
+        if (!m_sources[s].IsEof())
+            return false;
+    return true;
+}
+
+bool SrcConversionD2P::WriteBlock(int job)
+{
+    const bool written = m_sink.Write(m_resampled);
+    bool exhausted = InputExhausted();
+    if (!exhausted && m_blocksRead >= m_maxBlocks)
+    {
+        SrcLogMessage(wxString::Format("The input of job %i has not ended after %llu blocks; the job ends here.", job,
+                                       static_cast<unsigned long long>(m_blocksRead)),
+                      SRC_LOG_WARNING);
+        exhausted = true;
+    }
+    SetProgress(m_inputBlock, Cut32(m_blocksRead), Cut32(m_longestInput / m_inputBlock),
+                m_sources.empty() ? 0 : m_sources[0].GetSampleRate(), static_cast<uint32_t>(job));
+    if (!written)
+    {
+        SrcLogMessage(wxString::Format("Writing the targets of job %i failed.", job), SRC_LOG_ERROR);
+        SetFailed(true);
+        return false;
+    }
+    return !exhausted;
+}
+
+bool SrcConversionD2P::EndJob(int job)
+{
+    // Clamped by the sink to what was written, so an abort or a failure never pads a target.
+    m_sink.Truncate(-1, JobLength());
+    ClearSources();
+    bool ok = !IsFailed();
+    // Closing finishes the headers; the job is done only then.
+    if (!m_sink.Close() && ok)
+    {
+        SrcLogMessage(wxString::Format("Finishing the targets of job %i failed.", job), SRC_LOG_ERROR);
+        ok = false;
+    }
+    if (ok)
+        PostJobDone(job);
+    return true;
+}

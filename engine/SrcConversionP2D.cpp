@@ -1,0 +1,456 @@
+#include "SrcConversionP2D.h"
+
+#include <sstream>
+
+#include <wx/filename.h>
+
+#include "QDspAbsoluteStartTimeChunk.h"
+#include "QDspBwfInfo.h"
+#include "QDspChannelsChunk.h"
+#include "QDspCommentsChunk.h"
+#include "QDspCompressionTypeChunk.h"
+#include "QDspInterpolDs.h"
+#include "QDspRateIndex.h"
+#include "QDspRoutingTable.h"
+#include "QDspSampleRateChunk.h"
+#include "SrcConfigurationP2D.h"
+#include "SrcConversionUtil.h"
+#include "SrcLogMessage.h"
+
+namespace
+{
+uint32_t Cut32(uint64_t value)
+{
+    return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value);
+}
+} // namespace
+
+SrcConversionP2D::SrcConversionP2D(wxEvtHandler* handler, SrcConfigurationP2D* configuration)
+    : SrcConversionBase(handler, configuration), m_historySlot(nullptr), m_sourceBlock(nullptr), m_p2d(configuration),
+      m_inRate(0), m_dsdRate(0), m_latency(0.0), m_outputBlock(0), m_byteFramesWritten(0), m_recordHistory(false),
+      m_historyId(0)
+{
+}
+
+SrcConversionP2D::~SrcConversionP2D()
+{
+    // The job loop uses the members below; it must have ended before they go.
+    StopConversion();
+    ClearStages();
+}
+
+std::string SrcConversionP2D::CommentText()
+{
+    return std::string("Quelmar Labs Korvane 01.61-27 (") + __DATE__ + ", " + __TIME__ + ")";
+}
+
+wxString SrcConversionP2D::FormatResetTime(uint64_t sample, uint32_t rate)
+{
+    if (rate == 0)
+        return "0h:0m:0s.0ms";
+    const uint64_t seconds = sample / rate;
+    const uint64_t hours = seconds / 3600;
+    const uint64_t minutes = (seconds / 60) % 60;
+    const uint64_t milliseconds = (sample - seconds * rate) * 1000 / rate;
+    return wxString::Format("%lluh:%llum:%llus.%llums", static_cast<unsigned long long>(hours),
+                            static_cast<unsigned long long>(minutes), static_cast<unsigned long long>(seconds % 60),
+                            static_cast<unsigned long long>(milliseconds));
+}
+
+QDspChannelsChunk* SrcConversionP2D::BuildChannelsChunk(int channels) const
+{
+    const SrcConfigurationP2D& config = *m_p2d;
+    if (config.m_channelMode == ChannelModeAuto)
+    {
+        QDspChannelsChunk* chunk = new QDspChannelsChunk();
+        chunk->SetStandardIds(channels);
+        if (chunk->GetChannelCount() == channels)
+            return chunk;
+        delete chunk;
+        SrcLogMessage(wxString::Format("No standard channel IDs for %i channels - aborting job.", channels),
+                      SRC_LOG_ERROR);
+        return nullptr;
+    }
+    if (config.m_channelMode == ChannelModeCustom)
+    {
+        if (static_cast<int>(config.m_channelStrings.size()) != channels)
+        {
+            SrcLogMessage("Custom channel descriptors do not match channel count of output file - aborting job.",
+                          SRC_LOG_ERROR);
+            return nullptr;
+        }
+        // In channel order: ID c names channel c of the sound data.
+        std::vector<std::string> ids;
+        for (const wxString& id : config.m_channelStrings)
+            ids.push_back(std::string(id.utf8_str()));
+        QDspChannelsChunk* chunk = new QDspChannelsChunk();
+        chunk->GetIds() = ids;
+        return chunk;
+    }
+    SrcLogMessage("Invalid DSD channel mode - aborting job.", SRC_LOG_ERROR);
+    return nullptr;
+}
+
+int SrcConversionP2D::Run()
+{
+    if (m_p2d->m_history && m_historySlot)
+    {
+        if (!*m_historySlot)
+            if (SrcModulationHistoryLink::Factory make = SrcModulationHistoryLink::WindowFactory())
+                *m_historySlot = make(eventHandler, "Korvane MLW");
+        if (SrcModulationHistoryLink* window = *m_historySlot)
+        {
+            window->Show(true);
+            window->SetFileMenuBusy(true);
+        }
+    }
+    return SrcConversionBase::Run();
+}
+
+void SrcConversionP2D::RefreshHistory()
+{
+    SrcModulationHistoryLink* window = HistoryWindow();
+    if (window && m_p2d->m_history)
+        window->UpdateLive();
+}
+
+void SrcConversionP2D::NotifyDone()
+{
+    if (m_p2d->m_history)
+        if (SrcModulationHistoryLink* window = HistoryWindow())
+            window->SetFileMenuBusy(false);
+    SrcConversionBase::NotifyDone();
+}
+
+void SrcConversionP2D::ClearStages()
+{
+    m_resamplers.clear();
+    while (!m_modulators.empty())
+    {
+        delete m_modulators.back();
+        m_modulators.pop_back();
+    }
+    // A target still open is finished by its destructor.
+    m_targets.clear();
+}
+
+bool SrcConversionP2D::CollectJob(int job, std::vector<std::string>& inputs, std::vector<std::string>& targets,
+                                  std::vector<int>& targetChannels, int& inRate, int& channels)
+{
+    const SrcConfigurationP2D& config = *m_p2d;
+    // In list order, as the other conversions read theirs: channel c of the job is channel c
+    // of the target, whatever the batch mode.
+    const std::vector<const SrcInputFileInfoPcm*> records = config.GetJobInputs(static_cast<unsigned>(job));
+    const std::vector<int> numbers = config.GetJobTargets(static_cast<unsigned>(job));
+    if (records.empty() || numbers.empty())
+    {
+        SrcLogMessage(wxString::Format("Job %i has no input or no target - aborting job.", job), SRC_LOG_ERROR);
+        return false;
+    }
+    inRate = records[0]->GetSampleRate();
+    channels = 0;
+    for (const SrcInputFileInfoPcm* record : records)
+    {
+        channels += record->GetChannels();
+        inputs.emplace_back();
+        if (!SrcPathToBytes(record->GetFullPath(), inputs.back()))
+            return false;
+    }
+    const bool split = config.m_batchMode == BatchSplit;
+    if (channels <= 0 || (split && static_cast<int>(numbers.size()) != channels))
+    {
+        SrcLogMessage(wxString::Format("Job %i has %i channels but %i targets - aborting job.", job, channels,
+                                       static_cast<int>(numbers.size())),
+                      SRC_LOG_ERROR);
+        return false;
+    }
+    for (int number : numbers)
+    {
+        targets.emplace_back();
+        if (!SrcPathToBytes(config.GetTargetPath(number), targets.back()))
+            return false;
+        targetChannels.push_back(split ? 1 : channels);
+    }
+    return true;
+}
+
+bool SrcConversionP2D::BeginJob(int job)
+{
+    ClearStages();
+    m_recordHistory = false;
+    m_latency = 0.0;
+    m_byteFramesWritten = 0;
+    if (!SrcConversionBase::BeginJob(job))
+        return false;
+    if (!SrcCheckBlockSize(bufferSize, " - aborting job."))
+        return false;
+
+    const SrcConfigurationP2D& config = *m_p2d;
+    m_dsdRate = config.GetTargetRate();
+    std::vector<std::string> inputs, targets;
+    std::vector<int> targetChannels;
+    int channels = 0;
+    if (!CollectJob(job, inputs, targets, targetChannels, m_inRate, channels))
+        return false;
+    SetChannelCount(channels);
+    SetProcessingMode(PerChannelThreads);
+
+    QDspSrc prototype;
+    int result = prototype.Init(QDspIndexFromRate(m_inRate), QDspIndexFromRate(m_dsdRate),
+                                std::string(coefficientDir.utf8_str()), static_cast<uint32_t>(bufferSize));
+    if (result != 0)
+    {
+        SrcLogMessage(wxString::Format("Allocation of sample rate converter failed with %i - aborting job.", result),
+                      SRC_LOG_ERROR);
+        return false;
+    }
+    const uint32_t inputBlock = prototype.GetInputBlockSize();
+    m_outputBlock = prototype.GetOutputBlockSize();
+    // Whole bytes per block, so that no byte of a channel spans two blocks.
+    if (inputBlock == 0 || m_outputBlock == 0 || m_outputBlock % 8 != 0)
+    {
+        SrcLogMessage(wxString::Format("The sample rate converter gives %u DSD samples per block, not a multiple of "
+                                       "8 - aborting job.",
+                                       m_outputBlock),
+                      SRC_LOG_ERROR);
+        return false;
+    }
+    m_resamplers.assign(static_cast<size_t>(channels), prototype);
+    const uint32_t bytes = m_outputBlock / 8;
+    if (!m_resampled.Resize(channels, m_outputBlock) || !m_dsd.Resize(channels, bytes) ||
+        !m_interleaved.Resize(bytes * static_cast<uint32_t>(channels)))
+    {
+        SrcLogMessage("Allocation of the DSD blocks failed - aborting job.", SRC_LOG_ERROR);
+        return false;
+    }
+
+    QDspRoutingTable routing;
+    routing.Resize(static_cast<uint32_t>(channels));
+    for (int c = 0; c < channels; ++c)
+        routing[static_cast<uint32_t>(c)] = c;
+    result = m_source.Open(inputs, routing, static_cast<int>(inputBlock));
+    if (result != QDspSource::OPEN_OK)
+    {
+        SrcLogMessage(wxString::Format("Creating source failed with %i - aborting job.", result), SRC_LOG_ERROR);
+        return false;
+    }
+    if (m_source.GetSampleRate() != m_inRate)
+    {
+        // The file changed since the configuration was checked: its converter would be wrong.
+        SrcLogMessage(wxString::Format("The input of job %i has %i Hz now, %i Hz expected - aborting job.", job,
+                                       m_source.GetSampleRate(), m_inRate),
+                      SRC_LOG_ERROR);
+        return false;
+    }
+    m_sourceBlock = &m_source.GetBlock();
+
+    m_latency = prototype.GetLatency();
+    const uint64_t padding = SrcLatencyPadding(m_latency, prototype.GetRatio());
+    SrcLogLatency(m_latency, padding);
+    m_source.AddPadding(padding);
+
+    for (int c = 0; c < channels; ++c)
+    {
+        QDspInterpolDs* modulator = new QDspInterpolDs();
+        result = modulator->Init(config.m_modulatorType, m_dsdRate, config.m_history, config.m_stabilizer,
+                                 config.m_dither, config.m_history, config.m_gain, RESET_THRESHOLD);
+        if (result != 0)
+        {
+            delete modulator;
+            SrcLogMessage(wxString::Format("Creating modulator failed with (%i) - aborting job.", result),
+                          SRC_LOG_ERROR);
+            return false;
+        }
+        m_modulators.push_back(modulator);
+    }
+
+    if (!OpenTargets(targets, targetChannels, m_latency))
+        return false;
+
+    SrcModulationHistoryLink* window = HistoryWindow();
+    if (window && config.m_history)
+    {
+        if (!m_statuses.Resize(static_cast<uint32_t>(channels)))
+        {
+            SrcLogMessage("Allocation of the modulator status list failed - aborting job.", SRC_LOG_ERROR);
+            return false;
+        }
+        m_historyId = window->Init(channels, HISTORY_POINT_SAMPLES, m_dsdRate);
+        m_recordHistory = true;
+    }
+    return true;
+}
+
+bool SrcConversionP2D::OpenTargets(const std::vector<std::string>& paths, const std::vector<int>& targetChannels,
+                                   double latency)
+{
+    // One stamp for every target of the job.
+    QDspCommentsChunk comment;
+    comment.AddComment(0, 0, CommentText());
+
+    QDspAbsoluteStartTimeChunk start;
+    QDspBwfInfo bext;
+    if (m_source.GetBroadcastInfo(0, bext))
+    {
+        const uint64_t samples = SrcConvertTimeReference(bext.GetTimeReference(), m_inRate, m_dsdRate);
+        start.SetFromSamples(SrcShiftTimeReference(samples, latency), m_dsdRate);
+        std::ostringstream dump;
+        start.Dump(dump);
+        SrcLogMessage("Target " + wxString::FromUTF8(dump.str().c_str()), SRC_LOG_INFO);
+    }
+
+    // Room for all first: an open target must not move.
+    m_targets.reserve(paths.size());
+    for (size_t f = 0; f < paths.size(); ++f)
+    {
+        QDspChannelsChunk* channels = BuildChannelsChunk(targetChannels[f]);
+        if (!channels)
+            return false;
+        m_targets.emplace_back();
+        const int result = m_targets.back().OpenWrite(paths[f].c_str(), channels, new QDspSampleRateChunk(m_dsdRate),
+                                                      new QDspCompressionTypeChunk(), new QDspCommentsChunk(comment),
+                                                      new QDspAbsoluteStartTimeChunk(start), nullptr);
+        if (result != QDSP_DFF_OK)
+        {
+            SrcLogMessage(wxString::Format("Creating target file failed with %i - aborting job.", result),
+                          SRC_LOG_ERROR);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SrcConversionP2D::ReadBlock(int job)
+{
+    if (m_source.ReadBlock())
+        return true;
+    // Silence in place of unreadable audio would pass for a good conversion.
+    SrcLogMessage(wxString::Format("Reading the input of job %i failed.", job), SRC_LOG_ERROR);
+    SetFailed(true);
+    return false;
+}
+
+bool SrcConversionP2D::ProcessChannel(int, int channel)
+{
+    if (channel < 0 || static_cast<size_t>(channel) >= m_resamplers.size() ||
+        static_cast<size_t>(channel) >= m_modulators.size())
+        return false;
+    m_resamplers[static_cast<size_t>(channel)].Process(m_resampled.Channel(channel), m_sourceBlock->Channel(channel));
+    m_modulators[static_cast<size_t>(channel)]->Process(m_dsd.Channel(channel), m_resampled.Channel(channel),
+                                                        m_outputBlock, 1);
+    return true;
+}
+
+bool SrcConversionP2D::WriteBlock(int job)
+{
+    const uint32_t frames = m_outputBlock / 8;
+    int result = QDSP_DFF_OK;
+    if (m_targets.size() == 1)
+    {
+        const size_t n = m_modulators.size();
+        char* __restrict out = m_interleaved.Data();
+        for (size_t c = 0; c < n; ++c)
+        {
+            const char* __restrict in = m_dsd.Channel(static_cast<int32_t>(c));
+            for (uint32_t i = 0; i < frames; ++i)
+                out[i * n + c] = in[i];
+        }
+        result = m_targets[0].WriteDsd(reinterpret_cast<const unsigned char*>(out), frames);
+    }
+    else
+    {
+        for (size_t f = 0; f < m_targets.size() && result == QDSP_DFF_OK; ++f)
+            result = m_targets[f].WriteDsd(
+                reinterpret_cast<const unsigned char*>(m_dsd.Channel(static_cast<int32_t>(f))), frames);
+    }
+    if (result == QDSP_DFF_OK)
+        m_byteFramesWritten += frames;
+
+    if (m_recordHistory)
+        UpdateHistory();
+    else
+        ReportModulatorResets();
+
+    SetProgress(Cut32(m_sourceBlock->Frames()), Cut32(m_source.GetBlocksRead()), Cut32(m_source.GetBlockCount()),
+                static_cast<uint32_t>(m_source.GetSampleRate() > 0 ? m_source.GetSampleRate() : 0),
+                static_cast<uint32_t>(job));
+    if (result != QDSP_DFF_OK)
+    {
+        SrcLogMessage(wxString::Format("Writing the DSD data of job %i failed with %i.", job, result), SRC_LOG_ERROR);
+        SetFailed(true);
+        return false;
+    }
+    return m_source.GetBlocksRead() < m_source.GetBlockCount();
+}
+
+void SrcConversionP2D::UpdateHistory()
+{
+    // The channel threads wait for the next block, so the statuses hold still.
+    if (SrcModulationHistoryLink* window = HistoryWindow())
+    {
+        for (size_t c = 0; c < m_modulators.size() && c < m_statuses.Count(); ++c)
+            m_statuses[static_cast<uint32_t>(c)] = &m_modulators[c]->m_status;
+        window->AppendPoints(m_statuses);
+    }
+    for (QDspDeltaSigmaBase* modulator : m_modulators)
+        modulator->ClearBlockReport();
+}
+
+void SrcConversionP2D::ReportModulatorResets()
+{
+    for (size_t c = m_modulators.size(); c-- > 0;)
+    {
+        QDspDeltaSigmaBase* modulator = m_modulators[c];
+        if (modulator->m_resets > 0)
+        {
+            // The DSD sample at the end of the current block, padding blocks included.
+            const uint64_t position = m_source.GetBlocksRead() * static_cast<uint64_t>(m_outputBlock);
+            SrcLogMessage(wxString::Format("Modulator resets (%i) in channel %i at: ", modulator->m_resets,
+                                           static_cast<int>(c) + 1) +
+                              FormatResetTime(position, static_cast<uint32_t>(m_dsdRate)),
+                          SRC_LOG_WARNING);
+        }
+        modulator->ClearBlockReport();
+    }
+}
+
+bool SrcConversionP2D::EndJob(int job)
+{
+    // Never beyond the whole byte frames that reached every target.
+    uint64_t length = SrcTargetLength(m_source.GetTotalFrames(), m_inRate, m_dsdRate, m_latency);
+    if (length > m_byteFramesWritten * 8)
+        length = m_byteFramesWritten * 8;
+    bool ok = !IsFailed();
+    for (size_t f = m_targets.size(); f-- > 0;)
+    {
+        if (m_targets[f].Truncate(length) != QDSP_DFF_OK)
+        {
+            SrcLogMessage(wxString::Format("Failed to truncate output file %i of job %i.", static_cast<int>(f), job),
+                          SRC_LOG_ERROR);
+            ok = false;
+        }
+        if (m_targets[f].Close() != QDSP_DFF_OK)
+        {
+            SrcLogMessage(wxString::Format("Failed to close output file %i of job %i.", static_cast<int>(f), job),
+                          SRC_LOG_ERROR);
+            ok = false;
+        }
+    }
+
+    if (SrcModulationHistoryLink* window = HistoryWindow())
+    {
+        window->SetFileMenuBusy(false);
+        // Only the history this job recorded, and only when it recorded one.
+        if (m_recordHistory && m_p2d->m_historyAutoSave && !m_targets.empty())
+        {
+            wxFileName path(wxString::FromUTF8(m_targets[0].GetFileName().c_str()));
+            path.SetExt("mlh");
+            window->SaveHistory(path.GetFullPath(), m_historyId);
+        }
+    }
+    m_recordHistory = false;
+    ClearStages();
+    if (ok)
+        PostJobDone(job);
+    return true;
+}

@@ -1,0 +1,42 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include <wx/string.h>
+
+// Steps that the conversions share.
+
+// Block sizes in frames that the conversions take; others fail every job.
+enum
+{
+    SRC_MIN_BLOCK_SIZE = 256,
+    SRC_MAX_BLOCK_SIZE = 65536,
+    SRC_DEFAULT_BLOCK_SIZE = 32896
+};
+
+// False (and the error "Block size %i is outside 256 to 65536 frames." with suffix) for a
+// block size outside those bounds.
+bool SrcCheckBlockSize(int frames, const wxString& suffix);
+
+// floor(samples x outRate / inRate) in exact integer arithmetic, saturated at UINT64_MAX;
+// 0 for a rate that is not positive.
+uint64_t SrcConvertTimeReference(uint64_t samples, int inRate, int outRate);
+
+// floor(frames x outRate / inRate + 2 latency) with the integer part exact, saturated at
+// UINT64_MAX; 0 for a rate that is not positive. The end of a target in output samples.
+uint64_t SrcTargetLength(uint64_t frames, int inRate, int outRate, double latency);
+
+// Appends nothing and returns false when the path cannot be converted for the library
+// (SrcMultiBytePath has logged it); otherwise stores the converted path in out.
+bool SrcPathToBytes(const wxString& path, std::string& out);
+
+// A time reference at the target rate moved earlier by the converter's latency, truncated
+// to whole samples. A reference smaller than that gives 0 and the library's warning "BWF
+// time reference clipped to zero when shifting negative."; an equal one gives 0 silently.
+uint64_t SrcShiftTimeReference(uint64_t reference, double latency);
+
+// Padding in input frames for a converter of latency output samples and ratio: 2 ceil(L / R).
+uint64_t SrcLatencyPadding(double latency, double ratio);
+
+// The information line on the latency and its padding.
+void SrcLogLatency(double latency, uint64_t padding);

@@ -1,0 +1,451 @@
+#pragma once
+// Fixtures of the DSD conversion tests: a Kaiser-windowed DFT that fits a tone and sums
+// the in-band power around it, DSD bit decoding, PCM and DSDIFF files made in the test,
+// and a run of a conversion whose events are caught without an event loop.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <complex>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <wx/event.h>
+#include <wx/filename.h>
+
+#include "QDspAbsoluteStartTimeChunk.h"
+#include "QDspChannelsChunk.h"
+#include "QDspCommentsChunk.h"
+#include "QDspCompressionTypeChunk.h"
+#include "QDspDffFile.h"
+#include "QDspRateIndex.h"
+#include "QDspSampleRateChunk.h"
+#include "QDspSrc.h"
+#include "SrcConversionBase.h"
+#include "SrcPreferences.h"
+
+namespace dsdtest
+{
+typedef std::complex<double> Complex;
+
+inline void Fft(std::vector<Complex>& a)
+{
+    const size_t n = a.size();
+    for (size_t i = 1, j = 0; i < n; ++i)
+    {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(a[i], a[j]);
+    }
+    std::vector<Complex> twiddle(n / 2);
+    for (size_t k = 0; k < n / 2; ++k)
+        twiddle[k] = std::polar(1.0, -2.0 * M_PI * static_cast<double>(k) / static_cast<double>(n));
+    for (size_t len = 2; len <= n; len <<= 1)
+    {
+        const size_t step = n / len;
+        for (size_t i = 0; i < n; i += len)
+            for (size_t j = 0; j < len / 2; ++j)
+            {
+                Complex u = a[i + j], v = a[i + j + len / 2] * twiddle[j * step];
+                a[i + j] = u + v;
+                a[i + j + len / 2] = u - v;
+            }
+    }
+}
+
+inline double BesselI0(double x)
+{
+    double sum = 1.0, term = 1.0;
+    for (int k = 1; k < 500; ++k)
+    {
+        term *= (x / 2.0) / k;
+        sum += term * term;
+        if (term * term < 1e-18 * sum)
+            break;
+    }
+    return sum;
+}
+
+struct Analysis
+{
+    double amplitude;     // of the tone, in the signal's units
+    double bandPower;     // mean square from 20 Hz to 20 kHz without the tone
+    double roundingPower; // what rounding x to 32-bit floats adds to bandPower, expected
+};
+
+// Measures a tone in x (a power-of-two count of samples at rate). Kaiser beta 20: its
+// sidelobes lie far below every noise floor measured here, and its main lobe is about
+// 6.4 bins wide on each side, so 10 bins around the tone are left out of the band sum.
+inline Analysis Analyse(const std::vector<double>& x, double frequency, double rate)
+{
+    const size_t n = x.size();
+    const double beta = 20.0, norm = BesselI0(beta);
+    std::vector<Complex> z(n);
+    double sumW = 0.0, sumW2 = 0.0, rounding = 0.0;
+    Complex tone = 0.0;
+    const double omega = 2.0 * M_PI * frequency / rate;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double r = 2.0 * static_cast<double>(i) / static_cast<double>(n - 1) - 1.0;
+        const double w = BesselI0(beta * std::sqrt(std::max(0.0, 1.0 - r * r))) / norm;
+        sumW += w;
+        sumW2 += w * w;
+        z[i] = w * x[i];
+        tone += z[i] * std::polar(1.0, -omega * static_cast<double>(i));
+        // Rounding to a float errs uniformly within half a step of the value's size.
+        const float v = std::fabs(static_cast<float>(x[i]));
+        const double step = static_cast<double>(std::nextafter(v, INFINITY)) - static_cast<double>(v);
+        rounding += w * w * step * step / 12.0;
+    }
+    Fft(z);
+    const double binWidth = rate / static_cast<double>(n);
+    const size_t toneBin = static_cast<size_t>(std::llround(frequency / binWidth));
+    double power = 0.0;
+    size_t bins = 0;
+    for (size_t k = static_cast<size_t>(std::ceil(20.0 / binWidth)); k <= static_cast<size_t>(20000.0 / binWidth); ++k)
+        if (k + 10 < toneBin || k > toneBin + 10)
+        {
+            power += std::norm(z[k]);
+            ++bins;
+        }
+    // White rounding noise puts 2 / n of its power in every bin of the band.
+    return Analysis{2.0 * std::abs(tone) / sumW, 2.0 * power / (sumW2 * static_cast<double>(n)),
+                    2.0 * static_cast<double>(bins) / static_cast<double>(n) * rounding / sumW2};
+}
+
+// Amplitude of a tone in x through a Hann-windowed correlation: enough to tell tones a
+// few hundred hertz apart in a tenth of a second, without an FFT.
+inline double ToneAmplitude(const std::vector<double>& x, double frequency, double rate)
+{
+    const size_t n = x.size();
+    Complex sum = 0.0;
+    double sumW = 0.0;
+    const double omega = 2.0 * M_PI * frequency / rate;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / static_cast<double>(n));
+        sumW += w;
+        sum += w * x[i] * std::polar(1.0, -omega * static_cast<double>(i));
+    }
+    return 2.0 * std::abs(sum) / sumW;
+}
+
+// count DSD samples from sample first of one channel of interleaved byte frames, as +1 / -1.
+inline std::vector<double> DecodeBits(const std::vector<unsigned char>& frames, int channels, int channel, size_t first,
+                                      size_t count)
+{
+    std::vector<double> x(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const size_t k = first + i;
+        const unsigned char byte = frames[(k / 8) * channels + channel];
+        x[i] = (byte >> (7 - k % 8)) & 1 ? 1.0 : -1.0;
+    }
+    return x;
+}
+
+inline std::vector<double> Sine(size_t count, double amplitude, double frequency, double rate)
+{
+    std::vector<double> x(count);
+    for (size_t i = 0; i < count; ++i)
+        x[i] = amplitude * std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / rate);
+    return x;
+}
+
+inline double Db(double ratio)
+{
+    return 20.0 * std::log10(ratio);
+}
+inline double PowerDb(double ratio)
+{
+    return 10.0 * std::log10(ratio);
+}
+
+// Writes interleaved frames as a float WAV file; with timeReference >= 0 a bext chunk too.
+inline bool WriteWav(const std::string& path, int rate, int channels, const std::vector<double>& interleaved,
+                     int64_t timeReference = -1, int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT)
+{
+    SF_INFO info = {};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = format;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!f)
+        return false;
+    if (timeReference >= 0)
+    {
+        SF_BROADCAST_INFO bext = {};
+        std::snprintf(bext.description, sizeof bext.description, "test");
+        bext.time_reference_low = static_cast<uint32_t>(timeReference & 0xFFFFFFFF);
+        bext.time_reference_high = static_cast<uint32_t>(static_cast<uint64_t>(timeReference) >> 32);
+        bext.version = 1;
+        if (sf_command(f, SFC_SET_BROADCAST_INFO, &bext, sizeof bext) != SF_TRUE)
+        {
+            sf_close(f);
+            return false;
+        }
+    }
+    const sf_count_t frames = static_cast<sf_count_t>(interleaved.size() / channels);
+    const bool ok = sf_writef_double(f, interleaved.data(), frames) == frames;
+    return sf_close(f) == 0 && ok;
+}
+
+// Reads a whole PCM file as interleaved doubles.
+inline bool ReadPcm(const std::string& path, SF_INFO& info, std::vector<double>& interleaved)
+{
+    info = SF_INFO();
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f)
+        return false;
+    interleaved.assign(static_cast<size_t>(info.frames) * info.channels, 0.0);
+    const bool ok = sf_readf_double(f, interleaved.data(), info.frames) == info.frames;
+    sf_close(f);
+    return ok;
+}
+
+inline std::vector<double> Column(const std::vector<double>& interleaved, int channels, int channel, size_t first,
+                                  size_t count)
+{
+    std::vector<double> x(count);
+    for (size_t i = 0; i < count; ++i)
+        x[i] = interleaved[(first + i) * channels + channel];
+    return x;
+}
+
+// A fresh folder under the test temp dir, removed with its contents at the end.
+class TempFolder
+{
+public:
+    TempFolder()
+    {
+        std::string pattern = testing::TempDir() + "korvane-dsd-XXXXXX";
+        if (mkdtemp(&pattern[0]))
+            m_path = pattern;
+        EXPECT_FALSE(m_path.empty());
+    }
+    ~TempFolder()
+    {
+        std::error_code ec;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& Path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// The settings store of this process lives in a folder of its own, never in the real HOME.
+inline void UseTestHome()
+{
+    static std::string home;
+    if (!home.empty())
+        return;
+    home = testing::TempDir() + "korvane-dsd-home-XXXXXX";
+    if (!mkdtemp(&home[0]))
+        return;
+    setenv("HOME", home.c_str(), 1);
+    SrcClosePreferences();
+}
+
+inline wxString Wx(const std::string& s)
+{
+    return wxString::FromUTF8(s.c_str());
+}
+inline std::string Utf8(const wxString& s)
+{
+    return std::string(s.utf8_str());
+}
+
+// Interleaves channels of equal length.
+inline std::vector<double> Interleave(const std::vector<std::vector<double>>& channels)
+{
+    const size_t n = channels.size(), frames = n ? channels[0].size() : 0;
+    std::vector<double> out(frames * n);
+    for (size_t c = 0; c < n; ++c)
+        for (size_t i = 0; i < frames; ++i)
+            out[i * n + c] = channels[c][i];
+    return out;
+}
+
+// A DSDIFF file as it was read: its byte frames and what its header says.
+struct DffContents
+{
+    bool ok = false;
+    int channels = 0;
+    uint32_t rate = 0;
+    std::vector<std::string> ids;
+    std::vector<unsigned char> frames; // byte frames, one byte per channel
+    uint64_t startSample = 0;
+    std::vector<QDspComment> comments;
+    uint64_t ByteFrames() const { return channels ? frames.size() / channels : 0; }
+};
+
+inline DffContents ReadDff(const std::string& path)
+{
+    DffContents d;
+    QDspDffFile file;
+    if (file.OpenRead(path.c_str()) != QDSP_DFF_OK)
+        return d;
+    d.channels = file.GetChannelCount();
+    d.rate = file.GetSampleRate();
+    for (int c = 0; c < d.channels; ++c)
+        d.ids.push_back(file.GetChannelId(c) ? file.GetChannelId(c) : "");
+    d.startSample = file.GetStartSample();
+    if (file.GetComments())
+        d.comments = *file.GetComments();
+    d.frames.resize(file.GetByteFrameCount() * static_cast<size_t>(d.channels));
+    d.ok = file.ReadDsd(d.frames.data(), file.GetByteFrameCount()) == QDSP_DFF_OK;
+    file.Close();
+    return d;
+}
+
+// Writes byte frames (one byte per channel) as a DSDIFF file; a start time when startSample > 0.
+inline bool WriteDff(const std::string& path, uint32_t rate, int channels, const std::vector<unsigned char>& frames,
+                     uint64_t startSample = 0)
+{
+    QDspChannelsChunk* ids = new QDspChannelsChunk();
+    ids->SetStandardIds(channels);
+    QDspAbsoluteStartTimeChunk* start = nullptr;
+    if (startSample > 0)
+    {
+        start = new QDspAbsoluteStartTimeChunk();
+        start->SetFromSamples(startSample, static_cast<int>(rate));
+    }
+    QDspDffFile file;
+    if (file.OpenWrite(path.c_str(), ids, new QDspSampleRateChunk(rate), new QDspCompressionTypeChunk(), nullptr, start,
+                       nullptr) != QDSP_DFF_OK)
+        return false;
+    const bool ok = file.WriteDsd(frames.data(),
+                                  static_cast<uint32_t>(frames.size() / static_cast<size_t>(channels))) == QDSP_DFF_OK;
+    return file.Close() == QDSP_DFF_OK && ok;
+}
+
+// Latency (output samples) and ratio of the converter a conversion builds for a rate pair.
+struct ConverterFigures
+{
+    double latency = 0.0;
+    double ratio = 0.0;
+    uint32_t inputBlock = 0;
+    uint32_t outputBlock = 0;
+};
+
+inline ConverterFigures Figures(int inRate, int outRate, uint32_t block)
+{
+    QDspSrc src;
+    ConverterFigures f;
+    if (src.Init(QDspIndexFromRate(inRate), QDspIndexFromRate(outRate), KORVANE_COEFF_DIR, block) == 0)
+        f = ConverterFigures{src.GetLatency(), src.GetRatio(), src.GetInputBlockSize(), src.GetOutputBlockSize()};
+    return f;
+}
+
+// Catches the conversion's events as they are posted, on whichever thread posts them.
+class EventCatcher : public wxEvtHandler
+{
+public:
+    void QueueEvent(wxEvent* event) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (event->GetEventType() == SrcEvtJobDone)
+                ++jobsDone;
+            else if (event->GetEventType() == SrcEvtAllJobsDone)
+                ++allDone;
+        }
+        delete event;
+        m_cv.notify_all();
+    }
+    bool WaitAllDone()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_cv.wait_for(lock, std::chrono::seconds(600), [this] { return allDone > 0; });
+    }
+    int jobsDone = 0;
+    int allDone = 0;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+};
+
+struct RunResult
+{
+    int jobsDone = 0;
+    int allDone = 0;
+    std::string out; // the log, standard output and error together
+};
+
+inline size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
+        ++n;
+    return n;
+}
+
+// Runs a whole conversion of config. prepare sees the conversion before Create (after
+// the block size and coefficient folder are set), started right after Run.
+template <class Conversion, class Configuration>
+RunResult RunConversion(Configuration& config, int blockSize = 32896,
+                        const std::function<void(Conversion&)>& prepare = nullptr,
+                        const std::function<void(Conversion&)>& started = nullptr)
+{
+    UseTestHome();
+    RunResult r;
+    EventCatcher catcher;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    {
+        Conversion conversion(&catcher, &config);
+        conversion.bufferSize = blockSize;
+        conversion.coefficientDir = KORVANE_COEFF_DIR;
+        if (prepare)
+            prepare(conversion);
+        if (conversion.Create() == 0 && conversion.Run() == 0)
+        {
+            if (started)
+                started(conversion);
+            EXPECT_TRUE(catcher.WaitAllDone());
+        }
+    }
+    r.out = testing::internal::GetCapturedStdout();
+    r.out += testing::internal::GetCapturedStderr();
+    r.jobsDone = catcher.jobsDone;
+    r.allDone = catcher.allDone;
+    return r;
+}
+
+// Adds the files to a configuration and sets the shared fields.
+template <class Configuration>
+bool AddInputs(Configuration& config, const std::vector<std::string>& inputs, const std::string& destination,
+               int batchMode, bool smart = false)
+{
+    UseTestHome();
+    for (const std::string& input : inputs)
+        if (config.AddInputFile(wxFileName(Wx(input)), smart) != 0)
+            return false;
+    config.m_destination = Wx(destination);
+    config.m_batchMode = batchMode;
+    return true;
+}
+
+template <class Configuration> std::string TargetOf(const Configuration& config, int file)
+{
+    return Utf8(config.GetTargetPath(file));
+}
+} // namespace dsdtest
