@@ -1,5 +1,6 @@
 #include "QDspSrcStage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -21,7 +22,7 @@ const uint32_t kLanes = 8;
 
 // Interpolation inputs per chunk and decimation outputs per chunk of the fast paths.
 const uint32_t kInterpChunk = 512;
-const uint32_t kDecimChunk = 64;
+const uint32_t kDecimChunk = 256;
 
 // Kernels are cloned per instruction set and picked at load time. Not under
 // ThreadSanitizer: the clones' resolvers run before its runtime is ready.
@@ -595,16 +596,23 @@ bool QDspSrcStage::FastDecimate(double* out, const double* in, uint32_t inFrames
     for (uint32_t start = 0; start < outFrames; start += kDecimChunk)
     {
         const uint32_t count = outFrames - start < kDecimChunk ? outFrames - start : kDecimChunk;
-        const uint32_t valid = hist + count * M;
-        std::memcpy(x + hist, in + (uint64_t)start * M, sizeof(double) * count * M);
+        const uint32_t fresh = count * M;
+        const uint32_t valid = hist + fresh;
+        const double* chunk = in + (uint64_t)start * M;  // index hist + i of the chunk's sequence
+        // Split into M streams straight from the history and the caller's input, so each
+        // input is copied once.
         for (uint32_t m = 0; m < M; ++m)
         {
             double* s = scratch + (uint64_t)m * streamLength;
-            for (uint32_t i = 0; i < streamLength; ++i)
-            {
-                const uint64_t idx = (uint64_t)i * M + m;
-                s[i] = idx < valid ? x[idx] : 0.0;
-            }
+            const uint32_t fromHistory = std::min(streamLength, hist > m ? (hist - m + M - 1) / M : 0u);
+            const uint32_t fromInput = std::min(streamLength, valid > m ? (valid - m + M - 1) / M : 0u);
+            uint32_t i = 0;
+            for (; i < fromHistory; ++i)
+                s[i] = x[i * M + m];
+            for (; i < fromInput; ++i)
+                s[i] = chunk[i * M + m - hist];
+            for (; i < streamLength; ++i)
+                s[i] = 0.0;
         }
         double** sp = m_pointers.data();
         for (uint32_t m = 0; m < M; ++m)
@@ -612,14 +620,24 @@ bool QDspSrcStage::FastDecimate(double* out, const double* in, uint32_t inFrames
         for (uint32_t o = 0; o < count; o += kLanes)
         {
             const uint32_t lanes = count - o < kLanes ? count - o : kLanes;
+            // Ring position after each output's inputs; M < N, so one subtraction wraps it.
+            uint32_t r = Wrap((uint64_t)m_ringPos + ((uint64_t)start + o + 1) * M, N);
             for (uint32_t j = 0; j < kLanes; ++j)
             {
-                const uint64_t outIndex = (uint64_t)start + o + j;
-                wrap[j] = N - Wrap((uint64_t)m_ringPos + (outIndex + 1) * M, N);
+                wrap[j] = N - r;
+                r += M;
+                if (r >= N)
+                    r -= N;
             }
             DecimateGroup(out + start + o, sp, o, h, N, M, wrap, lanes);
         }
-        std::memmove(x, x + count * M, sizeof(double) * hist);
+        if (fresh >= hist)
+            std::memcpy(x, chunk + fresh - hist, sizeof(double) * hist);
+        else
+        {
+            std::memmove(x, x + fresh, sizeof(double) * (hist - fresh));
+            std::memcpy(x + hist - fresh, chunk, sizeof(double) * fresh);
+        }
     }
 
     double* w = m_ring.Data();
