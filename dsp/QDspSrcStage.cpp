@@ -241,6 +241,67 @@ void DecimateGroup(double* out, double* const* streams, uint32_t first, const do
         out[j] = y[j];
 }
 
+// Four groups of eight outputs (32 consecutive outputs) at once, each with its own
+// two accumulators exactly as DecimateGroup forms them: four independent addition
+// chains instead of one, so the adder's latency no longer bounds the loop.
+QDSP_KERNEL_CLONES
+void DecimateGroup4(double* out, double* const* streams, uint32_t first, const double* h, uint32_t N, uint32_t M,
+                    const long long* wrap)
+{
+    V8i w0, w1, w2, w3;
+    for (uint32_t j = 0; j < kLanes; ++j)
+    {
+        w0[j] = wrap[j];
+        w1[j] = wrap[kLanes + j];
+        w2[j] = wrap[2 * kLanes + j];
+        w3[j] = wrap[3 * kLanes + j];
+    }
+    const bool odd = (N & 1) != 0;
+    V8 a0 = {}, b0 = {}, a1 = {}, b1 = {}, a2 = {}, b2 = {}, a3 = {}, b3 = {};
+    uint32_t m = 0;
+    uint32_t i = first;
+    for (uint32_t k = 0; k < N; ++k)
+    {
+        const double* x = streams[m] + i;
+        const double c = h[k];
+        const V8 p0 = c * QDSP_LOAD8(x);
+        const V8 p1 = c * QDSP_LOAD8(x + kLanes);
+        const V8 p2 = c * QDSP_LOAD8(x + 2 * kLanes);
+        const V8 p3 = c * QDSP_LOAD8(x + 3 * kLanes);
+        const V8i even = (k & 1) ? V8i{} : ~V8i{};
+        V8i f0 = even, f1 = even, f2 = even, f3 = even;
+        if (odd)
+        {
+            const V8i kk = V8i{} + (long long)k;
+            f0 ^= (kk >= w0);
+            f1 ^= (kk >= w1);
+            f2 ^= (kk >= w2);
+            f3 ^= (kk >= w3);
+        }
+        a0 = a0 + (V8)((V8i)p0 & f0);
+        b0 = b0 + (V8)((V8i)p0 & ~f0);
+        a1 = a1 + (V8)((V8i)p1 & f1);
+        b1 = b1 + (V8)((V8i)p1 & ~f1);
+        a2 = a2 + (V8)((V8i)p2 & f2);
+        b2 = b2 + (V8)((V8i)p2 & ~f2);
+        a3 = a3 + (V8)((V8i)p3 & f3);
+        b3 = b3 + (V8)((V8i)p3 & ~f3);
+        if (++m == M)
+        {
+            m = 0;
+            ++i;
+        }
+    }
+    const V8 y0 = a0 + b0, y1 = a1 + b1, y2 = a2 + b2, y3 = a3 + b3;
+    for (uint32_t j = 0; j < kLanes; ++j)
+    {
+        out[j] = y0[j];
+        out[kLanes + j] = y1[j];
+        out[2 * kLanes + j] = y2[j];
+        out[3 * kLanes + j] = y3[j];
+    }
+}
+
 }  // namespace
 
 int QDspSrcStage::Init(const std::string& path)
@@ -591,7 +652,7 @@ bool QDspSrcStage::FastDecimate(double* out, const double* in, uint32_t inFrames
     const uint32_t streamLength = kDecimChunk + N / M + kLanes + 2;
     double* scratch = m_scratch.Data();
     const double* h = m_coefPair.Channel(0);
-    long long wrap[kLanes];
+    long long wrap[4 * kLanes];
 
     for (uint32_t start = 0; start < outFrames; start += kDecimChunk)
     {
@@ -617,19 +678,24 @@ bool QDspSrcStage::FastDecimate(double* out, const double* in, uint32_t inFrames
         double** sp = m_pointers.data();
         for (uint32_t m = 0; m < M; ++m)
             sp[m] = scratch + (uint64_t)m * streamLength;
-        for (uint32_t o = 0; o < count; o += kLanes)
+        for (uint32_t o = 0; o < count;)
         {
-            const uint32_t lanes = count - o < kLanes ? count - o : kLanes;
+            const bool four = count - o >= 4 * kLanes;
+            const uint32_t outputs = four ? 4 * kLanes : kLanes;
             // Ring position after each output's inputs; M < N, so one subtraction wraps it.
             uint32_t r = Wrap((uint64_t)m_ringPos + ((uint64_t)start + o + 1) * M, N);
-            for (uint32_t j = 0; j < kLanes; ++j)
+            for (uint32_t j = 0; j < outputs; ++j)
             {
                 wrap[j] = N - r;
                 r += M;
                 if (r >= N)
                     r -= N;
             }
-            DecimateGroup(out + start + o, sp, o, h, N, M, wrap, lanes);
+            if (four)
+                DecimateGroup4(out + start + o, sp, o, h, N, M, wrap);
+            else
+                DecimateGroup(out + start + o, sp, o, h, N, M, wrap, count - o < kLanes ? count - o : kLanes);
+            o += outputs;
         }
         if (fresh >= hist)
             std::memcpy(x, chunk + fresh - hist, sizeof(double) * hist);
