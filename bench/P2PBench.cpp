@@ -30,6 +30,7 @@
 #include "SrcConfigurationP2P.h"
 #include "SrcConversionBase.h"
 #include "SrcConversionP2P.h"
+#include "SrcConversionUtil.h"
 #include "SrcPreferences.h"
 
 extern char** environ;
@@ -132,7 +133,7 @@ int ConvertInChild(const std::string& input, const std::string& destination, int
             return 4;
         Catcher catcher;
         SrcConversionP2P conversion(&catcher, &config);
-        conversion.bufferSize = SrcConversionP2P::DEFAULT_BLOCK_SIZE;
+        conversion.bufferSize = SRC_DEFAULT_BLOCK_SIZE;
         conversion.coefficientDir = KORVANE_COEFF_DIR;
         if (conversion.Create() != 0 || conversion.Run() != 0)
             return 5;

@@ -8,8 +8,8 @@
 #include "QDspRateIndex.h"
 #include "QDspRoutingTable.h"
 #include "SrcConfigurationP2P.h"
+#include "SrcConversionUtil.h"
 #include "SrcLogMessage.h"
-#include "SrcMultiBytePath.h"
 #include "SrcPcmTargetFormat.h"
 
 namespace
@@ -22,11 +22,10 @@ uint32_t Cut32(uint64_t value)
 // Converts one path for the library; false (already logged) when it cannot be.
 bool ToBytes(const wxString& path, std::vector<std::string>& out)
 {
-    SrcMultiBytePath converter;
-    const char* text = converter.Convert(path);
-    if (!text || !*text)
+    std::string bytes;
+    if (!SrcPathToBytes(path, bytes))
         return false;
-    out.push_back(text);
+    out.push_back(bytes);
     return true;
 }
 } // namespace
@@ -35,38 +34,13 @@ SrcConversionP2P::SrcConversionP2P(wxEvtHandler* handler, SrcConfigurationP2P* c
     : SrcConversionBase(handler, configuration), m_inputBlock(nullptr), m_p2p(configuration), m_inRate(0), m_outRate(0),
       m_latency(0.0)
 {
-    bufferSize = DEFAULT_BLOCK_SIZE;
+    bufferSize = SRC_DEFAULT_BLOCK_SIZE;
 }
 
 SrcConversionP2P::~SrcConversionP2P()
 {
     // The job loop uses the members below; it must have ended before they go.
     StopConversion();
-}
-
-uint64_t SrcConversionP2P::ConvertTimeReference(uint64_t samples, int inRate, int outRate)
-{
-    if (inRate <= 0 || outRate <= 0)
-        return 0;
-    const unsigned __int128 q =
-        static_cast<unsigned __int128>(samples) * static_cast<unsigned>(outRate) / static_cast<unsigned>(inRate);
-    return q > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(q);
-}
-
-uint64_t SrcConversionP2P::TargetLength(uint64_t frames, int inRate, int outRate, double latency)
-{
-    if (inRate <= 0 || outRate <= 0)
-        return 0;
-    // Whole part exact; only the remainder fraction and the latency meet in floating point,
-    // where both are small, so the sum cannot lose a sample to rounding of a large product.
-    const unsigned __int128 product = static_cast<unsigned __int128>(frames) * static_cast<unsigned>(outRate);
-    const unsigned __int128 whole = product / static_cast<unsigned>(inRate);
-    const uint64_t remainder = static_cast<uint64_t>(product % static_cast<unsigned>(inRate));
-    double tail = static_cast<double>(remainder) / static_cast<double>(inRate) + 2.0 * latency;
-    if (!(tail > 0.0))
-        tail = 0.0;
-    const unsigned __int128 total = whole + static_cast<unsigned __int128>(std::floor(tail));
-    return total > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(total);
 }
 
 bool SrcConversionP2P::CollectJob(int job, std::vector<std::string>& inputs, std::vector<std::string>& targets,
@@ -124,13 +98,8 @@ bool SrcConversionP2P::BeginJob(int job)
     m_latency = 0.0;
     if (!SrcConversionBase::BeginJob(job))
         return false;
-    if (bufferSize < MIN_BLOCK_SIZE || bufferSize > MAX_BLOCK_SIZE)
-    {
-        SrcLogMessage(
-            wxString::Format("Block size %i is outside %i to %i frames.", bufferSize, MIN_BLOCK_SIZE, MAX_BLOCK_SIZE),
-            SRC_LOG_ERROR);
+    if (!SrcCheckBlockSize(bufferSize, ""))
         return false;
-    }
 
     std::vector<std::string> inputs, targets;
     std::vector<QDspSinkFormat> formats;
@@ -175,11 +144,8 @@ bool SrcConversionP2P::BeginJob(int job)
             return false;
         }
         m_latency = prototype.GetLatency();
-        padding = 2 * static_cast<uint64_t>(std::ceil(m_latency / prototype.GetRatio()));
-        SrcLogMessage(wxString::Format("SRC filter has a latency of %f output samples which is compensated by %f "
-                                       "additional silent input samples.",
-                                       m_latency, static_cast<double>(padding)),
-                      SRC_LOG_INFO);
+        padding = SrcLatencyPadding(m_latency, prototype.GetRatio());
+        SrcLogLatency(m_latency, padding);
     }
 
     QDspRoutingTable routing;
@@ -229,15 +195,8 @@ void SrcConversionP2P::TransferMetadata(int job, int channels, int inRate)
     QDspBwfInfo bext;
     if (m_source.GetBroadcastInfo(0, bext))
     {
-        bext.SetTimeReference(ConvertTimeReference(bext.GetTimeReference(), inRate, m_outRate));
-        const uint64_t shift = static_cast<uint64_t>(m_latency);
-        if (bext.GetTimeReference() < shift)
-        {
-            bext.SetTimeReference(0);
-            QDspLogMessage("BWF time reference clipped to zero when shifting negative.", QDSP_LOG_WARNING);
-        }
-        else
-            bext.SetTimeReference(bext.GetTimeReference() - shift);
+        bext.SetTimeReference(
+            SrcShiftTimeReference(SrcConvertTimeReference(bext.GetTimeReference(), inRate, m_outRate), m_latency));
         const int bits = static_cast<int>(
             8.0f * EstimateBytesPerSample(m_p2p->m_targetFormat.format, m_p2p->m_targetFormat.vbrQuality));
         if (split)
@@ -292,7 +251,7 @@ uint64_t SrcConversionP2P::JobLength() const
 {
     if (m_resamplers.empty())
         return m_source.GetTotalFrames();
-    return TargetLength(m_source.GetTotalFrames(), m_inRate, m_outRate, m_latency);
+    return SrcTargetLength(m_source.GetTotalFrames(), m_inRate, m_outRate, m_latency);
 }
 
 bool SrcConversionP2P::ReadBlock(int job)

@@ -28,27 +28,14 @@ class SrcConfigurationP2P;
 // or writing fails, or when its targets cannot be finished; the next job still runs.
 //
 // bufferSize and coefficientDir (of the base) are set after construction and before
-// Create; a block size outside MIN_BLOCK_SIZE to MAX_BLOCK_SIZE fails every job. BeginJob, ReadBlock, WriteBlock and
+// Create; a block size outside SRC_MIN_BLOCK_SIZE to SRC_MAX_BLOCK_SIZE fails every job. BeginJob, ReadBlock, WriteBlock and
 // EndJob run on the conversion thread, ProcessChannel(c) on channel c's thread.
 class SrcConversionP2P : public SrcConversionBase
 {
 public:
-    enum
-    {
-        MIN_BLOCK_SIZE = 256,
-        MAX_BLOCK_SIZE = 65536,
-        DEFAULT_BLOCK_SIZE = 32896
-    };
-
     SrcConversionP2P(wxEvtHandler* handler, SrcConfigurationP2P* configuration);
     ~SrcConversionP2P() override;
 
-    // floor(samples x outRate / inRate) in exact integer arithmetic, saturated at
-    // UINT64_MAX; 0 for a rate that is not positive.
-    static uint64_t ConvertTimeReference(uint64_t samples, int inRate, int outRate);
-    // floor(frames x outRate / inRate + 2 latency), the integer part exact, saturated;
-    // 0 for a rate that is not positive.
-    static uint64_t TargetLength(uint64_t frames, int inRate, int outRate, double latency);
 
 protected:
     bool BeginJob(int job) override;

@@ -13,20 +13,17 @@
 #include "SrcConversionD2P.h"
 #include "SrcConversionP2D.h"
 #include "SrcConversionP2P.h"
+#include "SrcConversionUtil.h"
 #include "SrcLogMessage.h"
 #include "SrcPreferences.h"
 
+// clang-format off
 wxBEGIN_EVENT_TABLE(SrcSimpleConversion, wxEvtHandler)
     wx__DECLARE_EVT1(SrcEvtAllJobsDone, wxID_ANY, wxThreadEventHandler(SrcSimpleConversion::OnAllJobsDone))
-        wx__DECLARE_EVT1(SrcEvtJobDone, wxID_ANY, wxThreadEventHandler(SrcSimpleConversion::OnJobDone))
-            EVT_TIMER(SrcSimpleConversion::TIMER_ID, SrcSimpleConversion::OnTimer) wxEND_EVENT_TABLE()
-
-                namespace
-{
-    const int kDefaultBlockSize = 32896;
-    const int kMinBlockSize = 256;
-    const int kMaxBlockSize = 65536;
-} // namespace
+    wx__DECLARE_EVT1(SrcEvtJobDone, wxID_ANY, wxThreadEventHandler(SrcSimpleConversion::OnJobDone))
+    EVT_TIMER(SrcSimpleConversion::TIMER_ID, SrcSimpleConversion::OnTimer)
+wxEND_EVENT_TABLE()
+// clang-format on
 
 SrcSimpleConversion::SrcSimpleConversion()
     : m_timer(this, TIMER_ID), m_lastTenth(0), m_conversion(nullptr), m_ignoreOverwrites(false),
@@ -58,14 +55,14 @@ const wxString& SrcSimpleConversion::GetErrorText(int code)
 int SrcSimpleConversion::ReadBlockSize(const wxString& module)
 {
     const wxString key = "/Settings/BufferSize" + module;
-    long value = kDefaultBlockSize;
+    long value = SRC_DEFAULT_BLOCK_SIZE;
     ThePreferences().Read(key, &value);
-    if (value < kMinBlockSize || value > kMaxBlockSize)
+    if (value < SRC_MIN_BLOCK_SIZE || value > SRC_MAX_BLOCK_SIZE)
     {
         SrcLogMessage(wxString::Format("Block size %ld of %s is outside %i to %i frames; %i is used.", value, key,
-                                       kMinBlockSize, kMaxBlockSize, kDefaultBlockSize),
+                                       SRC_MIN_BLOCK_SIZE, SRC_MAX_BLOCK_SIZE, SRC_DEFAULT_BLOCK_SIZE),
                       SRC_LOG_WARNING);
-        return kDefaultBlockSize;
+        return SRC_DEFAULT_BLOCK_SIZE;
     }
     return static_cast<int>(value);
 }

@@ -9,6 +9,7 @@
 #include "P2PTestSupport.h"
 #include "QDspRateIndex.h"
 #include "QDspSrc.h"
+#include "SrcConversionUtil.h"
 
 using namespace p2ptest;
 
@@ -207,18 +208,18 @@ TEST(P2PLength, TimeReferenceAndLengthUseExactArithmetic)
         // samples = a in + b, so samples out / in = a out + b out / in, with no product above 64 bits.
         const uint64_t a = c.samples / c.in, b = c.samples % c.in;
         const uint64_t expected = a * c.out + b * c.out / c.in;
-        EXPECT_EQ(SrcConversionP2P::ConvertTimeReference(c.samples, c.in, c.out), expected) << c.samples;
-        EXPECT_EQ(SrcConversionP2P::TargetLength(c.samples, c.in, c.out, 0.0), expected) << c.samples;
+        EXPECT_EQ(SrcConvertTimeReference(c.samples, c.in, c.out), expected) << c.samples;
+        EXPECT_EQ(SrcTargetLength(c.samples, c.in, c.out, 0.0), expected) << c.samples;
         // 2 x 10.75 on top of the remainder's fraction.
         const double fraction = static_cast<double>(b * c.out % c.in) / c.in;
-        EXPECT_EQ(SrcConversionP2P::TargetLength(c.samples, c.in, c.out, 10.75),
+        EXPECT_EQ(SrcTargetLength(c.samples, c.in, c.out, 10.75),
                   expected + static_cast<uint64_t>(std::floor(fraction + 21.5)))
             << c.samples;
     }
-    EXPECT_EQ(SrcConversionP2P::ConvertTimeReference(UINT64_MAX, 44100, 96000), UINT64_MAX);
-    EXPECT_EQ(SrcConversionP2P::TargetLength(UINT64_MAX, 44100, 96000, 100.0), UINT64_MAX);
-    EXPECT_EQ(SrcConversionP2P::ConvertTimeReference(1000, 0, 44100), 0u);
-    EXPECT_EQ(SrcConversionP2P::TargetLength(1000, 44100, -1, 5.0), 0u);
+    EXPECT_EQ(SrcConvertTimeReference(UINT64_MAX, 44100, 96000), UINT64_MAX);
+    EXPECT_EQ(SrcTargetLength(UINT64_MAX, 44100, 96000, 100.0), UINT64_MAX);
+    EXPECT_EQ(SrcConvertTimeReference(1000, 0, 44100), 0u);
+    EXPECT_EQ(SrcTargetLength(1000, 44100, -1, 5.0), 0u);
 }
 
 } // namespace
