@@ -4,21 +4,14 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sstream>
 
 #include "QDspBwfInfo.h"
-#include "QDspRateIndex.h"
 #include "SrcConfigurationD2P.h"
 #include "SrcConversionUtil.h"
 #include "SrcLogMessage.h"
 
 namespace
 {
-uint32_t Cut32(uint64_t value)
-{
-    return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value);
-}
-
 // The eight samples of every byte value, the most significant bit first.
 struct BitTable
 {
@@ -61,46 +54,6 @@ void SrcConversionD2P::ClearSources()
     m_resamplers.clear();
 }
 
-bool SrcConversionD2P::CollectJob(int job, std::vector<std::string>& inputs, std::vector<std::string>& targets,
-                                  std::vector<QDspSinkFormat>& formats, int& channels)
-{
-    const SrcConfigurationD2P& config = *m_d2p;
-    const std::vector<const SrcInputFileInfoDsd*> records = config.GetJobInputs(static_cast<unsigned>(job));
-    const std::vector<int> numbers = config.GetJobTargets(static_cast<unsigned>(job));
-    if (records.empty() || numbers.empty())
-    {
-        SrcLogMessage(wxString::Format("Job %i has no input or no target.", job), SRC_LOG_ERROR);
-        return false;
-    }
-    m_dsdRate = records[0]->GetSampleRate();
-    channels = 0;
-    for (const SrcInputFileInfoDsd* record : records)
-    {
-        channels += record->GetChannels();
-        inputs.emplace_back();
-        if (!SrcPathToBytes(record->GetFullPath(), inputs.back()))
-            return false;
-    }
-    const bool split = config.m_batchMode == BatchSplit;
-    if (channels <= 0 || (split && static_cast<int>(numbers.size()) != channels))
-    {
-        SrcLogMessage(
-            wxString::Format("Job %i has %i channels but %i targets.", job, channels, static_cast<int>(numbers.size())),
-            SRC_LOG_ERROR);
-        return false;
-    }
-    for (int number : numbers)
-    {
-        targets.emplace_back();
-        if (!SrcPathToBytes(config.GetTargetPath(number), targets.back()))
-            return false;
-        QDspSinkFormat format = config.m_targetFormat;
-        format.channels = split ? 1 : channels;
-        formats.push_back(format);
-    }
-    return true;
-}
-
 bool SrcConversionD2P::BeginJob(int job)
 {
     ClearSources();
@@ -114,24 +67,19 @@ bool SrcConversionD2P::BeginJob(int job)
 
     const SrcConfigurationD2P& config = *m_d2p;
     m_outRate = config.GetTargetRate();
-    std::vector<std::string> inputs, targets;
-    std::vector<QDspSinkFormat> formats;
-    int channels = 0;
-    if (!CollectJob(job, inputs, targets, formats, channels))
+    SrcJobFiles files;
+    if (!SrcCollectJobFiles(config, job, ".", false, true, files))
         return false;
+    m_dsdRate = files.inRate;
+    const int channels = files.channels;
     SetChannelCount(channels);
     SetProcessingMode(PerChannelThreads);
 
     // Whole bytes per block.
     const uint32_t block = (static_cast<uint32_t>(bufferSize) + 7) / 8 * 8;
     QDspSrc prototype;
-    int result = prototype.Init(QDspIndexFromRate(m_dsdRate), QDspIndexFromRate(m_outRate),
-                                std::string(coefficientDir.utf8_str()), block);
-    if (result != 0)
-    {
-        SrcLogMessage(wxString::Format("Allocation of sample rate converter failed with %i.", result), SRC_LOG_ERROR);
+    if (!SrcInitConverter(prototype, m_dsdRate, m_outRate, coefficientDir, block, "."))
         return false;
-    }
     m_inputBlock = prototype.GetInputBlockSize();
     const uint32_t outputBlock = prototype.GetOutputBlockSize();
     // A block must be whole bytes of every channel: a partial byte would shift the bits.
@@ -144,20 +92,18 @@ bool SrcConversionD2P::BeginJob(int job)
         return false;
     }
     m_resamplers.assign(static_cast<size_t>(channels), prototype);
-    m_latency = prototype.GetLatency();
-    const uint64_t padding = SrcLatencyPadding(m_latency, prototype.GetRatio());
-    SrcLogLatency(m_latency, padding);
+    const uint64_t padding = SrcTakeLatency(prototype, m_latency);
 
     // Room for all first: an open file must not move.
-    m_sources.reserve(inputs.size());
+    m_sources.reserve(files.inputs.size());
     m_channelFirstByte.clear();
     m_channelStride.clear();
     const uint64_t frames = m_inputBlock / 8;
-    for (const std::string& path : inputs)
+    for (const std::string& path : files.inputs)
     {
         m_sources.emplace_back();
         QDspDffFile& source = m_sources.back();
-        result = source.OpenRead(path.c_str());
+        const int result = source.OpenRead(path.c_str());
         if (result != QDSP_DFF_OK)
         {
             SrcLogMessage(wxString::Format("Initialization of DSD source \"%s\" failed with %i.",
@@ -176,7 +122,7 @@ bool SrcConversionD2P::BeginJob(int job)
         const uint64_t samples = source.GetByteFrameCount() * 8;
         if (samples > m_longestInput)
             m_longestInput = samples;
-        source.SetTrailingSilence(padding > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(padding));
+        source.SetTrailingSilence(SrcCut32(padding));
         // The source's byte frames follow those of the sources before it.
         const uint64_t first = frames * m_channelStride.size();
         for (int c = 0; c < source.GetChannelCount(); ++c)
@@ -201,15 +147,9 @@ bool SrcConversionD2P::BeginJob(int job)
         return false;
     }
 
-    result = m_sink.Open(targets, formats, config.m_quantizer, static_cast<int>(outputBlock),
-                         static_cast<float>(config.m_gain));
-    if (result != QDspSink::OPEN_OK)
-    {
-        SrcLogMessage(wxString::Format("Creating sink failed with %i.", result), SRC_LOG_ERROR);
+    if (!SrcOpenSink(m_sink, files, config.m_targetFormat, config.m_quantizer, static_cast<int>(outputBlock),
+                     config.m_gain, JobLength()))
         return false;
-    }
-    // FLAC and Ogg files cannot be cut afterwards: no container gets more than its length.
-    m_sink.SetFrameLimit(JobLength());
 
     TransferStartTime(job, channels);
 
@@ -229,31 +169,9 @@ void SrcConversionD2P::TransferStartTime(int job, int channels)
 
     QDspBwfInfo bext;
     bext.SetTimeReference(SrcShiftTimeReference(SrcConvertTimeReference(start, m_dsdRate, m_outRate), m_latency));
-    const std::string facility(bwfFacilityCode.utf8_str());
-    const std::string serial(bwfRecorderSerial.utf8_str());
-    const int bits = static_cast<int>(m_d2p->GetTargetBitsPerSample());
-    if (m_d2p->m_batchMode == BatchSplit)
-    {
-        bext.AddCodingHistory(1, m_outRate, bits);
-        for (int file = 0; file < m_sink.GetFileCount(); ++file)
-        {
-            // Each target its own reference.
-            QDspSetOriginatorReference(bext, facility, serial);
-            if (m_sink.SetBroadcastInfo(file, bext))
-                SrcLogMessage(wxString::Format("BWF meta data transfered for job %i, split output file %i.", job, file),
-                              SRC_LOG_INFO);
-        }
-    }
-    else
-    {
-        QDspSetOriginatorReference(bext, facility, serial);
-        bext.AddCodingHistory(channels, m_outRate, bits);
-        if (m_sink.SetBroadcastInfo(0, bext))
-            SrcLogMessage(wxString::Format("BWF meta data transfered for job %i.", job), SRC_LOG_INFO);
-    }
-    std::ostringstream dump;
-    QDspDumpBext(bext, dump, m_outRate);
-    SrcLogMessage("Target " + wxString::FromUTF8(dump.str().c_str()), SRC_LOG_INFO);
+    SrcTransferBroadcastInfo(m_sink, bext, m_d2p->m_batchMode == BatchSplit, false, channels, m_outRate,
+                             static_cast<int>(m_d2p->GetTargetBitsPerSample()), bwfFacilityCode, bwfRecorderSerial,
+                             job);
 }
 
 uint64_t SrcConversionD2P::JobLength() const
@@ -270,8 +188,7 @@ bool SrcConversionD2P::ReadBlock(int job)
         // Past its data a source delivers silence, so a shorter input runs on to the longest.
         if (source.ReadDsd(bytes, frames) != QDSP_DFF_OK)
         {
-            // Silence in place of unreadable audio would pass for a good conversion.
-            SrcLogMessage(wxString::Format("Reading the input of job %i failed.", job), SRC_LOG_ERROR);
+            SrcLogReadFailed(job);
             SetFailed(true);
             return false;
         }
@@ -313,7 +230,7 @@ bool SrcConversionD2P::WriteBlock(int job)
                       SRC_LOG_WARNING);
         exhausted = true;
     }
-    SetProgress(m_inputBlock, Cut32(m_blocksRead), Cut32(m_longestInput / m_inputBlock),
+    SetProgress(m_inputBlock, SrcCut32(m_blocksRead), SrcCut32(m_longestInput / m_inputBlock),
                 m_sources.empty() ? 0 : m_sources[0].GetSampleRate(), static_cast<uint32_t>(job));
     if (!written)
     {
@@ -326,16 +243,8 @@ bool SrcConversionD2P::WriteBlock(int job)
 
 bool SrcConversionD2P::EndJob(int job)
 {
-    // Clamped by the sink to what was written, so an abort or a failure never pads a target.
-    m_sink.Truncate(-1, JobLength());
+    const bool ok = SrcFinishSink(m_sink, JobLength(), job, !IsFailed());
     ClearSources();
-    bool ok = !IsFailed();
-    // Closing finishes the headers; the job is done only then.
-    if (!m_sink.Close() && ok)
-    {
-        SrcLogMessage(wxString::Format("Finishing the targets of job %i failed.", job), SRC_LOG_ERROR);
-        ok = false;
-    }
     if (ok)
         PostJobDone(job);
     return true;

@@ -49,8 +49,6 @@ protected:
     bool ProcessChannel(int job, int channel) override;
 
 private:
-    bool CollectJob(int job, std::vector<std::string>& inputs, std::vector<std::string>& targets,
-                    std::vector<QDspSinkFormat>& formats, int& channels);
     void TransferStartTime(int job, int channels);
     void ClearSources();
     bool InputExhausted() const;

@@ -10,20 +10,10 @@
 #include "QDspCommentsChunk.h"
 #include "QDspCompressionTypeChunk.h"
 #include "QDspInterpolDs.h"
-#include "QDspRateIndex.h"
-#include "QDspRoutingTable.h"
 #include "QDspSampleRateChunk.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConversionUtil.h"
 #include "SrcLogMessage.h"
-
-namespace
-{
-uint32_t Cut32(uint64_t value)
-{
-    return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value);
-}
-} // namespace
 
 SrcConversionP2D::SrcConversionP2D(wxEvtHandler* handler, SrcConfigurationP2D* configuration)
     : SrcConversionBase(handler, configuration), m_historySlot(nullptr), m_sourceBlock(nullptr), m_p2d(configuration),
@@ -134,46 +124,6 @@ void SrcConversionP2D::ClearStages()
     m_targets.clear();
 }
 
-bool SrcConversionP2D::CollectJob(int job, std::vector<std::string>& inputs, std::vector<std::string>& targets,
-                                  std::vector<int>& targetChannels, int& inRate, int& channels)
-{
-    const SrcConfigurationP2D& config = *m_p2d;
-    // In list order, as the other conversions read theirs: channel c of the job is channel c
-    // of the target, whatever the batch mode.
-    const std::vector<const SrcInputFileInfoPcm*> records = config.GetJobInputs(static_cast<unsigned>(job));
-    const std::vector<int> numbers = config.GetJobTargets(static_cast<unsigned>(job));
-    if (records.empty() || numbers.empty())
-    {
-        SrcLogMessage(wxString::Format("Job %i has no input or no target - aborting job.", job), SRC_LOG_ERROR);
-        return false;
-    }
-    inRate = records[0]->GetSampleRate();
-    channels = 0;
-    for (const SrcInputFileInfoPcm* record : records)
-    {
-        channels += record->GetChannels();
-        inputs.emplace_back();
-        if (!SrcPathToBytes(record->GetFullPath(), inputs.back()))
-            return false;
-    }
-    const bool split = config.m_batchMode == BatchSplit;
-    if (channels <= 0 || (split && static_cast<int>(numbers.size()) != channels))
-    {
-        SrcLogMessage(wxString::Format("Job %i has %i channels but %i targets - aborting job.", job, channels,
-                                       static_cast<int>(numbers.size())),
-                      SRC_LOG_ERROR);
-        return false;
-    }
-    for (int number : numbers)
-    {
-        targets.emplace_back();
-        if (!SrcPathToBytes(config.GetTargetPath(number), targets.back()))
-            return false;
-        targetChannels.push_back(split ? 1 : channels);
-    }
-    return true;
-}
-
 bool SrcConversionP2D::BeginJob(int job)
 {
     ClearStages();
@@ -187,23 +137,20 @@ bool SrcConversionP2D::BeginJob(int job)
 
     const SrcConfigurationP2D& config = *m_p2d;
     m_dsdRate = config.GetTargetRate();
-    std::vector<std::string> inputs, targets;
-    std::vector<int> targetChannels;
-    int channels = 0;
-    if (!CollectJob(job, inputs, targets, targetChannels, m_inRate, channels))
+    // In list order, as the other conversions read theirs: channel c of the job is channel c
+    // of the target, whatever the batch mode.
+    SrcJobFiles files;
+    if (!SrcCollectJobFiles(config, job, " - aborting job.", false, true, files))
         return false;
+    m_inRate = files.inRate;
+    const int channels = files.channels;
     SetChannelCount(channels);
     SetProcessingMode(PerChannelThreads);
 
     QDspSrc prototype;
-    int result = prototype.Init(QDspIndexFromRate(m_inRate), QDspIndexFromRate(m_dsdRate),
-                                std::string(coefficientDir.utf8_str()), static_cast<uint32_t>(bufferSize));
-    if (result != 0)
-    {
-        SrcLogMessage(wxString::Format("Allocation of sample rate converter failed with %i - aborting job.", result),
-                      SRC_LOG_ERROR);
+    if (!SrcInitConverter(prototype, m_inRate, m_dsdRate, coefficientDir, static_cast<uint32_t>(bufferSize),
+                          " - aborting job."))
         return false;
-    }
     const uint32_t inputBlock = prototype.GetInputBlockSize();
     m_outputBlock = prototype.GetOutputBlockSize();
     // Whole bytes per block, so that no byte of a channel spans two blocks.
@@ -224,36 +171,17 @@ bool SrcConversionP2D::BeginJob(int job)
         return false;
     }
 
-    QDspRoutingTable routing;
-    routing.Resize(static_cast<uint32_t>(channels));
-    for (int c = 0; c < channels; ++c)
-        routing[static_cast<uint32_t>(c)] = c;
-    result = m_source.Open(inputs, routing, static_cast<int>(inputBlock));
-    if (result != QDspSource::OPEN_OK)
-    {
-        SrcLogMessage(wxString::Format("Creating source failed with %i - aborting job.", result), SRC_LOG_ERROR);
+    if (!SrcOpenSource(m_source, files, static_cast<int>(inputBlock), job, " - aborting job."))
         return false;
-    }
-    if (m_source.GetSampleRate() != m_inRate)
-    {
-        // The file changed since the configuration was checked: its converter would be wrong.
-        SrcLogMessage(wxString::Format("The input of job %i has %i Hz now, %i Hz expected - aborting job.", job,
-                                       m_source.GetSampleRate(), m_inRate),
-                      SRC_LOG_ERROR);
-        return false;
-    }
     m_sourceBlock = &m_source.GetBlock();
 
-    m_latency = prototype.GetLatency();
-    const uint64_t padding = SrcLatencyPadding(m_latency, prototype.GetRatio());
-    SrcLogLatency(m_latency, padding);
-    m_source.AddPadding(padding);
+    m_source.AddPadding(SrcTakeLatency(prototype, m_latency));
 
     for (int c = 0; c < channels; ++c)
     {
         QDspInterpolDs* modulator = new QDspInterpolDs();
-        result = modulator->Init(config.m_modulatorType, m_dsdRate, config.m_history, config.m_stabilizer,
-                                 config.m_dither, config.m_history, config.m_gain, RESET_THRESHOLD);
+        const int result = modulator->Init(config.m_modulatorType, m_dsdRate, config.m_history, config.m_stabilizer,
+                                           config.m_dither, config.m_history, config.m_gain, RESET_THRESHOLD);
         if (result != 0)
         {
             delete modulator;
@@ -264,7 +192,7 @@ bool SrcConversionP2D::BeginJob(int job)
         m_modulators.push_back(modulator);
     }
 
-    if (!OpenTargets(targets, targetChannels, m_latency))
+    if (!OpenTargets(files.targets, files.targetChannels, m_latency))
         return false;
 
     SrcModulationHistoryLink* window = HistoryWindow();
@@ -324,8 +252,7 @@ bool SrcConversionP2D::ReadBlock(int job)
 {
     if (m_source.ReadBlock())
         return true;
-    // Silence in place of unreadable audio would pass for a good conversion.
-    SrcLogMessage(wxString::Format("Reading the input of job %i failed.", job), SRC_LOG_ERROR);
+    SrcLogReadFailed(job);
     SetFailed(true);
     return false;
 }
@@ -371,7 +298,7 @@ bool SrcConversionP2D::WriteBlock(int job)
     else
         ReportModulatorResets();
 
-    SetProgress(Cut32(m_sourceBlock->Frames()), Cut32(m_source.GetBlocksRead()), Cut32(m_source.GetBlockCount()),
+    SetProgress(SrcCut32(m_sourceBlock->Frames()), SrcCut32(m_source.GetBlocksRead()), SrcCut32(m_source.GetBlockCount()),
                 static_cast<uint32_t>(m_source.GetSampleRate() > 0 ? m_source.GetSampleRate() : 0),
                 static_cast<uint32_t>(job));
     if (result != QDSP_DFF_OK)

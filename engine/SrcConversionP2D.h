@@ -78,8 +78,6 @@ protected:
     void NotifyDone() override;
 
 private:
-    bool CollectJob(int job, std::vector<std::string>& inputs, std::vector<std::string>& targets,
-                    std::vector<int>& targetChannels, int& inRate, int& channels);
     bool OpenTargets(const std::vector<std::string>& paths, const std::vector<int>& targetChannels, double latency);
     void ClearStages();
     void UpdateHistory();

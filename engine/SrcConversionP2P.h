@@ -45,8 +45,6 @@ protected:
     bool ProcessChannel(int job, int channel) override;
 
 private:
-    bool CollectJob(int job, std::vector<std::string>& inputs, std::vector<std::string>& targets,
-                    std::vector<QDspSinkFormat>& formats, int& inRate, int& channels);
     void TransferMetadata(int job, int channels, int inRate);
     uint64_t JobLength() const;
 

@@ -1,8 +1,17 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <wx/string.h>
+
+#include "QDspSink.h"
+#include "QDspSource.h"
+#include "QDspSrc.h"
+#include "SrcConfigurationBase.h"
+#include "SrcLogMessage.h"
+
+class QDspBwfInfo;
 
 // Steps that the conversions share.
 
@@ -40,3 +49,102 @@ uint64_t SrcLatencyPadding(double latency, double ratio);
 
 // The information line on the latency and its padding.
 void SrcLogLatency(double latency, uint64_t padding);
+
+// value, saturated at UINT32_MAX.
+inline uint32_t SrcCut32(uint64_t value)
+{
+    return value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value);
+}
+
+// What one job reads and writes, its paths converted for the library.
+struct SrcJobFiles
+{
+    std::vector<std::string> inputs;
+    std::vector<std::string> targets;
+    std::vector<int> targetChannels; // per target: 1 in Split, else every channel of the job
+    int inRate = 0;                  // of the first input
+    int channels = 0;                // of all inputs together
+};
+
+// Fills files with the inputs and targets of job; false (logged) when the job has no input
+// or no target, a path cannot be converted, or Split has not one target per channel.
+// ending closes the error lines ("." or " - aborting job."). announceGroups logs which
+// group a Smart-interleave job is; rejectNoChannels fails a job whose inputs have none.
+template <typename T>
+bool SrcCollectJobFiles(const SrcConfigurationBase<T>& config, int job, const wxString& ending, bool announceGroups,
+                        bool rejectNoChannels, SrcJobFiles& files)
+{
+    const std::vector<const T*> records = config.GetJobInputs(static_cast<unsigned>(job));
+    const std::vector<int> numbers = config.GetJobTargets(static_cast<unsigned>(job));
+    if (records.empty() || numbers.empty())
+    {
+        SrcLogMessage(wxString::Format("Job %i has no input or no target", job) + ending, SRC_LOG_ERROR);
+        return false;
+    }
+    if (announceGroups && config.m_batchMode == BatchSmartInterleave)
+    {
+        const int groupZero = config.m_fileGroups.empty() ? 0 : static_cast<int>(config.m_fileGroups[0].size());
+        if (job < groupZero)
+            SrcLogMessage(wxString::Format("Preparing \"group 0\" file #%i.", job), SRC_LOG_INFO);
+        else
+            SrcLogMessage(wxString::Format("Preparing smart group #%i.", job - groupZero), SRC_LOG_INFO);
+    }
+    files.inRate = records[0]->GetSampleRate();
+    files.channels = 0;
+    for (const T* record : records)
+    {
+        files.channels += record->GetChannels();
+        files.inputs.emplace_back();
+        if (!SrcPathToBytes(record->GetFullPath(), files.inputs.back()))
+            return false;
+    }
+    const bool split = config.m_batchMode == BatchSplit;
+    if ((rejectNoChannels && files.channels <= 0) || (split && static_cast<int>(numbers.size()) != files.channels))
+    {
+        SrcLogMessage(wxString::Format("Job %i has %i channels but %i targets", job, files.channels,
+                                       static_cast<int>(numbers.size())) +
+                          ending,
+                      SRC_LOG_ERROR);
+        return false;
+    }
+    for (int number : numbers)
+    {
+        files.targets.emplace_back();
+        if (!SrcPathToBytes(config.GetTargetPath(number), files.targets.back()))
+            return false;
+        files.targetChannels.push_back(split ? 1 : files.channels);
+    }
+    return true;
+}
+
+// Prepares converter from inRate to outRate for blocks of block input frames; false and the
+// error "Allocation of sample rate converter failed with %i" + ending when it cannot be.
+bool SrcInitConverter(QDspSrc& converter, int inRate, int outRate, const wxString& coefficientDir, uint32_t block,
+                      const wxString& ending);
+
+// Stores the converter's latency and logs it with its padding, which it returns.
+uint64_t SrcTakeLatency(const QDspSrc& converter, double& latency);
+
+// Opens source on the job's inputs, channel c to channel c, in blocks of block frames; false
+// (logged, each error line closed by ending) when it cannot, or when the inputs no longer
+// have the rate inRate that the converter was made for.
+bool SrcOpenSource(QDspSource& source, const SrcJobFiles& files, int block, int job, const wxString& ending);
+
+// Logs the failed read of job's input.
+void SrcLogReadFailed(int job);
+
+// Opens sink on the job's targets in format (its channel count per target from files), then
+// limits it to length frames; false (logged) when it cannot be opened.
+bool SrcOpenSink(QDspSink& sink, const SrcJobFiles& files, const QDspSinkFormat& format, int quantizer, int block,
+                 double gain, uint64_t length);
+
+// Gives every target of sink the record bext (its time reference already at rate): in Split
+// each target a reference of its own and the history of one channel, the files last first
+// when lastFirst; otherwise the one target the history of channels channels. Logs each
+// transfer and the record.
+void SrcTransferBroadcastInfo(QDspSink& sink, QDspBwfInfo& bext, bool split, bool lastFirst, int channels, int rate,
+                              int bits, const wxString& facility, const wxString& serial, int job);
+
+// Cuts sink to length frames (never beyond what was written) and closes it; ok unless it
+// was not ok or closing failed (logged when it was).
+bool SrcFinishSink(QDspSink& sink, uint64_t length, int job, bool ok);
