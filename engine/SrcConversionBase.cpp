@@ -6,6 +6,7 @@
 
 #include "SrcBwfOriginator.h"
 #include "SrcConfiguration.h"
+#include "SrcConversionUtil.h"
 #include "SrcLogMessage.h"
 #include "SrcMultiBytePath.h"
 
@@ -86,4 +87,11 @@ void SrcConversionBase::SetProgress(uint32_t frames, uint32_t done, uint32_t tot
     sampleRate = rate;
     jobIndex = job;
     jobCount = static_cast<uint32_t>(GetJobCount());
+}
+
+void SrcConversionBase::SetSourceProgress(const QDspSource& source, int job)
+{
+    SetProgress(
+        SrcCut32(source.GetBlock().Frames()), SrcCut32(source.GetBlocksRead()), SrcCut32(source.GetBlockCount()),
+        static_cast<uint32_t>(source.GetSampleRate() > 0 ? source.GetSampleRate() : 0), static_cast<uint32_t>(job));
 }

@@ -7,6 +7,7 @@
 
 #include "SrcMultiProcessing.h"
 
+class QDspSource;
 class SrcConfiguration;
 
 // Posted to a conversion's event handler as pending events (wxThreadEvent, id wxID_ANY), so
@@ -62,6 +63,8 @@ protected:
     void PostJobDone(int job);
     // Under progressMutex, for the conversions' WriteBlock.
     void SetProgress(uint32_t frames, uint32_t done, uint32_t total, uint32_t rate, uint32_t job);
+    // SetProgress with the block, the block counters and the rate of a PCM source.
+    void SetSourceProgress(const QDspSource& source, int job);
     // For conversion destructors, before their own members go.
     void StopConversion() { StopBeforeDestruction(); }
 

@@ -298,9 +298,7 @@ bool SrcConversionP2D::WriteBlock(int job)
     else
         ReportModulatorResets();
 
-    SetProgress(SrcCut32(m_sourceBlock->Frames()), SrcCut32(m_source.GetBlocksRead()), SrcCut32(m_source.GetBlockCount()),
-                static_cast<uint32_t>(m_source.GetSampleRate() > 0 ? m_source.GetSampleRate() : 0),
-                static_cast<uint32_t>(job));
+    SetSourceProgress(m_source, job);
     if (result != QDSP_DFF_OK)
     {
         SrcLogMessage(wxString::Format("Writing the DSD data of job %i failed with %i.", job, result), SRC_LOG_ERROR);

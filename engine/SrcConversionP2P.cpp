@@ -1,6 +1,5 @@
 #include "SrcConversionP2P.h"
 
-
 #include "QDspBwfInfo.h"
 #include "SrcConfigurationP2P.h"
 #include "SrcConversionUtil.h"
@@ -151,9 +150,7 @@ bool SrcConversionP2P::ProcessChannel(int, int channel)
 bool SrcConversionP2P::WriteBlock(int job)
 {
     const bool written = m_sink.Write(m_resamplers.empty() ? *m_inputBlock : m_outputBlock);
-    SetProgress(SrcCut32(m_inputBlock->Frames()), SrcCut32(m_source.GetBlocksRead()), SrcCut32(m_source.GetBlockCount()),
-                static_cast<uint32_t>(m_source.GetSampleRate() > 0 ? m_source.GetSampleRate() : 0),
-                static_cast<uint32_t>(job));
+    SetSourceProgress(m_source, job);
     if (!written)
     {
         SrcLogMessage(wxString::Format("Writing the targets of job %i failed.", job), SRC_LOG_ERROR);
