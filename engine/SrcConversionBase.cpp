@@ -95,3 +95,12 @@ void SrcConversionBase::SetSourceProgress(const QDspSource& source, int job)
         SrcCut32(source.GetBlock().Frames()), SrcCut32(source.GetBlocksRead()), SrcCut32(source.GetBlockCount()),
         static_cast<uint32_t>(source.GetSampleRate() > 0 ? source.GetSampleRate() : 0), static_cast<uint32_t>(job));
 }
+
+bool SrcConversionBase::ReadSourceBlock(QDspSource& source, int job)
+{
+    if (source.ReadBlock())
+        return true;
+    SrcLogReadFailed(job);
+    SetFailed(true);
+    return false;
+}

@@ -65,6 +65,8 @@ protected:
     void SetProgress(uint32_t frames, uint32_t done, uint32_t total, uint32_t rate, uint32_t job);
     // SetProgress with the block, the block counters and the rate of a PCM source.
     void SetSourceProgress(const QDspSource& source, int job);
+    // Reads a PCM source's next block; a failed read is logged and fails the job.
+    bool ReadSourceBlock(QDspSource& source, int job);
     // For conversion destructors, before their own members go.
     void StopConversion() { StopBeforeDestruction(); }
 

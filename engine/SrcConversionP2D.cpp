@@ -250,11 +250,7 @@ bool SrcConversionP2D::OpenTargets(const std::vector<std::string>& paths, const 
 
 bool SrcConversionP2D::ReadBlock(int job)
 {
-    if (m_source.ReadBlock())
-        return true;
-    SrcLogReadFailed(job);
-    SetFailed(true);
-    return false;
+    return ReadSourceBlock(m_source, job);
 }
 
 bool SrcConversionP2D::ProcessChannel(int, int channel)

@@ -132,11 +132,7 @@ uint64_t SrcConversionP2P::JobLength() const
 
 bool SrcConversionP2P::ReadBlock(int job)
 {
-    if (m_source.ReadBlock())
-        return true;
-    SrcLogReadFailed(job);
-    SetFailed(true);
-    return false;
+    return ReadSourceBlock(m_source, job);
 }
 
 bool SrcConversionP2P::ProcessChannel(int, int channel)
