@@ -78,7 +78,6 @@ bool SrcConversionP2P::BeginJob(int job)
     if (!SrcOpenSink(m_sink, files, m_p2p->m_targetFormat, m_p2p->m_quantizer, sinkBlock, m_p2p->m_gain, JobLength()))
     {
         m_resamplers.clear();
-        m_sink.Close(); // the files it made before failing
         return false;
     }
 

@@ -145,6 +145,7 @@ bool SrcOpenSink(QDspSink& sink, const SrcJobFiles& files, const QDspSinkFormat&
     if (result != QDspSink::OPEN_OK)
     {
         SrcLogMessage(wxString::Format("Creating sink failed with %i.", result), SRC_LOG_ERROR);
+        sink.Close(); // the files it made before failing
         return false;
     }
     // FLAC and Ogg files cannot be cut afterwards: no container gets more than its length.

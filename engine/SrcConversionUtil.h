@@ -134,7 +134,7 @@ bool SrcOpenSource(QDspSource& source, const SrcJobFiles& files, int block, int 
 void SrcLogReadFailed(int job);
 
 // Opens sink on the job's targets in format (its channel count per target from files), then
-// limits it to length frames; false (logged) when it cannot be opened.
+// limits it to length frames; false (logged, and the files it made closed) when it cannot be opened.
 bool SrcOpenSink(QDspSink& sink, const SrcJobFiles& files, const QDspSinkFormat& format, int quantizer, int block,
                  double gain, uint64_t length);
 
