@@ -21,6 +21,7 @@
 #include <wx/event.h>
 #include <wx/filename.h>
 
+#include "ConversionTestSupport.h"
 #include "QDspAbsoluteStartTimeChunk.h"
 #include "QDspChannelsChunk.h"
 #include "QDspCommentsChunk.h"
@@ -149,44 +150,13 @@ inline std::vector<double> Column(const std::vector<double>& interleaved, int ch
     return x;
 }
 
-// A fresh folder under the test temp dir, removed with its contents at the end.
-class TempFolder
+class TempFolder : public convtest::TempFolder
 {
 public:
-    TempFolder()
-    {
-        std::string pattern = testing::TempDir() + "korvane-dsd-XXXXXX";
-        if (mkdtemp(&pattern[0]))
-            m_path = pattern;
-        EXPECT_FALSE(m_path.empty());
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& Path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
+    TempFolder() : convtest::TempFolder("korvane-dsd-") {}
 };
 
-// The settings store of this process lives in a folder of its own, never in the real HOME.
-inline void UseTestHome()
-{
-    static std::string home;
-    if (!home.empty())
-        return;
-    home = testing::TempDir() + "korvane-dsd-home-XXXXXX";
-    if (!mkdtemp(&home[0]))
-        return;
-    setenv("HOME", home.c_str(), 1);
-    SrcClosePreferences();
-}
+using convtest::UseTestHome;
 
 inline wxString Wx(const std::string& s)
 {
@@ -279,33 +249,11 @@ inline ConverterFigures Figures(int inRate, int outRate, uint32_t block)
     return f;
 }
 
-// Catches the conversion's events as they are posted, on whichever thread posts them.
-class EventCatcher : public wxEvtHandler
+// Waits at most 600 s for a run to end.
+class EventCatcher : public convtest::EventCatcher
 {
 public:
-    void QueueEvent(wxEvent* event) override
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (event->GetEventType() == SrcEvtJobDone)
-                ++jobsDone;
-            else if (event->GetEventType() == SrcEvtAllJobsDone)
-                ++allDone;
-        }
-        delete event;
-        m_cv.notify_all();
-    }
-    bool WaitAllDone()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cv.wait_for(lock, std::chrono::seconds(600), [this] { return allDone > 0; });
-    }
-    int jobsDone = 0;
-    int allDone = 0;
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
+    EventCatcher() : convtest::EventCatcher(600) {}
 };
 
 struct RunResult
@@ -315,13 +263,7 @@ struct RunResult
     std::string out; // the log, standard output and error together
 };
 
-inline size_t Count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
-        ++n;
-    return n;
-}
+using convtest::Count;
 
 // Runs a whole conversion of config. prepare sees the conversion before Create (after
 // the block size and coefficient folder are set), started right after Run.
