@@ -11,11 +11,11 @@
 #include <spawn.h>
 
 #include <cmath>
-#include <complex>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../tests/common/ToneAnalysis.h"
 #include "BenchSupport.h"
 #include "QDspChannelsChunk.h"
 #include "QDspCompressionTypeChunk.h"
@@ -80,75 +80,12 @@ std::string Input()
     return file.Close() == QDSP_DFF_OK ? path : std::string();
 }
 
-typedef std::complex<double> Complex;
-
-void Fft(std::vector<Complex>& a)
-{
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i)
-    {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1)
-    {
-        const Complex step = std::polar(1.0, -2.0 * M_PI / static_cast<double>(len));
-        for (size_t i = 0; i < n; i += len)
-        {
-            Complex w = 1.0;
-            for (size_t j = 0; j < len / 2; ++j, w *= step)
-            {
-                const Complex u = a[i + j], v = a[i + j + len / 2] * w;
-                a[i + j] = u + v;
-                a[i + j + len / 2] = u - v;
-            }
-        }
-    }
-}
-
-double BesselI0(double x)
-{
-    double sum = 1.0, term = 1.0;
-    for (int k = 1; k < 500 && term * term >= 1e-18 * sum; ++k)
-    {
-        term *= (x / 2.0) / k;
-        sum += term * term;
-    }
-    return sum;
-}
-
 // Noise and distortion from 20 Hz to 20 kHz relative to the 997 Hz tone, in dB; Kaiser
 // beta 20, ten bins each side of the tone left out.
 double NoiseReTone(const std::vector<double>& x, double rate)
 {
-    const size_t n = x.size();
-    const double norm = BesselI0(20.0);
-    std::vector<Complex> z(n);
-    double sumW = 0.0, sumW2 = 0.0;
-    Complex tone = 0.0;
-    const double omega = 2.0 * M_PI * 997.0 / rate;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const double r = 2.0 * static_cast<double>(i) / static_cast<double>(n - 1) - 1.0;
-        const double w = BesselI0(20.0 * std::sqrt(std::max(0.0, 1.0 - r * r))) / norm;
-        sumW += w;
-        sumW2 += w * w;
-        z[i] = w * x[i];
-        tone += z[i] * std::polar(1.0, -omega * static_cast<double>(i));
-    }
-    Fft(z);
-    const double bin = rate / static_cast<double>(n);
-    const size_t toneBin = static_cast<size_t>(std::llround(997.0 / bin));
-    double power = 0.0;
-    for (size_t k = static_cast<size_t>(std::ceil(20.0 / bin)); k <= static_cast<size_t>(20000.0 / bin); ++k)
-        if (k + 10 < toneBin || k > toneBin + 10)
-            power += std::norm(z[k]);
-    const double amplitude = 2.0 * std::abs(tone) / sumW;
-    return 10.0 * std::log10((2.0 * power / (sumW2 * static_cast<double>(n))) / (0.5 * amplitude * amplitude));
+    const tones::KaiserTone t = tones::MeasureKaiserTone(x.size(), [&](size_t i) { return x[i]; }, 997.0, rate);
+    return 10.0 * std::log10(t.bandPower / (0.5 * t.amplitude * t.amplitude));
 }
 
 size_t MeterLength(int rate)
@@ -197,7 +134,7 @@ double MeasureBits(const std::string& path, int pcmRate)
     file.ReadDsd(frames.data(), count / 8);
     std::vector<double> x(count);
     for (size_t k = 0; k < count; ++k)
-        x[k] = (frames[(k / 8) * 2] >> (7 - k % 8)) & 1 ? 1.0 : -1.0;
+        x[k] = tones::DsdBit(frames.data(), 2, 0, k);
     return NoiseReTone(x, kDsdRate);
 }
 
