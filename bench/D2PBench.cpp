@@ -7,37 +7,23 @@
 // channel from 10 s on, "ND_dB" being the noise and distortion from 20 Hz to 20 kHz
 // relative to the tone; "ideal_dB" is the same figure of an ideal brick-wall decoding of
 // the bits themselves, the floor that no decoder can pass.
-#include <benchmark/benchmark.h>
 #include <sndfile.h>
 #include <spawn.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cmath>
-#include <complex>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include <wx/filename.h>
-#include <wx/init.h>
-
+#include "../tests/common/ToneAnalysis.h"
+#include "BenchSupport.h"
 #include "QDspChannelsChunk.h"
 #include "QDspCompressionTypeChunk.h"
 #include "QDspDffFile.h"
 #include "QDspInterpolDs.h"
 #include "QDspSampleRateChunk.h"
 #include "SrcConfigurationD2P.h"
-#include "SrcConversionBase.h"
 #include "SrcConversionD2P.h"
-#include "SrcPreferences.h"
 
 extern char** environ;
 
@@ -49,14 +35,7 @@ const int kDsdRate = 2822400;
 
 std::string Folder()
 {
-    static std::string folder;
-    if (folder.empty())
-    {
-        char pattern[] = "/tmp/korvane_d2pbench_XXXXXX";
-        if (mkdtemp(pattern))
-            folder = pattern;
-    }
-    return folder;
+    return bench::Folder("d2pbench");
 }
 
 // Written once, modulated here block by block.
@@ -101,75 +80,12 @@ std::string Input()
     return file.Close() == QDSP_DFF_OK ? path : std::string();
 }
 
-typedef std::complex<double> Complex;
-
-void Fft(std::vector<Complex>& a)
-{
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i)
-    {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1)
-    {
-        const Complex step = std::polar(1.0, -2.0 * M_PI / static_cast<double>(len));
-        for (size_t i = 0; i < n; i += len)
-        {
-            Complex w = 1.0;
-            for (size_t j = 0; j < len / 2; ++j, w *= step)
-            {
-                const Complex u = a[i + j], v = a[i + j + len / 2] * w;
-                a[i + j] = u + v;
-                a[i + j + len / 2] = u - v;
-            }
-        }
-    }
-}
-
-double BesselI0(double x)
-{
-    double sum = 1.0, term = 1.0;
-    for (int k = 1; k < 500 && term * term >= 1e-18 * sum; ++k)
-    {
-        term *= (x / 2.0) / k;
-        sum += term * term;
-    }
-    return sum;
-}
-
 // Noise and distortion from 20 Hz to 20 kHz relative to the 997 Hz tone, in dB; Kaiser
 // beta 20, ten bins each side of the tone left out.
 double NoiseReTone(const std::vector<double>& x, double rate)
 {
-    const size_t n = x.size();
-    const double norm = BesselI0(20.0);
-    std::vector<Complex> z(n);
-    double sumW = 0.0, sumW2 = 0.0;
-    Complex tone = 0.0;
-    const double omega = 2.0 * M_PI * 997.0 / rate;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const double r = 2.0 * static_cast<double>(i) / static_cast<double>(n - 1) - 1.0;
-        const double w = BesselI0(20.0 * std::sqrt(std::max(0.0, 1.0 - r * r))) / norm;
-        sumW += w;
-        sumW2 += w * w;
-        z[i] = w * x[i];
-        tone += z[i] * std::polar(1.0, -omega * static_cast<double>(i));
-    }
-    Fft(z);
-    const double bin = rate / static_cast<double>(n);
-    const size_t toneBin = static_cast<size_t>(std::llround(997.0 / bin));
-    double power = 0.0;
-    for (size_t k = static_cast<size_t>(std::ceil(20.0 / bin)); k <= static_cast<size_t>(20000.0 / bin); ++k)
-        if (k + 10 < toneBin || k > toneBin + 10)
-            power += std::norm(z[k]);
-    const double amplitude = 2.0 * std::abs(tone) / sumW;
-    return 10.0 * std::log10((2.0 * power / (sumW2 * static_cast<double>(n))) / (0.5 * amplitude * amplitude));
+    const tones::KaiserTone t = tones::MeasureKaiserTone(x.size(), [&](size_t i) { return x[i]; }, 997.0, rate);
+    return 10.0 * std::log10(t.bandPower / (0.5 * t.amplitude * t.amplitude));
 }
 
 size_t MeterLength(int rate)
@@ -218,106 +134,28 @@ double MeasureBits(const std::string& path, int pcmRate)
     file.ReadDsd(frames.data(), count / 8);
     std::vector<double> x(count);
     for (size_t k = 0; k < count; ++k)
-        x[k] = (frames[(k / 8) * 2] >> (7 - k % 8)) & 1 ? 1.0 : -1.0;
+        x[k] = tones::DsdBit(frames.data(), 2, 0, k);
     return NoiseReTone(x, kDsdRate);
 }
 
-class Catcher : public wxEvtHandler
-{
-public:
-    void QueueEvent(wxEvent* event) override
-    {
-        const bool all = event->GetEventType() == SrcEvtAllJobsDone;
-        const bool job = event->GetEventType() == SrcEvtJobDone;
-        delete event;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_jobs += job ? 1 : 0;
-        m_done = m_done || all;
-        m_cv.notify_all();
-    }
-    int Wait()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cv.wait(lock, [this] { return m_done; });
-        return m_jobs;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_done = false;
-    int m_jobs = 0;
-};
-
 // The child's whole life: one conversion at the default block size.
-int ConvertInChild(const std::string& input, const std::string& destination, int rate, std::string& target)
+int ConvertInChild(const std::string& input, const std::string& destination, int rate)
 {
-    setenv("HOME", Folder().c_str(), 1);
-    wxInitializer init;
-    if (!init.IsOk())
-        return 2;
-    int result = 0;
-    {
-        SrcConfigurationD2P config;
-        if (config.AddInputFile(wxFileName(wxString::FromUTF8(input.c_str())), false) != 0)
-            return 3;
-        config.m_destination = wxString::FromUTF8(destination.c_str());
-        config.m_batchMode = BatchNormal;
-        config.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-        config.m_targetFormat.samplerate = rate;
-        if (config.Check(false) != 0)
-            return 4;
-        target = std::string(config.GetTargetPath(0).utf8_str());
-        Catcher catcher;
-        SrcConversionD2P conversion(&catcher, &config);
-        conversion.bufferSize = 32896;
-        conversion.coefficientDir = KORVANE_COEFF_DIR;
-        if (conversion.Create() != 0 || conversion.Run() != 0)
-            return 5;
-        result = catcher.Wait() == 1 ? 0 : 6;
-    }
-    SrcClosePreferences();
-    return result;
+    return bench::ConvertInChild<SrcConfigurationD2P, SrcConversionD2P>(
+        Folder(), input, destination, 32896,
+        [&](SrcConfigurationD2P& config) {
+            config.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+            config.m_targetFormat.samplerate = rate;
+        },
+        [](const SrcConfigurationD2P&, int jobs) { return jobs == 1; });
 }
 
-struct ChildResult
+bench::ChildResult RunKorvane(const std::string& input, const std::string& destination, int rate)
 {
-    bool ok = false;
-    double seconds = 0.0;
-    double peakMb = 0.0;
-};
-
-ChildResult Await(pid_t pid, std::chrono::steady_clock::time_point t0)
-{
-    ChildResult r;
-    int status = 0;
-    struct rusage usage;
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return r;
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    r.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0; // kB on Linux
-    return r;
+    return bench::RunForked([&] { return ConvertInChild(input, destination, rate); });
 }
 
-ChildResult RunKorvane(const std::string& input, const std::string& destination, int rate)
-{
-    std::fflush(nullptr);
-    const auto t0 = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        if (!freopen("/dev/null", "w", stdout))
-            _exit(7);
-        std::string target;
-        _exit(ConvertInChild(input, destination, rate, target));
-    }
-    if (pid < 0)
-        return ChildResult();
-    return Await(pid, t0);
-}
-
-ChildResult RunFfmpeg(const std::vector<std::string>& args)
+bench::ChildResult RunFfmpeg(const std::vector<std::string>& args)
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -326,17 +164,15 @@ ChildResult RunFfmpeg(const std::vector<std::string>& args)
     const auto t0 = std::chrono::steady_clock::now();
     pid_t pid;
     if (posix_spawnp(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return ChildResult();
-    return Await(pid, t0);
+        return bench::ChildResult();
+    return bench::Await(pid, t0);
 }
 
 void Report(benchmark::State& state, double fastest, double peak, double nd, int rate, const std::string& input)
 {
-    state.counters["peak_MB"] = peak;
-    state.counters["x_realtime"] = kSeconds / fastest;
+    bench::Report(state, peak, kSeconds, fastest, kSeconds * kDsdRate);
     state.counters["ND_dB"] = nd;
     state.counters["ideal_dB"] = MeasureBits(input, rate);
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kSeconds * kDsdRate));
 }
 
 void BM_KorvaneD2P(benchmark::State& state)
@@ -349,24 +185,14 @@ void BM_KorvaneD2P(benchmark::State& state)
         state.SkipWithError("cannot write the input");
         return;
     }
-    double peak = 0.0, fastest = 1e30;
-    for (auto _ : state)
-    {
-        const ChildResult r = RunKorvane(input, destination, rate);
-        if (!r.ok)
-        {
-            state.SkipWithError("the conversion failed");
-            return;
-        }
-        state.SetIterationTime(r.seconds);
-        peak = std::max(peak, r.peakMb);
-        fastest = std::min(fastest, r.seconds);
-    }
+    bench::Times times;
+    if (!bench::TimeRuns(state, [&] { return RunKorvane(input, destination, rate); }, "the conversion failed", times))
+        return;
     // The target's name comes from the configuration: the only file the run wrote.
     std::string target;
     for (const auto& entry : std::filesystem::directory_iterator(destination))
         target = entry.path().string();
-    Report(state, fastest, peak, MeasurePcm(target), rate, input);
+    Report(state, times.fastest, times.peak, MeasurePcm(target), rate, input);
 }
 
 void BM_Ffmpeg(benchmark::State& state)
@@ -385,20 +211,11 @@ void BM_Ffmpeg(benchmark::State& state)
         args.insert(args.end(), {"-af", "aresample=resampler=soxr:precision=28"});
     args.insert(args.end(), {"-ar", std::to_string(rate), "-c:a", "pcm_f32le", output});
     state.SetLabel(soxr ? "soxr precision 28" : "default resampler");
-    double peak = 0.0, fastest = 1e30;
-    for (auto _ : state)
-    {
-        const ChildResult r = RunFfmpeg(args);
-        if (!r.ok)
-        {
-            state.SkipWithError("ffmpeg failed or is missing: KORVANE_BENCH_PEERS=1 bash tools/install-deps.sh");
-            return;
-        }
-        state.SetIterationTime(r.seconds);
-        peak = std::max(peak, r.peakMb);
-        fastest = std::min(fastest, r.seconds);
-    }
-    Report(state, fastest, peak, MeasurePcm(output), rate, input);
+    bench::Times times;
+    if (!bench::TimeRuns(state, [&] { return RunFfmpeg(args); },
+                         "ffmpeg failed or is missing: KORVANE_BENCH_PEERS=1 bash tools/install-deps.sh", times))
+        return;
+    Report(state, times.fastest, times.peak, MeasurePcm(output), rate, input);
 }
 
 } // namespace
@@ -416,12 +233,5 @@ BENCHMARK(BM_Ffmpeg)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(Folder(), ec);
-    return 0;
+    return bench::Main(argc, argv, Folder);
 }

@@ -5,33 +5,22 @@
 // and the counter "peak_MB" is that process's peak resident set (VmHWM, read from /proc
 // while it runs; getrusage would count the pages of this parent that a child inherits).
 // "x_realtime" is seconds of audio per second of wall time.
-#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sndfile.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cmath>
-#include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <vector>
 
-#include <wx/filename.h>
-#include <wx/init.h>
-
+#include "BenchSupport.h"
 #include "SrcConfigurationP2P.h"
-#include "SrcConversionBase.h"
 #include "SrcConversionP2P.h"
 #include "SrcConversionUtil.h"
-#include "SrcPreferences.h"
 
 extern char** environ;
 
@@ -42,114 +31,30 @@ const double kSeconds = 60.0;
 
 std::string Folder()
 {
-    static std::string folder;
-    if (folder.empty())
-    {
-        char pattern[] = "/tmp/korvane_p2pbench_XXXXXX";
-        if (mkdtemp(pattern))
-            folder = pattern;
-    }
-    return folder;
+    return bench::Folder("p2pbench");
 }
 
 // The input of one case, written once: a tone per channel and a little noise, 24-bit WAV.
 std::string Input(int rate, int channels)
 {
     const std::string path = Folder() + "/in_" + std::to_string(rate) + "_" + std::to_string(channels) + ".wav";
-    struct stat st;
-    if (stat(path.c_str(), &st) == 0)
-        return path;
-    SF_INFO info = SF_INFO();
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!f)
-        return std::string();
-    const size_t frames = static_cast<size_t>(kSeconds * rate);
-    const size_t chunk = 65536;
-    std::vector<double> buf(chunk * static_cast<size_t>(channels));
-    uint32_t seed = 1;
-    for (size_t start = 0; start < frames; start += chunk)
-    {
-        const size_t n = std::min(chunk, frames - start);
-        for (size_t i = 0; i < n; ++i)
-            for (int c = 0; c < channels; ++c)
-            {
-                seed = seed * 1664525u + 1013904223u;
-                const double t = static_cast<double>(start + i) / rate;
-                buf[i * channels + c] = 0.4 * std::sin(2.0 * M_PI * (440.0 + 110.0 * c) * t) +
-                                        0.01 * (static_cast<int32_t>(seed) / 2147483648.0);
-            }
-        sf_writef_double(f, buf.data(), static_cast<sf_count_t>(n));
-    }
-    sf_close(f);
-    return path;
+    return bench::ToneWav(path, rate, channels, kSeconds, 0.4, 440.0, 110.0, 0.01);
 }
-
-class Catcher : public wxEvtHandler
-{
-public:
-    void QueueEvent(wxEvent* event) override
-    {
-        const bool all = event->GetEventType() == SrcEvtAllJobsDone;
-        delete event;
-        if (!all)
-            return;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_done = true;
-        m_cv.notify_all();
-    }
-    void Wait()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cv.wait(lock, [this] { return m_done; });
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_done = false;
-};
 
 // The child's whole life: one conversion at the default block size.
 int ConvertInChild(const std::string& input, const std::string& destination, int outRate)
 {
     // The settings of the benchmark's own folder, never the user's.
-    setenv("HOME", destination.substr(0, destination.rfind('/')).c_str(), 1);
-    wxInitializer init;
-    if (!init.IsOk())
-        return 2;
-    int result = 0;
-    {
-        SrcConfigurationP2P config;
-        if (config.AddInputFile(wxFileName(wxString::FromUTF8(input.c_str())), false) != 0)
-            return 3;
-        config.m_destination = wxString::FromUTF8(destination.c_str());
-        config.m_batchMode = BatchNormal;
-        config.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
-        config.m_targetFormat.samplerate = outRate;
-        if (config.Check(false) != 0)
-            return 4;
-        Catcher catcher;
-        SrcConversionP2P conversion(&catcher, &config);
-        conversion.bufferSize = SRC_DEFAULT_BLOCK_SIZE;
-        conversion.coefficientDir = KORVANE_COEFF_DIR;
-        if (conversion.Create() != 0 || conversion.Run() != 0)
-            return 5;
-        catcher.Wait();
-        result = wxFileExists(config.GetTargetPath(0)) ? 0 : 6;
-    }
-    SrcClosePreferences();
-    return result;
+    return bench::ConvertInChild<SrcConfigurationP2P, SrcConversionP2P>(
+        destination.substr(0, destination.rfind('/')), input, destination, SRC_DEFAULT_BLOCK_SIZE,
+        [&](SrcConfigurationP2P& config) {
+            config.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+            config.m_targetFormat.samplerate = outRate;
+        },
+        [](const SrcConfigurationP2P& config, int) { return wxFileExists(config.GetTargetPath(0)); });
 }
 
-struct ChildResult
-{
-    bool ok = false;
-    double seconds = 0.0;
-    double peakMb = 0.0;
-};
+using bench::ChildResult;
 
 // VmHWM of a running process in MB; 0 when it cannot be read.
 double PeakOf(pid_t pid)
@@ -205,11 +110,9 @@ std::string SelfPath()
     return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
 }
 
-void Report(benchmark::State& state, const ChildResult& last, double peak, int inRate)
+void Report(benchmark::State& state, const bench::Times& times, int inRate)
 {
-    state.counters["peak_MB"] = peak;
-    state.counters["x_realtime"] = kSeconds / last.seconds;
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kSeconds * inRate));
+    bench::Report(state, times.peak, kSeconds, times.last, kSeconds * inRate);
 }
 
 void BM_Korvane(benchmark::State& state)
@@ -223,20 +126,11 @@ void BM_Korvane(benchmark::State& state)
         state.SkipWithError("cannot write the input");
         return;
     }
-    ChildResult r;
-    double peak = 0.0;
-    for (auto _ : state)
-    {
-        r = Run({SelfPath(), "--p2p-child", input, destination, std::to_string(out)});
-        if (!r.ok)
-        {
-            state.SkipWithError("the conversion failed");
-            return;
-        }
-        state.SetIterationTime(r.seconds);
-        peak = std::max(peak, r.peakMb);
-    }
-    Report(state, r, peak, in);
+    bench::Times times;
+    const auto run = [&] { return Run({SelfPath(), "--p2p-child", input, destination, std::to_string(out)}); };
+    if (!bench::TimeRuns(state, run, "the conversion failed", times))
+        return;
+    Report(state, times, in);
 }
 
 void BM_SoxVeryHigh(benchmark::State& state)
@@ -253,20 +147,11 @@ void BM_SoxVeryHigh(benchmark::State& state)
                                  std::string("-v"), std::to_string(out)})
         args.push_back(a);
     state.SetLabel(threads ? "--multi-threaded" : "single-threaded");
-    ChildResult r;
-    double peak = 0.0;
-    for (auto _ : state)
-    {
-        r = Run(args);
-        if (!r.ok)
-        {
-            state.SkipWithError("sox failed or is missing: KORVANE_BENCH_PEERS=1 bash tools/install-deps.sh");
-            return;
-        }
-        state.SetIterationTime(r.seconds);
-        peak = std::max(peak, r.peakMb);
-    }
-    Report(state, r, peak, in);
+    bench::Times times;
+    if (!bench::TimeRuns(state, [&] { return Run(args); },
+                         "sox failed or is missing: KORVANE_BENCH_PEERS=1 bash tools/install-deps.sh", times))
+        return;
+    Report(state, times, in);
 }
 
 } // namespace
@@ -300,12 +185,5 @@ int main(int argc, char** argv)
 {
     if (argc == 5 && std::string(argv[1]) == "--p2p-child")
         return ConvertInChild(argv[2], argv[3], std::atoi(argv[4]));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(Folder(), ec);
-    return 0;
+    return bench::Main(argc, argv, Folder);
 }

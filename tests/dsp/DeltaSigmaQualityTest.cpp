@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <complex>
 #include <cstdio>
 #include <ostream>
 #include <vector>
 
 #include "QDspInterpolDs.h"
+#include "ToneAnalysis.h"
 
 // Quality of the 1-bit stream, measured on generated signals: the bits are
 // decoded to +1 / -1, windowed (Kaiser, beta 20: sidelobes far below the
@@ -24,7 +24,7 @@ const bool kShort = false;
 const bool kShort = false;
 #endif
 
-typedef std::complex<double> Complex;
+using tones::Sine;
 
 class Probe : public QDspInterpolDs
 {
@@ -47,65 +47,6 @@ size_t AnalysisLength(int rate)
     return kShort ? n / 4 : n;
 }
 
-void Fft(std::vector<Complex>& a)
-{
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i)
-    {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(a[i], a[j]);
-    }
-    std::vector<Complex> twiddle(n / 2);
-    for (size_t k = 0; k < n / 2; ++k)
-        twiddle[k] = std::polar(1.0, -2.0 * M_PI * static_cast<double>(k) / static_cast<double>(n));
-    for (size_t len = 2; len <= n; len <<= 1)
-    {
-        const size_t step = n / len;
-        for (size_t i = 0; i < n; i += len)
-            for (size_t j = 0; j < len / 2; ++j)
-            {
-                Complex u = a[i + j], v = a[i + j + len / 2] * twiddle[j * step];
-                a[i + j] = u + v;
-                a[i + j + len / 2] = u - v;
-            }
-    }
-}
-
-// Spectrum bins 0 .. n/2 - 1 of a real signal of even length n, through one complex FFT of n/2.
-std::vector<Complex> RealSpectrum(const std::vector<double>& x)
-{
-    const size_t n = x.size(), h = n / 2;
-    std::vector<Complex> z(h);
-    for (size_t k = 0; k < h; ++k)
-        z[k] = Complex(x[2 * k], x[2 * k + 1]);
-    Fft(z);
-    std::vector<Complex> spectrum(h);
-    for (size_t k = 0; k < h; ++k)
-    {
-        Complex zk = z[k], zc = std::conj(z[(h - k) % h]);
-        Complex even = 0.5 * (zk + zc), odd = Complex(0.0, -0.5) * (zk - zc);
-        spectrum[k] = even + std::polar(1.0, -2.0 * M_PI * static_cast<double>(k) / static_cast<double>(n)) * odd;
-    }
-    return spectrum;
-}
-
-double BesselI0(double x)
-{
-    double sum = 1.0, term = 1.0;
-    for (int k = 1; k < 500; ++k)
-    {
-        term *= (x / 2.0) / k;
-        sum += term * term;
-        if (term * term < 1e-18 * sum)
-            break;
-    }
-    return sum;
-}
-
 struct Analysis
 {
     double amplitude;   // of the tone, in units of the 1-bit full scale
@@ -115,38 +56,10 @@ struct Analysis
 // Decodes count bits starting at bit first and measures a tone of the given frequency.
 Analysis Analyse(const std::vector<char>& bytes, size_t first, size_t count, double frequency, int rate)
 {
-    const double beta = 20.0, norm = BesselI0(beta);
-    std::vector<double> windowed(count);
-    double sumW = 0.0, sumW2 = 0.0;
-    Complex tone = 0.0;
-    const double omega = 2.0 * M_PI * frequency / rate;
-    for (size_t i = 0; i < count; ++i)
-    {
-        size_t k = first + i;
-        double bit = (static_cast<unsigned char>(bytes[k / 8]) >> (7 - k % 8)) & 1 ? 1.0 : -1.0;
-        double r = 2.0 * static_cast<double>(i) / static_cast<double>(count - 1) - 1.0;
-        double w = BesselI0(beta * std::sqrt(std::max(0.0, 1.0 - r * r))) / norm;
-        sumW += w;
-        sumW2 += w * w;
-        windowed[i] = w * bit;
-        tone += windowed[i] * std::polar(1.0, -omega * static_cast<double>(i));
-    }
-    std::vector<Complex> spectrum = RealSpectrum(windowed);
-    const double binWidth = static_cast<double>(rate) / static_cast<double>(count);
-    const size_t toneBin = static_cast<size_t>(std::llround(frequency / binWidth));
-    double power = 0.0;
-    for (size_t k = static_cast<size_t>(std::ceil(20.0 / binWidth)); k <= static_cast<size_t>(20000.0 / binWidth); ++k)
-        if (k + 10 < toneBin || k > toneBin + 10)  // the tone's main lobe is about 6.4 bins wide each side
-            power += std::norm(spectrum[k]);
-    return Analysis{2.0 * std::abs(tone) / sumW, 2.0 * power / (sumW2 * static_cast<double>(count))};
-}
-
-std::vector<double> Sine(size_t count, double amplitude, double frequency, int rate)
-{
-    std::vector<double> x(count);
-    for (size_t i = 0; i < count; ++i)
-        x[i] = amplitude * std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / rate);
-    return x;
+    const unsigned char* frames = reinterpret_cast<const unsigned char*>(bytes.data());
+    const tones::KaiserTone t = tones::MeasureKaiserTone(
+        count, [&](size_t i) { return tones::DsdBit(frames, 1, 0, first + i); }, frequency, rate);
+    return Analysis{t.amplitude, t.bandPower};
 }
 
 const char* RateName(int rate) { return rate == 2822400 ? "DSD64" : "DSD128"; }

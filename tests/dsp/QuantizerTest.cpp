@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "QDspQuantizer.h"
+#include "ToneAnalysis.h"
 
 namespace {
 const double kPi = 3.14159265358979323846;
@@ -77,34 +78,7 @@ std::vector<long long> RunInPlaceSampleBySample(QDspQuantizer& q, int bits, cons
     return codes;
 }
 
-void Fft(std::vector<std::complex<double>>& a)
-{
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i)
-    {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1)
-    {
-        std::complex<double> w = std::polar(1.0, -2.0 * kPi / static_cast<double>(len));
-        for (size_t i = 0; i < n; i += len)
-        {
-            std::complex<double> wk(1.0, 0.0);
-            for (size_t k = 0; k < len / 2; ++k)
-            {
-                std::complex<double> u = a[i + k], v = a[i + k + len / 2] * wk;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-                wk *= w;
-            }
-        }
-    }
-}
+using tones::Fft;
 
 // Averaged Hann-windowed power spectrum of err (in LSB), scaled so that white noise of
 // variance s shows s in every bin. Bins 0 .. segment/2 - 1.

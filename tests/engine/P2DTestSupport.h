@@ -1,7 +1,6 @@
 #pragma once
-// Fixtures of the DSD conversion tests: a Kaiser-windowed DFT that fits a tone and sums
-// the in-band power around it, DSD bit decoding, PCM and DSDIFF files made in the test,
-// and a run of a conversion whose events are caught without an event loop.
+// Fixtures of the DSD conversion tests: tone measurement on PCM and DSD samples, PCM and
+// DSDIFF files made in the test, and a run of a conversion whose events are caught without an event loop.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <stdlib.h>
@@ -22,6 +21,7 @@
 #include <wx/event.h>
 #include <wx/filename.h>
 
+#include "ConversionTestSupport.h"
 #include "QDspAbsoluteStartTimeChunk.h"
 #include "QDspChannelsChunk.h"
 #include "QDspCommentsChunk.h"
@@ -32,51 +32,12 @@
 #include "QDspSrc.h"
 #include "SrcConversionBase.h"
 #include "SrcPreferences.h"
+#include "ToneAnalysis.h"
 
 namespace dsdtest
 {
-typedef std::complex<double> Complex;
-
-inline void Fft(std::vector<Complex>& a)
-{
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i)
-    {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(a[i], a[j]);
-    }
-    std::vector<Complex> twiddle(n / 2);
-    for (size_t k = 0; k < n / 2; ++k)
-        twiddle[k] = std::polar(1.0, -2.0 * M_PI * static_cast<double>(k) / static_cast<double>(n));
-    for (size_t len = 2; len <= n; len <<= 1)
-    {
-        const size_t step = n / len;
-        for (size_t i = 0; i < n; i += len)
-            for (size_t j = 0; j < len / 2; ++j)
-            {
-                Complex u = a[i + j], v = a[i + j + len / 2] * twiddle[j * step];
-                a[i + j] = u + v;
-                a[i + j + len / 2] = u - v;
-            }
-    }
-}
-
-inline double BesselI0(double x)
-{
-    double sum = 1.0, term = 1.0;
-    for (int k = 1; k < 500; ++k)
-    {
-        term *= (x / 2.0) / k;
-        sum += term * term;
-        if (term * term < 1e-18 * sum)
-            break;
-    }
-    return sum;
-}
+using tones::Complex;
+using tones::Sine;
 
 struct Analysis
 {
@@ -85,44 +46,21 @@ struct Analysis
     double roundingPower; // what rounding x to 32-bit floats adds to bandPower, expected
 };
 
-// Measures a tone in x (a power-of-two count of samples at rate). Kaiser beta 20: its
-// sidelobes lie far below every noise floor measured here, and its main lobe is about
-// 6.4 bins wide on each side, so 10 bins around the tone are left out of the band sum.
+// Measures a tone in x (a power-of-two count of samples at rate) through a Kaiser window.
 inline Analysis Analyse(const std::vector<double>& x, double frequency, double rate)
 {
-    const size_t n = x.size();
-    const double beta = 20.0, norm = BesselI0(beta);
-    std::vector<Complex> z(n);
-    double sumW = 0.0, sumW2 = 0.0, rounding = 0.0;
-    Complex tone = 0.0;
-    const double omega = 2.0 * M_PI * frequency / rate;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const double r = 2.0 * static_cast<double>(i) / static_cast<double>(n - 1) - 1.0;
-        const double w = BesselI0(beta * std::sqrt(std::max(0.0, 1.0 - r * r))) / norm;
-        sumW += w;
-        sumW2 += w * w;
-        z[i] = w * x[i];
-        tone += z[i] * std::polar(1.0, -omega * static_cast<double>(i));
-        // Rounding to a float errs uniformly within half a step of the value's size.
-        const float v = std::fabs(static_cast<float>(x[i]));
-        const double step = static_cast<double>(std::nextafter(v, INFINITY)) - static_cast<double>(v);
-        rounding += w * w * step * step / 12.0;
-    }
-    Fft(z);
-    const double binWidth = rate / static_cast<double>(n);
-    const size_t toneBin = static_cast<size_t>(std::llround(frequency / binWidth));
-    double power = 0.0;
-    size_t bins = 0;
-    for (size_t k = static_cast<size_t>(std::ceil(20.0 / binWidth)); k <= static_cast<size_t>(20000.0 / binWidth); ++k)
-        if (k + 10 < toneBin || k > toneBin + 10)
-        {
-            power += std::norm(z[k]);
-            ++bins;
-        }
+    double rounding = 0.0;
+    const tones::KaiserTone t = tones::MeasureKaiserTone(
+        x.size(), [&](size_t i) { return x[i]; }, frequency, rate,
+        [&](size_t i, double w) {
+            // Rounding to a float errs uniformly within half a step of the value's size.
+            const float v = std::fabs(static_cast<float>(x[i]));
+            const double step = static_cast<double>(std::nextafter(v, INFINITY)) - static_cast<double>(v);
+            rounding += w * w * step * step / 12.0;
+        });
     // White rounding noise puts 2 / n of its power in every bin of the band.
-    return Analysis{2.0 * std::abs(tone) / sumW, 2.0 * power / (sumW2 * static_cast<double>(n)),
-                    2.0 * static_cast<double>(bins) / static_cast<double>(n) * rounding / sumW2};
+    return Analysis{t.amplitude, t.bandPower,
+                    2.0 * static_cast<double>(t.bins) / static_cast<double>(x.size()) * rounding / t.sumW2};
 }
 
 // Amplitude of a tone in x through a Hann-windowed correlation: enough to tell tones a
@@ -148,19 +86,7 @@ inline std::vector<double> DecodeBits(const std::vector<unsigned char>& frames, 
 {
     std::vector<double> x(count);
     for (size_t i = 0; i < count; ++i)
-    {
-        const size_t k = first + i;
-        const unsigned char byte = frames[(k / 8) * channels + channel];
-        x[i] = (byte >> (7 - k % 8)) & 1 ? 1.0 : -1.0;
-    }
-    return x;
-}
-
-inline std::vector<double> Sine(size_t count, double amplitude, double frequency, double rate)
-{
-    std::vector<double> x(count);
-    for (size_t i = 0; i < count; ++i)
-        x[i] = amplitude * std::sin(2.0 * M_PI * frequency * static_cast<double>(i) / rate);
+        x[i] = tones::DsdBit(frames.data(), channels, channel, first + i);
     return x;
 }
 
@@ -224,44 +150,13 @@ inline std::vector<double> Column(const std::vector<double>& interleaved, int ch
     return x;
 }
 
-// A fresh folder under the test temp dir, removed with its contents at the end.
-class TempFolder
+class TempFolder : public convtest::TempFolder
 {
 public:
-    TempFolder()
-    {
-        std::string pattern = testing::TempDir() + "korvane-dsd-XXXXXX";
-        if (mkdtemp(&pattern[0]))
-            m_path = pattern;
-        EXPECT_FALSE(m_path.empty());
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& Path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
+    TempFolder() : convtest::TempFolder("korvane-dsd-") {}
 };
 
-// The settings store of this process lives in a folder of its own, never in the real HOME.
-inline void UseTestHome()
-{
-    static std::string home;
-    if (!home.empty())
-        return;
-    home = testing::TempDir() + "korvane-dsd-home-XXXXXX";
-    if (!mkdtemp(&home[0]))
-        return;
-    setenv("HOME", home.c_str(), 1);
-    SrcClosePreferences();
-}
+using convtest::UseTestHome;
 
 inline wxString Wx(const std::string& s)
 {
@@ -354,33 +249,11 @@ inline ConverterFigures Figures(int inRate, int outRate, uint32_t block)
     return f;
 }
 
-// Catches the conversion's events as they are posted, on whichever thread posts them.
-class EventCatcher : public wxEvtHandler
+// Waits at most 600 s for a run to end.
+class EventCatcher : public convtest::EventCatcher
 {
 public:
-    void QueueEvent(wxEvent* event) override
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (event->GetEventType() == SrcEvtJobDone)
-                ++jobsDone;
-            else if (event->GetEventType() == SrcEvtAllJobsDone)
-                ++allDone;
-        }
-        delete event;
-        m_cv.notify_all();
-    }
-    bool WaitAllDone()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cv.wait_for(lock, std::chrono::seconds(600), [this] { return allDone > 0; });
-    }
-    int jobsDone = 0;
-    int allDone = 0;
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
+    EventCatcher() : convtest::EventCatcher(600) {}
 };
 
 struct RunResult
@@ -390,13 +263,7 @@ struct RunResult
     std::string out; // the log, standard output and error together
 };
 
-inline size_t Count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
-        ++n;
-    return n;
-}
+using convtest::Count;
 
 // Runs a whole conversion of config. prepare sees the conversion before Create (after
 // the block size and coefficient folder are set), started right after Run.

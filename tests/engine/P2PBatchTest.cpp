@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "../dsp/SrcSignals.h"
+#include "SrcSignals.h"
 #include "P2PTestSupport.h"
 
 using namespace p2ptest;

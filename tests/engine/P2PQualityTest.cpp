@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "../dsp/SrcSignals.h"
+#include "SrcSignals.h"
 #include "P2PTestSupport.h"
 #include "QDspQuantizer.h"
 

@@ -16,6 +16,7 @@
 #include <wx/event.h>
 #include <wx/filename.h>
 
+#include "ConversionTestSupport.h"
 #include "QDspBwfInfo.h"
 #include "SrcConfigurationP2P.h"
 #include "SrcConversionBase.h"
@@ -25,45 +26,13 @@
 namespace p2ptest
 {
 
-// A fresh folder under the test temp dir, removed with its contents at the end.
-class TempFolder
+class TempFolder : public convtest::TempFolder
 {
 public:
-    TempFolder()
-    {
-        std::string pattern = testing::TempDir() + "korvane-p2p-XXXXXX";
-        if (mkdtemp(&pattern[0]))
-            m_path = pattern;
-        EXPECT_FALSE(m_path.empty());
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& Path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
+    TempFolder() : convtest::TempFolder("korvane-p2p-") {}
 };
 
-// The settings store of this process lives in a folder of its own, never in the real HOME.
-inline void UseTestHome()
-{
-    static std::string home;
-    if (!home.empty())
-        return;
-    home = testing::TempDir() + "korvane-p2p-home-XXXXXX";
-    if (!mkdtemp(&home[0]))
-        return;
-    setenv("HOME", home.c_str(), 1);
-    SrcClosePreferences();
-}
+using convtest::UseTestHome;
 
 struct Audio
 {
@@ -153,33 +122,11 @@ inline bool Configure(SrcConfigurationP2P& config, const std::vector<std::string
     return config.Check(false) == 0;
 }
 
-// Catches the conversion's events as they are posted, on whichever thread posts them.
-class EventCatcher : public wxEvtHandler
+// Waits at most 120 s for a run to end.
+class EventCatcher : public convtest::EventCatcher
 {
 public:
-    void QueueEvent(wxEvent* event) override
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (event->GetEventType() == SrcEvtJobDone)
-                ++jobsDone;
-            else if (event->GetEventType() == SrcEvtAllJobsDone)
-                ++allDone;
-        }
-        delete event;
-        m_cv.notify_all();
-    }
-    bool WaitAllDone()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cv.wait_for(lock, std::chrono::seconds(120), [this] { return allDone > 0; });
-    }
-    int jobsDone = 0;
-    int allDone = 0;
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
+    EventCatcher() : convtest::EventCatcher(120) {}
 };
 
 struct RunResult
@@ -221,12 +168,6 @@ inline RunResult RunP2P(SrcConfigurationP2P& config, int blockSize = 32896,
     return r;
 }
 
-inline size_t Count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1))
-        ++n;
-    return n;
-}
+using convtest::Count;
 
 } // namespace p2ptest

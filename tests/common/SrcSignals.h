@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "ToneAnalysis.h"
+
 namespace srctest {
 
 // Integer frequencies at integer rates: the phase (f n mod fs) / fs is exact,
@@ -97,34 +99,7 @@ inline std::vector<double> FitTones(const std::vector<double>& y, size_t start, 
     return amps;
 }
 
-inline void Fft(std::vector<std::complex<double> >& a)
-{
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i)
-    {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(a[i], a[j]);
-    }
-    std::vector<std::complex<double> > w(n / 2);
-    for (size_t k = 0; k < n / 2; ++k)
-        w[k] = std::polar(1.0, -2.0 * M_PI * (double)k / (double)n);
-    for (size_t len = 2; len <= n; len <<= 1)
-    {
-        const size_t stride = n / len;
-        for (size_t i = 0; i < n; i += len)
-            for (size_t k = 0; k < len / 2; ++k)
-            {
-                const std::complex<double> u = a[i + k];
-                const std::complex<double> v = a[i + k + len / 2] * w[k * stride];
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-            }
-    }
-}
+using tones::Fft;
 
 // Windowed power spectrum of x (length a power of two) with the 7-term
 // Blackman-Harris window, whose sidelobes lie near -180 dB. Returns |X_k|^2

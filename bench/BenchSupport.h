@@ -1,0 +1,232 @@
+#pragma once
+// What the end-to-end conversion benchmarks share: a scratch folder, a tone-and-noise WAV input,
+// one conversion run to its end in a child process (wall time and peak resident set measured
+// from outside), the timing loop and the common counters. Header-only: every bench/*.cpp is a
+// program of its own.
+#include <benchmark/benchmark.h>
+#include <sndfile.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <wx/filename.h>
+#include <wx/init.h>
+
+#include "SrcConfiguration.h"
+#include "SrcConversionBase.h"
+#include "SrcPreferences.h"
+
+namespace bench
+{
+
+// /tmp/korvane_<name>_XXXXXX, made on first use; one per program.
+inline std::string Folder(const char* name)
+{
+    static std::string folder;
+    if (folder.empty())
+    {
+        std::string pattern = std::string("/tmp/korvane_") + name + "_XXXXXX";
+        if (mkdtemp(&pattern[0]))
+            folder = pattern;
+    }
+    return folder;
+}
+
+// Written once: channel c holds amplitude sin(2 pi (frequency + step c) t) plus uniform noise of
+// the given peak, as 24-bit WAV. Empty when it cannot be written.
+inline std::string ToneWav(const std::string& path, int rate, int channels, double seconds, double amplitude,
+                           double frequency, double step, double noise)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0)
+        return path;
+    SF_INFO info = SF_INFO();
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!f)
+        return std::string();
+    const size_t frames = static_cast<size_t>(seconds * rate), chunk = 65536;
+    std::vector<double> buf(chunk * static_cast<size_t>(channels));
+    uint32_t seed = 1;
+    for (size_t start = 0; start < frames; start += chunk)
+    {
+        const size_t n = std::min(chunk, frames - start);
+        for (size_t i = 0; i < n; ++i)
+            for (int c = 0; c < channels; ++c)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                const double t = static_cast<double>(start + i) / rate;
+                buf[i * channels + c] = amplitude * std::sin(2.0 * M_PI * (frequency + step * c) * t) +
+                                        noise * (static_cast<int32_t>(seed) / 2147483648.0);
+            }
+        sf_writef_double(f, buf.data(), static_cast<sf_count_t>(n));
+    }
+    sf_close(f);
+    return path;
+}
+
+// Counts the finished jobs until all are done.
+class Catcher : public wxEvtHandler
+{
+public:
+    void QueueEvent(wxEvent* event) override
+    {
+        const bool all = event->GetEventType() == SrcEvtAllJobsDone;
+        const bool job = event->GetEventType() == SrcEvtJobDone;
+        delete event;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_jobs += job ? 1 : 0;
+        m_done = m_done || all;
+        m_cv.notify_all();
+    }
+    int Wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait(lock, [this] { return m_done; });
+        return m_jobs;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    bool m_done = false;
+    int m_jobs = 0;
+};
+
+// A child's whole life: one conversion of input into destination, with the settings store in home.
+// setup(config) sets the target before the check; done(config, jobs) tells whether the run succeeded.
+// Exit codes: 0 success, 2 no wx, 3 input refused, 4 check failed, 5 no start, 6 done refused.
+template <class Configuration, class Conversion, class Setup, class Done>
+int ConvertInChild(const std::string& home, const std::string& input, const std::string& destination, int block,
+                   Setup setup, Done done)
+{
+    setenv("HOME", home.c_str(), 1);
+    wxInitializer init;
+    if (!init.IsOk())
+        return 2;
+    int result = 0;
+    {
+        Configuration config;
+        if (config.AddInputFile(wxFileName(wxString::FromUTF8(input.c_str())), false) != 0)
+            return 3;
+        config.m_destination = wxString::FromUTF8(destination.c_str());
+        config.m_batchMode = BatchNormal;
+        setup(config);
+        if (config.Check(false) != 0)
+            return 4;
+        Catcher catcher;
+        Conversion conversion(&catcher, &config);
+        conversion.bufferSize = block;
+        conversion.coefficientDir = KORVANE_COEFF_DIR;
+        if (conversion.Create() != 0 || conversion.Run() != 0)
+            return 5;
+        const int jobs = catcher.Wait();
+        result = done(config, jobs) ? 0 : 6;
+    }
+    SrcClosePreferences();
+    return result;
+}
+
+struct ChildResult
+{
+    bool ok = false;
+    double seconds = 0.0;
+    double peakMb = 0.0;
+};
+
+// Waits for a child started at t0; its peak resident set from getrusage.
+inline ChildResult Await(pid_t pid, std::chrono::steady_clock::time_point t0)
+{
+    ChildResult r;
+    int status = 0;
+    struct rusage usage;
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return r;
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    r.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0; // kB on Linux
+    return r;
+}
+
+// Runs child() in a forked process whose exit code it becomes.
+template <class Child> ChildResult RunForked(Child child)
+{
+    std::fflush(nullptr);
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        // Quiet, so the benchmark's table stays readable.
+        if (!freopen("/dev/null", "w", stdout))
+            _exit(7);
+        _exit(child());
+    }
+    if (pid < 0)
+        return ChildResult();
+    return Await(pid, t0);
+}
+
+struct Times
+{
+    double peak = 0.0;
+    double fastest = 1e30;
+    double last = 0.0;
+};
+
+// The timing loop over run(); false (the case skipped with failure) when a run fails.
+template <class Run> bool TimeRuns(benchmark::State& state, Run run, const char* failure, Times& times)
+{
+    for (auto _ : state)
+    {
+        const ChildResult r = run();
+        if (!r.ok)
+        {
+            state.SkipWithError(failure);
+            return false;
+        }
+        state.SetIterationTime(r.seconds);
+        times.peak = std::max(times.peak, r.peakMb);
+        times.fastest = std::min(times.fastest, r.seconds);
+        times.last = r.seconds;
+    }
+    return true;
+}
+
+// "peak_MB", "x_realtime" (audio seconds per wall second) and the items of every iteration.
+inline void Report(benchmark::State& state, double peak, double audioSeconds, double wallSeconds,
+                   double itemsPerIteration)
+{
+    state.counters["peak_MB"] = peak;
+    state.counters["x_realtime"] = audioSeconds / wallSeconds;
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(itemsPerIteration));
+}
+
+// Runs the registered benchmarks, then removes folder.
+inline int Main(int argc, char** argv, std::string (*folder)())
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(folder(), ec);
+    return 0;
+}
+
+} // namespace bench
