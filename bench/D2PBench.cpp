@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/common/ToneAnalysis.h"
+#include "ToneAnalysis.h"
 #include "BenchSupport.h"
 #include "QDspChannelsChunk.h"
 #include "QDspCompressionTypeChunk.h"
