@@ -36,7 +36,6 @@ if "$korvane" -c p2p -r 44100 -n 16bit -d tpdf -g 0 -t "$demo/converted" "$tone"
 else
   status=$?
   echo
-  echo "The conversion ended with status $status. Conversions from the command line need the"
-  echo "conversion engine, which is not complete in this build yet; the tone above is real:"
-  echo "  $tone"
+  echo "The conversion failed with status $status; its log above says why."
+  exit "$status"
 fi
