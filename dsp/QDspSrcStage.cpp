@@ -46,6 +46,20 @@ inline uint32_t Wrap(uint64_t v, uint32_t n)
     return (uint32_t)(v % n);
 }
 
+// Keeps the newest inputs of a block in a ring of K that runs backwards (newest at pos,
+// older ones after it); returns the ring position for the next block.
+inline uint32_t StoreNewestBackwards(double* ring, uint32_t pos, const double* in, uint32_t inFrames, uint32_t K)
+{
+    const uint32_t keep = inFrames < K ? inFrames : K;
+    pos = Wrap((uint64_t)pos + K - (inFrames - keep) % K, K);
+    for (uint32_t i = inFrames - keep; i < inFrames; ++i)
+    {
+        ring[pos] = in[i];
+        pos = pos == 0 ? K - 1 : pos - 1;
+    }
+    return pos;
+}
+
 // Two-copy layout: copy 0 holds c[i] * g at i, copy 1 at i + 1, zeros around,
 // so a pairwise dot product can start on any even ring position.
 bool QDspLoadPhaseCoefficients(QDspNChAudioBuffer<double>& pair, const double* c, uint32_t n, double g)
@@ -590,14 +604,7 @@ bool QDspSrcStage::FastRational(double* out, const double* in, uint32_t inFrames
     }
 
     double* w = m_ratRing.Data();
-    const uint32_t keep = inFrames < K ? inFrames : K;
-    uint32_t pos = Wrap((uint64_t)m_ratRingPos + K - (inFrames - keep) % K, K);
-    for (uint32_t i = inFrames - keep; i < inFrames; ++i)
-    {
-        w[pos] = in[i];
-        pos = pos == 0 ? K - 1 : pos - 1;
-    }
-    m_ratRingPos = pos;
+    m_ratRingPos = StoreNewestBackwards(w, m_ratRingPos, in, inFrames, K);
     return true;
 }
 
@@ -624,14 +631,7 @@ bool QDspSrcStage::FastInterpolate(double* out, const double* in, uint32_t inFra
     }
 
     double* w = m_ring.Data();
-    const uint32_t keep = inFrames < K ? inFrames : K;
-    uint32_t pos = Wrap((uint64_t)m_ringPos + K - (inFrames - keep) % K, K);
-    for (uint32_t i = inFrames - keep; i < inFrames; ++i)
-    {
-        w[pos] = in[i];
-        pos = pos == 0 ? K - 1 : pos - 1;
-    }
-    m_ringPos = pos;
+    m_ringPos = StoreNewestBackwards(w, m_ringPos, in, inFrames, K);
     return true;
 }
 

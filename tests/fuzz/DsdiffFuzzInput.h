@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzMemFile.h"
 #include "QDspDffFile.h"
 
 namespace korvane_fuzz
@@ -72,18 +73,7 @@ inline int ExerciseDsdiffReader(const std::string& path, uint64_t fileSize)
 
 inline int FuzzDsdiffBytes(const uint8_t* data, size_t size)
 {
-    int fd = memfd_create("korvane-dsdiff", MFD_CLOEXEC);
-    if (fd < 0)
-        abort();
-    for (size_t done = 0; done < size;)
-    {
-        ssize_t n = write(fd, data + done, size - done);
-        if (n <= 0)
-            abort();
-        done += static_cast<size_t>(n);
-    }
-    int result = ExerciseDsdiffReader("/proc/self/fd/" + std::to_string(fd), size);
-    close(fd);
-    return result;
+    return WithMemFile("korvane-dsdiff", data, size,
+                       [&](const std::string& path) { return ExerciseDsdiffReader(path, size); });
 }
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzMemFile.h"
 #include "QDspRateIndex.h"
 #include "QDspSrc.h"
 #include "QDspSrcArchitecture.h"
@@ -165,19 +166,8 @@ inline int ExerciseSrcStage(const std::string& path, const uint8_t* data, size_t
 
 inline int FuzzSrcCoefficientsBytes(const uint8_t* data, size_t size)
 {
-    int fd = memfd_create("korvane-coef", MFD_CLOEXEC);
-    if (fd < 0)
-        abort();
-    for (size_t done = 0; done < size;)
-    {
-        ssize_t n = write(fd, data + done, size - done);
-        if (n <= 0)
-            abort();
-        done += static_cast<size_t>(n);
-    }
-    int result = ExerciseSrcStage("/proc/self/fd/" + std::to_string(fd), data, size);
-    close(fd);
-    return result;
+    return WithMemFile("korvane-coef", data, size,
+                       [&](const std::string& path) { return ExerciseSrcStage(path, data, size); });
 }
 
 // The coefficient files beside the fuzzed architecture file, by the names the
