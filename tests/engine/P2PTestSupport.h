@@ -6,6 +6,7 @@
 #include <sndfile.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,17 @@
 
 namespace p2ptest
 {
+const int kFloatWav = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+
+// A plain test signal at -6 dBFS for tests that need audio, not a measured tone.
+inline std::vector<double> Tone(size_t n)
+{
+    std::vector<double> x(n);
+    for (size_t i = 0; i < n; ++i)
+        x[i] = 0.5 * std::sin(0.05 * static_cast<double>(i));
+    return x;
+}
+
 
 class TempFolder : public convtest::TempFolder
 {

@@ -17,16 +17,6 @@ using namespace p2ptest;
 namespace
 {
 
-const int kFloatWav = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-
-std::vector<double> Tone(size_t n)
-{
-    std::vector<double> x(n);
-    for (size_t i = 0; i < n; ++i)
-        x[i] = 0.5 * std::sin(0.05 * static_cast<double>(i));
-    return x;
-}
-
 // What the command line does with the runner: start the super batch's current entry, and on
 // SrcEvtAllJobsDone remove it and start the next; leave the loop when none is left.
 class CommandLineStandIn : public wxEvtHandler
