@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config libsndfile1-dev libwxgtk3.2-dev
           googletest libgtest-dev libgmock-dev libbenchmark-dev
-          xvfb xauth clang libclang-rt-dev)
+          xvfb xauth fonts-dejavu-core clang libclang-rt-dev)
 # Peers the benchmarks compare with; not needed to build or test.
 if [ "${KORVANE_BENCH_PEERS:-0}" = 1 ]; then
   packages+=(sox ffmpeg)
