@@ -51,6 +51,15 @@ void SrcModHistoryStore::Reset(int channels, int samplesPerPoint, int sampleRate
         channels = 1;
     if (channels > MAX_CHANNELS)
         channels = MAX_CHANNELS;
+    // The time scale of the drawing divides by both.
+    if (samplesPerPoint < 1)
+        samplesPerPoint = 1;
+    if (samplesPerPoint > MAX_SAMPLES_PER_POINT)
+        samplesPerPoint = MAX_SAMPLES_PER_POINT;
+    if (sampleRate < 1)
+        sampleRate = 1;
+    if (sampleRate > MAX_SAMPLE_RATE)
+        sampleRate = MAX_SAMPLE_RATE;
     m_data.channels = channels;
     m_data.samplesPerPoint = samplesPerPoint;
     m_data.sampleRate = sampleRate;

@@ -40,7 +40,7 @@ public:
     // 40 records per channel and screen pixel (at most MAX_GROWTH_STEP, at least 1).
     static int GrowthStepFor(int channels, int screenWidth);
 
-    // A new, empty history (channels clamped to 1..MAX_CHANNELS); viewPosition 0. Returns
+    // A new, empty history (each value clamped to its limit, at least 1); viewPosition 0. Returns
     // its id. Any thread. When the array cannot be allocated the history holds nothing and
     // every append is dropped.
     unsigned long Init(int channels, int samplesPerPoint, int sampleRate);
