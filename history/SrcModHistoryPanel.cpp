@@ -152,27 +152,46 @@ bool SrcModHistoryPanel::LoadHistory(const wxString& path)
     return true;
 }
 
-void SrcModHistoryPanel::SaveHistoryDialog()
+SrcModHistoryPanel::FileChooser& SrcModHistoryPanel::HistoryFileChooser()
+{
+    static FileChooser chooser = [](wxWindow* parent, bool save, const wxString& title, const wxString& folder,
+                                    wxString* path) {
+        wxFileDialog dialog(parent, title, folder, wxEmptyString, kWildcard,
+                            save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN);
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+        *path = dialog.GetPath();
+        return true;
+    };
+    return chooser;
+}
+
+bool SrcModHistoryPanel::ChooseFile(bool save, wxString* path)
 {
     wxString folder;
     ThePreferences().Read(kLastDirKey, &folder);
-    wxFileDialog dialog(this, "Save Modulation Level History", folder, wxEmptyString, kWildcard,
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() != wxID_OK)
+    const FileChooser& choose = HistoryFileChooser();
+    if (!choose || !choose(this, save, save ? "Save Modulation Level History" : "Open Modulation Level History", folder,
+                           path))
+        return false;
+    return true;
+}
+
+void SrcModHistoryPanel::SaveHistoryDialog()
+{
+    wxString path;
+    if (!ChooseFile(true, &path))
         return;
-    const wxString path = dialog.GetPath();
     SaveHistory(path);
+    // The folder is kept whether the save succeeded or not.
     ThePreferences().Write(kLastDirKey, wxFileName(path).GetPath());
 }
 
 void SrcModHistoryPanel::LoadHistoryDialog()
 {
-    wxString folder;
-    ThePreferences().Read(kLastDirKey, &folder);
-    wxFileDialog dialog(this, "Open Modulation Level History", folder, wxEmptyString, kWildcard, wxFD_OPEN);
-    if (dialog.ShowModal() != wxID_OK)
+    wxString path;
+    if (!ChooseFile(false, &path))
         return;
-    const wxString path = dialog.GetPath();
     LoadHistory(path);
     ThePreferences().Write(kLastDirKey, wxFileName(path).GetPath());
 }

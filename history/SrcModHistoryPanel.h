@@ -52,6 +52,12 @@ public:
     // The File menu's dialogs, in the folder last used (/LastDirs/ModLevHist).
     void SaveHistoryDialog();
     void LoadHistoryDialog();
+    // Asks for the path of a .mlh file in a modal dialog (save: one that asks before
+    // overwriting); false on Cancel. Tests put their own in place of the file dialog.
+    typedef std::function<bool(wxWindow* parent, bool save, const wxString& title, const wxString& folder,
+                               wxString* path)>
+        FileChooser;
+    static FileChooser& HistoryFileChooser();
 
     // Zoom (clamped to 1..300 and 2..300 percent) with everything that follows from it.
     void SetTimeZoom(int percent);
@@ -76,6 +82,7 @@ public:
 
 private:
     void InitView();
+    bool ChooseFile(bool save, wxString* path);
     void ShowError(const wxString& text);
     int Channels() const;
     void OnPaint(wxPaintEvent& event);
