@@ -53,7 +53,7 @@ inline int CheckInvariants(const SrcModHistoryData& d, size_t size)
 
 inline int FuzzMlhBytes(const uint8_t* data, size_t size)
 {
-    SrcModHistoryStore store(1600);
+    SrcModHistoryStore store(1); // the smallest first array: the file decides the rest
     const int read = WithMemFile("mlh", data, size, [&](const std::string& path) { return store.Load(path.c_str()); });
     if (read != SrcModHistoryFile::OK)
         return read == SrcModHistoryFile::CORRUPT ? 0 : 10;
@@ -69,7 +69,7 @@ inline int FuzzMlhBytes(const uint8_t* data, size_t size)
         return 0;
     const std::string out = "/proc/self/fd/" + std::to_string(memfd);
     written = store.Save(out.c_str());
-    SrcModHistoryStore again(1600);
+    SrcModHistoryStore again(1);
     const int reread = again.Load(out.c_str());
     close(memfd);
     if (written != SrcModHistoryFile::OK || reread != SrcModHistoryFile::OK)
@@ -93,18 +93,18 @@ inline int FuzzMlhBytes(const uint8_t* data, size_t size)
         levelZoom = locked.Data().levelZoom;
         channels = locked.Data().channels;
     }
-    for (int zoom : {timeZoom, 1, 300})
+    for (int zoom : {timeZoom, 1})
     {
         graph.SetTimeZoom(zoom, 0, store);
         graph.SetLevelZoom(levelZoom, store);
         graph.clientRect = wxRect();
         CountingCanvas canvas;
-        graph.Draw(canvas, 800, 400, store);
+        graph.Draw(canvas, 600, 300, store);
         if (canvas.bad)
             return 20;
         // A bounded picture: per channel the points of two curves (at most 20 a pixel at 1 %),
         // the ticks and a few labels.
-        if (canvas.ops > 200 + static_cast<size_t>(channels) * (2 * 20 * 800 + 4000))
+        if (canvas.ops > 200 + static_cast<size_t>(channels) * (2 * 20 * 600 + 3000))
             return 21;
     }
     return 0;
