@@ -26,11 +26,20 @@ const std::vector<Container>& Containers()
     static const std::set<int> all = {k16, k24, k32, kFloat, kDouble};
     static const std::set<int> mat = {k16, k32, kFloat, kDouble};
     static const std::vector<Container> table = {
-        {"WAV", 0x010000, all},       {"AIFF", 0x020000, all},      {"AU", 0x030000, all},
-        {"RAW", 0x040000, all},       {"W64", 0x0B0000, all},       {"SD2", 0x160000, {k16, k24}},
-        {"CAF", 0x180000, all},       {"MAT4", 0x0C0000, mat},      {"MAT5", 0x0D0000, mat},
-        {"WAVEX", 0x130000, all},     {"PAF", 0x050000, {k16, k24, k32}}, {"RF64", 0x220000, all},
-        {"FLAC", 0x170000, {k16, k24}}, {"OGG", 0x200000, {kVorbis}},
+        {"WAV", 0x010000, all},
+        {"AIFF", 0x020000, all},
+        {"AU", 0x030000, all},
+        {"RAW", 0x040000, all},
+        {"W64", 0x0B0000, all},
+        {"SD2", 0x160000, {k16, k24}},
+        {"CAF", 0x180000, all},
+        {"MAT4", 0x0C0000, mat},
+        {"MAT5", 0x0D0000, mat},
+        {"WAVEX", 0x130000, all},
+        {"PAF", 0x050000, {k16, k24, k32}},
+        {"RF64", 0x220000, all},
+        {"FLAC", 0x170000, {k16, k24}},
+        {"OGG", 0x200000, {kVorbis}},
     };
     return table;
 }

@@ -13,6 +13,8 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
@@ -85,8 +87,8 @@ inline bool WriteDff(const std::string& path, uint32_t rate, int channels, uint3
             comt->AddComment(0, 0, text);
     }
     QDspDffFile file;
-    if (file.OpenWrite(path.c_str(), chnl, new QDspSampleRateChunk(rate), new QDspCompressionTypeChunk(), comt,
-                       nullptr, nullptr) != 0)
+    if (file.OpenWrite(path.c_str(), chnl, new QDspSampleRateChunk(rate), new QDspCompressionTypeChunk(), comt, nullptr,
+                       nullptr) != 0)
         return false;
     std::vector<unsigned char> data((size_t)byteFrames * (size_t)channels, 0x69);
     if (file.WriteDsd(data.data(), byteFrames) != 0)
@@ -146,10 +148,10 @@ public:
         gain = new wxComboBox(box, XRCID("ID_COMBO_GAIN"), "", wxDefaultPosition, wxSize(160, -1),
                               Labels({"0.0", "-0.2", "6.0"}), wxTE_PROCESS_ENTER);
         grid->Add(gain);
-        rate = AddChoice(box, grid, "Rate", "ID_CHOICE_RATE",
-                         kPcmTarget ? Labels({"44100", "48000", "88200", "96000", "176400", "192000", "352800",
-                                              "384000"})
-                                    : Labels({"2822400", "5644800"}));
+        rate =
+            AddChoice(box, grid, "Rate", "ID_CHOICE_RATE",
+                      kPcmTarget ? Labels({"44100", "48000", "88200", "96000", "176400", "192000", "352800", "384000"})
+                                 : Labels({"2822400", "5644800"}));
         common->Add(grid, 1, wxALL, 6);
         top->Add(common, 0, wxEXPAND | wxLEFT | wxRIGHT, 6);
 
@@ -171,8 +173,8 @@ public:
             type = AddChoice(modeBox, modeGrid, "File type", "ID_CHOICE_TYPE", Labels({"DSDIFF", "Raw DSD"}));
             modulator = AddChoice(modeBox, modeGrid, "Modulator", "ID_CHOICE_MODULATOR",
                                   Labels({"Type 0", "Type 1", "Type 2"}));
-            channelMode = AddChoice(modeBox, modeGrid, "Channels", "ID_CHOICE_CHANNEL_MODE",
-                                    Labels({"Automatic", "Custom"}));
+            channelMode =
+                AddChoice(modeBox, modeGrid, "Channels", "ID_CHOICE_CHANNEL_MODE", Labels({"Automatic", "Custom"}));
             channelStrings = AddText(modeBox, modeGrid, "Channel IDs", "ID_TEXTCTRL_CHANNEL_STRINGS", 300);
             stabilizer = AddCheck(modeBox, modeGrid, "Stabilizer", "ID_CHECKBOX_STABILIZER");
             ditherBox = AddCheck(modeBox, modeGrid, "Dither", "ID_CHECKBOX_DITHER");
@@ -238,8 +240,7 @@ public:
     wxTextCtrl* status = nullptr;
 
 private:
-    wxChoice* AddChoice(wxWindow* parent, wxSizer* grid, const char* label, const char* id,
-                        const wxArrayString& items)
+    wxChoice* AddChoice(wxWindow* parent, wxSizer* grid, const char* label, const char* id, const wxArrayString& items)
     {
         grid->Add(new wxStaticText(parent, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
         wxChoice* choice = new wxChoice(parent, XRCID(id), wxDefaultPosition, wxDefaultSize, items);
@@ -288,8 +289,8 @@ private:
                 &configuration, &SrcConfigurationP2D::GetStabilizer, &SrcConfigurationP2D::SetStabilizer));
             ditherBox->SetValidator(ValidatorCheck<SrcConfigurationP2D>(&configuration, &SrcConfigurationP2D::GetDither,
                                                                         &SrcConfigurationP2D::SetDither));
-            history->SetValidator(ValidatorCheck<SrcConfigurationP2D>(
-                &configuration, &SrcConfigurationP2D::GetHistory, &SrcConfigurationP2D::SetHistory));
+            history->SetValidator(ValidatorCheck<SrcConfigurationP2D>(&configuration, &SrcConfigurationP2D::GetHistory,
+                                                                      &SrcConfigurationP2D::SetHistory));
             autosave->SetValidator(SrcValidatorCheckHistoryAutoSave(
                 &configuration, &SrcConfigurationP2D::GetHistoryAutoSave, &SrcConfigurationP2D::SetHistoryAutoSave));
             channelStrings->SetValidator(ValidatorChString(&configuration));
@@ -315,6 +316,25 @@ template <typename T> struct ShownDialog
     ValidatorTestDialog<T>* operator->() const { return dialog; }
     ValidatorTestDialog<T>* dialog;
 };
+
+// Saves what the dialog shows as KORVANE_SCREENSHOT_DIR/name.png. Read from the
+// dialog's own window, not the screen: under Xvfb without a window manager a
+// second capture of the same screen area returns the first picture again.
+inline bool SaveDialogScreenshot(wxDialog* dialog, const wxString& name)
+{
+    guitest::Settle(dialog);
+    const wxSize size = dialog->GetSize();
+    if (size.x <= 0 || size.y <= 0)
+        return false;
+    wxFileName::Mkdir(KORVANE_SCREENSHOT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    wxBitmap bitmap(size.x, size.y, 24);
+    {
+        wxWindowDC window(dialog);
+        wxMemoryDC memory(bitmap);
+        memory.Blit(0, 0, size.x, size.y, &window, 0, 0);
+    }
+    return bitmap.SaveFile(wxString(KORVANE_SCREENSHOT_DIR) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+}
 
 // Gives control the keyboard focus, as a click into it would.
 inline bool FocusOn(wxWindow* control)
