@@ -11,7 +11,7 @@
 
 // True when the choice holds exactly these items, labels and item data.
 bool ChoiceHoldsEncodings(const wxChoice& choice, const std::vector<EncodingChoice>& items);
-// Replaces the choice's items by these.
+// Makes the choice hold exactly these items.
 void FillEncodingChoice(wxChoice& choice, const std::vector<EncodingChoice>& items);
 // The item data of the selected item; 0 with no selection.
 int SelectedEncoding(const wxChoice& choice);

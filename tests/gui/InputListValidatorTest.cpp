@@ -36,13 +36,6 @@ std::vector<std::string> Targets(wxListCtrl* list)
     return targets;
 }
 
-// Widths as an editor restores them from its settings after the first transfer.
-void RestoreWidths(wxListCtrl* list, const std::vector<int>& widths)
-{
-    for (size_t c = 0; c < widths.size() && (int)c < list->GetColumnCount(); ++c)
-        list->SetColumnWidth((int)c, widths[c]);
-}
-
 std::vector<int> Widths(wxListCtrl* list)
 {
     std::vector<int> widths;
@@ -95,8 +88,9 @@ TEST_F(InputListTest, RowsOfMixedInputsInEveryBatchMode)
     EXPECT_EQ(Row(list, 4)[5], "voice-p2p.wav");
     for (long row = 0; row < 5; ++row)
         EXPECT_EQ(list->GetItemData(row), row);
-    RestoreWidths(list, {110, 75, 125, 70, 320, 300, 150});
+    // The widths the dialog set after its first transfer, as an editor restores them.
     const std::vector<int> widths = Widths(list);
+    EXPECT_EQ(widths, (std::vector<int>{110, 75, 125, 70, 320, 300, 150}));
     EXPECT_TRUE(SaveDialogScreenshot(dlg.dialog, "inputlist-p2p-smart"));
 
     // The user picks another batch mode: the targets follow, the widths stay.
@@ -176,6 +170,5 @@ TEST(InputListDsd, ChannelIdsAndComments)
                                                       "CH00", "[0] Recorded in Hall 2"}));
     EXPECT_EQ(Row(list, 2), (std::vector<std::string>{"suite.dff", "5644.8kHz", "0h:0m:0s.2ms", "6", dir,
                                                       "suite-d2p.wav", "MLFT, MRGT, C   , LFE , LS  , RS  ", ""}));
-    RestoreWidths(list, {90, 80, 110, 70, 270, 120, 250, 160});
     EXPECT_TRUE(SaveDialogScreenshot(dlg.dialog, "inputlist-d2p"));
 }

@@ -191,6 +191,12 @@ public:
 
         AttachValidators();
         TransferDataToWindow();
+        // Column widths as an editor restores them after its first transfer.
+        const std::vector<int> widths = kPcmTarget && !std::is_same<Input, SrcInputFileInfoDsd>::value
+                                            ? std::vector<int>{110, 75, 125, 70, 320, 300, 150}
+                                            : std::vector<int>{90, 80, 110, 70, 270, 120, 250, 160};
+        for (size_t c = 0; c < widths.size() && (int)c < list->GetColumnCount(); ++c)
+            list->SetColumnWidth((int)c, widths[c]);
         UpdateStatus();
 
         // What re-checks the copy at once, as in the editors.
@@ -384,16 +390,27 @@ inline bool TypeAndEnter(ValidatorTestDialog<T>& dialog, wxWindow* control, wxTe
     return guitest::WaitFor([&dialog, before] { return dialog.changes > before; }, 10000);
 }
 
-// Picks the item with this label from a choice with the keyboard, as a person would.
+// Picks the item with this label from a choice with the keyboard, as a person
+// would: Home, then Down until it shows. Each key is given time to take effect
+// (the editor may refill the choice in between), unlike the simulator's Select.
 inline bool PickItem(wxChoice* choice, const wxString& label)
 {
     if (!FocusOn(choice))
         return false;
     wxUIActionSimulator sim;
-    if (!sim.Select(label))
+    auto press = [&](int key)
+    {
+        const int before = choice->GetSelection();
+        sim.Char(key);
+        return guitest::WaitFor([&] { return choice->GetSelection() != before; }, 5000);
+    };
+    if (choice->GetSelection() != 0 && !press(WXK_HOME))
         return false;
+    for (unsigned steps = 0; choice->GetStringSelection() != label; ++steps)
+        if (steps > choice->GetCount() || !press(WXK_DOWN))
+            return false;
     guitest::Pump();
-    return guitest::WaitFor([choice, label] { return choice->GetStringSelection() == label; }, 5000);
+    return choice->GetStringSelection() == label;
 }
 
 // Clicks the box of a check box.
