@@ -11,17 +11,9 @@
 #include "ValidatorChoiceModulator.h"
 #include "ValidatorChoiceRate.h"
 #include "ValidatorComboGain.h"
+#include "ValidatorTestSupport.h"
 
-namespace
-{
-std::vector<std::string> Strings(const wxArrayString& a)
-{
-    std::vector<std::string> out;
-    for (const wxString& s : a)
-        out.push_back(s.ToStdString());
-    return out;
-}
-} // namespace
+using valtest::Strings;
 
 TEST(ValidatorMapping, ChoicesMapValuesByItemPosition)
 {

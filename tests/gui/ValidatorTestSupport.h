@@ -96,6 +96,15 @@ inline bool WriteDff(const std::string& path, uint32_t rate, int channels, uint3
     return file.Close() == 0;
 }
 
+// The texts of a string array, for readable expectations.
+inline std::vector<std::string> Strings(const wxArrayString& strings)
+{
+    std::vector<std::string> out;
+    for (const wxString& s : strings)
+        out.push_back(s.ToStdString());
+    return out;
+}
+
 // Labels of the layouts' choices: only the positions matter to the validators.
 inline wxArrayString Labels(std::initializer_list<const char*> labels)
 {

@@ -6,17 +6,6 @@
 
 using namespace valtest;
 
-namespace
-{
-std::vector<std::string> Strings(const wxArrayString& a)
-{
-    std::vector<std::string> out;
-    for (const wxString& s : a)
-        out.push_back(s.ToStdString());
-    return out;
-}
-} // namespace
-
 // (text typed into the gain box + Enter) -> stored factor, or refused: the box
 // shows the stored gain again and the factor stays.
 TEST(ValidatorTyping, GainTypedInDecibels)
