@@ -45,7 +45,6 @@ public:
             FillEncodingChoice(*choice, items);
             m_container = major;
         }
-        choice->SetSelection(wxNOT_FOUND);
         SelectChoiceItem(*choice, EncodingItemForFormat(items, word));
         return true;
     }
