@@ -8,6 +8,8 @@
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/filename.h>
+#include <wx/gdicmn.h>
+#include <wx/image.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 #include <wx/window.h>
@@ -57,6 +59,11 @@ inline void Settle(wxWindow* w, int rounds = 20)
     }
 }
 
+// Reads the screen's pixels in r (clipped to the screen) straight from the X server into image.
+// The toolkit's screen DC is no use for this: it keeps serving what it read the first time.
+// Defined in GuiScreenshot.cpp, away from the X headers' macros.
+bool CaptureScreen(const wxRect& r, wxImage& image);
+
 // Saves what the screen shows of the window (frame decorations excepted) as
 // KORVANE_SCREENSHOT_DIR/name.png. Returns false when nothing could be saved.
 inline bool SaveScreenshot(wxWindow* w, const wxString& name)
@@ -66,16 +73,10 @@ inline bool SaveScreenshot(wxWindow* w, const wxString& name)
     wxWindow* top = wxGetTopLevelParent(w);
     Settle(top ? top : w);
     wxFileName::Mkdir(KORVANE_SCREENSHOT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    const wxRect r = w->GetScreenRect();
-    if (r.width <= 0 || r.height <= 0)
+    wxImage image;
+    if (!CaptureScreen(w->GetScreenRect(), image))
         return false;
-    wxBitmap bitmap(r.width, r.height, 24);
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(bitmap);
-        memory.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-    }
-    return bitmap.SaveFile(wxString(KORVANE_SCREENSHOT_DIR) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+    return image.SaveFile(wxString(KORVANE_SCREENSHOT_DIR) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
 }
 
-}  // namespace guitest
+} // namespace guitest
