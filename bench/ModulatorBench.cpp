@@ -14,7 +14,7 @@ void Modulate(benchmark::State& state)
 {
     const int type = static_cast<int>(state.range(0));
     const int rate = state.range(1) ? 5644800 : 2822400;
-    const int options = static_cast<int>(state.range(2));  // 0 plain, 1 tracking + stabiliser + dither, 2 level history
+    const int options = static_cast<int>(state.range(2));  // 0 plain, 1 tracking + stabiliser + dither, 2 level history, 3 tracking + stabiliser
     std::vector<double> in(kBlock);
     for (uint32_t i = 0; i < kBlock; ++i)
         in[i] = 0.5 * std::sin(2.0 * M_PI * 997.0 * i / rate);
@@ -39,7 +39,7 @@ void Modulate(benchmark::State& state)
 
 BENCHMARK(Modulate)
     ->ArgNames({"type", "dsd128", "options"})
-    ->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 #include "SrcConversionP2D.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include <wx/filename.h>
@@ -17,8 +18,8 @@
 
 SrcConversionP2D::SrcConversionP2D(wxEvtHandler* handler, SrcConfigurationP2D* configuration)
     : SrcConversionBase(handler, configuration), m_historySlot(nullptr), m_sourceBlock(nullptr), m_p2d(configuration),
-      m_inRate(0), m_dsdRate(0), m_latency(0.0), m_outputBlock(0), m_byteFramesWritten(0), m_recordHistory(false),
-      m_historyId(0)
+      m_inRate(0), m_dsdRate(0), m_latency(0.0), m_inputBlock(0), m_outputBlock(0), m_pieceFrames(0),
+      m_pieceSamples(0), m_byteFramesWritten(0), m_recordHistory(false), m_historyId(0)
 {
 }
 
@@ -112,9 +113,66 @@ void SrcConversionP2D::NotifyDone()
     SrcConversionBase::NotifyDone();
 }
 
+uint32_t SrcConversionP2D::ChoosePieceFrames(uint32_t block, const std::vector<uint32_t>& up,
+                                             const std::vector<uint32_t>& down, uint64_t maxSamples)
+{
+    uint64_t period = 1;
+    for (uint32_t m : down)
+        period *= m;
+    if (period == 0 || period > block || block % period != 0 || up.size() != down.size())
+        return block;
+    // Samples after the last stage from `periods` periods: whole at every stage, since each
+    // stage's input is a multiple of the down factors of the stages after it.
+    const auto output = [&](uint64_t periods) {
+        uint64_t length = periods * period;
+        for (size_t s = 0; s < up.size(); ++s)
+            length = length * up[s] / down[s];
+        return length;
+    };
+    const uint64_t periods = block / period;
+    uint64_t best = 1;
+    for (uint64_t d = 1; d * d <= periods; ++d)
+    {
+        if (periods % d != 0)
+            continue;
+        for (const uint64_t k : {d, periods / d})
+            if (k > best && output(k) <= maxSamples)
+                best = k;
+    }
+    return static_cast<uint32_t>(best * period);
+}
+
+bool SrcConversionP2D::MakeConverters(const QDspSrc& prototype, int channels)
+{
+    std::vector<uint32_t> up, down;
+    for (size_t s = 0; s < prototype.GetStageCount(); ++s)
+    {
+        up.push_back(prototype.GetStage(s).GetUpFactor());
+        down.push_back(prototype.GetStage(s).GetDownFactor());
+    }
+    m_pieceFrames = ChoosePieceFrames(m_inputBlock, up, down, PIECE_SAMPLES);
+    // Stage copies of a converter that never ran start from rest, as the converter would.
+    PieceConverter piece;
+    uint64_t length = m_pieceFrames;
+    for (size_t s = 0; s < up.size(); ++s)
+    {
+        piece.stages.push_back(prototype.GetStage(s));
+        length = length * up[s] / down[s];
+        piece.outputs.emplace_back();
+        if (length == 0 || length > UINT32_MAX || !piece.outputs.back().Resize(static_cast<uint32_t>(length)))
+            return false;
+    }
+    m_pieceSamples = static_cast<uint32_t>(length);
+    if (up.empty() || m_inputBlock % m_pieceFrames != 0 ||
+        static_cast<uint64_t>(m_inputBlock / m_pieceFrames) * m_pieceSamples != m_outputBlock)
+        return false;
+    m_converters.assign(static_cast<size_t>(channels), piece);
+    return m_converters.size() == static_cast<size_t>(channels);
+}
+
 void SrcConversionP2D::ClearStages()
 {
-    m_resamplers.clear();
+    m_converters.clear();
     while (!m_modulators.empty())
     {
         delete m_modulators.back();
@@ -147,35 +205,47 @@ bool SrcConversionP2D::BeginJob(int job)
     SetChannelCount(channels);
     SetProcessingMode(PerChannelThreads);
 
-    QDspSrc prototype;
-    if (!SrcInitConverter(prototype, m_inRate, m_dsdRate, coefficientDir, static_cast<uint32_t>(bufferSize),
-                          " - aborting job."))
-        return false;
-    const uint32_t inputBlock = prototype.GetInputBlockSize();
-    m_outputBlock = prototype.GetOutputBlockSize();
-    // Whole bytes per block, so that no byte of a channel spans two blocks.
-    if (inputBlock == 0 || m_outputBlock == 0 || m_outputBlock % 8 != 0)
+    uint64_t padding = 0;
     {
-        SrcLogMessage(wxString::Format("The sample rate converter gives %u DSD samples per block, not a multiple of "
-                                       "8 - aborting job.",
-                                       m_outputBlock),
-                      SRC_LOG_ERROR);
-        return false;
+        // Made for the job's block (which sets the block sizes and the latency) and then
+        // left: its whole-block buffers are what the pieces avoid.
+        QDspSrc prototype;
+        if (!SrcInitConverter(prototype, m_inRate, m_dsdRate, coefficientDir, static_cast<uint32_t>(bufferSize),
+                              " - aborting job."))
+            return false;
+        m_inputBlock = prototype.GetInputBlockSize();
+        m_outputBlock = prototype.GetOutputBlockSize();
+        // Whole bytes per block, so that no byte of a channel spans two blocks.
+        if (m_inputBlock == 0 || m_outputBlock == 0 || m_outputBlock % 8 != 0)
+        {
+            SrcLogMessage(wxString::Format("The sample rate converter gives %u DSD samples per block, not a "
+                                           "multiple of 8 - aborting job.",
+                                           m_outputBlock),
+                          SRC_LOG_ERROR);
+            return false;
+        }
+        m_latency = prototype.GetLatency();
+        padding = SrcLatencyPadding(m_latency, prototype.GetRatio());
+        if (!MakeConverters(prototype, channels))
+        {
+            SrcLogMessage("Allocation of the sample rate converters failed - aborting job.", SRC_LOG_ERROR);
+            return false;
+        }
     }
-    m_resamplers.assign(static_cast<size_t>(channels), prototype);
     const uint32_t bytes = m_outputBlock / 8;
-    if (!m_resampled.Resize(channels, m_outputBlock) || !m_dsd.Resize(channels, bytes) ||
-        !m_interleaved.Resize(bytes * static_cast<uint32_t>(channels)))
+    const uint32_t writeFrames = std::min<uint32_t>(bytes, WRITE_FRAMES);
+    if (!m_dsd.Resize(channels, bytes) || !m_interleaved.Resize(writeFrames * static_cast<uint32_t>(channels)))
     {
         SrcLogMessage("Allocation of the DSD blocks failed - aborting job.", SRC_LOG_ERROR);
         return false;
     }
 
-    if (!SrcOpenSource(m_source, files, static_cast<int>(inputBlock), job, " - aborting job."))
+    if (!SrcOpenSource(m_source, files, static_cast<int>(m_inputBlock), job, " - aborting job."))
         return false;
     m_sourceBlock = &m_source.GetBlock();
 
-    m_source.AddPadding(SrcTakeLatency(prototype, m_latency));
+    SrcLogLatency(m_latency, padding);
+    m_source.AddPadding(padding);
 
     for (int c = 0; c < channels; ++c)
     {
@@ -255,12 +325,31 @@ bool SrcConversionP2D::ReadBlock(int job)
 
 bool SrcConversionP2D::ProcessChannel(int, int channel)
 {
-    if (channel < 0 || static_cast<size_t>(channel) >= m_resamplers.size() ||
-        static_cast<size_t>(channel) >= m_modulators.size())
+    if (channel < 0 || static_cast<size_t>(channel) >= m_converters.size() ||
+        static_cast<size_t>(channel) >= m_modulators.size() || m_pieceFrames == 0)
         return false;
-    m_resamplers[static_cast<size_t>(channel)].Process(m_resampled.Channel(channel), m_sourceBlock->Channel(channel));
-    m_modulators[static_cast<size_t>(channel)]->Process(m_dsd.Channel(channel), m_resampled.Channel(channel),
-                                                        m_outputBlock, 1);
+    PieceConverter& converter = m_converters[static_cast<size_t>(channel)];
+    QDspDeltaSigmaBase* modulator = m_modulators[static_cast<size_t>(channel)];
+    const double* in = m_sourceBlock->Channel(channel);
+    char* out = m_dsd.Channel(channel);
+    const size_t stages = converter.stages.size();
+    // Each piece goes through every stage and then the modulator while it is still in cache.
+    uint64_t samples = 0;
+    for (uint32_t first = 0; first < m_inputBlock; first += m_pieceFrames)
+    {
+        const double* from = in + first;
+        uint32_t frames = m_pieceFrames;
+        for (size_t s = 0; s < stages; ++s)
+        {
+            converter.stages[s].Process(converter.outputs[s].Data(), from, frames);
+            from = converter.outputs[s].Data();
+            frames = converter.outputs[s].Count();
+        }
+        // A piece need not hold whole bytes: a byte begun in one piece is stored by the
+        // next, at the place of its first bit.
+        modulator->Process(out + samples / 8, from, frames, 1);
+        samples += frames;
+    }
     return true;
 }
 
@@ -271,23 +360,30 @@ bool SrcConversionP2D::WriteBlock(int job)
     if (m_targets.size() == 1)
     {
         const size_t n = m_modulators.size();
+        const uint32_t chunk = n > 0 ? static_cast<uint32_t>(m_interleaved.Count() / n) : 0;
         char* __restrict out = m_interleaved.Data();
-        for (size_t c = 0; c < n; ++c)
+        for (uint32_t first = 0; first < frames && chunk > 0 && result == QDSP_DFF_OK; first += chunk)
         {
-            const char* __restrict in = m_dsd.Channel(static_cast<int32_t>(c));
-            for (uint32_t i = 0; i < frames; ++i)
-                out[i * n + c] = in[i];
+            const uint32_t count = frames - first < chunk ? frames - first : chunk;
+            for (size_t c = 0; c < n; ++c)
+            {
+                const char* __restrict in = m_dsd.Channel(static_cast<int32_t>(c)) + first;
+                for (uint32_t i = 0; i < count; ++i)
+                    out[i * n + c] = in[i];
+            }
+            result = m_targets[0].WriteDsd(reinterpret_cast<const unsigned char*>(out), count);
+            if (result == QDSP_DFF_OK)
+                m_byteFramesWritten += count;
         }
-        result = m_targets[0].WriteDsd(reinterpret_cast<const unsigned char*>(out), frames);
     }
     else
     {
         for (size_t f = 0; f < m_targets.size() && result == QDSP_DFF_OK; ++f)
             result = m_targets[f].WriteDsd(
                 reinterpret_cast<const unsigned char*>(m_dsd.Channel(static_cast<int32_t>(f))), frames);
+        if (result == QDSP_DFF_OK)
+            m_byteFramesWritten += frames;
     }
-    if (result == QDSP_DFF_OK)
-        m_byteFramesWritten += frames;
 
     if (m_recordHistory)
         UpdateHistory();

@@ -12,6 +12,7 @@
 #include "QDspScalarAudioBuffer.h"
 #include "QDspSource.h"
 #include "QDspSrc.h"
+#include "QDspSrcStage.h"
 #include "SrcConversionBase.h"
 #include "SrcModulationHistoryLink.h"
 
@@ -29,6 +30,13 @@ class SrcConfigurationP2D;
 // targets end after floor(N R + 2 L) DSD samples, N counting those frames, but never
 // after the whole byte frames really written (abort, failure).
 //
+// Memory: a converter made for a DSD rate takes blocks of 8 x the block size, whose DSD-rate
+// samples would need over 100 MB of doubles per channel. Each channel therefore runs the
+// converter's stages piece by piece over its block, a piece of at most PIECE_SAMPLES DSD
+// samples going straight into the modulator; the stages carry their state from piece to
+// piece, so the bits are those of one whole-block pass. Blocks, progress and latency are
+// the converter's, as if it ran whole blocks.
+//
 // Statistics: while the job records a level history (history on and a window at hand)
 // the modulators' points go to the window after every block; otherwise their resets are
 // logged per block with the time they happened. A job fails (logged, no job-done event)
@@ -43,7 +51,12 @@ public:
     enum
     {
         RESET_THRESHOLD = 24,
-        HISTORY_POINT_SAMPLES = 65536
+        HISTORY_POINT_SAMPLES = 65536,
+        // Most DSD samples of one piece of a channel's block (unless one period of the
+        // converter's chain gives more): small enough to stay in the core's cache.
+        PIECE_SAMPLES = 1 << 17,
+        // Byte frames interleaved and written at a time.
+        WRITE_FRAMES = 1 << 16
     };
 
     SrcConversionP2D(wxEvtHandler* handler, SrcConfigurationP2D* configuration);
@@ -68,6 +81,18 @@ public:
     // mode is unknown or its custom strings do not match the count.
     QDspChannelsChunk* BuildChannelsChunk(int channels) const;
 
+    // Input frames per piece of a block of block frames, for a chain whose stages change
+    // the rate by up[s] / down[s]: the largest divisor of block that is a whole number of the
+    // chain's periods (the product of the down factors) and gives at most maxSamples output
+    // samples, or one period when even that gives more; block itself when it is not a whole
+    // number of periods.
+    static uint32_t ChoosePieceFrames(uint32_t block, const std::vector<uint32_t>& up,
+                                      const std::vector<uint32_t>& down, uint64_t maxSamples);
+
+    // Input frames and DSD samples of the current job's pieces (0 before a job).
+    uint32_t GetPieceFrames() const { return m_pieceFrames; }
+    uint32_t GetPieceSamples() const { return m_pieceSamples; }
+
 protected:
     bool BeginJob(int job) override;
     bool ReadBlock(int job) override;
@@ -78,6 +103,15 @@ protected:
     void NotifyDone() override;
 
 private:
+    // One channel's converter: the stages of the job's converter, each with the block
+    // after it, sized for one piece (the last holds the piece's DSD-rate samples).
+    struct PieceConverter
+    {
+        std::vector<QDspSrcStage> stages;
+        std::vector<QDspScalarAudioBuffer<double> > outputs;
+    };
+
+    bool MakeConverters(const QDspSrc& prototype, int channels);
     bool OpenTargets(const std::vector<std::string>& paths, const std::vector<int>& targetChannels, double latency);
     void ClearStages();
     void UpdateHistory();
@@ -87,21 +121,23 @@ private:
     SrcModulationHistoryLink** m_historySlot;
     QDspScalarAudioBuffer<const QDspDsStatus*> m_statuses;
     QDspSource m_source;
-    std::vector<QDspSrc> m_resamplers;
+    std::vector<PieceConverter> m_converters;
     std::vector<QDspDeltaSigmaBase*> m_modulators; // owned
     std::vector<QDspDffFile> m_targets;
     const QDspNChAudioBuffer<double>* m_sourceBlock;
-    QDspNChAudioBuffer<double> m_resampled;
     QDspNChAudioBuffer<char> m_dsd;            // channel c, byte i: samples 8i..8i+7, earliest in bit 7
-    QDspScalarAudioBuffer<char> m_interleaved; // byte frames, one byte per channel
+    QDspScalarAudioBuffer<char> m_interleaved; // up to WRITE_FRAMES byte frames, one byte per channel
 
     // The current job.
     const SrcConfigurationP2D* m_p2d;
     int m_inRate;
     int m_dsdRate;
     double m_latency;
+    uint32_t m_inputBlock;        // input frames per block
     uint32_t m_outputBlock;       // DSD samples per block
-    uint64_t m_byteFramesWritten; // to every target, in whole blocks
+    uint32_t m_pieceFrames;       // input frames per piece, dividing the block
+    uint32_t m_pieceSamples;      // DSD samples per piece
+    uint64_t m_byteFramesWritten; // to every target
     bool m_recordHistory;         // history on and a window at hand
     unsigned long m_historyId;
 };
