@@ -150,24 +150,43 @@ bool SrcConversionP2D::MakeConverters(const QDspSrc& prototype, int channels)
         up.push_back(prototype.GetStage(s).GetUpFactor());
         down.push_back(prototype.GetStage(s).GetDownFactor());
     }
+    if (up.empty())
+        return false;
     m_pieceFrames = ChoosePieceFrames(m_inputBlock, up, down, PIECE_SAMPLES);
-    // Stage copies of a converter that never ran start from rest, as the converter would.
-    PieceConverter piece;
+    std::vector<uint32_t> lengths;
     uint64_t length = m_pieceFrames;
     for (size_t s = 0; s < up.size(); ++s)
     {
-        piece.stages.push_back(prototype.GetStage(s));
         length = length * up[s] / down[s];
-        piece.outputs.emplace_back();
-        if (length == 0 || length > UINT32_MAX || !piece.outputs.back().Resize(static_cast<uint32_t>(length)))
+        if (length == 0 || length > UINT32_MAX)
             return false;
+        lengths.push_back(static_cast<uint32_t>(length));
     }
-    m_pieceSamples = static_cast<uint32_t>(length);
-    if (up.empty() || m_inputBlock % m_pieceFrames != 0 ||
+    m_pieceSamples = lengths.back();
+    if (m_inputBlock % m_pieceFrames != 0 ||
         static_cast<uint64_t>(m_inputBlock / m_pieceFrames) * m_pieceSamples != m_outputBlock)
         return false;
-    m_converters.assign(static_cast<size_t>(channels), piece);
-    return m_converters.size() == static_cast<size_t>(channels);
+    for (int c = 0; c < channels; ++c)
+    {
+        m_converters.emplace_back();
+        PieceConverter& converter = m_converters.back();
+        // Stage copies of a converter that never ran start from rest, as the converter would.
+        for (size_t s = 0; s < up.size(); ++s)
+            converter.stages.push_back(prototype.GetStage(s));
+        converter.between.resize(lengths.size() - 1);
+        for (size_t s = 0; s + 1 < lengths.size(); ++s)
+            if (!converter.between[s].Resize(lengths[s]))
+                return false;
+        converter.slots.resize(PIECE_SLOTS);
+        for (QDspScalarAudioBuffer<double>& slot : converter.slots)
+            if (!slot.Resize(m_pieceSamples))
+                return false;
+        converter.free.reset(new wxSemaphore(PIECE_SLOTS, 0));
+        converter.ready.reset(new wxSemaphore(0, 0));
+        if (!converter.free->IsOk() || !converter.ready->IsOk())
+            return false;
+    }
+    return true;
 }
 
 void SrcConversionP2D::ClearStages()
@@ -202,7 +221,8 @@ bool SrcConversionP2D::BeginJob(int job)
         return false;
     m_inRate = files.inRate;
     const int channels = files.channels;
-    SetChannelCount(channels);
+    // A thread that modulates and one that converts, per channel.
+    SetChannelCount(2 * channels);
     SetProcessingMode(PerChannelThreads);
 
     uint64_t padding = 0;
@@ -323,34 +343,54 @@ bool SrcConversionP2D::ReadBlock(int job)
     return ReadSourceBlock(m_source, job);
 }
 
-bool SrcConversionP2D::ProcessChannel(int, int channel)
+bool SrcConversionP2D::ProcessChannel(int, int thread)
 {
-    if (channel < 0 || static_cast<size_t>(channel) >= m_converters.size() ||
-        static_cast<size_t>(channel) >= m_modulators.size() || m_pieceFrames == 0)
+    // Threads 0 to n - 1 modulate channel c, threads n to 2n - 1 convert it. Both halves of a
+    // channel take the same test, so neither waits for a partner that gave up.
+    const size_t channels = m_modulators.size();
+    const size_t c = thread >= 0 ? static_cast<size_t>(thread) % (channels > 0 ? channels : 1) : 0;
+    if (thread < 0 || static_cast<size_t>(thread) >= 2 * channels || m_converters.size() != channels ||
+        m_pieceFrames == 0)
         return false;
-    PieceConverter& converter = m_converters[static_cast<size_t>(channel)];
-    QDspDeltaSigmaBase* modulator = m_modulators[static_cast<size_t>(channel)];
-    const double* in = m_sourceBlock->Channel(channel);
-    char* out = m_dsd.Channel(channel);
-    const size_t stages = converter.stages.size();
-    // Each piece goes through every stage and then the modulator while it is still in cache.
-    uint64_t samples = 0;
-    for (uint32_t first = 0; first < m_inputBlock; first += m_pieceFrames)
+    if (static_cast<size_t>(thread) < channels)
+        ModulatePieces(m_converters[c], *m_modulators[c], m_dsd.Channel(static_cast<int32_t>(c)));
+    else
+        ConvertPieces(m_converters[c], m_sourceBlock->Channel(static_cast<int32_t>(c)));
+    return true;
+}
+
+void SrcConversionP2D::ConvertPieces(PieceConverter& converter, const double* in)
+{
+    const size_t last = converter.stages.size() - 1;
+    for (uint32_t first = 0, piece = 0; first < m_inputBlock; first += m_pieceFrames, ++piece)
     {
+        converter.free->Wait();
         const double* from = in + first;
         uint32_t frames = m_pieceFrames;
-        for (size_t s = 0; s < stages; ++s)
+        for (size_t s = 0; s < last; ++s)
         {
-            converter.stages[s].Process(converter.outputs[s].Data(), from, frames);
-            from = converter.outputs[s].Data();
-            frames = converter.outputs[s].Count();
+            converter.stages[s].Process(converter.between[s].Data(), from, frames);
+            from = converter.between[s].Data();
+            frames = converter.between[s].Count();
         }
+        converter.stages[last].Process(converter.slots[piece % PIECE_SLOTS].Data(), from, frames);
+        converter.ready->Post();
+    }
+}
+
+void SrcConversionP2D::ModulatePieces(PieceConverter& converter, QDspDeltaSigmaBase& modulator, char* out)
+{
+    const uint32_t pieces = m_inputBlock / m_pieceFrames;
+    uint64_t samples = 0;
+    for (uint32_t piece = 0; piece < pieces; ++piece)
+    {
+        converter.ready->Wait();
         // A piece need not hold whole bytes: a byte begun in one piece is stored by the
         // next, at the place of its first bit.
-        modulator->Process(out + samples / 8, from, frames, 1);
-        samples += frames;
+        modulator.Process(out + samples / 8, converter.slots[piece % PIECE_SLOTS].Data(), m_pieceSamples, 1);
+        samples += m_pieceSamples;
+        converter.free->Post();
     }
-    return true;
 }
 
 bool SrcConversionP2D::WriteBlock(int job)

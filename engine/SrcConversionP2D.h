@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <wx/string.h>
+#include <wx/thread.h>
 
 #include "QDspDeltaSigmaBase.h"
 #include "QDspDffFile.h"
@@ -35,7 +37,8 @@ class SrcConfigurationP2D;
 // converter's stages piece by piece over its block, a piece of at most PIECE_SAMPLES DSD
 // samples going straight into the modulator; the stages carry their state from piece to
 // piece, so the bits are those of one whole-block pass. Blocks, progress and latency are
-// the converter's, as if it ran whole blocks.
+// the converter's, as if it ran whole blocks. Each channel has two threads: one converts
+// the pieces of the block, up to PIECE_SLOTS ahead, the other modulates them in order.
 //
 // Statistics: while the job records a level history (history on and a window at hand)
 // the modulators' points go to the window after every block; otherwise their resets are
@@ -55,6 +58,8 @@ public:
         // Most DSD samples of one piece of a channel's block (unless one period of the
         // converter's chain gives more): small enough to stay in the core's cache.
         PIECE_SAMPLES = 1 << 17,
+        // Converted pieces a channel holds: how far its converter may run ahead.
+        PIECE_SLOTS = 3,
         // Byte frames interleaved and written at a time.
         WRITE_FRAMES = 1 << 16
     };
@@ -103,15 +108,23 @@ protected:
     void NotifyDone() override;
 
 private:
-    // One channel's converter: the stages of the job's converter, each with the block
-    // after it, sized for one piece (the last holds the piece's DSD-rate samples).
+    // One channel's converter: the stages of the job's converter, the blocks between them
+    // sized for one piece, and the slots that hand converted pieces to the modulator, piece
+    // p in slot p mod PIECE_SLOTS; free counts the slots the converter may fill, ready the
+    // pieces the modulator may take.
     struct PieceConverter
     {
         std::vector<QDspSrcStage> stages;
-        std::vector<QDspScalarAudioBuffer<double> > outputs;
+        std::vector<QDspScalarAudioBuffer<double> > between;
+        std::vector<QDspScalarAudioBuffer<double> > slots;
+        std::unique_ptr<wxSemaphore> free;
+        std::unique_ptr<wxSemaphore> ready;
     };
 
     bool MakeConverters(const QDspSrc& prototype, int channels);
+    // The two halves of ProcessChannel, on two threads of the block step, piece by piece.
+    void ConvertPieces(PieceConverter& converter, const double* in);
+    void ModulatePieces(PieceConverter& converter, QDspDeltaSigmaBase& modulator, char* out);
     bool OpenTargets(const std::vector<std::string>& paths, const std::vector<int>& targetChannels, double latency);
     void ClearStages();
     void UpdateHistory();
