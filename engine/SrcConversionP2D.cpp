@@ -113,6 +113,14 @@ void SrcConversionP2D::NotifyDone()
     SrcConversionBase::NotifyDone();
 }
 
+uint64_t SrcConversionP2D::ChainLength(uint64_t frames, const std::vector<uint32_t>& up,
+                                       const std::vector<uint32_t>& down)
+{
+    for (size_t s = 0; s < up.size() && s < down.size(); ++s)
+        frames = down[s] > 0 ? frames * up[s] / down[s] : 0;
+    return frames;
+}
+
 uint32_t SrcConversionP2D::ChoosePieceFrames(uint32_t block, const std::vector<uint32_t>& up,
                                              const std::vector<uint32_t>& down, uint64_t maxSamples)
 {
@@ -121,25 +129,14 @@ uint32_t SrcConversionP2D::ChoosePieceFrames(uint32_t block, const std::vector<u
         period *= m;
     if (period == 0 || period > block || block % period != 0 || up.size() != down.size())
         return block;
-    // Samples after the last stage from `periods` periods: whole at every stage, since each
-    // stage's input is a multiple of the down factors of the stages after it.
-    const auto output = [&](uint64_t periods) {
-        uint64_t length = periods * period;
-        for (size_t s = 0; s < up.size(); ++s)
-            length = length * up[s] / down[s];
-        return length;
-    };
-    const uint64_t periods = block / period;
-    uint64_t best = 1;
-    for (uint64_t d = 1; d * d <= periods; ++d)
-    {
-        if (periods % d != 0)
-            continue;
-        for (const uint64_t k : {d, periods / d})
-            if (k > best && output(k) <= maxSamples)
-                best = k;
-    }
-    return static_cast<uint32_t>(best * period);
+    // Every stage's input is then a multiple of its down factor, and the lengths are exact.
+    const uint64_t perPeriod = ChainLength(period, up, down);
+    uint64_t periods = perPeriod > 0 ? maxSamples / perPeriod : 0;
+    if (periods < 1)
+        periods = 1;
+    if (periods > block / period)
+        periods = block / period;
+    return static_cast<uint32_t>(periods * period);
 }
 
 bool SrcConversionP2D::MakeConverters(const QDspSrc& prototype, int channels)
@@ -163,9 +160,13 @@ bool SrcConversionP2D::MakeConverters(const QDspSrc& prototype, int channels)
         lengths.push_back(static_cast<uint32_t>(length));
     }
     m_pieceSamples = lengths.back();
-    if (m_inputBlock % m_pieceFrames != 0 ||
-        static_cast<uint64_t>(m_inputBlock / m_pieceFrames) * m_pieceSamples != m_outputBlock)
+    // The last piece of a block may be shorter, but whole periods too: the pieces give
+    // exactly the block's DSD samples.
+    const uint64_t pieces = m_inputBlock / m_pieceFrames;
+    if (pieces * m_pieceSamples + ChainLength(m_inputBlock % m_pieceFrames, up, down) != m_outputBlock)
         return false;
+    m_up = up;
+    m_down = down;
     for (int c = 0; c < channels; ++c)
     {
         m_converters.emplace_back();
@@ -178,6 +179,7 @@ bool SrcConversionP2D::MakeConverters(const QDspSrc& prototype, int channels)
             if (!converter.between[s].Resize(lengths[s]))
                 return false;
         converter.slots.resize(PIECE_SLOTS);
+        converter.slotSamples.assign(PIECE_SLOTS, 0);
         for (QDspScalarAudioBuffer<double>& slot : converter.slots)
             if (!slot.Resize(m_pieceSamples))
                 return false;
@@ -366,29 +368,33 @@ void SrcConversionP2D::ConvertPieces(PieceConverter& converter, const double* in
     {
         converter.free->Wait();
         const double* from = in + first;
-        uint32_t frames = m_pieceFrames;
+        uint32_t frames = m_inputBlock - first < m_pieceFrames ? m_inputBlock - first : m_pieceFrames;
         for (size_t s = 0; s < last; ++s)
         {
+            const uint32_t produced = static_cast<uint32_t>(static_cast<uint64_t>(frames) * m_up[s] / m_down[s]);
             converter.stages[s].Process(converter.between[s].Data(), from, frames);
             from = converter.between[s].Data();
-            frames = converter.between[s].Count();
+            frames = produced;
         }
-        converter.stages[last].Process(converter.slots[piece % PIECE_SLOTS].Data(), from, frames);
+        const size_t slot = piece % PIECE_SLOTS;
+        converter.slotSamples[slot] = static_cast<uint32_t>(static_cast<uint64_t>(frames) * m_up[last] / m_down[last]);
+        converter.stages[last].Process(converter.slots[slot].Data(), from, frames);
         converter.ready->Post();
     }
 }
 
 void SrcConversionP2D::ModulatePieces(PieceConverter& converter, QDspDeltaSigmaBase& modulator, char* out)
 {
-    const uint32_t pieces = m_inputBlock / m_pieceFrames;
+    const uint32_t pieces = (m_inputBlock + m_pieceFrames - 1) / m_pieceFrames;
     uint64_t samples = 0;
     for (uint32_t piece = 0; piece < pieces; ++piece)
     {
         converter.ready->Wait();
         // A piece need not hold whole bytes: a byte begun in one piece is stored by the
         // next, at the place of its first bit.
-        modulator.Process(out + samples / 8, converter.slots[piece % PIECE_SLOTS].Data(), m_pieceSamples, 1);
-        samples += m_pieceSamples;
+        const size_t slot = piece % PIECE_SLOTS;
+        modulator.Process(out + samples / 8, converter.slots[slot].Data(), converter.slotSamples[slot], 1);
+        samples += converter.slotSamples[slot];
         converter.free->Post();
     }
 }

@@ -87,14 +87,16 @@ public:
     QDspChannelsChunk* BuildChannelsChunk(int channels) const;
 
     // Input frames per piece of a block of block frames, for a chain whose stages change
-    // the rate by up[s] / down[s]: the largest divisor of block that is a whole number of the
-    // chain's periods (the product of the down factors) and gives at most maxSamples output
-    // samples, or one period when even that gives more; block itself when it is not a whole
-    // number of periods.
+    // the rate by up[s] / down[s]: the most whole periods of the chain (the product of the
+    // down factors) that give at most maxSamples output samples, at least one period and at
+    // most the block; block itself when it is not a whole number of periods. The last piece
+    // of a block takes what is left, whole periods too.
     static uint32_t ChoosePieceFrames(uint32_t block, const std::vector<uint32_t>& up,
                                       const std::vector<uint32_t>& down, uint64_t maxSamples);
+    // Output samples of such a chain from frames input frames (whole periods).
+    static uint64_t ChainLength(uint64_t frames, const std::vector<uint32_t>& up, const std::vector<uint32_t>& down);
 
-    // Input frames and DSD samples of the current job's pieces (0 before a job).
+    // Input frames and DSD samples of the current job's full pieces (0 before a job).
     uint32_t GetPieceFrames() const { return m_pieceFrames; }
     uint32_t GetPieceSamples() const { return m_pieceSamples; }
 
@@ -117,6 +119,7 @@ private:
         std::vector<QDspSrcStage> stages;
         std::vector<QDspScalarAudioBuffer<double> > between;
         std::vector<QDspScalarAudioBuffer<double> > slots;
+        std::vector<uint32_t> slotSamples;
         std::unique_ptr<wxSemaphore> free;
         std::unique_ptr<wxSemaphore> ready;
     };
@@ -149,7 +152,9 @@ private:
     uint32_t m_inputBlock;        // input frames per block
     uint32_t m_outputBlock;       // DSD samples per block
     uint32_t m_pieceFrames;       // input frames per piece, dividing the block
-    uint32_t m_pieceSamples;      // DSD samples per piece
+    uint32_t m_pieceSamples;      // DSD samples per full piece
+    std::vector<uint32_t> m_up;   // the converter's stages' factors
+    std::vector<uint32_t> m_down;
     uint64_t m_byteFramesWritten; // to every target
     bool m_recordHistory;         // history on and a window at hand
     unsigned long m_historyId;
