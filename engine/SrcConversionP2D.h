@@ -96,10 +96,6 @@ public:
     // Output samples of such a chain from frames input frames (whole periods).
     static uint64_t ChainLength(uint64_t frames, const std::vector<uint32_t>& up, const std::vector<uint32_t>& down);
 
-    // Input frames and DSD samples of the current job's full pieces (0 before a job).
-    uint32_t GetPieceFrames() const { return m_pieceFrames; }
-    uint32_t GetPieceSamples() const { return m_pieceSamples; }
-
 protected:
     bool BeginJob(int job) override;
     bool ReadBlock(int job) override;
@@ -117,8 +113,8 @@ private:
     struct PieceConverter
     {
         std::vector<QDspSrcStage> stages;
-        std::vector<QDspScalarAudioBuffer<double> > between;
-        std::vector<QDspScalarAudioBuffer<double> > slots;
+        std::vector<QDspScalarAudioBuffer<double>> between;
+        std::vector<QDspScalarAudioBuffer<double>> slots;
         std::vector<uint32_t> slotSamples;
         std::unique_ptr<wxSemaphore> free;
         std::unique_ptr<wxSemaphore> ready;
@@ -149,11 +145,11 @@ private:
     int m_inRate;
     int m_dsdRate;
     double m_latency;
-    uint32_t m_inputBlock;        // input frames per block
-    uint32_t m_outputBlock;       // DSD samples per block
-    uint32_t m_pieceFrames;       // input frames per piece, dividing the block
-    uint32_t m_pieceSamples;      // DSD samples per full piece
-    std::vector<uint32_t> m_up;   // the converter's stages' factors
+    uint32_t m_inputBlock;      // input frames per block
+    uint32_t m_outputBlock;     // DSD samples per block
+    uint32_t m_pieceFrames;     // input frames per piece, dividing the block
+    uint32_t m_pieceSamples;    // DSD samples per full piece
+    std::vector<uint32_t> m_up; // the converter's stages' factors
     std::vector<uint32_t> m_down;
     uint64_t m_byteFramesWritten; // to every target
     bool m_recordHistory;         // history on and a window at hand

@@ -169,7 +169,8 @@ INSTANTIATE_TEST_SUITE_P(Rows, P2DPieces,
                                          Row{96000, 2822400, 2, 256, 20001, 1, 1.0, false},
                                          Row{176400, 5644800, 1, 65521, 1000, 2, 1.0, false},
                                          Row{44100, 2822400, 2, 4096, 50000, 2, 4.0, true}),
-                         [](const testing::TestParamInfo<Row>& info) {
+                         [](const testing::TestParamInfo<Row>& info)
+                         {
                              const Row& r = info.param;
                              return std::to_string(r.inRate) + "To" + std::to_string(r.dsdRate) + "Block" +
                                     std::to_string(r.block) + "Ch" + std::to_string(r.channels) +
@@ -187,14 +188,14 @@ TEST(P2DPieces, PiecesAreWholePeriodsThatFitAndCoverTheBlock)
         uint32_t piece;
     };
     const Case cases[] = {
-        {258720, {2, 320, 147}, {1, 147, 10}, 1470},  // one period gives 94080 samples
-        {263040, {147, 4, 8}, {80, 1, 1}, 2160},       // 27 periods of 4704 samples
-        {2000, {2, 147}, {1, 10}, 2000},               // the whole block fits
-        {524168, {4, 8}, {1, 1}, 4096},                // no down factor: 4096 frames of 32 samples
-        {1000, {147}, {7}, 1000},                      // not whole periods: the block as one piece
-        {1000, {2}, {0}, 1000},                        // a down factor of 0
-        {20, {147}, {40}, 20},                         // a period longer than the block
-        {8000, {1 << 20}, {1}, 1},                     // one frame already gives more than the limit
+        {258720, {2, 320, 147}, {1, 147, 10}, 1470}, // one period gives 94080 samples
+        {263040, {147, 4, 8}, {80, 1, 1}, 2160},     // 27 periods of 4704 samples
+        {2000, {2, 147}, {1, 10}, 2000},             // the whole block fits
+        {524168, {4, 8}, {1, 1}, 4096},              // no down factor: 4096 frames of 32 samples
+        {1000, {147}, {7}, 1000},                    // not whole periods: the block as one piece
+        {1000, {2}, {0}, 1000},                      // a down factor of 0
+        {20, {147}, {40}, 20},                       // a period longer than the block
+        {8000, {1 << 20}, {1}, 1},                   // one frame already gives more than the limit
     };
     for (const Case& c : cases)
         EXPECT_EQ(SrcConversionP2D::ChoosePieceFrames(c.block, c.up, c.down, limit), c.piece) << c.block;
