@@ -4,8 +4,9 @@
 // at a small one; and 8-channel jobs for the memory a job needs at the default block (the
 // converter's blocks for a DSD target are 8 times the requested frames). Every run is a process
 // of its own, so the wall time includes start-up and "peak_MB" is the largest peak resident set of
-// the runs (getrusage of the child). "min_s" and "median_s" are over the runs; "x_realtime" is
-// seconds of audio per second of the fastest run, "x_realtime_median" of the median one.
+// the runs (getrusage of the child). "level" forces the modulator's instruction-set level (-1:
+// the processor's own). "min_s" and "median_s" are over the runs; "x_realtime" is seconds of
+// audio per second of the fastest run, "x_realtime_median" of the median one.
 //
 // BM_P2DSplit times the two halves of one channel's work over the same 60 s, in this process:
 // the converter's stages in the conversion's pieces and the modulator on what they give. A
@@ -43,9 +44,12 @@ std::string Input(int rate, int channels, double seconds)
                           rate, channels, seconds, 0.5, 997.0, 502.0, 0.001);
 }
 
-// The child's whole life: one conversion with the command line's defaults but the loop type.
-int ConvertInChild(const std::string& input, const std::string& destination, int type, int dsdRate, int block)
+// The child's whole life: one conversion with the command line's defaults but the loop type, the
+// modulator at the given instruction-set level (-1: the processor's own).
+int ConvertInChild(const std::string& input, const std::string& destination, int type, int dsdRate, int block,
+                   int level)
 {
+    QDspDsForceLevel(level);
     return bench::ConvertInChild<SrcConfigurationP2D, SrcConversionP2D>(
         Folder(), input, destination, block,
         [&](SrcConfigurationP2D& config)
@@ -66,13 +70,14 @@ double Median(std::vector<double> v)
     return n == 0 ? 0.0 : (n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]));
 }
 
-// Arguments: modulator type, DSD rate, block size in frames, input rate, channels, seconds.
+// Arguments: modulator type, DSD rate, block size in frames, input rate, channels, seconds, modulator level.
 void BM_KorvaneP2D(benchmark::State& state)
 {
     const int type = static_cast<int>(state.range(0)), dsdRate = static_cast<int>(state.range(1));
     const int block = static_cast<int>(state.range(2)), rate = static_cast<int>(state.range(3));
     const int channels = static_cast<int>(state.range(4));
     const double seconds = static_cast<double>(state.range(5));
+    const int level = static_cast<int>(state.range(6));
     const std::string input = Input(rate, channels, seconds);
     if (input.empty())
     {
@@ -84,7 +89,7 @@ void BM_KorvaneP2D(benchmark::State& state)
     for (auto _ : state)
     {
         const bench::ChildResult r =
-            bench::RunForked([&] { return ConvertInChild(input, Folder() + "/out", type, dsdRate, block); });
+            bench::RunForked([&] { return ConvertInChild(input, Folder() + "/out", type, dsdRate, block, level); });
         if (!r.ok)
         {
             state.SkipWithError("the conversion failed");
@@ -174,14 +179,15 @@ void BM_P2DSplit(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_KorvaneP2D)
-    ->ArgNames({"type", "dsd", "block", "rate", "ch", "s"})
-    ->Args({0, 2822400, 32896, kRate, 2, 60})
-    ->Args({1, 2822400, 32896, kRate, 2, 60})
-    ->Args({2, 2822400, 32896, kRate, 2, 60})
-    ->Args({2, 5644800, 32896, kRate, 2, 60})
-    ->Args({2, 2822400, 4096, kRate, 2, 60})
-    ->Args({1, 2822400, 32896, 48000, 8, 20})
-    ->Args({1, 5644800, 32896, kRate, 8, 20})
+    ->ArgNames({"type", "dsd", "block", "rate", "ch", "s", "level"})
+    ->Args({0, 2822400, 32896, kRate, 2, 60, -1})
+    ->Args({1, 2822400, 32896, kRate, 2, 60, -1})
+    ->Args({2, 2822400, 32896, kRate, 2, 60, -1})
+    ->Args({2, 2822400, 32896, kRate, 2, 60, QDSP_DS_LEVEL_BASELINE})
+    ->Args({2, 5644800, 32896, kRate, 2, 60, -1})
+    ->Args({2, 2822400, 4096, kRate, 2, 60, -1})
+    ->Args({1, 2822400, 32896, 48000, 8, 20, -1})
+    ->Args({1, 5644800, 32896, kRate, 8, 20, -1})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
