@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, P2DPieces,
                                          Row{48000, 5644800, 3, 1001, 30011, 1, 1.0, true},
                                          Row{384000, 2822400, 1, 32896, 400000, 0, 1.0, false},
                                          Row{96000, 2822400, 2, 256, 20001, 1, 1.0, false},
-                                         Row{176400, 5644800, 1, 65521, 1000, 2, 1.0, false},
+                                         Row{352800, 2822400, 1, 65521, 1000, 2, 1.0, false},
                                          Row{44100, 2822400, 2, 4096, 50000, 2, 4.0, true}),
                          [](const testing::TestParamInfo<Row>& info)
                          {
