@@ -47,6 +47,22 @@ bool QDspSink::Close()
     return ok;
 }
 
+std::string QDspSink::GetErrorText(int code)
+{
+    switch (code)
+    {
+    case OPEN_OK: return "No error.";
+    case OPEN_QUANTIZER_RATE: return "The quantizer does not support the target rate.";
+    case OPEN_QUANTIZER_TYPE: return "Unknown quantizer.";
+    case OPEN_COUNT_MISMATCH: return "The number of target paths differs from the number of formats.";
+    case OPEN_CREATE_FAILED: return "Can not create target file.";
+    case OPEN_NO_WRITER: return "Target sample format not supported.";
+    case OPEN_BAD_BLOCK_SIZE: return "Block size too small.";
+    case OPEN_NO_MEMORY: return "Allocation of the conversion buffer failed.";
+    default: return QDspFormatString("Unknown error (%i).", code);
+    }
+}
+
 int QDspSink::Open(const std::vector<std::string>& paths, const std::vector<QDspSinkFormat>& formats,
                    int quantizerType, int blockFrames, float gain)
 {
@@ -105,8 +121,9 @@ int QDspSink::Open(const std::vector<std::string>& paths, const std::vector<QDsp
     m_quantizers.resize(static_cast<size_t>(m_totalChannels));
     for (QDspQuantizer& q : m_quantizers)
     {
-        int result = q.Init(m_formats[0].samplerate, static_cast<unsigned>(quantizerType), gain);
-        if (result != 0)
+        // The quantizer's codes are the sink's OPEN_QUANTIZER_ codes.
+        const int result = q.Init(m_formats[0].samplerate, static_cast<unsigned>(quantizerType), gain);
+        if (result != QDSP_QUANTIZER_INIT_OK)
             return result;
     }
 

@@ -182,7 +182,7 @@ bool SrcConversionP2D::BeginJob(int job)
         QDspInterpolDs* modulator = new QDspInterpolDs();
         const int result = modulator->Init(config.m_modulatorType, m_dsdRate, config.m_history, config.m_stabilizer,
                                            config.m_dither, config.m_history, config.m_gain, RESET_THRESHOLD);
-        if (result != 0)
+        if (result != QDSP_DS_OK)
         {
             delete modulator;
             SrcLogMessage(wxString::Format("Creating modulator failed with (%i) - aborting job.", result),

@@ -78,7 +78,7 @@ int SrcSimpleConversion::Start(SrcConfiguration* configuration)
 {
     if (m_conversion)
         return SimpleConversionAlreadyRunning;
-    if (!configuration || configuration->Check(false) != 0)
+    if (!configuration || configuration->Check(false) != ConfigNoError)
         return SimpleConversionInconsistent;
 
     const wxString module = configuration->GetModuleName();
@@ -131,9 +131,9 @@ int SrcSimpleConversion::Start(SrcConfiguration* configuration)
     m_lastTenth = 0;
     SrcLogMessage("Starting conversion...", SRC_LOG_INFO);
     int result = m_conversion->Create();
-    if (result == 0)
+    if (result == SrcThreadResult::Ok)
         result = m_conversion->Run();
-    if (result != 0)
+    if (result != SrcThreadResult::Ok)
     {
         // Without a running thread no SrcEvtAllJobsDone would ever come.
         SrcLogMessage(wxString::Format("The conversion thread could not be started (%i).", result), SRC_LOG_ERROR);
