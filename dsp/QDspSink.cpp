@@ -5,8 +5,9 @@
 #include "QDspId3.h"
 #include "QDspLogMessage.h"
 #include "QDspRandomSeed.h"
+#include "QDspVersion.h"
 
-const char* const QDspSink::kSoftwareTag = "Quelmar Labs Korvane 01.61-27";
+const char* const QDspSink::kSoftwareTag = "Quelmar Labs Korvane " KORVANE_VERSION_TEXT;
 
 QDspSink::QDspSink()
     : m_totalChannels(0), m_maxChannels(0), m_blockFrames(0), m_gain(1.0f), m_frameLimit(UINT64_MAX),

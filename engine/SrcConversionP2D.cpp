@@ -11,6 +11,7 @@
 #include "QDspCompressionTypeChunk.h"
 #include "QDspInterpolDs.h"
 #include "QDspSampleRateChunk.h"
+#include "QDspVersion.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConversionUtil.h"
 #include "SrcLogMessage.h"
@@ -31,7 +32,7 @@ SrcConversionP2D::~SrcConversionP2D()
 
 std::string SrcConversionP2D::CommentText()
 {
-    return std::string("Quelmar Labs Korvane 01.61-27 (") + __DATE__ + ", " + __TIME__ + ")";
+    return std::string("Quelmar Labs Korvane " KORVANE_VERSION_TEXT " (") + __DATE__ + ", " + __TIME__ + ")";
 }
 
 wxString SrcConversionP2D::FormatResetTime(uint64_t sample, uint32_t rate)

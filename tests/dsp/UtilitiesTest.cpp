@@ -7,6 +7,8 @@
 #include "QDspBinaryIo.h"
 #include "QDspLogMessage.h"
 #include "QDspRandomSeed.h"
+#include "QDspSink.h"
+#include "QDspVersion.h"
 
 TEST(FormatString, AnyLengthAndNull)
 {
@@ -16,6 +18,13 @@ TEST(FormatString, AnyLengthAndNull)
     EXPECT_EQ(QDspFormatString(nullptr), "");
     std::string exact(256, 'b');  // exactly fills the first buffer
     EXPECT_EQ(QDspFormatString("%s", exact.c_str()), exact);
+}
+
+TEST(Version, TextHasTwoDigitsPerPartOfTheProjectVersion)
+{
+    EXPECT_EQ(QDspFormatString("%02d.%02d-%02d", KORVANE_VERSION_MAJOR, KORVANE_VERSION_MINOR, KORVANE_VERSION_PATCH),
+              KORVANE_VERSION_TEXT);
+    EXPECT_EQ(std::string(QDspSink::kSoftwareTag), std::string("Quelmar Labs Korvane ") + KORVANE_VERSION_TEXT);
 }
 
 TEST(RandomSeed, FixedCycleWrapsAfter64)
