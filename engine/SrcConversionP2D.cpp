@@ -131,39 +131,34 @@ bool SrcConversionP2D::BeginJob(int job)
     m_recordHistory = false;
     m_latency = 0.0;
     m_byteFramesWritten = 0;
-    if (!SrcConversionBase::BeginJob(job))
-        return false;
-    if (!SrcCheckBlockSize(bufferSize, " - aborting job."))
-        return false;
-
     const SrcConfigurationP2D& config = *m_p2d;
-    m_dsdRate = config.GetTargetRate();
     // In list order, as the other conversions read theirs: channel c of the job is channel c
     // of the target, whatever the batch mode.
     SrcJobFiles files;
-    if (!SrcCollectJobFiles(config, job, " - aborting job.", false, true, files))
+    if (!BeginJobFiles(config, job, " - aborting job.", " - aborting job.", false, true, files))
         return false;
+    m_dsdRate = config.GetTargetRate();
     m_inRate = files.inRate;
     const int channels = files.channels;
-    SetChannelCount(channels);
-    SetProcessingMode(PerChannelThreads);
 
     QDspSrc prototype;
-    if (!SrcInitConverter(prototype, m_inRate, m_dsdRate, coefficientDir, static_cast<uint32_t>(bufferSize),
-                          " - aborting job."))
+    // Whole bytes per block, so that no byte of a channel spans two blocks.
+    auto blocksFit = [](const QDspSrc& converter)
+    {
+        const uint32_t output = converter.GetOutputBlockSize();
+        if (converter.GetInputBlockSize() > 0 && output > 0 && output % 8 == 0)
+            return true;
+        SrcLogMessage(wxString::Format("The sample rate converter gives %u DSD samples per block, not a multiple of "
+                                       "8 - aborting job.",
+                                       output),
+                      SRC_LOG_ERROR);
+        return false;
+    };
+    if (!SrcMakeConverters(prototype, m_resamplers, channels, m_inRate, m_dsdRate, coefficientDir,
+                           static_cast<uint32_t>(bufferSize), " - aborting job.", blocksFit))
         return false;
     const uint32_t inputBlock = prototype.GetInputBlockSize();
     m_outputBlock = prototype.GetOutputBlockSize();
-    // Whole bytes per block, so that no byte of a channel spans two blocks.
-    if (inputBlock == 0 || m_outputBlock == 0 || m_outputBlock % 8 != 0)
-    {
-        SrcLogMessage(wxString::Format("The sample rate converter gives %u DSD samples per block, not a multiple of "
-                                       "8 - aborting job.",
-                                       m_outputBlock),
-                      SRC_LOG_ERROR);
-        return false;
-    }
-    m_resamplers.assign(static_cast<size_t>(channels), prototype);
     const uint32_t bytes = m_outputBlock / 8;
     if (!m_resampled.Resize(channels, m_outputBlock) || !m_dsd.Resize(channels, bytes) ||
         !m_interleaved.Resize(bytes * static_cast<uint32_t>(channels)))
