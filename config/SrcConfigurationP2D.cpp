@@ -30,6 +30,8 @@ const wxString& SrcConfigurationP2D::GetErrorText(int code) const
     if (IsSharedErrorCode(code))
         return SrcConfiguration::GetErrorText(code);
     static wxString text;
+    // 27 and 28 are returned by nothing; their numbers and texts stay reserved for the
+    // callers that know them.
     switch (code)
     {
     case 27: text = "Error open pcm input file to fetch input information."; break;

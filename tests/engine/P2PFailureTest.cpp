@@ -50,7 +50,7 @@ TEST(P2PFailure, JobsThatCannotBeginFailWithAnError)
         EXPECT_EQ(run.jobsDone, 0);
         EXPECT_EQ(run.allDone, 1);
         // Both jobs tried, each failing on its own.
-        EXPECT_EQ(Count(run.err, c.error), c.badPostfix ? 2u : 2u) << run.err;
+        EXPECT_EQ(Count(run.err, c.error), 2u) << run.err;
         EXPECT_FALSE(wxFileExists(config.GetTargetPath(0)));
         EXPECT_EQ(Count(run.out, "---- Summary for job 2: ----"), 1u);
     }
