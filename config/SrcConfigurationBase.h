@@ -399,10 +399,10 @@ template <typename T> int SrcConfigurationBase<T>::Check(bool verbose)
             frames = std::max(frames, m_inputFiles[input].GetLength());
         for (int number : job.outputs)
         {
-            const uint64_t size =
-                SaturatingAdd(EstimateTargetFileSize(frames, bitsPerSecond, (uint64_t)plan.GetOutputs()[number].channels,
-                                                     m_inputFiles[job.inputs[0]].GetSampleRate()),
-                              kTargetFileMargin);
+            const uint64_t size = SaturatingAdd(EstimateTargetFileSize(frames, bitsPerSecond,
+                                                                       (uint64_t)plan.GetOutputs()[number].channels,
+                                                                       m_inputFiles[job.inputs[0]].GetSampleRate()),
+                                                kTargetFileMargin);
             if (size > maxSize)
                 return ConfigTargetTooLarge;
             need = SaturatingAdd(need, size);

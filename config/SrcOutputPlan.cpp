@@ -76,5 +76,5 @@ const SrcPlannedJob* SrcOutputPlan::GetJob(unsigned int job) const
 const SrcPlannedOutput* SrcOutputPlan::GetOutput(int number) const
 {
     return number >= 0 && static_cast<size_t>(number) < m_outputs.size() ? &m_outputs[static_cast<size_t>(number)]
-                                                                          : nullptr;
+                                                                         : nullptr;
 }

@@ -7,6 +7,11 @@
 #include "QDspRandomSeed.h"
 #include "QDspVersion.h"
 
+// Open hands the quantizer's failures on as they are.
+static_assert(static_cast<int>(QDspSink::OPEN_QUANTIZER_RATE) == QDSP_QUANTIZER_INIT_BAD_RATE &&
+                  static_cast<int>(QDspSink::OPEN_QUANTIZER_TYPE) == QDSP_QUANTIZER_INIT_BAD_TYPE,
+              "the sink's quantizer codes are the quantizer's");
+
 const char* const QDspSink::kSoftwareTag = "Quelmar Labs Korvane " KORVANE_VERSION_TEXT;
 
 QDspSink::QDspSink()

@@ -38,8 +38,8 @@ public:
     enum OpenResult
     {
         OPEN_OK = 0,
-        OPEN_QUANTIZER_RATE = QDSP_QUANTIZER_INIT_BAD_RATE, // 1: the quantizer type has no filter for the rate
-        OPEN_QUANTIZER_TYPE = QDSP_QUANTIZER_INIT_BAD_TYPE, // 2: no such quantizer type
+        OPEN_QUANTIZER_RATE = 1,   // the quantizer's own code: its type has no filter for the rate
+        OPEN_QUANTIZER_TYPE = 2,   // the quantizer's own code: no such type
         OPEN_COUNT_MISMATCH = 3,   // number of paths differs from the number of formats
         OPEN_CREATE_FAILED = 4,    // libsndfile could not create a file, or no file given
         OPEN_NO_WRITER = 5,        // the first file's subtype has no writer

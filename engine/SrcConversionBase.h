@@ -104,7 +104,8 @@ bool SrcConversionBase::BeginJobFiles(const SrcConfigurationBase<T>& config, int
     return true;
 }
 
-template <typename Release> void SrcConversionBase::EndSinkJob(QDspSink& sink, uint64_t length, int job, Release release)
+template <typename Release>
+void SrcConversionBase::EndSinkJob(QDspSink& sink, uint64_t length, int job, Release release)
 {
     const bool ok = SrcFinishSink(sink, length, job, !IsFailed());
     release();

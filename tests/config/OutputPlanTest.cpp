@@ -84,8 +84,7 @@ TEST(OutputPlan, EmptyInputsAndGroups)
         EXPECT_EQ(SrcOutputPlan(mode, {}, {{}}).GetJobCount(), 0u) << mode;
     }
     // A Split input without channels still is a job, with no file; numbering goes on after it.
-    EXPECT_EQ(Lines(SrcOutputPlan(BatchSplit, {0, 2}, {{0, 1}})),
-              (std::vector<std::string>{"0>", "1> 1:1.1 1:1.2"}));
+    EXPECT_EQ(Lines(SrcOutputPlan(BatchSplit, {0, 2}, {{0, 1}})), (std::vector<std::string>{"0>", "1> 1:1.1 1:1.2"}));
     // Indices beyond the inputs are dropped, so the plan never names a missing input.
     EXPECT_EQ(Lines(SrcOutputPlan(BatchSmartInterleave, {1, 1}, {{7}, {0, 1, 9}})),
               (std::vector<std::string>{"01> 0:2s @1"}));

@@ -52,7 +52,7 @@ TEST(ResultTexts, EveryCodeOfSourceSinkAndModulatorHasItsText)
                  {QDspSink::OPEN_NO_WRITER, 5},
                  {QDspSink::OPEN_BAD_BLOCK_SIZE, 6},
                  {QDspSink::OPEN_NO_MEMORY, 7}});
-    ExpectTexts("modulator", &QDspInterpolDs::GetErrorText,
-                {{QDSP_DS_OK, 0}, {QDSP_DS_BAD_RATE, 1}, {QDSP_DS_BAD_TYPE, 2}, {QDSP_DS_ROW_RATE, 3},
-                 {QDSP_DS_NO_MEMORY, 4}});
+    ExpectTexts(
+        "modulator", &QDspInterpolDs::GetErrorText,
+        {{QDSP_DS_OK, 0}, {QDSP_DS_BAD_RATE, 1}, {QDSP_DS_BAD_TYPE, 2}, {QDSP_DS_ROW_RATE, 3}, {QDSP_DS_NO_MEMORY, 4}});
 }

@@ -23,7 +23,6 @@ const double kAmplitude = 0.25;
 const double kInputSeconds = 0.5, kSkipSeconds = 0.1;
 const size_t kAnalysisLength = size_t(1) << 14; // 0.37 s from 0.1 s on
 
-
 // Runs one configuration inside a console event loop; the number of jobs that failed, or
 // -1 when the run could not start or did not end.
 class RunnerDriver : public wxEvtHandler
@@ -106,9 +105,9 @@ TEST(P2DRunner, RoundTripInEveryBatchMode)
         TempFolder dir;
         const size_t frames = static_cast<size_t>(kInputSeconds * kRate);
         ASSERT_TRUE(WriteWav(dir / "a.wav", kRate, 1, Sine(frames, kAmplitude, tones[0], kRate)));
-        ASSERT_TRUE(WriteWav(dir / "b.wav", kRate, 2,
-                             Interleave({Sine(frames, kAmplitude, tones[1], kRate),
-                                         Sine(frames, kAmplitude, tones[2], kRate)})));
+        ASSERT_TRUE(WriteWav(
+            dir / "b.wav", kRate, 2,
+            Interleave({Sine(frames, kAmplitude, tones[1], kRate), Sine(frames, kAmplitude, tones[2], kRate)})));
         RunnerDriver driver;
         SrcConfigurationP2D p2d;
         ASSERT_TRUE(AddInputs(p2d, {dir / "a.wav", dir / "b.wav"}, dir / "dsd", c.batchMode));
