@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "QDspLogMessage.h"
 #include "QDspRandomSeed.h"
 
 #if defined(__SSE2__)
@@ -104,6 +105,19 @@ void QDspDsForceLevel(int level)
 }
 
 QDspInterpolDs::QDspInterpolDs() {}
+
+std::string QDspInterpolDs::GetErrorText(int code)
+{
+    switch (code)
+    {
+    case QDSP_DS_OK: return "No error.";
+    case QDSP_DS_BAD_RATE: return "DSD rate not supported.";
+    case QDSP_DS_BAD_TYPE: return "Unknown modulator type.";
+    case QDSP_DS_ROW_RATE: return "The modulator coefficients do not match the DSD rate.";
+    case QDSP_DS_NO_MEMORY: return "Allocation of the modulator failed.";
+    default: return QDspFormatString("Unknown error (%i).", code);
+    }
+}
 
 int QDspInterpolDs::Init(int type, int rate, bool track, bool stabilize, bool dither, bool levels, double gain,
                          int resetThreshold)

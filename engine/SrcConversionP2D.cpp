@@ -12,6 +12,7 @@
 #include "QDspCompressionTypeChunk.h"
 #include "QDspInterpolDs.h"
 #include "QDspSampleRateChunk.h"
+#include "QDspVersion.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConversionUtil.h"
 #include "SrcLogMessage.h"
@@ -32,7 +33,7 @@ SrcConversionP2D::~SrcConversionP2D()
 
 std::string SrcConversionP2D::CommentText()
 {
-    return std::string("Quelmar Labs Korvane 01.61-27 (") + __DATE__ + ", " + __TIME__ + ")";
+    return std::string("Quelmar Labs Korvane " KORVANE_VERSION_TEXT " (") + __DATE__ + ", " + __TIME__ + ")";
 }
 
 wxString SrcConversionP2D::FormatResetTime(uint64_t sample, uint32_t rate)
@@ -209,18 +210,13 @@ bool SrcConversionP2D::BeginJob(int job)
     m_recordHistory = false;
     m_latency = 0.0;
     m_byteFramesWritten = 0;
-    if (!SrcConversionBase::BeginJob(job))
-        return false;
-    if (!SrcCheckBlockSize(bufferSize, " - aborting job."))
-        return false;
-
     const SrcConfigurationP2D& config = *m_p2d;
-    m_dsdRate = config.GetTargetRate();
     // In list order, as the other conversions read theirs: channel c of the job is channel c
     // of the target, whatever the batch mode.
     SrcJobFiles files;
-    if (!SrcCollectJobFiles(config, job, " - aborting job.", false, true, files))
+    if (!BeginJobFiles(config, job, " - aborting job.", " - aborting job.", false, true, files))
         return false;
+    m_dsdRate = config.GetTargetRate();
     m_inRate = files.inRate;
     const int channels = files.channels;
     // A thread that modulates and one that converts, per channel.
@@ -274,7 +270,7 @@ bool SrcConversionP2D::BeginJob(int job)
         QDspInterpolDs* modulator = new QDspInterpolDs();
         const int result = modulator->Init(config.m_modulatorType, m_dsdRate, config.m_history, config.m_stabilizer,
                                            config.m_dither, config.m_history, config.m_gain, RESET_THRESHOLD);
-        if (result != 0)
+        if (result != QDSP_DS_OK)
         {
             delete modulator;
             SrcLogMessage(wxString::Format("Creating modulator failed with (%i) - aborting job.", result),

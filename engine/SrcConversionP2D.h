@@ -77,7 +77,8 @@ public:
     // GUI thread, from the owner's timer: draws the points added since the last call.
     void RefreshHistory();
 
-    // "Quelmar Labs Korvane 01.61-27 (Mmm dd yyyy, hh:mm:ss)", the build's date and time.
+    // "Quelmar Labs Korvane " + the version text (QDspVersion.h) + " (Mmm dd yyyy, hh:mm:ss)",
+    // the build's date and time.
     static std::string CommentText();
     // "%ih:%im:%is.%ims" of a DSD sample position at rate.
     static wxString FormatResetTime(uint64_t sample, uint32_t rate);
