@@ -4,9 +4,8 @@
 #include <functional>
 
 #include <wx/app.h>
-#include <wx/bitmap.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
+#include <wx/gdicmn.h>
+#include <wx/image.h>
 #include <wx/filename.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
@@ -57,6 +56,9 @@ inline void Settle(wxWindow* w, int rounds = 20)
     }
 }
 
+// Reads what the screen shows inside r (cut to the screen) from the display (GuiScreenGrab.cpp).
+bool GrabScreen(const wxRect& r, wxImage& out);
+
 // Saves what the screen shows of the window (frame decorations excepted) as
 // KORVANE_SCREENSHOT_DIR/name.png. Returns false when nothing could be saved.
 inline bool SaveScreenshot(wxWindow* w, const wxString& name)
@@ -66,16 +68,10 @@ inline bool SaveScreenshot(wxWindow* w, const wxString& name)
     wxWindow* top = wxGetTopLevelParent(w);
     Settle(top ? top : w);
     wxFileName::Mkdir(KORVANE_SCREENSHOT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    const wxRect r = w->GetScreenRect();
-    if (r.width <= 0 || r.height <= 0)
+    wxImage image;
+    if (!GrabScreen(w->GetScreenRect(), image))
         return false;
-    wxBitmap bitmap(r.width, r.height, 24);
-    {
-        wxScreenDC screen;
-        wxMemoryDC memory(bitmap);
-        memory.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
-    }
-    return bitmap.SaveFile(wxString(KORVANE_SCREENSHOT_DIR) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+    return image.SaveFile(wxString(KORVANE_SCREENSHOT_DIR) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
 }
 
 }  // namespace guitest
