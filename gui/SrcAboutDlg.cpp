@@ -3,16 +3,13 @@
 #include <wx/msgdlg.h>
 #include <wx/xrc/xmlres.h>
 
-#include "SrcLogMessage.h"
+#include "SrcXrc.h"
 
 SrcAboutDlg::SrcAboutDlg(wxWindow* parent, const wxString& versionText)
 {
-    loaded = wxXmlResource::Get()->LoadDialog(this, parent, "About");
+    loaded = SrcXrc::LoadDialog(this, parent, "About");
     if (!loaded)
-    {
-        SrcLogMessage("The resource \"About\" could not be loaded.", SRC_LOG_ERROR);
         return;
-    }
     // The version label is optional: without it the resource's own texts stand alone.
     if (wxWindow* version = FindWindow(XRCID("ID_TEXT_VERSION")))
         version->SetLabel(VersionLabel(versionText, BuildStamp()));

@@ -11,11 +11,12 @@
 #include "SrcConfigurationP2P.h"
 #include "SrcConversionUtil.h"
 #include "SrcFileChooser.h"
-#include "SrcFindControl.h"
+#include "SrcFrameLog.h"
 #include "SrcLogMessage.h"
 #include "SrcPreferences.h"
 #include "SrcSimpleConversion.h"
 #include "SrcWindowPosition.h"
+#include "SrcXrc.h"
 
 namespace
 {
@@ -69,9 +70,6 @@ bool LoadsAsTemplateOf(int mode, const wxString& path)
 }
 }  // namespace
 
-const char* const SrcPreferencesDlg::DEFAULT_BACKGROUND = "#000000";
-const char* const SrcPreferencesDlg::DEFAULT_TEXT = "#BCBA5F";
-
 wxString CheckedTemplatePathP2P(const wxString& key)
 {
     return CheckedTemplatePath<SrcConfigurationP2P>(key);
@@ -112,30 +110,27 @@ wxEND_EVENT_TABLE()
 
 SrcPreferencesDlg::SrcPreferencesDlg(wxWindow* parent)
 {
-    if (!wxXmlResource::Get()->LoadDialog(this, parent, kResource))
-    {
-        SrcLogMessage("The resource \"Preferences\" could not be loaded.", SRC_LOG_ERROR);
+    if (!SrcXrc::LoadDialog(this, parent, kResource))
         return;
-    }
-    templateCtrlP2P = SrcFindControl<wxTextCtrl>(this, "ID_TEXTCTRL_TMPL_P2P", kResource);
-    templateCtrlP2D = SrcFindControl<wxTextCtrl>(this, "ID_TEXTCTRL_TMPL_P2D", kResource);
-    templateCtrlD2P = SrcFindControl<wxTextCtrl>(this, "ID_TEXTCTRL_TMPL_D2P", kResource);
-    bufferSliderP2P = SrcFindControl<wxSlider>(this, "ID_SLIDER_BUF_SIZE_P2P", kResource);
-    bufferLabelP2P = SrcFindControl<wxStaticText>(this, "ID_TEXT_BUF_SIZE_CUR_P2P", kResource);
-    bufferSliderP2D = SrcFindControl<wxSlider>(this, "ID_SLIDER_BUF_SIZE_P2D", kResource);
-    bufferLabelP2D = SrcFindControl<wxStaticText>(this, "ID_TEXT_BUF_SIZE_CUR_P2D", kResource);
-    bufferSliderD2P = SrcFindControl<wxSlider>(this, "ID_SLIDER_BUF_SIZE_D2P", kResource);
-    bufferLabelD2P = SrcFindControl<wxStaticText>(this, "ID_TEXT_BUF_SIZE_CUR_D2P", kResource);
-    wxColourPickerCtrl* background = SrcFindControl<wxColourPickerCtrl>(this, "ID_COLOURCTRL_BACKGROUND", kResource);
-    wxColourPickerCtrl* text = SrcFindControl<wxColourPickerCtrl>(this, "ID_COLOURCTRL_TEXT", kResource);
-    wxTextCtrl* facility = SrcFindControl<wxTextCtrl>(this, "ID_TEXT_EBU_FACILITY", kResource);
+    templateCtrlP2P = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXTCTRL_TMPL_P2P", kResource);
+    templateCtrlP2D = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXTCTRL_TMPL_P2D", kResource);
+    templateCtrlD2P = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXTCTRL_TMPL_D2P", kResource);
+    bufferSliderP2P = SrcXrc::Find<wxSlider>(this, "ID_SLIDER_BUF_SIZE_P2P", kResource);
+    bufferLabelP2P = SrcXrc::Find<wxStaticText>(this, "ID_TEXT_BUF_SIZE_CUR_P2P", kResource);
+    bufferSliderP2D = SrcXrc::Find<wxSlider>(this, "ID_SLIDER_BUF_SIZE_P2D", kResource);
+    bufferLabelP2D = SrcXrc::Find<wxStaticText>(this, "ID_TEXT_BUF_SIZE_CUR_P2D", kResource);
+    bufferSliderD2P = SrcXrc::Find<wxSlider>(this, "ID_SLIDER_BUF_SIZE_D2P", kResource);
+    bufferLabelD2P = SrcXrc::Find<wxStaticText>(this, "ID_TEXT_BUF_SIZE_CUR_D2P", kResource);
+    wxColourPickerCtrl* background = SrcXrc::Find<wxColourPickerCtrl>(this, "ID_COLOURCTRL_BACKGROUND", kResource);
+    wxColourPickerCtrl* text = SrcXrc::Find<wxColourPickerCtrl>(this, "ID_COLOURCTRL_TEXT", kResource);
+    wxTextCtrl* facility = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXT_EBU_FACILITY", kResource);
     loaded = templateCtrlP2P && templateCtrlP2D && templateCtrlD2P && bufferSliderP2P && bufferLabelP2P &&
              bufferSliderP2D && bufferLabelP2D && bufferSliderD2P && bufferLabelD2P && background && text && facility;
     if (!loaded)
         return;
 
-    background->SetColour(ReadColour(kBackgroundKey, DEFAULT_BACKGROUND));
-    text->SetColour(ReadColour(kTextKey, DEFAULT_TEXT));
+    background->SetColour(ReadColour(kBackgroundKey, SrcFrameLog::DEFAULT_BACK));
+    text->SetColour(ReadColour(kTextKey, SrcFrameLog::DEFAULT_TEXT));
 
     templateCtrlP2P->ChangeValue(CheckedTemplatePathP2P(TemplateKey(P2P)));
     templateCtrlP2D->ChangeValue(CheckedTemplatePathP2D(TemplateKey(P2D)));
@@ -308,7 +303,7 @@ void SrcPreferencesDlg::OnTextColour(wxColourPickerEvent& event)
 
 void SrcPreferencesDlg::OnOK(wxCommandEvent&)
 {
-    wxTextCtrl* facility = SrcFindControl<wxTextCtrl>(this, "ID_TEXT_EBU_FACILITY", kResource);
+    wxTextCtrl* facility = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXT_EBU_FACILITY", kResource);
     if (!facility)
         return;
     const wxString code = facility->GetValue();

@@ -32,9 +32,6 @@ public:
     // The toolkit's name for the colour when it has one, else "rgb(r, g, b)".
     static wxString ColourText(const wxColour& colour);
 
-    static const char* const DEFAULT_BACKGROUND;  // "#000000"
-    static const char* const DEFAULT_TEXT;        // "#BCBA5F"
-
 private:
     enum Mode { P2P = 0, P2D = 1, D2P = 2 };
 

@@ -11,12 +11,12 @@
 
 #include "QDspSignalSettings.h"
 #include "SrcFileChooser.h"
-#include "SrcFindControl.h"
 #include "SrcLogMessage.h"
 #include "SrcMultiBytePath.h"
 #include "SrcPathNames.h"
 #include "SrcSigGenWorker.h"
 #include "SrcWindowPosition.h"
+#include "SrcXrc.h"
 
 namespace
 {
@@ -70,23 +70,20 @@ wxEND_EVENT_TABLE()
 
 SrcSigGen::SrcSigGen(wxWindow* parent)
 {
-    if (!wxXmlResource::Get()->LoadDialog(this, parent, kResource))
-    {
-        SrcLogMessage("The resource \"SignalGenerator\" could not be loaded.", SRC_LOG_ERROR);
+    if (!SrcXrc::LoadDialog(this, parent, kResource))
         return;
-    }
-    sampleRateChoice = SrcFindControl<wxChoice>(this, "ID_CHOICE_SR", kResource);
-    numberFormatChoice = SrcFindControl<wxChoice>(this, "ID_CHOICE_NF", kResource);
-    fileTypeChoice = SrcFindControl<wxChoice>(this, "ID_CHOICE_FF", kResource);
-    fileText = SrcFindControl<wxTextCtrl>(this, "ID_TEXTCTRL_FILE", kResource);
-    statusText = SrcFindControl<wxStaticText>(this, "ID_TEXT_STATUS", kResource);
-    lengthText = SrcFindControl<wxTextCtrl>(this, "ID_TEXTCTRL_LEN", kResource);
-    amplitudeText = SrcFindControl<wxTextCtrl>(this, "ID_TEXTCTRL_AMP", kResource);
-    frequencyText = SrcFindControl<wxTextCtrl>(this, "ID_TEXTCTRL_FREQ", kResource);
-    channelsText = SrcFindControl<wxTextCtrl>(this, "ID_TEXTCTRL_CH", kResource);
+    sampleRateChoice = SrcXrc::Find<wxChoice>(this, "ID_CHOICE_SR", kResource);
+    numberFormatChoice = SrcXrc::Find<wxChoice>(this, "ID_CHOICE_NF", kResource);
+    fileTypeChoice = SrcXrc::Find<wxChoice>(this, "ID_CHOICE_FF", kResource);
+    fileText = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXTCTRL_FILE", kResource);
+    statusText = SrcXrc::Find<wxStaticText>(this, "ID_TEXT_STATUS", kResource);
+    lengthText = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXTCTRL_LEN", kResource);
+    amplitudeText = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXTCTRL_AMP", kResource);
+    frequencyText = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXTCTRL_FREQ", kResource);
+    channelsText = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXTCTRL_CH", kResource);
     bool buttons = true;
     for (const char* id : {"ID_BUTTON_GEN", "ID_BUTTON_STOP", "ID_BUTTON_BROWSE", "wxID_CANCEL"})
-        buttons = SrcFindControl<wxButton>(this, id, kResource) && buttons;
+        buttons = SrcXrc::Find<wxButton>(this, id, kResource) && buttons;
     loaded = sampleRateChoice && numberFormatChoice && fileTypeChoice && fileText && statusText && lengthText &&
              amplitudeText && frequencyText && channelsText && buttons;
     if (!loaded)
@@ -213,7 +210,7 @@ SrcSigGenInput SrcSigGen::ReadInput() const
 
 void SrcSigGen::EnableButton(const char* buttonId, bool enable)
 {
-    if (wxButton* button = SrcFindControl<wxButton>(this, buttonId, kResource))
+    if (wxButton* button = SrcXrc::Find<wxButton>(this, buttonId, kResource))
         button->Enable(enable);
 }
 

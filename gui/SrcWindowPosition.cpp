@@ -3,48 +3,71 @@
 #include <algorithm>
 
 #include <wx/gdicmn.h>
-#include <wx/settings.h>
+#include <wx/window.h>
 
 #include "SrcPreferences.h"
+
+namespace
+{
+wxString Key(const wxString& name, const char* part)
+{
+    return "winpos/" + name + part;
+}
+
+// Both values or neither: a half-stored place is no place.
+bool ReadPair(const wxString& name, const char* first, const char* second, wxPoint& value)
+{
+    int a = 0, b = 0;
+    SrcPreferences& store = ThePreferences();
+    if (!store.Read(Key(name, first), &a) || !store.Read(Key(name, second), &b))
+        return false;
+    value = wxPoint(a, b);
+    return true;
+}
+} // namespace
+
+wxPoint SrcRestoredPosition(const wxPoint& stored, const wxSize& screen)
+{
+    wxPoint p = stored;
+    if (p.x >= screen.x)
+        p.x = screen.x - 100;
+    if (p.y >= screen.y)
+        p.y = screen.y - 100;
+    return wxPoint(std::max(p.x, 0), std::max(p.y, 0));
+}
+
+wxSize SrcRestoredClientSize(const wxSize& stored, const wxSize& fitted)
+{
+    return wxSize(std::max(stored.x, fitted.x), std::max(stored.y, fitted.y));
+}
 
 void SaveWindowPosition(wxWindow* window, const wxString& name)
 {
     if (!window)
         return;
     const wxSize size = window->GetClientSize();
-    const wxPoint at = window->GetPosition();
+    const wxPoint pos = window->GetPosition();
     SrcPreferences& store = ThePreferences();
-    store.Write("winpos/" + name + "-x", static_cast<long>(std::max(at.x, 0)));
-    store.Write("winpos/" + name + "-y", static_cast<long>(std::max(at.y, 0)));
-    store.Write("winpos/" + name + "-dx", static_cast<long>(std::max(size.x, 0)));
-    store.Write("winpos/" + name + "-dy", static_cast<long>(std::max(size.y, 0)));
+    store.Write(Key(name, "-x"), static_cast<long>(std::max(pos.x, 0)));
+    store.Write(Key(name, "-y"), static_cast<long>(std::max(pos.y, 0)));
+    store.Write(Key(name, "-dx"), static_cast<long>(std::max(size.x, 0)));
+    store.Write(Key(name, "-dy"), static_cast<long>(std::max(size.y, 0)));
 }
 
 void RestoreWindowPosition(wxWindow* window, const wxString& name, bool withSize)
 {
     if (!window)
         return;
-    SrcPreferences& store = ThePreferences();
-    int x = 0, y = 0;
-    if (store.Read("winpos/" + name + "-x", &x) && store.Read("winpos/" + name + "-y", &y))
-    {
-        int width = 0, height = 0;
-        wxDisplaySize(&width, &height);
-        // At the edge itself the window would lie wholly off the screen.
-        if (x >= width)
-            x = width - 100;
-        if (y >= height)
-            y = height - 100;
-        window->Move(std::max(x, 0), std::max(y, 0));
-    }
+    wxPoint pos;
+    if (ReadPair(name, "-x", "-y", pos))
+        window->Move(SrcRestoredPosition(pos, wxGetDisplaySize()));
     if (!withSize)
         return;
     window->Fit();
     window->SetMinSize(window->GetSize());
-    int dx = -1, dy = -1;
-    if (!store.Read("winpos/" + name + "-dx", &dx) || !store.Read("winpos/" + name + "-dy", &dy))
-        dx = dy = -1;
-    const wxSize minimum = window->ClientToWindowSize(wxSize(0, 0));
-    const wxSize minClient = window->GetMinSize() - minimum;
-    window->SetClientSize(std::max(dx, minClient.x), std::max(dy, minClient.y));
+    // Compared as client sizes: the stored size is one, and a frame's bars are not content.
+    const wxSize fitted = window->GetClientSize();
+    wxPoint stored(-1, -1);
+    ReadPair(name, "-dx", "-dy", stored);
+    window->SetClientSize(SrcRestoredClientSize(wxSize(stored.x, stored.y), fitted));
 }

@@ -4,9 +4,12 @@
 #include <functional>
 
 #include <wx/app.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/filename.h>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
-#include <wx/filename.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 #include <wx/window.h>
@@ -56,8 +59,10 @@ inline void Settle(wxWindow* w, int rounds = 20)
     }
 }
 
-// Reads what the screen shows inside r (cut to the screen) from the display (GuiScreenGrab.cpp).
-bool GrabScreen(const wxRect& r, wxImage& out);
+// Reads the screen's pixels in r (clipped to the screen) straight from the X server into image.
+// The toolkit's screen DC is no use for this: it keeps serving what it read the first time.
+// Defined in GuiScreenshot.cpp, away from the X headers' macros.
+bool CaptureScreen(const wxRect& r, wxImage& image);
 
 // Saves what the screen shows of the window (frame decorations excepted) as
 // KORVANE_SCREENSHOT_DIR/name.png. Returns false when nothing could be saved.
@@ -69,9 +74,9 @@ inline bool SaveScreenshot(wxWindow* w, const wxString& name)
     Settle(top ? top : w);
     wxFileName::Mkdir(KORVANE_SCREENSHOT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
     wxImage image;
-    if (!GrabScreen(w->GetScreenRect(), image))
+    if (!CaptureScreen(w->GetScreenRect(), image))
         return false;
     return image.SaveFile(wxString(KORVANE_SCREENSHOT_DIR) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
 }
 
-}  // namespace guitest
+} // namespace guitest

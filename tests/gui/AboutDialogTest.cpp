@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <wx/log.h>
 #include <wx/regex.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
-#include <wx/testing.h>
 
 #include "DialogTestSupport.h"
 #include "SrcAboutDlg.h"
@@ -38,7 +36,6 @@ TEST(AboutDialog, AMissingResourceShowsAnErrorInsteadOfAnEmptyWindow)
 {
     UnloadResource("about.xrc");
     {
-        wxLogNull quiet;  // the toolkit's own complaint would open a box of its own
         SrcAboutDlg about(nullptr, "01.61-27");
         EXPECT_FALSE(about.IsLoaded());
         int result = 0;

@@ -1,8 +1,13 @@
 #pragma once
 // Driving the dialogs as a user would: real pointer moves, clicks and keys through the toolkit's
 // simulator, a modal loop run for real with the test's actions inside it, resources loaded from
-// the build's data folder and a settings store of the test's own.
+// the build's data folder and a settings store of the test's own. A dialog the test does not
+// expect fails the test and is cancelled, never left open waiting for a user who is not there.
+// Include this before anything that includes wx/testing.h.
 #include <gtest/gtest.h>
+
+// wxTEST_DIALOG reports through the test, not through the toolkit's assertion box.
+#define wxTEST_DIALOG_HOOK_CLASS dialogtest::ReportingModalHook
 
 #include <deque>
 #include <functional>
@@ -10,11 +15,16 @@
 #include <vector>
 
 #include <wx/dialog.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
 #include <wx/uiaction.h>
+#include <wx/textctrl.h>
 #include <wx/window.h>
 #include <wx/xrc/xmlres.h>
 
 #include "ConversionTestSupport.h"
+#include "GuiTestResources.h"
 #include "GuiTestSupport.h"
 #include "SrcFileChooser.h"
 #include "SrcPreferences.h"
@@ -22,9 +32,41 @@
 namespace dialogtest
 {
 
+class ReportingModalHook : public wxTestingModalHook
+{
+public:
+    ReportingModalHook(const char* file, int line, const char* func) : wxTestingModalHook(file, line, func) {}
+
+protected:
+    void ReportFailure(const wxString& message) override { ADD_FAILURE() << message; }
+};
+
+// While it lives, every modal dialog but allowed that no wxTEST_DIALOG answers fails the test and
+// ends at once with wxID_CANCEL.
+class UnexpectedDialogGuard : public wxModalDialogHook
+{
+public:
+    explicit UnexpectedDialogGuard(wxDialog* allowed) : allowed(allowed) { Register(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (dialog == allowed)
+            return wxID_NONE;
+        wxString what = dialog->GetTitle();
+        if (wxMessageDialog* box = dynamic_cast<wxMessageDialog*>(dialog))
+            what = box->GetMessage();
+        ADD_FAILURE() << "an unexpected dialog: " << what;
+        return wxID_CANCEL;
+    }
+
+private:
+    wxDialog* allowed;
+};
+
 inline std::string ResourcePath(const char* file)
 {
-    return std::string(KORVANE_DATA_DIR) + "/xrc/" + file;
+    return guitest::ResourceFile(file).ToStdString();
 }
 
 // Loads one resource file of the build (once per process), with every handler.
@@ -88,27 +130,33 @@ inline void Click(wxWindow* w)
         guitest::Pump();
 }
 
-// Gives the window the keyboard (the pointer on its top-level window, the focus on it) and types.
+// Gives the window the keyboard (the pointer on it, the focus on it) and types; keys never go to
+// a window the test did not mean.
 inline void Keys(wxWindow* w, const std::function<void(wxUIActionSimulator&)>& type)
 {
-    wxWindow* top = wxGetTopLevelParent(w);
-    PointAt(Centre(top));
+    ASSERT_TRUE(w);
+    PointAt(Centre(w));
     w->SetFocus();
-    guitest::WaitFor([&] { return wxWindow::FindFocus() == w; }, 5000);
+    ASSERT_TRUE(guitest::WaitFor([&] { return wxWindow::FindFocus() == w; }, 5000)) << "no focus: nothing typed";
+    for (int i = 0; i < 5; ++i)
+        guitest::Pump();
     wxUIActionSimulator sim;
     type(sim);
     for (int i = 0; i < 10; ++i)
         guitest::Pump();
 }
 
-// Types text into a text control, replacing what it holds.
-inline void TypeInto(wxWindow* w, const char* text)
+// Types text into a text control, replacing what it holds, and waits until it shows it.
+inline void TypeInto(wxTextCtrl* w, const wxString& text)
 {
+    ASSERT_TRUE(w);
     Keys(w, [&](wxUIActionSimulator& sim) {
-        sim.Char('A', wxMOD_CONTROL);
+        sim.Char('a', wxMOD_CONTROL);
         sim.Char(WXK_DELETE);
-        sim.Text(text);
+        sim.Text(text.utf8_str());
     });
+    EXPECT_TRUE(guitest::WaitFor([&] { return w->GetValue() == text; }, 5000))
+        << "typed \"" << text << "\", shows \"" << w->GetValue() << "\"";
 }
 
 // Answers the program's file dialogs, as long as it lives, with the answers given in order, and
@@ -160,6 +208,7 @@ private:
 // the test fails, instead of hanging.
 inline int RunModal(wxDialog* dialog, const std::function<void()>& drive)
 {
+    UnexpectedDialogGuard guard(dialog);
     dialog->CallAfter([dialog, drive] {
         guitest::Settle(dialog);
         drive();

@@ -3,11 +3,9 @@
 #include <wx/clrpicker.h>
 #include <wx/file.h>
 #include <wx/frame.h>
-#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
-#include <wx/testing.h>
 #include <wx/textctrl.h>
 
 #include "DialogTestSupport.h"
@@ -80,6 +78,7 @@ protected:
         ASSERT_TRUE(LoadResource("preferences.xrc"));
     }
     convtest::TempFolder dir{"prefs-"};
+    FakeChooser chooser;  // no test leaves a real file dialog waiting
 };
 }  // namespace
 
@@ -255,7 +254,6 @@ TEST_F(PreferencesDialog, TemplatesAreCheckedSetAndDeletedAtOnce)
     EXPECT_EQ(Text("/Settings/TemplateD2P"), "") << "the broken template is removed at once";
 
     std::string refused;
-    FakeChooser chooser;
     const int result = RunModal(&dialog, [&] {
         ThePreferences().Write("/LastDirs/ConfFile", wxString("/var"));
         chooser.Answer(p2p);
@@ -290,7 +288,8 @@ TEST_F(PreferencesDialog, TemplatesAreCheckedSetAndDeletedAtOnce)
         EXPECT_EQ(Text("/Settings/TemplateP2D"), "");
 
         // Typed text is never read back: only the buttons change a template.
-        TypeInto(Template(&dialog, 2), "typed");
+        Keys(Template(&dialog, 2), [](wxUIActionSimulator& sim) { sim.Text("typed"); });
+        EXPECT_EQ(Text("/Settings/TemplateD2P"), "");
         EXPECT_TRUE(guitest::SaveScreenshot(&dialog, "preferences-templates"));
         Click(Button(&dialog, "wxID_CANCEL"));
     });
@@ -353,7 +352,6 @@ TEST_F(PreferencesDialog, AMissingResourceOrControlShowsAnError)
 {
     UnloadResource("preferences.xrc");
     {
-        wxLogNull quiet;
         testing::internal::CaptureStderr();
         SrcPreferencesDlg dialog(nullptr);
         testing::internal::GetCapturedStderr();
@@ -375,7 +373,7 @@ TEST_F(PreferencesDialog, AMissingResourceOrControlShowsAnError)
         SrcPreferencesDlg dialog(nullptr);
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_FALSE(dialog.IsLoaded());
-        EXPECT_NE(log.find("The resource \"Preferences\" has no control ID_SLIDER_BUF_SIZE_P2P"), std::string::npos)
+        EXPECT_NE(log.find("The resource \"Preferences\" has no wxSlider ID_SLIDER_BUF_SIZE_P2P. Please check your installation."), std::string::npos)
             << log;
         int result = 0;
         wxTEST_DIALOG(result = dialog.ShowModal(), wxExpectModal<wxMessageDialog>(wxID_OK));

@@ -19,12 +19,12 @@ TEST(ScreenGrab, EveryGrabShowsTheScreenAsItIsNow)
         guitest::Settle(frame);
         wxImage image;
         const wxRect r = frame->GetScreenRect();
-        ASSERT_TRUE(guitest::GrabScreen(r, image));
+        ASSERT_TRUE(guitest::CaptureScreen(r, image));
         EXPECT_EQ(image.GetWidth(), r.width);
         EXPECT_EQ(wxColour(image.GetRed(10, 10), image.GetGreen(10, 10), image.GetBlue(10, 10)), c);
     }
     wxImage outside;
-    EXPECT_FALSE(guitest::GrabScreen(wxRect(-500, -500, 100, 100), outside)) << "nothing of it is on the screen";
+    EXPECT_FALSE(guitest::CaptureScreen(wxRect(-500, -500, 100, 100), outside)) << "nothing of it is on the screen";
     frame->Destroy();
     guitest::Pump();
 }

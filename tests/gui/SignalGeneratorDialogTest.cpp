@@ -11,10 +11,8 @@
 
 #include <wx/button.h>
 #include <wx/choice.h>
-#include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
-#include <wx/testing.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
@@ -142,11 +140,11 @@ protected:
     void Fill(const wxString& file, const char* length, const char* amplitude, const char* frequency,
               const char* channels)
     {
-        TypeInto(Control<wxWindow>("ID_TEXTCTRL_FILE"), file.mb_str());
-        TypeInto(Control<wxWindow>("ID_TEXTCTRL_LEN"), length);
-        TypeInto(Control<wxWindow>("ID_TEXTCTRL_AMP"), amplitude);
-        TypeInto(Control<wxWindow>("ID_TEXTCTRL_FREQ"), frequency);
-        TypeInto(Control<wxWindow>("ID_TEXTCTRL_CH"), channels);
+        TypeInto(Control<wxTextCtrl>("ID_TEXTCTRL_FILE"), file);
+        TypeInto(Control<wxTextCtrl>("ID_TEXTCTRL_LEN"), length);
+        TypeInto(Control<wxTextCtrl>("ID_TEXTCTRL_AMP"), amplitude);
+        TypeInto(Control<wxTextCtrl>("ID_TEXTCTRL_FREQ"), frequency);
+        TypeInto(Control<wxTextCtrl>("ID_TEXTCTRL_CH"), channels);
         EXPECT_EQ(Control<wxTextCtrl>("ID_TEXTCTRL_FILE")->GetValue(), file);
         EXPECT_EQ(Control<wxTextCtrl>("ID_TEXTCTRL_CH")->GetValue(), channels);
     }
@@ -159,6 +157,9 @@ protected:
     wxWeakRef<SrcSigGen> dialog;
     std::vector<int> progress;
     convtest::TempFolder dir{"siggen-dialog-"};
+    // No test leaves a real file dialog or message box waiting.
+    FakeChooser chooser;
+    UnexpectedDialogGuard guard{nullptr};
 };
 }  // namespace
 
@@ -250,7 +251,7 @@ TEST_F(SignalGeneratorDialog, FileTypesChangeExtensionFormatsAndRates)
     EXPECT_FALSE(Enabled("ID_BUTTON_STOP"));
     EXPECT_TRUE(guitest::SaveScreenshot(dialog.get(), "signal-generator"));
 
-    TypeInto(Control<wxWindow>("ID_TEXTCTRL_FILE"), "tone.wav");
+    TypeInto(Control<wxTextCtrl>("ID_TEXTCTRL_FILE"), "tone.wav");
     Choose("ID_CHOICE_FF", 4);
     EXPECT_EQ(Control<wxTextCtrl>("ID_TEXTCTRL_FILE")->GetValue(), "tone.dff");
     EXPECT_FALSE(format->IsEnabled());
@@ -271,7 +272,6 @@ TEST_F(SignalGeneratorDialog, FileTypesChangeExtensionFormatsAndRates)
     EXPECT_EQ(rate->GetStringSelection(), "96.0 kHz");
 
     // Browse: the chosen file gets the type's extension.
-    FakeChooser chooser;
     chooser.Answer(dir / "picked.snd");
     Click(Control<wxWindow>("ID_BUTTON_BROWSE"));
     EXPECT_TRUE(guitest::WaitFor([&] { return Control<wxTextCtrl>("ID_TEXTCTRL_FILE")->GetValue() != "tone.wav"; }));
@@ -374,7 +374,7 @@ TEST_F(SignalGeneratorDialog, StopLeavesAFileOfWholeBlocksThatOpens)
 
     // Once done, the next run works.
     progress.clear();
-    TypeInto(Control<wxWindow>("ID_TEXTCTRL_LEN"), "0");
+    TypeInto(Control<wxTextCtrl>("ID_TEXTCTRL_LEN"), "0");
     Click(Control<wxWindow>("ID_BUTTON_GEN"));
     ASSERT_TRUE(WaitDone());
     EXPECT_EQ(progress, std::vector<int>{-1}) << "a length of 0: done at once, no progress step";
@@ -442,7 +442,6 @@ TEST_F(SignalGeneratorDialog, FailuresAreToldAndLeaveTheDialogIdle)
 TEST_F(SignalGeneratorDialog, AMissingResourceShowsAnError)
 {
     UnloadResource("signalgenerator.xrc");
-    wxLogNull quiet;
     testing::internal::CaptureStderr();
     SrcSigGen* broken = new SrcSigGen(nullptr);
     testing::internal::GetCapturedStderr();
