@@ -6,7 +6,10 @@
 #include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
+#include <wx/choice.h>
+#include <wx/dcclient.h>
+#include <wx/textentry.h>
+#include <wx/uiaction.h>
 #include <wx/filename.h>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
@@ -64,19 +67,84 @@ inline void Settle(wxWindow* w, int rounds = 20)
 // Defined in GuiScreenshot.cpp, away from the X headers' macros.
 bool CaptureScreen(const wxRect& r, wxImage& image);
 
-// Saves what the screen shows of the window (frame decorations excepted) as
-// KORVANE_SCREENSHOT_DIR/name.png. Returns false when nothing could be saved.
+// Saves what the window shows as KORVANE_SCREENSHOT_DIR/name.png, read from the window itself,
+// not the screen: under Xvfb without a window manager a second capture of one screen area
+// gives the first picture again. Returns false when nothing could be saved.
 inline bool SaveScreenshot(wxWindow* w, const wxString& name)
 {
     if (!w)
         return false;
-    wxWindow* top = wxGetTopLevelParent(w);
-    Settle(top ? top : w);
-    wxFileName::Mkdir(KORVANE_SCREENSHOT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    wxImage image;
-    if (!CaptureScreen(w->GetScreenRect(), image))
+    Settle(w);
+    const wxSize size = w->GetSize();
+    if (size.x <= 0 || size.y <= 0)
         return false;
-    return image.SaveFile(wxString(KORVANE_SCREENSHOT_DIR) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+    wxFileName::Mkdir(KORVANE_SCREENSHOT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    wxBitmap bitmap(size.x, size.y, 24);
+    {
+        wxWindowDC window(w);
+        wxMemoryDC memory(bitmap);
+        memory.Blit(0, 0, size.x, size.y, &window, 0, 0);
+    }
+    return bitmap.SaveFile(wxString(KORVANE_SCREENSHOT_DIR) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
 }
 
-} // namespace guitest
+// Gives control the keyboard focus, as a click into it would.
+inline bool FocusOn(wxWindow* control)
+{
+    control->SetFocus();
+    return guitest::WaitFor(
+        [control]
+        {
+            wxWindow* focus = wxWindow::FindFocus();
+            return focus && (focus == control || focus->GetParent() == control);
+        },
+        10000);
+}
+
+// Types text over the whole content of a text control or combo box, as a
+// person does: select everything, type. Enter is not pressed.
+inline bool TypeInto(wxWindow* control, wxTextEntry* entry, const wxString& text)
+{
+    if (!FocusOn(control))
+        return false;
+    wxUIActionSimulator sim;
+    sim.Char('a', wxMOD_CONTROL);
+    guitest::WaitFor(
+        [entry]
+        {
+            long from = 0, to = 0;
+            entry->GetSelection(&from, &to);
+            return entry->GetValue().empty() || (from == 0 && to == entry->GetLastPosition());
+        },
+        5000);
+    if (text.empty())
+        sim.Char(WXK_BACK);
+    else
+        sim.Text(text.utf8_str());
+    return guitest::WaitFor([entry, text] { return entry->GetValue() == text; }, 10000);
+}
+
+// Picks the item with this label from a choice with the keyboard, as a person
+// would: Home, then Down until it shows. Each key is given time to take effect
+// (the editor may refill the choice in between), unlike the simulator's Select.
+inline bool PickItem(wxChoice* choice, const wxString& label)
+{
+    if (!FocusOn(choice))
+        return false;
+    wxUIActionSimulator sim;
+    auto press = [&](int key)
+    {
+        const int before = choice->GetSelection();
+        sim.Char(key);
+        return guitest::WaitFor([&] { return choice->GetSelection() != before; }, 5000);
+    };
+    if (choice->GetSelection() != 0 && !press(WXK_HOME))
+        return false;
+    for (unsigned steps = 0; choice->GetStringSelection() != label; ++steps)
+        if (steps > choice->GetCount() || !press(WXK_DOWN))
+            return false;
+    guitest::Pump();
+    return choice->GetStringSelection() == label;
+}
+
+}  // namespace guitest

@@ -68,7 +68,11 @@ inline int FuzzSrcFileBytes(const uint8_t* data, size_t size)
             wxString path;
             SrcConfigurationFile::ReadText(doc.Config(), wxString::Format("INPUT_%ld", i), path);
         }
+    // A key marked immutable ("!INPUT_COUNT=...") keeps its list, and loading it would probe the
+    // disk for the inputs: only the header is checked then.
     doc.Config().Write("INPUT_COUNT", "0");
+    if (SrcConfigurationFile::ReadLong(doc.Config(), "INPUT_COUNT", count) && count != 0)
+        return 0;
     if (int broken = SrcFileStable<SrcConfigurationP2P>(doc))
         return broken;
     return SrcFileStable<SrcConfigurationP2D>(doc);

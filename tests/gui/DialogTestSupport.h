@@ -136,10 +136,7 @@ inline void Keys(wxWindow* w, const std::function<void(wxUIActionSimulator&)>& t
 {
     ASSERT_TRUE(w);
     PointAt(Centre(w));
-    w->SetFocus();
-    ASSERT_TRUE(guitest::WaitFor([&] { return wxWindow::FindFocus() == w; }, 5000)) << "no focus: nothing typed";
-    for (int i = 0; i < 5; ++i)
-        guitest::Pump();
+    ASSERT_TRUE(guitest::FocusOn(w)) << "no focus: nothing typed";
     wxUIActionSimulator sim;
     type(sim);
     for (int i = 0; i < 10; ++i)
@@ -150,13 +147,8 @@ inline void Keys(wxWindow* w, const std::function<void(wxUIActionSimulator&)>& t
 inline void TypeInto(wxTextCtrl* w, const wxString& text)
 {
     ASSERT_TRUE(w);
-    Keys(w, [&](wxUIActionSimulator& sim) {
-        sim.Char('a', wxMOD_CONTROL);
-        sim.Char(WXK_DELETE);
-        sim.Text(text.utf8_str());
-    });
-    EXPECT_TRUE(guitest::WaitFor([&] { return w->GetValue() == text; }, 5000))
-        << "typed \"" << text << "\", shows \"" << w->GetValue() << "\"";
+    PointAt(Centre(w));
+    EXPECT_TRUE(guitest::TypeInto(w, w, text)) << "typed \"" << text << "\", shows \"" << w->GetValue() << "\"";
 }
 
 // Answers the program's file dialogs, as long as it lives, with the answers given in order, and

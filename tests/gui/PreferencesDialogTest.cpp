@@ -338,10 +338,10 @@ TEST_F(PreferencesDialog, ColoursAreStoredAndAppliedToTheLogAtOnce)
         EXPECT_EQ(Text("/Settings/ColorText"), "rgb(200, 201, 202)");
         EXPECT_EQ(logText->GetBackgroundColour(), chosen[0]);
         EXPECT_EQ(logText->GetForegroundColour(), chosen[1]);
-        guitest::SaveScreenshot(log, "preferences-log-colours");
         Click(Button(&dialog, "wxID_CANCEL"));
     });
     EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_TRUE(guitest::SaveScreenshot(log, "preferences-log-colours"));
     EXPECT_EQ(Text("/Settings/ColorBack"), "blue") << "Cancel keeps a colour change";
     EXPECT_EQ(SrcPreferencesDlg::ReadColour("/Settings/ColorText", "#BCBA5F"), wxColour(200, 201, 202));
     log->Destroy();

@@ -132,8 +132,8 @@ protected:
     {
         wxChoice* choice = Control<wxChoice>(id);
         const wxString text = choice->GetString(static_cast<unsigned>(index));
-        Keys(choice, [&](wxUIActionSimulator& sim) { sim.Select(text); });
-        EXPECT_TRUE(guitest::WaitFor([&] { return choice->GetSelection() == index; }, 5000)) << id << " " << text;
+        PointAt(Centre(choice));
+        EXPECT_TRUE(guitest::PickItem(choice, text)) << id << " " << text;
         guitest::Pump();
     }
 

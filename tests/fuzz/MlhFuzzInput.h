@@ -1,0 +1,112 @@
+#pragma once
+// The .mlh reader's fuzz body, shared by the libFuzzer target and the corpus test: the bytes
+// are read as a history file; what is accepted must keep the store's invariants, write back
+// and read again to the same history, and draw within bounds. Returns 0, or the number of
+// the invariant that broke.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "FuzzMemFile.h"
+#include "SrcModHistoryCanvas.h"
+#include "SrcModHistoryFile.h"
+#include "SrcModHistoryGraph.h"
+#include "SrcModHistoryStore.h"
+
+namespace korvane_fuzz
+{
+// Counts what the graph draws; text is 6 pixels a character and 13 high.
+class CountingCanvas : public SrcModHistoryCanvas
+{
+public:
+    void GetTextExtent(const wxString& text, int* width, int* height) override
+    {
+        *width = 6 * static_cast<int>(text.length());
+        *height = 13;
+    }
+    void SetClip(const wxRect& r) override { bad += r.width <= 0 || r.height <= 0; }
+    void ResetClip() override {}
+    void Clear() override { ++ops; }
+    void DrawLine(Pen, int, int, int, int) override { ++ops; }
+    void DrawLines(Pen, const std::vector<wxPoint>& points) override { ops += points.size(); }
+    void DrawRectangle(Pen, Brush, const wxRect& r) override { bad += r.width < 0 || r.height < 0; }
+    void DrawText(const wxString&, int, int, const wxColour&, bool) override { ++ops; }
+    size_t ops = 0;
+    int bad = 0;
+};
+
+inline int CheckInvariants(const SrcModHistoryData& d, size_t size)
+{
+    if (d.channels < 1 || d.channels > SrcModHistoryStore::MAX_CHANNELS || d.growthStep < 1)
+        return 1;
+    if (d.recordCount < 0 || d.recordCount > d.capacity || (d.capacity > 0 && !d.records))
+        return 2;
+    if (static_cast<uint64_t>(d.recordCount) * SrcModHistoryFile::RECORD_BYTES + SrcModHistoryFile::HEADER_BYTES > size)
+        return 3; // more records than bytes
+    if (d.capacity - d.recordCount > d.growthStep)
+        return 4; // room no file holds
+    for (int i = d.recordCount; i < d.capacity; ++i)
+        if (std::memcmp(&d.records[i], &kEmptyModHistoryPoint, sizeof(ModHistoryPoint)) != 0)
+            return 5;
+    return 0;
+}
+
+inline int FuzzMlhBytes(const uint8_t* data, size_t size)
+{
+    SrcModHistoryStore store(1); // the smallest first array: the file decides the rest
+    const int read = WithMemFile("mlh", data, size, [&](const std::string& path) { return store.Load(path.c_str()); });
+    if (read != SrcModHistoryFile::OK)
+        return read == SrcModHistoryFile::CORRUPT ? 0 : 10;
+    {
+        SrcModHistoryStore::Locked locked(store);
+        if (int broken = CheckInvariants(locked.Data(), size))
+            return broken;
+    }
+    // Written back and read again: the same history.
+    int written = -1;
+    const int memfd = memfd_create("mlh-out", MFD_CLOEXEC);
+    if (memfd < 0)
+        return 0;
+    const std::string out = "/proc/self/fd/" + std::to_string(memfd);
+    written = store.Save(out.c_str());
+    SrcModHistoryStore again(1);
+    const int reread = again.Load(out.c_str());
+    close(memfd);
+    if (written != SrcModHistoryFile::OK || reread != SrcModHistoryFile::OK)
+        return 11;
+    {
+        SrcModHistoryStore::Locked a(store), b(again);
+        const SrcModHistoryData &x = a.Data(), &y = b.Data();
+        if (x.channels != y.channels || x.sampleRate != y.sampleRate || x.samplesPerPoint != y.samplesPerPoint ||
+            x.capacity != y.capacity || x.growthStep != y.growthStep || x.recordCount != y.recordCount ||
+            x.viewPosition != y.viewPosition || x.levelZoom != y.levelZoom || x.timeZoom != y.timeZoom)
+            return 12;
+        if (x.capacity > 0 && std::memcmp(x.records.get(), y.records.get(), sizeof(ModHistoryPoint) * x.capacity) != 0)
+            return 13;
+    }
+    // Drawn as loaded, at the zooms it asks for (clamped by the setters) and both ends.
+    SrcModHistoryGraph graph;
+    int timeZoom, levelZoom, channels;
+    {
+        SrcModHistoryStore::Locked locked(store);
+        timeZoom = locked.Data().timeZoom;
+        levelZoom = locked.Data().levelZoom;
+        channels = locked.Data().channels;
+    }
+    for (int zoom : {timeZoom, 1})
+    {
+        graph.SetTimeZoom(zoom, 0, store);
+        graph.SetLevelZoom(levelZoom, store);
+        graph.clientRect = wxRect();
+        CountingCanvas canvas;
+        graph.Draw(canvas, 600, 300, store);
+        if (canvas.bad)
+            return 20;
+        // A bounded picture: per channel the points of two curves (at most 20 a pixel at 1 %),
+        // the ticks and a few labels.
+        if (canvas.ops > 200 + static_cast<size_t>(channels) * (2 * 20 * 600 + 3000))
+            return 21;
+    }
+    return 0;
+}
+} // namespace korvane_fuzz

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "HistoryTestSupport.h"
+#include "SrcModHistoryFile.h"
+#include "SrcModHistoryStore.h"
+
+using namespace histtest;
+
+namespace
+{
+uint32_t Word(const std::vector<uint8_t>& b, size_t offset)
+{
+    return b[offset] | b[offset + 1] << 8 | b[offset + 2] << 16 | static_cast<uint32_t>(b[offset + 3]) << 24;
+}
+
+// A valid file of 2 channels: header words as given, then records of the ramp.
+std::vector<uint8_t> File(int32_t channels, int32_t capacity, int32_t growth, int32_t count, size_t recordsHeld,
+                          int32_t view = 0)
+{
+    std::vector<uint8_t> b;
+    const uint32_t words[11] = {0xAAAAAAAAu,
+                                static_cast<uint32_t>(channels),
+                                2822400,
+                                65536,
+                                static_cast<uint32_t>(capacity),
+                                static_cast<uint32_t>(growth),
+                                static_cast<uint32_t>(count),
+                                static_cast<uint32_t>(view),
+                                100,
+                                100,
+                                0};
+    for (int i = 0; i < 11; ++i)
+        PutWord(b, 4 * i, words[i]);
+    for (size_t r = 0; r < recordsHeld; ++r)
+    {
+        float in = -1.0f - r, mod = -0.5f * r;
+        uint32_t bits;
+        std::memcpy(&bits, &in, 4);
+        PutWord(b, 44 + 12 * r, bits);
+        std::memcpy(&bits, &mod, 4);
+        PutWord(b, 48 + 12 * r, bits);
+        PutWord(b, 52 + 12 * r, static_cast<uint32_t>(r));
+    }
+    return b;
+}
+} // namespace
+
+TEST(HistoryFile, SavesTheHeaderAndTheFilledRecords)
+{
+    TempDir dir;
+    SrcModHistoryStore store(1280);
+    store.Init(2, 65536, 5644800);
+    AppendRamp(store, 2, 3);
+    {
+        SrcModHistoryStore::Locked locked(store);
+        locked.SetViewPosition(4);
+        locked.SetLevelZoom(150);
+        locked.SetTimeZoom(25);
+    }
+    ASSERT_EQ(store.Save((dir / "a.mlh").c_str()), SrcModHistoryFile::OK);
+    const std::vector<uint8_t> b = ReadBytes(dir / "a.mlh");
+    ASSERT_EQ(b.size(), 116u); // 44 + 6 records of 12
+    const uint32_t expected[11] = {0xAAAAAAAAu, 2, 5644800, 65536, 102400, 102400, 6, 4, 150, 25, 0};
+    for (int i = 0; i < 11; ++i)
+        EXPECT_EQ(Word(b, 4 * i), expected[i]) << "word " << i;
+    // Record 3: point 1 of channel 1, little-endian floats.
+    float in, mod;
+    const uint32_t inBits = Word(b, 44 + 36), modBits = Word(b, 48 + 36);
+    std::memcpy(&in, &inBits, 4);
+    std::memcpy(&mod, &modBits, 4);
+    EXPECT_EQ(in, -1.1f);
+    EXPECT_EQ(mod, -1.5f);
+    EXPECT_EQ(Word(b, 52 + 36), 1u);
+}
+
+TEST(HistoryFile, LoadGivesBackWhatWasSaved)
+{
+    TempDir dir;
+    SrcModHistoryStore saved(1);
+    saved.Init(3, 65536, 2822400);
+    AppendRamp(saved, 3, 50); // grown past its first step
+    {
+        SrcModHistoryStore::Locked locked(saved);
+        locked.SetViewPosition(-3);
+        locked.SetLevelZoom(0); // out of range: stored as it is, the view clamps it
+        locked.SetTimeZoom(1000);
+    }
+    ASSERT_EQ(saved.Save((dir / "b.mlh").c_str()), SrcModHistoryFile::OK);
+    SrcModHistoryStore loaded(1280);
+    const unsigned long before = loaded.GetHistoryId();
+    ASSERT_EQ(loaded.Load((dir / "b.mlh").c_str()), SrcModHistoryFile::OK);
+    EXPECT_NE(loaded.GetHistoryId(), before);
+
+    SrcModHistoryStore::Locked a(saved), b(loaded);
+    const SrcModHistoryData &x = a.Data(), &y = b.Data();
+    EXPECT_EQ(y.channels, 3);
+    EXPECT_EQ(y.sampleRate, x.sampleRate);
+    EXPECT_EQ(y.samplesPerPoint, x.samplesPerPoint);
+    EXPECT_EQ(y.capacity, x.capacity);
+    EXPECT_EQ(y.growthStep, x.growthStep);
+    EXPECT_EQ(y.recordCount, 150);
+    EXPECT_EQ(y.viewPosition, -3);
+    EXPECT_EQ(y.levelZoom, 0);
+    EXPECT_EQ(y.timeZoom, 1000);
+    EXPECT_EQ(0, std::memcmp(x.records.get(), y.records.get(), sizeof(ModHistoryPoint) * x.capacity));
+}
+
+TEST(HistoryFile, CorruptHeadersAreRefusedAndTheStoreKeepsItsPoints)
+{
+    TempDir dir;
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<uint8_t> magicOnly, wrongMagic = File(2, 160, 80, 6, 6), empty;
+    PutWord(magicOnly, 0, 0xAAAAAAAAu);
+    PutWord(wrongMagic, 0, 0xAAAAAAABu);
+    std::vector<uint8_t> shortHeader = File(2, 160, 80, 0, 0);
+    shortHeader.resize(43);
+    std::vector<uint8_t> badRate = File(2, 160, 80, 6, 6), badPoint = File(2, 160, 80, 6, 6);
+    PutWord(badRate, 8, 0);
+    PutWord(badPoint, 12, 0x80000000u);
+    const Case cases[] = {
+        {"empty file", empty},
+        {"only the magic", magicOnly},
+        {"wrong magic", wrongMagic},
+        {"header cut short", shortHeader},
+        {"more records than capacity", File(2, 400, 400, 500, 500)},
+        {"no channels", File(0, 160, 80, 6, 6)},
+        {"too many channels", File(SrcModHistoryStore::MAX_CHANNELS + 1, 160, 80, 6, 6)},
+        {"growth step 0", File(2, 160, 0, 6, 6)},
+        {"growth step beyond the limit", File(2, 160, SrcModHistoryStore::MAX_GROWTH_STEP + 1, 6, 6)},
+        {"negative record count", File(2, 160, 80, -2, 0)},
+        {"capacity far beyond the records", File(2, 0x7FFFFFFF, 80, 6, 6)},
+        {"sample rate 0", badRate},
+        {"negative samples per point", badPoint},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WriteBytes(dir / "c.mlh", c.bytes);
+        SrcModHistoryStore store(1280);
+        AppendRamp(store, 2, 4);
+        const unsigned long id = store.GetHistoryId();
+        EXPECT_EQ(store.Load((dir / "c.mlh").c_str()), SrcModHistoryFile::CORRUPT);
+        EXPECT_EQ(store.GetHistoryId(), id);
+        SrcModHistoryStore::Locked locked(store);
+        EXPECT_EQ(locked.Data().recordCount, 8);
+        EXPECT_EQ(locked.Data().capacity, 102400);
+        EXPECT_EQ(locked.Ring(7).resets, 3u);
+    }
+    SrcModHistoryStore store(1280);
+    EXPECT_EQ(store.Load((dir / "missing.mlh").c_str()), SrcModHistoryFile::OPEN_FAILED);
+    EXPECT_EQ(store.Load(dir.path.c_str()), SrcModHistoryFile::OPEN_FAILED); // a folder
+}
+
+TEST(HistoryFile, AShortFileLoadsTheRecordsItHolds)
+{
+    TempDir dir;
+    struct Case
+    {
+        int32_t capacity, count;
+        size_t held, extraBytes;
+        int32_t loadedCount, loadedCapacity;
+    } cases[] = {
+        {160, 100, 40, 0, 40, 100},     // the other 60 are gone with their room
+        {160, 100, 40, 7, 40, 100},     // a partial record is no record
+        {0x7FFFFFFF, 0x7FFFFFF0, 0, 0, 0, 15}, // no header can make the reader allocate gigabytes
+        {160, 100, 100, 30, 100, 160},  // bytes after the records are not read
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.count << " records, " << c.held << " held");
+        std::vector<uint8_t> bytes = File(2, c.capacity, 80, c.count, c.held, 0x7FFFFFFF);
+        bytes.resize(bytes.size() + c.extraBytes, 0x55);
+        WriteBytes(dir / "s.mlh", bytes);
+        SrcModHistoryStore store(1280);
+        ASSERT_EQ(store.Load((dir / "s.mlh").c_str()), SrcModHistoryFile::OK);
+        SrcModHistoryStore::Locked locked(store);
+        const SrcModHistoryData& d = locked.Data();
+        EXPECT_EQ(d.recordCount, c.loadedCount);
+        EXPECT_EQ(d.capacity, c.loadedCapacity);
+        EXPECT_EQ(d.viewPosition, d.capacity); // a view beyond the array is brought back to it
+        if (c.loadedCount > 0)
+        {
+            EXPECT_EQ(d.records[c.loadedCount - 1].resets, static_cast<uint32_t>(c.loadedCount - 1));
+        }
+        for (int i = c.loadedCount; i < d.capacity; ++i)
+            ASSERT_EQ(d.records[i].inputLevel, -200000.0f) << i;
+    }
+}
+
+TEST(HistoryFile, SaveReportsWhatFails)
+{
+    TempDir dir;
+    SrcModHistoryStore store(1280);
+    AppendRamp(store, 2, 3);
+    EXPECT_EQ(store.Save((dir / "no/such/folder/x.mlh").c_str()), SrcModHistoryFile::OPEN_FAILED);
+    // A full disk: every byte past the header is refused.
+    if (FILE* full = std::fopen("/dev/full", "wb"))
+    {
+        std::fclose(full);
+        EXPECT_EQ(SrcModHistoryFile::Write("/dev/full", SrcModHistoryData()), SrcModHistoryFile::WRITE_FAILED);
+    }
+    // Only the history asked for: after a new Init the old one's save writes nothing.
+    const unsigned long job = store.GetHistoryId();
+    store.Init(2, 65536, 2822400);
+    EXPECT_EQ(store.Save((dir / "y.mlh").c_str(), job), SrcModHistoryStore::NOT_CURRENT);
+    EXPECT_FALSE(wxFileName::FileExists(dir / "y.mlh"));
+    EXPECT_EQ(store.Save((dir / "y.mlh").c_str(), store.GetHistoryId()), SrcModHistoryFile::OK);
+}
+
+TEST(HistoryFile, EveryCodeHasItsText)
+{
+    for (int code = 0; code <= 5; ++code)
+        EXPECT_STRNE(SrcModHistoryFile::GetErrorText(code), "Unknown error.") << code;
+    EXPECT_STREQ(SrcModHistoryFile::GetErrorText(6), "Unknown error.");
+}

@@ -1,0 +1,91 @@
+#pragma once
+// Histories made in the test: modulator statuses with known points, temporary folders.
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/filename.h>
+
+#include "QDspDsStatus.h"
+#include "QDspScalarAudioBuffer.h"
+#include "SrcModHistoryStore.h"
+
+namespace histtest
+{
+// The statuses of channels modulators, each with the points of its channel.
+struct Statuses
+{
+    explicit Statuses(int channels) : status(channels), buffer(static_cast<uint32_t>(channels))
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            status[c].reset(new QDspDsStatus());
+            buffer[static_cast<uint32_t>(c)] = status[c].get();
+        }
+    }
+    void Add(int channel, float input, float modulation, int resets)
+    {
+        status[channel]->AddPoint(input, modulation, resets);
+    }
+    void Clear()
+    {
+        for (auto& s : status)
+            s->m_pointCount = 0;
+    }
+    std::vector<std::unique_ptr<QDspDsStatus>> status;
+    QDspScalarAudioBuffer<const QDspDsStatus*> buffer;
+};
+
+// Appends points point count of every channel: input -p - c/10, modulation -p/2 - c, resets p % 5.
+inline void AppendRamp(SrcModHistoryStore& store, int channels, int points, int firstPoint = 0)
+{
+    Statuses s(channels);
+    for (int p = firstPoint; p < firstPoint + points; ++p)
+        for (int c = 0; c < channels; ++c)
+            s.Add(c, -static_cast<float>(p) - c / 10.0f, -p / 2.0f - c, p % 5);
+    store.AppendPoints(s.buffer);
+}
+
+inline std::vector<uint8_t> ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline void PutWord(std::vector<uint8_t>& bytes, size_t offset, uint32_t v)
+{
+    if (bytes.size() < offset + 4)
+        bytes.resize(offset + 4);
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// A folder of its own under the temporary folder, removed with everything in it.
+class TempDir
+{
+public:
+    TempDir()
+    {
+        char name[] = "/tmp/korvane-history-XXXXXX";
+        if (mkdtemp(name))
+            path = name;
+    }
+    ~TempDir()
+    {
+        if (!path.empty())
+            wxFileName::Rmdir(path, wxPATH_RMDIR_RECURSIVE);
+    }
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
+    std::string path;
+};
+} // namespace histtest
