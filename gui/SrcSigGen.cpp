@@ -282,29 +282,30 @@ void SrcSigGen::OnGenerate(wxCommandEvent&)
     }
     worker = next;
     workerPath = job.path;
+    workerFailed = false;
     EnableButton("ID_BUTTON_GEN", false);
     EnableButton("ID_BUTTON_STOP", true);
     SetStatus("0 %");
 }
 
-bool SrcSigGen::StopWorker()
+void SrcSigGen::StopWorker()
 {
     SrcSigGenWorker* running = worker;
     if (!running)
-        return true;
+        return;
     worker = nullptr;
     running->RequestStop();
     running->Wait();
     // The file is finished here, on the GUI thread, so a failed write or close is told.
     const bool written = running->Close();
     delete running;
-    if (!written)
-    {
-        SrcLogMessage("Writing the signal to \"" + workerPath + "\" failed.", SRC_LOG_ERROR);
-        if (!closing)
-            Tell("Writing the signal to \"" + workerPath + "\" failed.");
-    }
-    return written;
+    if (written)
+        return;
+    // A full disk must not end in "Done.".
+    workerFailed = true;
+    SrcLogMessage("Writing the signal to \"" + workerPath + "\" failed.", SRC_LOG_ERROR);
+    if (!closing)
+        Tell("Writing the signal to \"" + workerPath + "\" failed.");
 }
 
 void SrcSigGen::OnStop(wxCommandEvent&)
@@ -323,7 +324,7 @@ void SrcSigGen::OnProgress(wxCommandEvent& event)
     StopWorker();
     EnableButton("ID_BUTTON_GEN", true);
     EnableButton("ID_BUTTON_STOP", false);
-    SetStatus("Done.");
+    SetStatus(workerFailed ? "Failed." : "Done.");
 }
 
 void SrcSigGen::CloseDialog()

@@ -47,9 +47,9 @@ public:
     bool Show(bool show = true) override;
 
     bool IsRunning() const { return worker != nullptr; }
-    // Stops a running worker, waits for it and deletes it, which closes its file. False when the
-    // file could not be written or finished (reported to the user).
-    bool StopWorker();
+    // Stops a running worker, waits for it and deletes it, which closes its file. A file that
+    // could not be written or finished is logged and told, and the run ends in "Failed.".
+    void StopWorker();
 
     // The file dialog filter and the extension of the selected file type.
     wxString GetWildcard() const;
@@ -88,6 +88,7 @@ private:
     wxTextCtrl* channelsText = nullptr;
     SrcSigGenWorker* worker = nullptr;
     wxString workerPath;  // the file of the running or last run
+    bool workerFailed = false;  // the last run's file could not be written or finished
     bool loaded = false;
     bool closing = false;  // no more message boxes: the dialog is going away
 

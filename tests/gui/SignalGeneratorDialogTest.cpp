@@ -3,10 +3,12 @@
 
 #include <dlfcn.h>
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <vector>
 
 #include <wx/button.h>
@@ -383,18 +385,20 @@ TEST_F(SignalGeneratorDialog, StopLeavesAFileOfWholeBlocksThatOpens)
 
 TEST_F(SignalGeneratorDialog, ClosingDuringARunStopsTheWorkerAndKeepsThePlace)
 {
-    for (bool closeBox : {false, true})
+    for (const char* way : {"button", "box", "escape"})
     {
         Open();
-        const std::string path = dir / (closeBox ? "box.wav" : "button.wav");
+        const std::string path = dir / (std::string(way) + ".wav");
         Fill(path, "3600", "0", "1000", "1");
         Click(Control<wxWindow>("ID_BUTTON_GEN"));
         ASSERT_TRUE(guitest::WaitFor([&] { return FileSize(path) > 1000000; }));
-        if (closeBox)
+        if (way == std::string("box"))
             dialog->Close();  // what the window manager does for the close box
+        else if (way == std::string("escape"))
+            Keys(Control<wxWindow>("ID_TEXTCTRL_LEN"), [](wxUIActionSimulator& sim) { sim.Char(WXK_ESCAPE); });
         else
             Click(Control<wxWindow>("wxID_CANCEL"));
-        ASSERT_TRUE(guitest::WaitFor([&] { return !dialog; })) << "the dialog destroys itself";
+        ASSERT_TRUE(guitest::WaitFor([&] { return !dialog; })) << way << ": the dialog destroys itself";
         EXPECT_TRUE(ThePreferences().HasEntry("winpos/sig-gen-x"));
         const Pcm f = ReadPcm(path);
         ASSERT_TRUE(f.ok) << "the partial file is closed and opens";
@@ -437,6 +441,31 @@ TEST_F(SignalGeneratorDialog, FailuresAreToldAndLeaveTheDialogIdle)
     Click(Control<wxWindow>("ID_BUTTON_GEN"));
     ASSERT_TRUE(WaitDone());
     EXPECT_TRUE(ReadPcm(dir / "x.wav").ok);
+}
+
+TEST_F(SignalGeneratorDialog, AFileThatCannotBeWrittenEndsInFailedNotDone)
+{
+    Open();
+    const std::string path = dir / "full.wav";
+    Fill(path, "10", "0", "1000", "2");  // 7.7 MB
+    // A disk that is full after 1 MB: writes beyond it fail instead of ending the process.
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit full = old;
+    full.rlim_cur = 1 << 20;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    testing::internal::CaptureStderr();
+    wxTEST_DIALOG((Click(Control<wxWindow>("ID_BUTTON_GEN")),
+                   guitest::WaitFor([&] { return Status() == "Failed." || Status() == "Done."; }, 60000)),
+                  ExpectMessage("Writing the signal to \"" + path + "\" failed."));
+    const std::string log = testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(Status(), "Failed.");
+    EXPECT_NE(log.find("Writing the signal to \"" + path + "\" failed."), std::string::npos) << log;
+    EXPECT_TRUE(Enabled("ID_BUTTON_GEN"));
+    EXPECT_FALSE(Enabled("ID_BUTTON_STOP"));
 }
 
 TEST_F(SignalGeneratorDialog, AMissingResourceShowsAnError)
