@@ -8,15 +8,15 @@
 #include "SrcLogMessage.h"
 #include "SrcMainApp.h"
 
-wxString SrcNoDisplayText(const wxString& display)
+namespace
 {
-    if (display.empty())
-        return "Cannot open the display: DISPLAY is not set. A window start needs one; see korvane -h for runs "
-               "without a window.";
-    return "Cannot open the display: \"" + display +
-           "\" does not answer. A window start needs one; see korvane -h "
-           "for runs without a window.";
+// Names the display that could not be opened ($DISPLAY, empty when unset).
+wxString NoDisplayText(const wxString& display)
+{
+    const wxString why = display.empty() ? wxString("DISPLAY is not set.") : "\"" + display + "\" does not answer.";
+    return "Cannot open the display: " + why + " A window start needs one; see korvane -h for runs without a window.";
 }
+} // namespace
 
 int SrcRunWindowStart(int& argc, wxChar** argv)
 {
@@ -32,7 +32,7 @@ int SrcRunWindowStart(int& argc, wxChar** argv)
     {
         wxString display;
         wxGetEnv("DISPLAY", &display);
-        SrcLogMessage(SrcNoDisplayText(display), SRC_LOG_ERROR);
+        SrcLogMessage(NoDisplayText(display), SRC_LOG_ERROR);
         return SRC_EXIT_FAILURE;
     }
     int status;

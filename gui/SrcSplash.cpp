@@ -5,6 +5,7 @@
 #include <wx/splash.h>
 #include <wx/time.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 bool SrcLoadSplashImage(const wxString& path, wxBitmap& image)
 {
@@ -18,26 +19,28 @@ bool SrcLoadSplashImage(const wxString& path, wxBitmap& image)
 
 wxSplashScreen* SrcShowSplash(const wxBitmap& image, int milliseconds)
 {
-    wxSplashScreen* splash =
+    // Null as soon as the splash has deleted itself.
+    wxWeakRef<wxSplashScreen> splash =
         new wxSplashScreen(image, wxSPLASH_CENTRE_ON_SCREEN | wxSPLASH_TIMEOUT, milliseconds, nullptr, wxID_ANY,
                            wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxSTAY_ON_TOP);
     // The toolkit draws a new window only when the X server has mapped it, some events later: until
-    // then the splash is an empty box. So events are handled until it has been painted.
+    // then the splash is an empty box. So events are handled until it has been painted (or has
+    // already gone, when its time is that short).
+    const wxLongLong end = wxGetLocalTimeMillis() + 2000;
     bool painted = false;
-    wxWindow* picture = splash->GetSplashWindow();
     const auto onPaint = [&painted](wxPaintEvent& event)
     {
         painted = true;
         event.Skip();
     };
-    picture->Bind(wxEVT_PAINT, onPaint);
-    const wxLongLong end = wxGetLocalTimeMillis() + PAINT_WAIT_MILLISECONDS;
-    while (!painted && wxGetLocalTimeMillis() < end)
+    splash->GetSplashWindow()->Bind(wxEVT_PAINT, onPaint);
+    while (splash && !painted && wxGetLocalTimeMillis() < end)
     {
         wxYield();
         if (!painted)
             wxMilliSleep(5);
     }
-    picture->Unbind(wxEVT_PAINT, onPaint);
+    if (splash)
+        splash->GetSplashWindow()->Unbind(wxEVT_PAINT, onPaint);
     return splash;
 }

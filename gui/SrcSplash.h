@@ -8,10 +8,6 @@ class wxSplashScreen;
 bool SrcLoadSplashImage(const wxString& path, wxBitmap& image);
 
 // Shows image centred on the screen, without border and on top, with no parent; it closes and
-// deletes itself after milliseconds. Returns once it has been drawn, or after PAINT_WAIT_MILLISECONDS.
+// deletes itself after milliseconds. Returns once it has been drawn (two seconds at most); null
+// when a splash of a shorter time has gone already.
 wxSplashScreen* SrcShowSplash(const wxBitmap& image, int milliseconds);
-
-enum
-{
-    PAINT_WAIT_MILLISECONDS = 2000
-};

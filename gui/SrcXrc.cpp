@@ -42,14 +42,6 @@ bool SrcXrc::LoadDialog(wxDialog* dialog, wxWindow* parent, const wxString& name
     return Checked<wxDialog>(name, load) != nullptr;
 }
 
-wxMenuItem* SrcXrc::FindMenuItem(wxMenuBar* bar, const char* id, const wxString& resource)
-{
-    wxMenuItem* item = bar ? bar->FindItem(wxXmlResource::GetXRCID(id)) : nullptr;
-    if (!item)
-        LogMissingControl(id, resource, "menu item");
-    return item;
-}
-
 void SrcXrc::LogMissingResource(const wxString& name)
 {
     SrcLogMessage("The resource \"" + name + "\" can not be loaded. Please check your installation.", SRC_LOG_ERROR);

@@ -22,14 +22,12 @@ public:
     // log line.
     template <class T> static T* Find(wxWindow* parent, const char* id, const wxString& resource)
     {
-        T* control = parent ? wxDynamicCast(parent->FindWindow(wxXmlResource::GetXRCID(id)), T) : nullptr;
+        // dynamic_cast: the toolkit's cast macro converts before it checks.
+        T* control = parent ? dynamic_cast<T*>(parent->FindWindow(wxXmlResource::GetXRCID(id))) : nullptr;
         if (!control)
             LogMissingControl(id, resource, wxCLASSINFO(T)->GetClassName());
         return control;
     }
-
-    // The menu item with XRC id id in bar.
-    static wxMenuItem* FindMenuItem(wxMenuBar* bar, const char* id, const wxString& resource);
 
     static void LogMissingResource(const wxString& name);
     static void LogMissingControl(const char* id, const wxString& resource, const wxString& className);

@@ -5,15 +5,16 @@
 
 #include <wx/app.h>
 #include <wx/bitmap.h>
-#include <wx/dcmemory.h>
 #include <wx/choice.h>
 #include <wx/dcclient.h>
-#include <wx/textentry.h>
-#include <wx/uiaction.h>
+#include <wx/dcmemory.h>
 #include <wx/filename.h>
+#include <wx/frame.h>
 #include <wx/gdicmn.h>
 #include <wx/image.h>
+#include <wx/textentry.h>
 #include <wx/toplevel.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
@@ -62,14 +63,15 @@ inline void Settle(wxWindow* w, int rounds = 20)
     }
 }
 
-// Reads the screen's pixels in r (clipped to the screen) straight from the X server into image.
-// The toolkit's screen DC is no use for this: it keeps serving what it read the first time.
+// Reads the screen's pixels in r (clipped to the screen) straight from the X server into image,
+// for pictures of the whole screen; the toolkit's screen DC keeps serving what it read first.
 // Defined in GuiScreenshot.cpp, away from the X headers' macros.
 bool CaptureScreen(const wxRect& r, wxImage& image);
 
-// Saves what the window shows as KORVANE_SCREENSHOT_DIR/name.png, read from the window itself,
-// not the screen: under Xvfb without a window manager a second capture of one screen area
-// gives the first picture again. Returns false when nothing could be saved.
+// Saves what the window shows as KORVANE_SCREENSHOT_DIR/name.png. Frames are read from the
+// screen, since their menu bar lies outside what their own DC reaches; everything else is read
+// from the window itself, whose idea of its place on a screen without a window manager can be
+// off. Returns false when nothing could be saved.
 inline bool SaveScreenshot(wxWindow* w, const wxString& name)
 {
     if (!w)
@@ -79,13 +81,19 @@ inline bool SaveScreenshot(wxWindow* w, const wxString& name)
     if (size.x <= 0 || size.y <= 0)
         return false;
     wxFileName::Mkdir(KORVANE_SCREENSHOT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxString path = wxString(KORVANE_SCREENSHOT_DIR) + "/" + name + ".png";
+    if (dynamic_cast<wxFrame*>(w))
+    {
+        wxImage image;
+        return CaptureScreen(w->GetScreenRect(), image) && image.SaveFile(path, wxBITMAP_TYPE_PNG);
+    }
     wxBitmap bitmap(size.x, size.y, 24);
     {
         wxWindowDC window(w);
         wxMemoryDC memory(bitmap);
         memory.Blit(0, 0, size.x, size.y, &window, 0, 0);
     }
-    return bitmap.SaveFile(wxString(KORVANE_SCREENSHOT_DIR) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+    return bitmap.SaveFile(path, wxBITMAP_TYPE_PNG);
 }
 
 // Gives control the keyboard focus, as a click into it would.

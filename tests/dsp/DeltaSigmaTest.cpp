@@ -197,6 +197,21 @@ TEST(DeltaSigmaInit, FailedInitLeavesARunningModulatorAlone)
     EXPECT_EQ(a, b);
 }
 
+TEST(DeltaSigma, LevelsCanBeForcedDownOnly)
+{
+    const int supported = QDspDsSupportedLevel();
+    EXPECT_GE(supported, QDSP_DS_LEVEL_BASELINE);
+    EXPECT_LE(supported, QDSP_DS_LEVEL_AVX2);
+    EXPECT_EQ(QDspDsLevel(), supported);
+    QDspDsForceLevel(QDSP_DS_LEVEL_BASELINE);
+    EXPECT_EQ(QDspDsLevel(), QDSP_DS_LEVEL_BASELINE);
+    QDspDsForceLevel(QDSP_DS_LEVEL_AVX2 + 1);
+    EXPECT_EQ(QDspDsLevel(), supported);
+    QDspDsForceLevel(-1);
+    EXPECT_EQ(QDspDsLevel(), supported);
+}
+
+// At every level this processor supports.
 TEST(DeltaSigma, EveryKernelMatchesTheOneLaneLoop)
 {
     // A sine that overloads the loop in its middle third, so the stabiliser
@@ -206,9 +221,11 @@ TEST(DeltaSigma, EveryKernelMatchesTheOneLaneLoop)
         {false, false, false, false}, {false, false, true, false}, {true, false, false, false}, {true, false, true, false},
         {true, true, false, false},   {false, true, true, false},  {false, false, false, true}, {true, true, true, true},
     };
+    for (int level = QDSP_DS_LEVEL_BASELINE; level <= QDspDsSupportedLevel(); ++level)
     for (int type = 0; type < 3; ++type)
         for (int rate : kRates)
         {
+            QDspDsForceLevel(level);
             std::vector<double> in = Sine(24000, 0.45, 3000.0, rate);
             for (size_t i = 8000; i < 16000; ++i)
                 in[i] *= 4.0;
@@ -222,7 +239,7 @@ TEST(DeltaSigma, EveryKernelMatchesTheOneLaneLoop)
                 std::vector<uint8_t> expected;
                 ref.Run(in, expected);
                 std::vector<uint8_t> got = Modulate(ds, in, blocks);
-                SCOPED_TRACE(testing::Message() << "type " << type << " rate " << rate << " track " << o.track
+                SCOPED_TRACE(testing::Message() << "level " << level << " type " << type << " rate " << rate << " track " << o.track
                                                 << " stabilize " << o.stabilize << " dither " << o.dither
                                                 << " levels " << o.levels);
                 EXPECT_EQ(got, expected);
@@ -233,6 +250,7 @@ TEST(DeltaSigma, EveryKernelMatchesTheOneLaneLoop)
                 }
             }
         }
+    QDspDsForceLevel(-1);
 }
 
 TEST(DeltaSigma, PacksEarliestBitFirstAndSetBitForPlusOne)

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,7 +60,7 @@ protected:
         SrcFrameLog* log = new SrcFrameLog;
         EXPECT_TRUE(log->Create(parent));
         log->Show();
-        text = wxDynamicCast(log->FindWindow(wxXmlResource::GetXRCID("ID_TEXTCTRL_LOG")), SrcTextCtrlLog);
+        text = dynamic_cast<SrcTextCtrlLog*>(log->FindWindow(wxXmlResource::GetXRCID("ID_TEXTCTRL_LOG")));
         EXPECT_TRUE(text);
         return log;
     }
@@ -197,4 +198,35 @@ TEST_F(LogWindow, UserCloseOnlyHidesIt)
     log->Show();
     ASSERT_TRUE(WaitForText("while hidden"));
     EXPECT_TRUE(text->GetValue().Contains("before the close"));
+}
+
+TEST_F(LogWindow, PanelWithoutTheRedirectingControlIsRefused)
+{
+    // The text control declared without its subclass: a plain text control that would show nothing.
+    wxString xrc;
+    {
+        std::ifstream in(guitest::ResourceFile("log.xrc").utf8_string());
+        std::stringstream s;
+        s << in.rdbuf();
+        xrc = wxString::FromUTF8(s.str().c_str());
+    }
+    ASSERT_TRUE(xrc.Replace(" subclass=\"SrcTextCtrlLog\"", ""));
+    convtest::TempFolder dir("korvane-log-");
+    std::ofstream(dir / "log.xrc") << xrc.utf8_string();
+    ASSERT_TRUE(wxXmlResource::Get()->Unload(guitest::ResourceFile("log.xrc")));
+    ASSERT_TRUE(wxXmlResource::Get()->Load(wxString::FromUTF8((dir / "log.xrc").c_str())));
+
+    std::ostringstream errors;
+    std::cerr.rdbuf(errors.rdbuf());
+    SrcFrameLog* log = new SrcFrameLog;
+    const bool created = log->Create(parent);
+    std::cerr.rdbuf(ownErr);
+    EXPECT_FALSE(created);
+    EXPECT_EQ(std::cout.rdbuf(), ownOut);
+    EXPECT_NE(errors.str().find("The resource \"SRC_LOG_FRAME\" has no SrcTextCtrlLog ID_TEXTCTRL_LOG."),
+              std::string::npos)
+        << errors.str();
+
+    ASSERT_TRUE(wxXmlResource::Get()->Unload(wxString::FromUTF8((dir / "log.xrc").c_str())));
+    ASSERT_TRUE(wxXmlResource::Get()->Load(guitest::ResourceFile("log.xrc")));
 }

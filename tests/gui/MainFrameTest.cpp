@@ -86,8 +86,8 @@ TEST_F(MainFrame, TakesThePanelsSizeAndOpensItsLogWindowBesideIt)
     // The frame bears the panel's id itself, so the panel is looked for among its children.
     wxPanel* panel = nullptr;
     for (wxWindow* child : frame->GetChildren())
-        if (child->GetId() == frame->GetId() && wxDynamicCast(child, wxPanel))
-            panel = wxDynamicCast(child, wxPanel);
+        if (child->GetId() == frame->GetId() && dynamic_cast<wxPanel*>(child))
+            panel = dynamic_cast<wxPanel*>(child);
     ASSERT_TRUE(panel);
     EXPECT_NE(frame->GetClientSize(), wxSize(450, 600));
     EXPECT_EQ(panel->GetSize(), panel->GetBestSize());
@@ -155,7 +155,7 @@ TEST_F(MainFrame, TemplatesFillTheConfigurationsAndABadOneIsDropped)
     // The log window existed already: the error went there and to cerr.log.
     wxWindow* log = wxWindow::FindWindowByName("SRC_LOG_FRAME", frame);
     ASSERT_TRUE(log);
-    wxTextCtrl* text = wxDynamicCast(log->FindWindow(wxXmlResource::GetXRCID("ID_TEXTCTRL_LOG")), wxTextCtrl);
+    wxTextCtrl* text = dynamic_cast<wxTextCtrl*>(log->FindWindow(wxXmlResource::GetXRCID("ID_TEXTCTRL_LOG")));
     ASSERT_TRUE(text);
     ASSERT_TRUE(guitest::WaitFor([&] { return text->GetValue().Contains("Ignored and removed."); }));
     EXPECT_TRUE(
