@@ -2,6 +2,8 @@
 #include <wx/dialog.h>
 #include <wx/string.h>
 
+#include "SrcVersion.h"
+
 // The about box, laid out by the resource "About"; the program fills in only the label of
 // ID_TEXT_VERSION (optional in the resource). Its buttons close it through their standard ids.
 // Built on the stack by the main frame, shown modally and then let go.
@@ -9,7 +11,7 @@ class SrcAboutDlg : public wxDialog
 {
 public:
     // versionText: the version text of the start banners ("01.61-27").
-    SrcAboutDlg(wxWindow* parent, const wxString& versionText);
+    explicit SrcAboutDlg(wxWindow* parent, const wxString& versionText = SrcVersionText());
     ~SrcAboutDlg() override;
 
     // False when the resource did not load; the dialog then has no window.

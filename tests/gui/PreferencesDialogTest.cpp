@@ -77,7 +77,7 @@ protected:
         EmptySettings();
         ASSERT_TRUE(LoadResource("preferences.xrc"));
     }
-    convtest::TempFolder dir{"prefs-"};
+    TempFolder dir{"prefs-"};
     FakeChooser chooser;  // no test leaves a real file dialog waiting
 };
 }  // namespace

@@ -158,7 +158,7 @@ protected:
 
     wxWeakRef<SrcSigGen> dialog;
     std::vector<int> progress;
-    convtest::TempFolder dir{"siggen-dialog-"};
+    TempFolder dir{"siggen-dialog-"};
     // No test leaves a real file dialog or message box waiting.
     FakeChooser chooser;
     UnexpectedDialogGuard guard{nullptr};
