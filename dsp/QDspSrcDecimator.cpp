@@ -79,19 +79,25 @@ void QDspSrcDecimator::FillTile(double* z, uint32_t G, uint64_t first, const dou
     const uint64_t hist = m_taps - M;
     const uint32_t rows = (S - 1) * M + m_taps;
     const double* older = m_history.Data();
-    for (uint32_t i = 0; i < G; ++i)
+    if (first * M < hist)
     {
-        const uint64_t base = (first + (uint64_t)i * S) * M;
-        double* zi = z + i;
-        uint32_t u = 0;
-        for (; u < rows && base + u < hist; ++u)
-            zi[(uint64_t)u * G] = older[base + u];
-        if (u == rows)
-            continue;
-        const double* src = in + (base + u - hist);
-        for (; u < rows; ++u)
-            zi[(uint64_t)u * G] = *src++;
+        // The first tile of a call reaches back into the older samples.
+        for (uint32_t i = 0; i < G; ++i)
+        {
+            const uint64_t base = (first + (uint64_t)i * S) * M;
+            double* zi = z + i;
+            for (uint32_t u = 0; u < rows; ++u)
+                zi[(uint64_t)u * G] = base + u < hist ? older[base + u] : in[base + u - hist];
+        }
+        return;
     }
+    // Row by row, so every row is written whole while the lanes read on in step.
+    const double* src[QDSP_SRC_MAX_LANES];
+    for (uint32_t i = 0; i < G; ++i)
+        src[i] = in + ((first + (uint64_t)i * S) * M - hist);
+    for (uint32_t u = 0; u < rows; ++u, z += G)
+        for (uint32_t i = 0; i < G; ++i)
+            z[i] = src[i][u];
 }
 
 // Outputs from to to - 1, in chunks, each chunk's samples split into M streams
