@@ -72,8 +72,9 @@ void QDspSrcDecimator::Reference(double* out, const double* in, uint32_t inFrame
     }
 }
 
-void QDspSrcDecimator::FillTile(double* z, uint32_t G, uint64_t first, const double* in) const
+void QDspSrcDecimator::FillTile(double* z, uint64_t first, const double* in, const QDspSrcKernels& kernels) const
 {
+    const uint32_t G = kernels.decimateLanes;
     const uint32_t S = m_tileOutputs;
     const uint32_t M = m_down;
     const uint64_t hist = m_taps - M;
@@ -91,13 +92,10 @@ void QDspSrcDecimator::FillTile(double* z, uint32_t G, uint64_t first, const dou
         }
         return;
     }
-    // Row by row, so every row is written whole while the lanes read on in step.
     const double* src[QDSP_SRC_MAX_LANES];
     for (uint32_t i = 0; i < G; ++i)
         src[i] = in + ((first + (uint64_t)i * S) * M - hist);
-    for (uint32_t u = 0; u < rows; ++u, z += G)
-        for (uint32_t i = 0; i < G; ++i)
-            z[i] = src[i][u];
+    kernels.decimateFill(z, src, rows);
 }
 
 // Outputs from to to - 1, in chunks, each chunk's samples split into M streams
@@ -170,7 +168,7 @@ bool QDspSrcDecimator::Fast(double* out, const double* in, uint32_t inFrames, co
         const uint64_t tile = (uint64_t)S * G;
         for (; done + tile <= outFrames; done += (uint32_t)tile)
         {
-            FillTile(m_tile.Data(), G, done, in);
+            FillTile(m_tile.Data(), done, in, kernels);
             const uint32_t r = QDspWrap((uint64_t)m_ringPos + ((uint64_t)done + 1) * M, N);
             kernels.decimateTile(out + done, m_tile.Data(), S, m_coefPair.Channel(0), N, M, r);
         }

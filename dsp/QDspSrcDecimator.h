@@ -34,7 +34,7 @@ public:
 
 private:
     // Sample n of the call's sequence: the N - M older samples, then the input.
-    void FillTile(double* z, uint32_t G, uint64_t first, const double* in) const;
+    void FillTile(double* z, uint64_t first, const double* in, const QDspSrcKernels& kernels) const;
     void Masked(double* out, const double* in, uint32_t from, uint32_t to, const QDspSrcKernels& kernels);
 
     uint32_t m_down = 0;

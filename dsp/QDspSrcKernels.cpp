@@ -1,7 +1,20 @@
 #include "QDspSrcKernels.h"
 
+#include <atomic>
+
+namespace {
+std::atomic<const QDspSrcKernels*> g_override(nullptr);
+}  // namespace
+
+void QDspOverrideSrcKernels(const QDspSrcKernels* kernels)
+{
+    g_override.store(kernels);
+}
+
 const QDspSrcKernels& QDspSrcKernelsFor(QDspCpuLevel level)
 {
+    if (const QDspSrcKernels* kernels = g_override.load())
+        return *kernels;
     if (level > QDspDetectCpuLevel())
         level = QDspDetectCpuLevel();
     if (level >= QDSP_CPU_AVX512)

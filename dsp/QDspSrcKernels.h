@@ -41,6 +41,8 @@ struct QDspSrcKernels
     uint32_t decimateLanes;
     void (*decimateTile)(double* out, const double* z, uint32_t S, const double* h, uint32_t N, uint32_t M,
                          uint32_t ring);
+    // The tile's rows: z[u * decimateLanes + i] = src[i][u], u from 0 to rows - 1.
+    void (*decimateFill)(double* z, const double* const* src, uint32_t rows);
 
     // Decimation, count (at most decimateLanes) consecutive outputs with a
     // split of their own each. streams[m][first + o + i] is sample
@@ -59,6 +61,11 @@ enum { QDSP_SRC_MAX_LANES = 32 };
 // The kernels of a level; a level this build or this processor lacks falls
 // back to the highest one below it that both have.
 const QDspSrcKernels& QDspSrcKernelsFor(QDspCpuLevel level);
+
+// For tests only: stages initialised from now on take this table instead of
+// their level's; nullptr undoes it. Lets the widest kernels' logic be checked,
+// compiled without their instruction set, on a processor that lacks it.
+void QDspOverrideSrcKernels(const QDspSrcKernels* kernels);
 
 // Per level, each defined in its own file.
 extern const QDspSrcKernels QDspSrcKernelsBaseline;

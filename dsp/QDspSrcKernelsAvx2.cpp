@@ -7,5 +7,6 @@
 #include "QDspSrcRationalVector.h"
 
 const QDspSrcKernels QDspSrcKernelsAvx2 = {
-    QDSP_CPU_AVX2, InterpolateVector, RATIONAL_LANES, RationalVector, DECIMATE_LANES, DecimateTileVector, DecimateMaskedVector,
+    QDSP_CPU_AVX2, InterpolateVector, RATIONAL_LANES, RationalVector, DECIMATE_LANES, DecimateTileVector, DecimateFillVector,
+    DecimateMaskedVector,
 };

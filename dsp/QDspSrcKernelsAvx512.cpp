@@ -7,5 +7,6 @@
 #include "QDspSrcRationalVector.h"
 
 const QDspSrcKernels QDspSrcKernelsAvx512 = {
-    QDSP_CPU_AVX512, InterpolateVector, RATIONAL_LANES, RationalVector, DECIMATE_LANES, DecimateTileVector, DecimateMaskedVector,
+    QDSP_CPU_AVX512, InterpolateVector, RATIONAL_LANES, RationalVector, DECIMATE_LANES, DecimateTileVector, DecimateFillVector,
+    DecimateMaskedVector,
 };

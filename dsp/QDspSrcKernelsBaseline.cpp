@@ -7,5 +7,6 @@
 #include "QDspSrcRationalVector.h"
 
 const QDspSrcKernels QDspSrcKernelsBaseline = {
-    QDSP_CPU_BASELINE, InterpolateVector, RATIONAL_LANES, RationalVector, DECIMATE_LANES, DecimateTileVector, DecimateMaskedVector,
+    QDSP_CPU_BASELINE, InterpolateVector, RATIONAL_LANES, RationalVector, DECIMATE_LANES, DecimateTileVector, DecimateFillVector,
+    DecimateMaskedVector,
 };

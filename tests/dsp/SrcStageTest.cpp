@@ -8,10 +8,13 @@
 #include <random>
 
 #include "QDspCpuLevel.h"
+#include "QDspSrcKernels.h"
 #include "QDspSrcStage.h"
 #include "SrcSignals.h"
 
 using namespace srctest;
+
+extern const QDspSrcKernels kSrcKernelsEmulatedAvx512;  // SrcEmulatedKernels.cpp
 
 namespace {
 
@@ -331,17 +334,24 @@ TEST(SrcStage, FastPathsEqualTheReferenceBitForBitWhateverTheBlocks)
 // Every kernel level the processor has against the scalar reference, bit for bit: each kind,
 // with lengths that leave whole decimation tiles and a remainder, tiles of every parity split
 // (N odd and even, N and M with a common factor), K odd and even, and block splits that start
-// calls at awkward ring positions. A level the processor lacks is skipped.
+// calls at awkward ring positions. A level the processor lacks is skipped; the AVX-512 code also
+// runs emulated (compiled for this processor, QDSP_CPU_LEVEL_COUNT here), so its logic is
+// checked everywhere.
 class SrcStageLevel : public testing::TestWithParam<int>
 {
 protected:
-    void TearDown() override { QDspForceCpuLevel(QDspDetectCpuLevel()); }
+    void TearDown() override
+    {
+        QDspOverrideSrcKernels(nullptr);
+        QDspForceCpuLevel(QDspDetectCpuLevel());
+    }
 };
 
 TEST_P(SrcStageLevel, EveryKernelEqualsTheReferenceBitForBit)
 {
-    const QDspCpuLevel level = (QDspCpuLevel)GetParam();
-    if (level > QDspDetectCpuLevel())
+    const bool emulated = GetParam() == QDSP_CPU_LEVEL_COUNT;
+    const QDspCpuLevel level = emulated ? QDSP_CPU_AVX512 : (QDspCpuLevel)GetParam();
+    if (level > QDspDetectCpuLevel() && !emulated)
         GTEST_SKIP() << "this processor has no " << QDspCpuLevelName(level);
     struct Case
     {
@@ -363,6 +373,7 @@ TEST_P(SrcStageLevel, EveryKernelEqualsTheReferenceBitForBit)
         const std::vector<double> x = RandomSignal((size_t)sh.down * c.periods, sh.taps);
         const std::vector<double> ref = RunStage(path, x, {sh.down * c.periods}, true);
         QDspForceCpuLevel(level);
+        QDspOverrideSrcKernels(emulated ? &kSrcKernelsEmulatedAvx512 : nullptr);
         QDspSrcStage probe;
         ASSERT_EQ(0, probe.Init(path));
         EXPECT_EQ(level, probe.GetCpuLevel());
@@ -379,14 +390,19 @@ TEST_P(SrcStageLevel, EveryKernelEqualsTheReferenceBitForBit)
                                          << sh.taps << " first block " << split[0] << ": output " << first
                                          << " differs";
         }
+        QDspOverrideSrcKernels(nullptr);
         QDspForceCpuLevel(QDspDetectCpuLevel());
         unlink(path.c_str());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SrcStageLevel,
-                         testing::Values((int)QDSP_CPU_BASELINE, (int)QDSP_CPU_AVX2, (int)QDSP_CPU_AVX512),
-                         [](const testing::TestParamInfo<int>& info) { return std::string(QDspCpuLevelName(info.param)); });
+                         testing::Values((int)QDSP_CPU_BASELINE, (int)QDSP_CPU_AVX2, (int)QDSP_CPU_AVX512,
+                                         (int)QDSP_CPU_LEVEL_COUNT),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return info.param == QDSP_CPU_LEVEL_COUNT ? std::string("avx512_emulated")
+                                                                       : std::string(QDspCpuLevelName(info.param));
+                         });
 
 TEST(SrcStage, ForcedLevelIsCappedAtTheProcessorsAndNamed)
 {
