@@ -80,7 +80,7 @@ void QDspSrcDecimator::FillTile(double* z, uint64_t first, const double* in, con
     const uint64_t hist = m_taps - M;
     const uint32_t rows = (S - 1) * M + m_taps;
     const double* older = m_history.Data();
-    if (first * M < hist)
+    if (first * M < hist || G != kernels.interleaveLanes)
     {
         // The first tile of a call reaches back into the older samples.
         for (uint32_t i = 0; i < G; ++i)
@@ -95,7 +95,7 @@ void QDspSrcDecimator::FillTile(double* z, uint64_t first, const double* in, con
     const double* src[QDSP_SRC_MAX_LANES];
     for (uint32_t i = 0; i < G; ++i)
         src[i] = in + ((first + (uint64_t)i * S) * M - hist);
-    kernels.decimateFill(z, src, rows);
+    kernels.interleave(z, src, rows);
 }
 
 // Outputs from to to - 1, in chunks, each chunk's samples split into M streams

@@ -13,6 +13,11 @@ struct QDspSrcKernels
 {
     QDspCpuLevel level;
 
+    // z[u * interleaveLanes + i] = src[i][u] for rows u from 0 to rows - 1:
+    // the rational and decimation layouts, which have as many lanes.
+    uint32_t interleaveLanes;
+    void (*interleave)(double* z, const double* const* src, uint32_t rows);
+
     // Interpolation, K even. x[i - a] is the input a samples older than input
     // i, for i from 0 to count - 1 and a from 0 to K - 1 (so x[-(K - 1)] must
     // be readable). coefs[p] is the phase-p set c[0..K-1]; output p of input i
@@ -41,8 +46,6 @@ struct QDspSrcKernels
     uint32_t decimateLanes;
     void (*decimateTile)(double* out, const double* z, uint32_t S, const double* h, uint32_t N, uint32_t M,
                          uint32_t ring);
-    // The tile's rows: z[u * decimateLanes + i] = src[i][u], u from 0 to rows - 1.
-    void (*decimateFill)(double* z, const double* const* src, uint32_t rows);
 
     // Decimation, count (at most decimateLanes) consecutive outputs with a
     // split of their own each. streams[m][first + o + i] is sample

@@ -2,11 +2,15 @@
 // compiled for that level (dsp/CMakeLists.txt).
 #define QDSP_VECTOR_LANES 8
 #include "QDspSrcDecimateVector.h"
+#include "QDspSrcInterleaveVector.h"
 #include "QDspSrcInterpolateVector.h"
 #include "QDspSrcKernels.h"
 #include "QDspSrcRationalVector.h"
 
 const QDspSrcKernels QDspSrcKernelsAvx512 = {
-    QDSP_CPU_AVX512, InterpolateVector, RATIONAL_LANES, RationalVector, DECIMATE_LANES, DecimateTileVector, DecimateFillVector,
-    DecimateMaskedVector,
+    QDSP_CPU_AVX512,
+    INTERLEAVE_LANES, InterleaveVector,
+    InterpolateVector,
+    RATIONAL_LANES, RationalVector,
+    DECIMATE_LANES, DecimateTileVector, DecimateMaskedVector,
 };

@@ -2,11 +2,15 @@
 // compiled for that level (dsp/CMakeLists.txt).
 #define QDSP_VECTOR_LANES 2
 #include "QDspSrcDecimateVector.h"
+#include "QDspSrcInterleaveVector.h"
 #include "QDspSrcInterpolateVector.h"
 #include "QDspSrcKernels.h"
 #include "QDspSrcRationalVector.h"
 
 const QDspSrcKernels QDspSrcKernelsBaseline = {
-    QDSP_CPU_BASELINE, InterpolateVector, RATIONAL_LANES, RationalVector, DECIMATE_LANES, DecimateTileVector, DecimateFillVector,
-    DecimateMaskedVector,
+    QDSP_CPU_BASELINE,
+    INTERLEAVE_LANES, InterleaveVector,
+    InterpolateVector,
+    RATIONAL_LANES, RationalVector,
+    DECIMATE_LANES, DecimateTileVector, DecimateMaskedVector,
 };

@@ -135,25 +135,34 @@ bool QDspSrcRational::Fast(double* out, const double* in, uint32_t inFrames, con
     double* z = m_scratch.Data();
     const uint32_t periods = inFrames / M;
     const uint32_t rows = M + K - 1;
+    const double* src[QDSP_SRC_MAX_LANES];
     for (uint32_t g = 0; g < periods; g += G)
     {
         const uint32_t lanes = periods - g < G ? periods - g : G;
-        for (uint32_t j = 0; j < G; ++j)
+        const int64_t first = (int64_t)g * M - (int64_t)(K - 1);  // lane 0's oldest input
+        if (lanes == G && first >= 0 && G == kernels.interleaveLanes)
         {
-            double* zj = z + j;
-            if (j >= lanes)
-            {
-                for (uint32_t u = 0; u < rows; ++u)
-                    zj[(uint64_t)u * G] = 0.0;
-                continue;
-            }
-            const int64_t base = (int64_t)(g + j) * M - (int64_t)(K - 1);
-            uint32_t u = 0;
-            for (; u < rows && base + u < 0; ++u)
-                zj[(uint64_t)u * G] = hist[base + u + K - 1];
-            for (; u < rows; ++u)
-                zj[(uint64_t)u * G] = in[base + u];
+            for (uint32_t j = 0; j < G; ++j)
+                src[j] = in + first + (int64_t)j * M;
+            kernels.interleave(z, src, rows);
         }
+        else
+            for (uint32_t j = 0; j < G; ++j)
+            {
+                double* zj = z + j;
+                if (j >= lanes)
+                {
+                    for (uint32_t u = 0; u < rows; ++u)
+                        zj[(uint64_t)u * G] = 0.0;
+                    continue;
+                }
+                const int64_t base = first + (int64_t)j * M;
+                uint32_t u = 0;
+                for (; u < rows && base + u < 0; ++u)
+                    zj[(uint64_t)u * G] = hist[base + u + K - 1];
+                for (; u < rows; ++u)
+                    zj[(uint64_t)u * G] = in[base + u];
+            }
         kernels.rational(out + (uint64_t)g * L, z, m_phaseSets.Channels(), m_newestOf.Data(), K, L, lanes);
     }
     m_ringPos = QDspStoreNewestBackwards(ring, m_ringPos, in, inFrames, K);

@@ -1,7 +1,7 @@
 #pragma once
 // The rational kernels' vector form (QDspSrcKernels::rational), for the level
-// that includes it after QDspSrcVector.h: two registers of periods side by
-// side (RATIONAL_LANES), four phases per pass, so eight independent addition
+// that includes it after QDspSrcVector.h: four registers of periods side by
+// side (RATIONAL_LANES), two phases per pass, so eight independent addition
 // chains, each output one running sum in the scalar order.
 #include "QDspSrcVector.h"
 

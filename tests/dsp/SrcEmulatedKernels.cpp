@@ -4,12 +4,16 @@
 // where no AVX-512 unit exists.
 #define QDSP_VECTOR_LANES 8
 #include "QDspSrcDecimateVector.h"
+#include "QDspSrcInterleaveVector.h"
 #include "QDspSrcInterpolateVector.h"
 #include "QDspSrcKernels.h"
 #include "QDspSrcRationalVector.h"
 
 extern const QDspSrcKernels kSrcKernelsEmulatedAvx512;
 const QDspSrcKernels kSrcKernelsEmulatedAvx512 = {
-    QDSP_CPU_AVX512,    InterpolateVector,  RATIONAL_LANES,      RationalVector, DECIMATE_LANES,
-    DecimateTileVector, DecimateFillVector, DecimateMaskedVector,
+    QDSP_CPU_AVX512,
+    INTERLEAVE_LANES, InterleaveVector,
+    InterpolateVector,
+    RATIONAL_LANES, RationalVector,
+    DECIMATE_LANES, DecimateTileVector, DecimateMaskedVector,
 };
