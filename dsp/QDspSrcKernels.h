@@ -48,10 +48,10 @@ struct QDspSrcKernels
                          uint32_t ring);
 
     // Decimation, count (at most decimateLanes) consecutive outputs with a
-    // split of their own each. streams[m][first + o + i] is sample
-    // (o + i) * M + m, so output o takes h[k] times streams[k % M][first + o +
-    // k / M]; streams must be readable decimateLanes entries beyond what the
-    // count needs. wrap[o] is N minus output o's oldest ring position when N is
+    // split of their own each. streams[m][first + i] is sample i * M + m of a
+    // sequence whose output o starts at sample o * M, so output o takes h[k]
+    // times streams[k % M][first + o + k / M]; streams must be readable
+    // decimateLanes entries beyond what the count needs. wrap[o] is N minus output o's oldest ring position when N is
     // odd, N when it is even: term k goes to the first sum when k is even
     // exclusive-or k >= wrap[o].
     void (*decimateMasked)(double* out, double* const* streams, uint32_t first, const double* h, uint32_t N,
