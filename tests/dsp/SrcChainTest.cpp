@@ -106,6 +106,24 @@ TEST_F(SrcChain, ResultCodes)
     EXPECT_EQ(1, src.Init(0, 1, dir + "/nowhere", 4096));
 }
 
+// Every stage and converter result has its own text, the converter's stage codes the stage's plus 6.
+TEST(SrcResults, EveryCodeHasItsText)
+{
+    for (int code = 0; code <= QDSP_SRC_LAST_RESULT; ++code)
+    {
+        EXPECT_STRNE("Unknown result.", QDspSrcResultText(code)) << code;
+        for (int other = 0; other < code; ++other)
+            EXPECT_STRNE(QDspSrcResultText(other), QDspSrcResultText(code)) << other << " " << code;
+    }
+    for (int code = 0; code <= QDSP_STAGE_LAST_RESULT; ++code)
+        EXPECT_EQ(code == 5, std::strcmp("Unknown result.", QDspSrcStageResultText(code)) == 0) << code;
+    EXPECT_STREQ("Unknown result.", QDspSrcResultText(QDSP_SRC_LAST_RESULT + 1));
+    EXPECT_STREQ("Unknown result.", QDspSrcResultText(-1));
+    EXPECT_STREQ("Unknown result.", QDspSrcStageResultText(QDSP_STAGE_LAST_RESULT + 1));
+    EXPECT_EQ(10, QDSP_SRC_STAGE_SHORT_FILE);
+    EXPECT_EQ(16, QDSP_SRC_STAGE_NO_MEMORY);
+}
+
 // The buffer cap refuses no shipped chain, even at the largest block request.
 TEST(SrcShippedChains, FitTheBufferCapAtTheLargestBlock)
 {
