@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "QDspCpuLevel.h"
 #include "QDspInterpolDs.h"
 
 // Samples per second per channel for each loop order and option set at both
@@ -18,7 +19,7 @@ void Modulate(benchmark::State& state)
     // 0 plain, 1 tracking + stabiliser + dither, 2 level history, 3 tracking + stabiliser
     const int options = static_cast<int>(state.range(2));
     const int level = static_cast<int>(state.range(3));
-    if (level > QDspDsSupportedLevel())
+    if (level > QDspDetectCpuLevel())
     {
         state.SkipWithError("level not supported here");
         return;
@@ -28,9 +29,9 @@ void Modulate(benchmark::State& state)
         in[i] = 0.5 * std::sin(2.0 * M_PI * 997.0 * i / rate);
     std::vector<char> out(kBlock / 8);
     QDspInterpolDs ds;
-    QDspDsForceLevel(level);
+    QDspForceCpuLevel(static_cast<QDspCpuLevel>(level));
     const int result = ds.Init(type, rate, options >= 1, options >= 1, options == 1, options == 2, 1.0, 24);
-    QDspDsForceLevel(-1);
+    QDspForceCpuLevel(QDspDetectCpuLevel());
     if (result != 0)
     {
         state.SkipWithError("Init failed");

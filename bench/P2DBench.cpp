@@ -4,7 +4,7 @@
 // at a small one; and 8-channel jobs for the memory a job needs at the default block (the
 // converter's blocks for a DSD target are 8 times the requested frames). Every run is a process
 // of its own, so the wall time includes start-up and "peak_MB" is the largest peak resident set of
-// the runs (getrusage of the child). "level" forces the modulator's instruction-set level (-1:
+// the runs (getrusage of the child). "level" forces the kernels' instruction-set level (-1:
 // the processor's own). "min_s" and "median_s" are over the runs; "x_realtime" is seconds of
 // audio per second of the fastest run, "x_realtime_median" of the median one.
 //
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "QDspCpuLevel.h"
 #include "QDspInterpolDs.h"
 #include "QDspRateIndex.h"
 #include "QDspSrc.h"
@@ -45,11 +46,11 @@ std::string Input(int rate, int channels, double seconds)
 }
 
 // The child's whole life: one conversion with the command line's defaults but the loop type, the
-// modulator at the given instruction-set level (-1: the processor's own).
+// kernels at the given instruction-set level (-1: the processor's own).
 int ConvertInChild(const std::string& input, const std::string& destination, int type, int dsdRate, int block,
                    int level)
 {
-    QDspDsForceLevel(level);
+    QDspForceCpuLevel(level < 0 ? QDspDetectCpuLevel() : static_cast<QDspCpuLevel>(level));
     return bench::ConvertInChild<SrcConfigurationP2D, SrcConversionP2D>(
         Folder(), input, destination, block,
         [&](SrcConfigurationP2D& config)
@@ -183,7 +184,8 @@ BENCHMARK(BM_KorvaneP2D)
     ->Args({0, 2822400, 32896, kRate, 2, 60, -1})
     ->Args({1, 2822400, 32896, kRate, 2, 60, -1})
     ->Args({2, 2822400, 32896, kRate, 2, 60, -1})
-    ->Args({2, 2822400, 32896, kRate, 2, 60, QDSP_DS_LEVEL_BASELINE})
+    ->Args({2, 2822400, 32896, kRate, 2, 60, QDSP_CPU_AVX2})
+    ->Args({2, 2822400, 32896, kRate, 2, 60, QDSP_CPU_BASELINE})
     ->Args({2, 5644800, 32896, kRate, 2, 60, -1})
     ->Args({2, 2822400, 4096, kRate, 2, 60, -1})
     ->Args({1, 2822400, 32896, 48000, 8, 20, -1})

@@ -1,9 +1,9 @@
 #include "QDspInterpolDs.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
 
+#include "QDspCpuLevel.h"
 #include "QDspLogMessage.h"
 #include "QDspRandomSeed.h"
 
@@ -73,35 +73,6 @@ inline float UnitFromSeed(uint32_t seed)
     std::memcpy(&r, &bits, sizeof r);
     return r;
 }
-}
-
-namespace {
-std::atomic<int> g_forcedLevel{-1};
-}
-
-int QDspDsSupportedLevel()
-{
-    static const int level = [] {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") ? QDSP_DS_LEVEL_AVX2 : QDSP_DS_LEVEL_BASELINE;
-#else
-        return QDSP_DS_LEVEL_BASELINE;
-#endif
-    }();
-    return level;
-}
-
-int QDspDsLevel()
-{
-    const int forced = g_forcedLevel.load();
-    const int supported = QDspDsSupportedLevel();
-    return forced >= 0 && forced < supported ? forced : supported;
-}
-
-void QDspDsForceLevel(int level)
-{
-    g_forcedLevel.store(level);
 }
 
 QDspInterpolDs::QDspInterpolDs() {}
@@ -187,7 +158,9 @@ int QDspInterpolDs::Init(int type, int rate, bool track, bool stabilize, bool di
 
     if (m_stabilize)
         m_track = true;
-    const bool avx2 = QDspDsLevel() >= QDSP_DS_LEVEL_AVX2;
+    // Every level runs the same 128-bit lane pairs in the same order, so the bits never depend
+    // on it; from AVX2 on the VEX encoding's three-operand forms shorten the loop.
+    const bool avx2 = QDspGetCpuLevel() >= QDSP_CPU_AVX2;
     switch (n)
     {
     case 6: m_kernel = avx2 ? ChooseKernel<6, true>() : ChooseKernel<6, false>(); break;

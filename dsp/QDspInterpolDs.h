@@ -15,22 +15,6 @@ enum QDspDsResult
     QDSP_DS_NO_MEMORY = 4,     // the loop arrays could not be allocated
 };
 
-// Instruction-set levels of the modulator's loops. Every level runs the same 128-bit lane
-// pairs with the same operations in the same order, so the bits never depend on the level;
-// the AVX2 level is the VEX encoding, whose three-operand forms shorten the loop.
-enum
-{
-    QDSP_DS_LEVEL_BASELINE = 0, // x86-64 (SSE2)
-    QDSP_DS_LEVEL_AVX2 = 1
-};
-// The highest level this processor runs, detected once.
-int QDspDsSupportedLevel();
-// The level that Init gives the loops it chooses: the supported one unless a lower one is forced.
-int QDspDsLevel();
-// Internal, for tests and benchmarks: forces level (never above the supported one) for the
-// modulators initialised afterwards; -1 goes back to the detected level.
-void QDspDsForceLevel(int level);
-
 // Single-bit delta-sigma modulator for one channel at a DSD rate. The loop
 // filter has order 6, 8 or 10 (type 0, 1, 2): integrator pairs with resonator
 // feedback, the input fed in and the output bit fed back at every integrator.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "QDspDsStatus.h"
+#include "QDspCpuLevel.h"
 #include "QDspInterpolDs.h"
 
 namespace {
@@ -197,20 +198,6 @@ TEST(DeltaSigmaInit, FailedInitLeavesARunningModulatorAlone)
     EXPECT_EQ(a, b);
 }
 
-TEST(DeltaSigma, LevelsCanBeForcedDownOnly)
-{
-    const int supported = QDspDsSupportedLevel();
-    EXPECT_GE(supported, QDSP_DS_LEVEL_BASELINE);
-    EXPECT_LE(supported, QDSP_DS_LEVEL_AVX2);
-    EXPECT_EQ(QDspDsLevel(), supported);
-    QDspDsForceLevel(QDSP_DS_LEVEL_BASELINE);
-    EXPECT_EQ(QDspDsLevel(), QDSP_DS_LEVEL_BASELINE);
-    QDspDsForceLevel(QDSP_DS_LEVEL_AVX2 + 1);
-    EXPECT_EQ(QDspDsLevel(), supported);
-    QDspDsForceLevel(-1);
-    EXPECT_EQ(QDspDsLevel(), supported);
-}
-
 // At every level this processor supports.
 TEST(DeltaSigma, EveryKernelMatchesTheOneLaneLoop)
 {
@@ -221,11 +208,11 @@ TEST(DeltaSigma, EveryKernelMatchesTheOneLaneLoop)
         {false, false, false, false}, {false, false, true, false}, {true, false, false, false}, {true, false, true, false},
         {true, true, false, false},   {false, true, true, false},  {false, false, false, true}, {true, true, true, true},
     };
-    for (int level = QDSP_DS_LEVEL_BASELINE; level <= QDspDsSupportedLevel(); ++level)
+    for (int level = QDSP_CPU_BASELINE; level <= QDspDetectCpuLevel(); ++level)
     for (int type = 0; type < 3; ++type)
         for (int rate : kRates)
         {
-            QDspDsForceLevel(level);
+            QDspForceCpuLevel(static_cast<QDspCpuLevel>(level));
             std::vector<double> in = Sine(24000, 0.45, 3000.0, rate);
             for (size_t i = 8000; i < 16000; ++i)
                 in[i] *= 4.0;
@@ -250,7 +237,7 @@ TEST(DeltaSigma, EveryKernelMatchesTheOneLaneLoop)
                 }
             }
         }
-    QDspDsForceLevel(-1);
+    QDspForceCpuLevel(QDspDetectCpuLevel());
 }
 
 TEST(DeltaSigma, PacksEarliestBitFirstAndSetBitForPlusOne)
