@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include "../fuzz/SrcFileFuzzInput.h"
+#include "CorpusFiles.h"
 #include "ModeTestSupport.h"
 #include "SrcLogMessage.h"
 
@@ -14,14 +13,7 @@ const std::string kCorpus = KORVANE_TEST_SOURCE_DIR "/fuzz/corpus/srcfile/";
 TEST(SrcFileFuzzCorpus, EverySeedAndEveryPrefixKeepsTheInvariants)
 {
     SetVerbosity(0);
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(kCorpus.c_str()))
-    {
-        while (dirent* e = readdir(dir))
-            if (e->d_name[0] != '.')
-                names.push_back(e->d_name);
-        closedir(dir);
-    }
+    const std::vector<std::string> names = CorpusFiles(kCorpus);
     ASSERT_GE(names.size(), 4u);
     for (const std::string& name : names)
     {

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include "../fuzz/DsdiffFuzzInput.h"
+#include "CorpusFiles.h"
 #include "DffTestSupport.h"
 #include "QDspAbsoluteStartTimeChunk.h"
 #include "QDspChannelsChunk.h"
@@ -18,20 +17,6 @@ namespace
 {
 const std::string kCorpus = KORVANE_TEST_SOURCE_DIR "/fuzz/corpus/dsdiff/";
 
-std::vector<std::string> CorpusFiles()
-{
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(kCorpus.c_str()))
-    {
-        while (dirent* e = readdir(dir))
-            if (e->d_name[0] != '.')
-                names.push_back(e->d_name);
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 int Fuzz(const std::string& bytes)
 {
     return korvane_fuzz::FuzzDsdiffBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
@@ -42,7 +27,7 @@ int Fuzz(const std::string& bytes)
 // of it and every seed with one byte set to 0xFF.
 TEST(DffFuzzCorpus, SeedsPrefixesAndDamagedBytes)
 {
-    const std::vector<std::string> names = CorpusFiles();
+    const std::vector<std::string> names = CorpusFiles(kCorpus);
     ASSERT_GE(names.size(), 4u) << kCorpus;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();

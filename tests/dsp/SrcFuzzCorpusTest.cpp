@@ -2,30 +2,15 @@
 // it and every seed with one byte set to 0xFF go through the fuzz bodies.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <algorithm>
 
 #include "../fuzz/SrcFuzzInput.h"
+#include "CorpusFiles.h"
 #include "DffTestSupport.h"
 
 namespace {
 
 const std::string kCorpus = KORVANE_TEST_SOURCE_DIR "/fuzz/corpus/";
-
-std::vector<std::string> CorpusFiles(const std::string& dir)
-{
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str()))
-    {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.')
-                names.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 const uint8_t* Bytes(const std::string& s)
 {

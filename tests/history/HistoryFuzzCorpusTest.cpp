@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include "../fuzz/MlhFuzzInput.h"
+#include "CorpusFiles.h"
 #include "HistoryTestSupport.h"
 
 namespace
@@ -12,14 +11,7 @@ const std::string kCorpus = KORVANE_TEST_SOURCE_DIR "/fuzz/corpus/mlh/";
 
 TEST(HistoryFuzzCorpus, EverySeedAndEveryPrefixKeepsTheInvariants)
 {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(kCorpus.c_str()))
-    {
-        while (dirent* e = readdir(dir))
-            if (e->d_name[0] != '.')
-                names.push_back(e->d_name);
-        closedir(dir);
-    }
+    const std::vector<std::string> names = CorpusFiles(kCorpus);
     ASSERT_GE(names.size(), 4u);
     for (const std::string& name : names)
     {
