@@ -60,6 +60,16 @@ wxBEGIN_EVENT_TABLE(SrcFrameLog, wxFrame) EVT_CLOSE(SrcFrameLog::OnClose) wxEND_
     }
 } // namespace
 
+wxColour SrcFrameLog::ReadColour(const wxString& key, const wxString& fallback)
+{
+    wxString text = fallback;
+    ThePreferences().Read(key, &text);
+    wxColour colour;
+    if (!colour.Set(text))
+        colour.Set(fallback);
+    return colour;
+}
+
 wxString SrcFrameLog::Banner(const wxDateTime& launched)
 {
     // "wxGTK" and the like, without the "wx".
@@ -102,11 +112,8 @@ bool SrcFrameLog::Create(wxWindow* parent)
 
     text->SetFont(wxFont(FONT_POINTS, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
                          "Bitstream Vera Sans Mono"));
-    wxString back = DEFAULT_BACK, fore = DEFAULT_TEXT;
-    ThePreferences().Read("/Settings/ColorBack", &back);
-    ThePreferences().Read("/Settings/ColorText", &fore);
-    text->SetBackgroundColour(wxColour(back));
-    text->SetForegroundColour(wxColour(fore));
+    text->SetBackgroundColour(ReadColour("/Settings/ColorBack", DEFAULT_BACK));
+    text->SetForegroundColour(ReadColour("/Settings/ColorText", DEFAULT_TEXT));
 
     // Straight to the stream, past the logger: no time stamps, and no verbosity hides it.
     // The converted text lives in the string, so the string must outlive the write.

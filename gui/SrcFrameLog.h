@@ -28,6 +28,9 @@ public:
     // The user's close hides the window; a close that cannot be vetoed only stores its place.
     void OnClose(wxCloseEvent& event);
 
+    // The colour stored under key; fallback when the key is missing or its text does not parse.
+    static wxColour ReadColour(const wxString& key, const wxString& fallback);
+
     // The start banner, its lines ending with line feeds; launched is the time of the last line.
     static wxString Banner(const wxDateTime& launched);
 

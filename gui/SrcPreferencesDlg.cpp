@@ -129,8 +129,8 @@ SrcPreferencesDlg::SrcPreferencesDlg(wxWindow* parent)
     if (!loaded)
         return;
 
-    background->SetColour(ReadColour(kBackgroundKey, SrcFrameLog::DEFAULT_BACK));
-    text->SetColour(ReadColour(kTextKey, SrcFrameLog::DEFAULT_TEXT));
+    background->SetColour(SrcFrameLog::ReadColour(kBackgroundKey, SrcFrameLog::DEFAULT_BACK));
+    text->SetColour(SrcFrameLog::ReadColour(kTextKey, SrcFrameLog::DEFAULT_TEXT));
 
     templateCtrlP2P->ChangeValue(CheckedTemplatePathP2P(TemplateKey(P2P)));
     templateCtrlP2D->ChangeValue(CheckedTemplatePathP2D(TemplateKey(P2D)));
@@ -169,16 +169,6 @@ int SrcPreferencesDlg::ShowModal()
 int SrcPreferencesDlg::ShownBlockSize(const wxString& module)
 {
     return SrcSimpleConversion::ReadBlockSize(module);
-}
-
-wxColour SrcPreferencesDlg::ReadColour(const wxString& key, const wxString& fallback)
-{
-    wxString text = fallback;
-    ThePreferences().Read(key, &text);
-    wxColour colour;
-    if (!colour.Set(text))
-        colour.Set(fallback);
-    return colour;
 }
 
 wxString SrcPreferencesDlg::ColourText(const wxColour& colour)

@@ -27,8 +27,7 @@ public:
     // The block size a slider starts at: what a conversion of the mode ("P2P", "P2D", "D2P")
     // takes from the settings now.
     static int ShownBlockSize(const wxString& module);
-    // The colour text stored under key; fallback (a colour text) when it is missing or not a colour.
-    static wxColour ReadColour(const wxString& key, const wxString& fallback);
+
     // The toolkit's name for the colour when it has one, else "rgb(r, g, b)".
     static wxString ColourText(const wxColour& colour);
 

@@ -13,6 +13,7 @@
 #include "SrcConfigurationD2P.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConfigurationP2P.h"
+#include "SrcFrameLog.h"
 #include "SrcPreferencesDlg.h"
 #include "SrcSimpleConversion.h"
 
@@ -306,7 +307,7 @@ TEST_F(PreferencesDialog, ColoursAreStoredAndAppliedToTheLogAtOnce)
 {
     ThePreferences().Write("/Settings/ColorBack", wxString("no colour"));
     ThePreferences().Write("/Settings/ColorText", wxString("#102030"));
-    EXPECT_EQ(SrcPreferencesDlg::ReadColour("/Settings/ColorBack", "#000000"), wxColour(0, 0, 0));
+    EXPECT_EQ(SrcFrameLog::ReadColour("/Settings/ColorBack", "#000000"), wxColour(0, 0, 0));
     EXPECT_EQ(SrcPreferencesDlg::ColourText(wxColour(255, 0, 0)), "red");
     EXPECT_EQ(SrcPreferencesDlg::ColourText(wxColour(1, 2, 3)), "rgb(1, 2, 3)");
 
@@ -343,7 +344,7 @@ TEST_F(PreferencesDialog, ColoursAreStoredAndAppliedToTheLogAtOnce)
     EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_TRUE(guitest::SaveScreenshot(log, "preferences-log-colours"));
     EXPECT_EQ(Text("/Settings/ColorBack"), "blue") << "Cancel keeps a colour change";
-    EXPECT_EQ(SrcPreferencesDlg::ReadColour("/Settings/ColorText", "#BCBA5F"), wxColour(200, 201, 202));
+    EXPECT_EQ(SrcFrameLog::ReadColour("/Settings/ColorText", "#BCBA5F"), wxColour(200, 201, 202));
     log->Destroy();
     guitest::Pump();
 }
