@@ -266,8 +266,12 @@ TEST_F(MainFrameWindow, ViewShowsTheLogAndTheHistoryWindow)
     ASSERT_TRUE(guitest::WaitFor([&] { return log->IsShown(); }));
     ASSERT_TRUE(Choose(frame, "ID_VIEW_LOG"));
     EXPECT_FALSE(log->IsShown());
-    ASSERT_TRUE(Choose(frame, "ID_VIEW_LOG"));
-    EXPECT_TRUE(log->IsShown());
+    // Its shortcut from the main window brings it back.
+    guitest::Settle(frame);
+    ASSERT_TRUE(guitest::FocusOn(Control<wxButton>(frame, "ID_BUTTON_EDITCONFIG")));
+    wxUIActionSimulator sim;
+    sim.Char('l', wxMOD_CONTROL);
+    EXPECT_TRUE(guitest::WaitFor([&] { return log->IsShown(); }, 10000));
 
     // Without a history window in the program the command says so.
     SrcModulationHistoryLink::Factory installed = SrcModulationHistoryLink::WindowFactory();
