@@ -1,45 +1,108 @@
 #include "SrcMainFrame.h"
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/gauge.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
+#include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/utils.h>
 
+#include "SrcConversionBase.h"
+#include "SrcFileDropTarget.h"
 #include "SrcFrameLog.h"
 #include "SrcLogMessage.h"
+#include "SrcModulationHistoryLink.h"
+#include "SrcPathNames.h"
 #include "SrcPreferences.h"
 #include "SrcProgramIcons.h"
 #include "SrcUserDataDir.h"
 #include "SrcWindowPosition.h"
 #include "SrcXrc.h"
 
-wxBEGIN_EVENT_TABLE(SrcMainFrame, wxFrame) EVT_CLOSE(SrcMainFrame::OnClose) wxEND_EVENT_TABLE()
+// clang-format off
+wxBEGIN_EVENT_TABLE(SrcMainFrame, wxFrame)
+    EVT_CLOSE(SrcMainFrame::OnClose)
+    EVT_MENU(XRCID("ID_FILE_OPEN"), SrcMainFrame::OnFileOpen)
+    EVT_MENU(XRCID("ID_FILE_SAVE"), SrcMainFrame::OnFileSave)
+    EVT_MENU(XRCID("ID_FILE_SAVE_AS"), SrcMainFrame::OnFileSaveAs)
+    EVT_MENU(XRCID("wxID_EXIT"), SrcMainFrame::OnExit)
+    EVT_MENU(XRCID("ID_MENU_LOAD_BLANK_CONF"), SrcMainFrame::OnLoadBlankConfiguration)
+    EVT_MENU(XRCID("ID_EDIT_CONFIG"), SrcMainFrame::OnEditConfiguration)
+    EVT_MENU(XRCID("ID_EDIT_PREFS"), SrcMainFrame::OnPreferences)
+    EVT_MENU(XRCID("ID_SET_P2P"), SrcMainFrame::OnSetMode)
+    EVT_MENU(XRCID("ID_SET_P2D"), SrcMainFrame::OnSetMode)
+    EVT_MENU(XRCID("ID_SET_D2P"), SrcMainFrame::OnSetMode)
+    EVT_MENU(XRCID("ID_VIEW_HIST"), SrcMainFrame::OnViewHistory)
+    EVT_MENU(XRCID("ID_VIEW_LOG"), SrcMainFrame::OnViewLog)
+    EVT_MENU(XRCID("ID_PROC_CONV"), SrcMainFrame::OnConvert)
+    EVT_MENU(XRCID("ID_PROC_PAUSE"), SrcMainFrame::OnConvert)
+    EVT_MENU(XRCID("ID_PROC_ABORT"), SrcMainFrame::OnAbort)
+    EVT_MENU(XRCID("ID_TOOLS_SIGGEN"), SrcMainFrame::OnSignalGenerator)
+    EVT_MENU(wxID_HELP, SrcMainFrame::OnHelp)
+    EVT_MENU(XRCID("wxID_HELP"), SrcMainFrame::OnHelp)
+    EVT_MENU(wxID_ABOUT, SrcMainFrame::OnAbout)
+    EVT_MENU(XRCID("wxID_ABOUT"), SrcMainFrame::OnAbout)
+    EVT_BUTTON(XRCID("ID_BUTTON_EDITCONFIG"), SrcMainFrame::OnEditConfiguration)
+    EVT_BUTTON(XRCID("ID_BUTTON_CONVERT"), SrcMainFrame::OnConvert)
+    EVT_BUTTON(XRCID("ID_BUTTON_ABORT"), SrcMainFrame::OnAbort)
+    EVT_RADIOBUTTON(XRCID("ID_RADIO_P2P"), SrcMainFrame::OnSetMode)
+    EVT_RADIOBUTTON(XRCID("ID_RADIO_P2D"), SrcMainFrame::OnSetMode)
+    EVT_RADIOBUTTON(XRCID("ID_RADIO_D2P"), SrcMainFrame::OnSetMode)
+    EVT_CHECKBOX(XRCID("ID_CHECK_SUPER_BATCH"), SrcMainFrame::OnSuperBatchCheck)
+    wx__DECLARE_EVT1(SrcEvtAllJobsDone, wxID_ANY, wxThreadEventHandler(SrcMainFrame::OnAllJobsDone))
+    wx__DECLARE_EVT1(SrcEvtJobDone, wxID_ANY, wxThreadEventHandler(SrcMainFrame::OnJobDone))
+    EVT_TIMER(SrcMainFrame::PROGRESS_TIMER_ID, SrcMainFrame::OnTimer)
+    // A button with a standard OK or Cancel id anywhere in the panel ends the program.
+    EVT_BUTTON(wxID_OK, SrcMainFrame::OnExit)
+    EVT_BUTTON(wxID_CANCEL, SrcMainFrame::OnExit)
+    EVT_MENU_RANGE(SrcRecentConfigurations::FIRST_MENU_ID, SrcMainFrame::LAST_RECENT_MENU_ID, SrcMainFrame::OnRecent)
+    EVT_UPDATE_UI(XRCID("KorvanePanel"), SrcMainFrame::OnUpdateUI)
+wxEND_EVENT_TABLE()
+// clang-format on
 
-    namespace
+namespace
 {
-    const char* const PANEL = "KorvanePanel";
-    const char* const MENU = "KorvaneMainMenu";
+const char* const PANEL = "KorvanePanel";
+const char* const MENU = "KorvaneMainMenu";
+const char* const CONF_WILDCARD = "Korvane Configurations (*.src)|*.src;";
+const char* const LAST_DIR_KEY = "/LastDirs/ConfFile";
 
-    template <class T> void LoadTemplate(T & configuration, const wxString& key)
+// The buttons and radio buttons of the panel and the menu items that the update-UI pass sets.
+const char* const PASS_BUTTONS[] = {"ID_BUTTON_EDITCONFIG", "ID_BUTTON_CONVERT", "ID_BUTTON_ABORT"};
+const char* const PASS_RADIOS[] = {"ID_RADIO_P2P", "ID_RADIO_P2D", "ID_RADIO_D2P"};
+const char* const PASS_MODE_ITEMS[] = {"ID_SET_P2P", "ID_SET_P2D", "ID_SET_D2P"};
+const char* const PASS_MENU_ITEMS[] = {"ID_PROC_CONV", "ID_PROC_PAUSE", "ID_PROC_ABORT",
+                                       "ID_EDIT_CONFIG", "ID_FILE_OPEN", "ID_MENU_RECENT"};
+
+// A command whose window is built by a later part of the program: the user learns why nothing
+// opens.
+void LogNotAvailable(const wxString& what)
+{
+    SrcLogMessage(what + " is not available in this build.", SRC_LOG_WARNING);
+}
+
+template <class T> void LoadTemplate(T& configuration, const wxString& key)
+{
+    wxString path;
+    if (!ThePreferences().Read(key, &path) || path.empty())
+        return;
+    T loaded;
+    if (loaded.LoadFromFile(path) == ConfigNoError)
     {
-        wxString path;
-        if (!ThePreferences().Read(key, &path) || path.empty())
-            return;
-        T loaded;
-        if (loaded.LoadFromFile(path) == ConfigNoError)
-        {
-            configuration = loaded;
-            // Save must ask for a file of its own rather than overwrite the template.
-            configuration.m_fileName = wxFileName();
-            return;
-        }
-        ThePreferences().Write(key, wxString());
-        SrcLogMessage("Invalid template \"" + path + "\". Ignored and removed.", SRC_LOG_ERROR);
+        configuration = loaded;
+        // Save must ask for a file of its own rather than overwrite the template.
+        configuration.m_fileName = wxFileName();
+        return;
     }
+    ThePreferences().Write(key, wxString());
+    SrcLogMessage("Invalid template \"" + path + "\". Ignored and removed.", SRC_LOG_ERROR);
+}
 } // namespace
 
 void LoadTemplateP2P(SrcConfigurationP2P& configuration, const wxString& key)
@@ -55,6 +118,27 @@ void LoadTemplateP2D(SrcConfigurationP2D& configuration, const wxString& key)
 void LoadTemplateD2P(SrcConfigurationD2P& configuration, const wxString& key)
 {
     LoadTemplate(configuration, key);
+}
+
+SrcMainFrame::FileChooser& SrcMainFrame::ConfigurationFileChooser()
+{
+    static FileChooser chooser = [](wxWindow* parent, bool save, const wxString& title, const wxString& folder,
+                                    wxString* path)
+    {
+        wxFileDialog dialog(parent, title, folder, wxEmptyString, CONF_WILDCARD,
+                            save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN);
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+        *path = dialog.GetPath();
+        return true;
+    };
+    return chooser;
+}
+
+SrcMainFrame::ManualLauncher& SrcMainFrame::ManualViewer()
+{
+    static ManualLauncher launcher = [](const wxString& path) { return wxLaunchDefaultApplication(path); };
+    return launcher;
 }
 
 SrcMainFrame::SrcMainFrame(const wxString& title, const wxPoint& position, const wxSize& size)
@@ -96,8 +180,8 @@ SrcMainFrame::SrcMainFrame(const wxString& title, const wxPoint& position, const
     dataProcessedLabel = SrcXrc::Find<wxStaticText>(panel, "ID_TEXT_DATA_PROCESSED", PANEL);
     dataRemainingLabel = SrcXrc::Find<wxStaticText>(panel, "ID_TEXT_DATA_REMAINING", PANEL);
     progressGauge = SrcXrc::Find<wxGauge>(panel, "ID_GAUGE_PROGRESS", PANEL);
-    complete = complete && superBatchCheck && elapsedTimeLabel && remainingTimeLabel && speedLabel &&
-               dataProcessedLabel && dataRemainingLabel && progressGauge;
+    complete = CheckPassControls(panel) && complete && superBatchCheck && elapsedTimeLabel && remainingTimeLabel &&
+               speedLabel && dataProcessedLabel && dataRemainingLabel && progressGauge;
     if (progressGauge)
         progressGauge->SetRange(GAUGE_RANGE);
 
@@ -116,6 +200,8 @@ SrcMainFrame::SrcMainFrame(const wxString& title, const wxPoint& position, const
     LoadTemplateP2P(configP2P, "/Settings/TemplateP2P");
     LoadTemplateP2D(configP2D, "/Settings/TemplateP2D");
     LoadTemplateD2P(configD2P, "/Settings/TemplateD2P");
+    UpdateRecentMenu();
+    SetDropTarget(new SrcFileDropTarget(this));
 
     for (int m = P2P; m <= D2P; ++m)
         configValid[m] = configModified[m] = false;
@@ -124,6 +210,12 @@ SrcMainFrame::SrcMainFrame(const wxString& title, const wxPoint& position, const
     closeRequested = false;
     historyWindow = nullptr;
     SetMode(P2P);
+
+    // Update-UI events go only to windows that ask for them, at most every 200 ms.
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
+    wxUpdateUIEvent::SetUpdateInterval(200);
+    UpdateWindowUI();
 }
 
 SrcMainFrame::~SrcMainFrame()
@@ -131,10 +223,159 @@ SrcMainFrame::~SrcMainFrame()
     progressTimer.Stop();
 }
 
+bool SrcMainFrame::CheckPassControls(wxWindow* panel)
+{
+    bool found = true;
+    for (const char* id : PASS_BUTTONS)
+        found = SrcXrc::Find<wxButton>(panel, id, PANEL) && found;
+    for (const char* id : PASS_RADIOS)
+        found = SrcXrc::Find<wxRadioButton>(panel, id, PANEL) && found;
+    if (!menuBar)
+        return false;
+    const auto checkItem = [&](const char* id)
+    {
+        if (MenuItem(id))
+            return true;
+        SrcXrc::LogMissingControl(id, MENU, "wxMenuItem");
+        return false;
+    };
+    for (const char* id : PASS_MODE_ITEMS)
+        found = checkItem(id) && found;
+    for (const char* id : PASS_MENU_ITEMS)
+        found = checkItem(id) && found;
+    wxMenuItem* recent = MenuItem("ID_MENU_RECENT");
+    if (recent && !recent->GetSubMenu())
+    {
+        SrcLogMessage("The resource \"" + wxString(MENU) + "\" has no submenu ID_MENU_RECENT. Please check your "
+                      "installation.",
+                      SRC_LOG_ERROR);
+        found = false;
+    }
+    return found;
+}
+
+wxWindow* SrcMainFrame::PanelControl(const char* id) const
+{
+    return FindWindow(wxXmlResource::GetXRCID(id));
+}
+
+wxMenuItem* SrcMainFrame::MenuItem(const char* id) const
+{
+    return menuBar ? menuBar->FindItem(wxXmlResource::GetXRCID(id)) : nullptr;
+}
+
+SrcMainFrameState SrcMainFrame::DisplayState() const
+{
+    SrcMainFrameState s;
+    s.conversion = conversion != nullptr;
+    s.abortRequested = abortRequested;
+    s.paused = conversion && !abortRequested && conversion->IsPaused();
+    s.superBatch = superBatchCheck && superBatchCheck->GetValue();
+    s.mode = mode;
+    if (mode >= P2P && mode <= D2P)
+    {
+        s.valid = configValid[mode];
+        const wxFileName& file = configurations[mode]->m_fileName;
+        if (file.IsOk())
+            s.configName = file.GetName();
+    }
+    return s;
+}
+
+void SrcMainFrame::OnUpdateUI(wxUpdateUIEvent&)
+{
+    const SrcMainFrameDisplay d = SrcMainFrameDisplay::Of(DisplayState());
+    // Looked up afresh on every pass; construction has logged whatever is missing.
+    const auto enableControl = [this](const char* id, bool enabled)
+    {
+        if (wxWindow* w = PanelControl(id))
+            w->Enable(enabled);
+    };
+    const auto enableItem = [this](const char* id, bool enabled)
+    {
+        if (wxMenuItem* item = MenuItem(id))
+            item->Enable(enabled);
+    };
+    enableControl("ID_BUTTON_EDITCONFIG", d.editButton);
+    enableControl("ID_BUTTON_CONVERT", d.convertButton);
+    if (wxButton* convert = dynamic_cast<wxButton*>(PanelControl("ID_BUTTON_CONVERT")))
+        if (convert->GetLabelText() != d.convertLabel)
+            convert->SetLabel(d.convertLabel);
+    enableControl("ID_BUTTON_ABORT", d.abortButton);
+    enableItem("ID_EDIT_CONFIG", d.editMenu);
+    enableItem("ID_FILE_OPEN", d.openMenu);
+    enableItem("ID_MENU_RECENT", d.recentMenu);
+    enableItem("ID_PROC_CONV", d.convertMenu);
+    enableItem("ID_PROC_PAUSE", d.pauseMenu);
+    enableItem("ID_PROC_ABORT", d.abortMenu);
+    if (superBatchCheck)
+        superBatchCheck->Enable(d.superBatchCheck);
+    for (const char* id : PASS_RADIOS)
+        enableControl(id, d.modeRadios);
+    for (const char* id : PASS_MODE_ITEMS)
+        enableItem(id, d.modeMenus);
+
+    for (const char* id : PASS_MODE_ITEMS)
+        if (wxMenuItem* item = MenuItem(id))
+            item->Check(false);
+    if (d.selectedMode >= 0)
+    {
+        wxRadioButton* radio = dynamic_cast<wxRadioButton*>(PanelControl(PASS_RADIOS[d.selectedMode]));
+        if (radio && !radio->GetValue())
+            radio->SetValue(true);
+        if (wxMenuItem* item = MenuItem(PASS_MODE_ITEMS[d.selectedMode]))
+            item->Check(true);
+    }
+    if (GetTitle() != d.title)
+        SetTitle(d.title);
+}
+
+void SrcMainFrame::OnSuperBatchCheck(wxCommandEvent&)
+{
+    UpdateWindowUI();
+}
+
 void SrcMainFrame::SetMode(ConversionMode m)
 {
     mode = m;
-    configValid[m] = configurations[m]->Check(false) == ConfigNoError;
+    if (m >= P2P && m <= D2P)
+        configValid[m] = configurations[m]->Check(false) == ConfigNoError;
+    UpdateWindowUI();
+}
+
+void SrcMainFrame::OnSetMode(wxCommandEvent& event)
+{
+    const char* const ids[] = {"ID_SET_P2P", "ID_SET_P2D", "ID_SET_D2P", "ID_RADIO_P2P", "ID_RADIO_P2D", "ID_RADIO_D2P"};
+    for (int i = 0; i < 6; ++i)
+        if (event.GetId() == wxXmlResource::GetXRCID(ids[i]))
+        {
+            SetMode(static_cast<ConversionMode>(i % 3));
+            return;
+        }
+}
+
+bool SrcMainFrame::ChooseConfigurationFile(bool save, wxString* path)
+{
+    wxString folder;
+    ThePreferences().Read(LAST_DIR_KEY, &folder);
+    const FileChooser& choose = ConfigurationFileChooser();
+    if (!choose || !choose(this, save, save ? "Save Configuration As" : "Load Configuration", folder, path))
+        return false;
+    // Kept whether loading or saving then succeeds or not.
+    ThePreferences().Write(LAST_DIR_KEY, wxFileName(*path).GetPath());
+    return true;
+}
+
+void SrcMainFrame::OnFileOpen(wxCommandEvent&)
+{
+    wxString path;
+    if (!ChooseConfigurationFile(false, &path))
+        return;
+    if (LoadConfigurationFile(wxFileName(path)))
+    {
+        AddRecentConfiguration(path);
+        UpdateWindowUI();
+    }
 }
 
 bool SrcMainFrame::LoadConfigurationFile(const wxFileName& file)
@@ -166,7 +407,207 @@ bool SrcMainFrame::LoadConfigurationFile(const wxFileName& file)
         SrcLogMessage("Configuration doesn't seem to be valid for a conversion. Please review it in the configuration "
                       "editor.",
                       SRC_LOG_WARNING);
+    AddRecentConfiguration(path);
     return true;
+}
+
+bool SrcMainFrame::SaveConfiguration(const wxString& path, const wxString& shownPath)
+{
+    SrcConfiguration* configuration = configurations[mode];
+    // The writer replaces the file in one step: a failed save leaves what was there intact.
+    const int code = configuration->SaveToFile(path);
+    if (code == ConfigNoError)
+    {
+        configModified[mode] = false;
+        return true;
+    }
+    const wxString text =
+        "Saving configuration to \"" + shownPath + "\" failed with \"" + configuration->GetErrorText(code) + "\"";
+    SrcLogMessage(text, SRC_LOG_ERROR);
+    wxMessageBox(text, "Error", wxOK | wxICON_ERROR);
+    return false;
+}
+
+void SrcMainFrame::OnFileSave(wxCommandEvent&)
+{
+    if (mode < P2P || mode > D2P)
+        return;
+    if (!configurations[mode]->m_fileName.IsOk())
+    {
+        wxCommandEvent none;
+        OnFileSaveAs(none);
+        return;
+    }
+    if (SaveConfiguration(wxString(), configurations[mode]->m_fileName.GetFullPath()))
+        UpdateWindowUI();
+}
+
+void SrcMainFrame::OnFileSaveAs(wxCommandEvent&)
+{
+    if (mode < P2P || mode > D2P)
+        return;
+    wxString chosen;
+    if (!ChooseConfigurationFile(true, &chosen))
+        return;
+    wxString path = chosen;
+    ForceExtension(path, "src");
+    path = wxFileName(path).GetFullPath();
+    // The dialog asked about the name as typed; the name that is written gets its own question.
+    if (path != wxFileName(chosen).GetFullPath() && wxFileExists(path) &&
+        wxMessageBox("The file \"" + path + "\" already exists.\nWould you like to replace it?", "Warning",
+                     wxYES_NO | wxICON_WARNING, this) != wxYES)
+        return;
+    if (SaveConfiguration(path, path))
+    {
+        AddRecentConfiguration(path);
+        UpdateWindowUI();
+    }
+}
+
+void SrcMainFrame::OnLoadBlankConfiguration(wxCommandEvent&)
+{
+    // The configuration that a conversion runs must not change under it.
+    if (conversion)
+        return;
+    switch (mode)
+    {
+    case P2P: configP2P = SrcConfigurationP2P(); break;
+    case P2D: configP2D = SrcConfigurationP2D(); break;
+    case D2P: configD2P = SrcConfigurationD2P(); break;
+    default: return;
+    }
+    SrcLogMessage(configurations[mode]->GetModuleName() + " configuration flushed.", SRC_LOG_INFO);
+    configModified[mode] = false;
+    configValid[mode] = false;
+    UpdateWindowUI();
+}
+
+void SrcMainFrame::UpdateRecentMenu()
+{
+    wxMenuItem* holder = MenuItem("ID_MENU_RECENT");
+    wxMenu* submenu = holder ? holder->GetSubMenu() : nullptr;
+    if (!submenu)
+        return;
+    for (wxMenuItem*& item : recentItems)
+    {
+        if (item)
+            submenu->Destroy(item);
+        item = nullptr;
+    }
+    for (int i = 0; i < SrcRecentConfigurations::COUNT; ++i)
+    {
+        const wxString path = SrcRecentConfigurations::Get(i);
+        if (!path.empty())
+            recentItems[i] = submenu->Append(SrcRecentConfigurations::FIRST_MENU_ID + i,
+                                             SrcRecentConfigurations::MenuLabel(path), path);
+    }
+}
+
+void SrcMainFrame::AddRecentConfiguration(const wxString& path)
+{
+    if (SrcRecentConfigurations::Add(path))
+        UpdateRecentMenu();
+}
+
+void SrcMainFrame::OnRecent(wxCommandEvent& event)
+{
+    const int index = event.GetId() - SrcRecentConfigurations::FIRST_MENU_ID;
+    if (index < 0 || index >= SrcRecentConfigurations::COUNT)
+        return;
+    LoadConfigurationFile(wxFileName(SrcRecentConfigurations::Get(index)));
+}
+
+void SrcMainFrame::OnDropFiles(const wxArrayString& files)
+{
+    if (conversion)
+    {
+        wxMessageBox("Drag and Drop is not allowed when a conversion is running.", "Note", wxOK, this);
+        return;
+    }
+    if (editorOpen)
+    {
+        wxMessageBox("Drag and Drop works only when all configuration editors are closed.", "Note", wxOK, this);
+        return;
+    }
+    if (files.empty())
+        return;
+    const bool dsd = wxFileName(files[0]).GetExt().Lower() == "dff";
+    if (dsd && mode != D2P)
+        SetMode(D2P);
+    else if (!dsd && mode == D2P)
+        SetMode(P2P);
+    for (const wxString& f : files)
+    {
+        // Smart: a multi-mono partner beside the file comes with it. Files that cannot be probed
+        // stay out; the configuration logs them.
+        switch (mode)
+        {
+        case P2P: configP2P.AddInputFile(wxFileName(f), true); break;
+        case P2D: configP2D.AddInputFile(wxFileName(f), true); break;
+        case D2P: configD2P.AddInputFile(wxFileName(f), true); break;
+        }
+    }
+    if (mode < P2P || mode > D2P)
+        return;
+    configModified[mode] = true;
+    configValid[mode] = configurations[mode]->Check(false) == ConfigNoError;
+    // Queued: the editor opens once the drop has ended, so the user sees the new inputs.
+    wxQueueEvent(this, new wxCommandEvent(wxEVT_BUTTON, wxXmlResource::GetXRCID("ID_BUTTON_EDITCONFIG")));
+}
+
+void SrcMainFrame::OnViewLog(wxCommandEvent&)
+{
+    wxWindow* log = wxWindow::FindWindowByName(SrcFrameLog::NAME, this);
+    if (!log)
+    {
+        SrcLogMessage("The log window can not be found.", SRC_LOG_ERROR);
+        return;
+    }
+    if (log->IsShown())
+        log->Hide();
+    else
+    {
+        log->Show();
+        log->Raise();
+    }
+}
+
+void SrcMainFrame::OnViewHistory(wxCommandEvent&)
+{
+    // A PCM-to-DSD conversion may have made the window already, through this field's address.
+    if (!historyWindow)
+    {
+        const SrcModulationHistoryLink::Factory make = SrcModulationHistoryLink::WindowFactory();
+        if (make)
+            historyWindow = make(this, "Korvane MLH");
+    }
+    if (!historyWindow)
+    {
+        LogNotAvailable("The modulation level history window");
+        return;
+    }
+    historyWindow->Show(true);
+}
+
+void SrcMainFrame::OnHelp(wxCommandEvent&)
+{
+    wxString path;
+    ThePreferences().Read("/Settings/ManualPdf", &path);
+    // An empty path would open nothing, or the working folder.
+    if (!path.empty() && wxFileExists(path))
+    {
+        const ManualLauncher& launch = ManualViewer();
+        if (launch && launch(path))
+            return;
+    }
+    const wxString text = "Can not load manual from \"" + path + "\".";
+    SrcLogMessage(text, SRC_LOG_ERROR);
+    wxMessageBox(text, "Error", wxOK | wxICON_ERROR, this);
+}
+
+void SrcMainFrame::OnExit(wxCommandEvent&)
+{
+    Close(true);
 }
 
 void SrcMainFrame::OnClose(wxCloseEvent&)
@@ -176,3 +617,42 @@ void SrcMainFrame::OnClose(wxCloseEvent&)
     SaveWindowPosition(this, "main");
     Destroy();
 }
+
+// The handlers below open windows and run conversions that later parts of the program build;
+// until then each says so in the log.
+
+void SrcMainFrame::OnEditConfiguration(wxCommandEvent&)
+{
+    LogNotAvailable("The configuration editor");
+}
+
+void SrcMainFrame::OnPreferences(wxCommandEvent&)
+{
+    LogNotAvailable("The preferences dialog");
+}
+
+void SrcMainFrame::OnAbout(wxCommandEvent&)
+{
+    LogNotAvailable("The about dialog");
+}
+
+void SrcMainFrame::OnSignalGenerator(wxCommandEvent&)
+{
+    LogNotAvailable("The signal generator");
+}
+
+void SrcMainFrame::OnConvert(wxCommandEvent&)
+{
+    LogNotAvailable("Converting from the main window");
+}
+
+void SrcMainFrame::OnAbort(wxCommandEvent&)
+{
+    LogNotAvailable("Aborting from the main window");
+}
+
+void SrcMainFrame::OnJobDone(wxThreadEvent&) {}
+
+void SrcMainFrame::OnAllJobsDone(wxThreadEvent&) {}
+
+void SrcMainFrame::OnTimer(wxTimerEvent&) {}

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include <wx/datetime.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
@@ -8,24 +10,23 @@
 #include "SrcConfigurationP2D.h"
 #include "SrcConfigurationP2P.h"
 #include "SrcConfigurationSuperBatch.h"
+#include "SrcMainFrameDisplay.h"
+#include "SrcRecentConfigurations.h"
 
 class SrcConversionBase;
 class SrcModulationHistoryLink;
 class wxCheckBox;
 class wxGauge;
 class wxMenuBar;
+class wxMenuItem;
 class wxStaticText;
-
-// The main frame's mode; indexes its per-mode arrays.
-enum ConversionMode
-{
-    P2P = 0,
-    P2D = 1,
-    D2P = 2,
-};
+class wxThreadEvent;
 
 // The main window: owns the three mode configurations and the super batch, and the log window
 // (a child frame). Built around the resources "KorvaneMainMenu" and "KorvanePanel". GUI thread.
+//
+// Handlers change the frame's fields and then run the update-UI pass (UpdateWindowUI()), the
+// only place that enables, disables and labels the frame's controls (SrcMainFrameDisplay).
 class SrcMainFrame : public wxFrame
 {
 public:
@@ -33,6 +34,8 @@ public:
     {
         PROGRESS_TIMER_ID = 6000,
         GAUGE_RANGE = 1000,
+        // Bound up to one past the recent list; that id is ignored.
+        LAST_RECENT_MENU_ID = SrcRecentConfigurations::FIRST_MENU_ID + SrcRecentConfigurations::COUNT,
     };
 
     // Builds the frame (not shown) at position with its log window (shown), the three
@@ -45,13 +48,58 @@ public:
     // must not be shown; destroy it.
     bool IsComplete() const { return complete; }
 
-    // Loads one .src file into the mode that accepts it and selects that mode. False, with an
-    // error line, when no mode accepts it; nothing changes then.
+    // Loads one .src file into the mode that accepts it, selects that mode and puts the file at
+    // the head of the recent list. False, with an error line, when no mode accepts it; nothing
+    // changes then.
     bool LoadConfigurationFile(const wxFileName& file);
-    // Selects the mode and re-checks its configuration.
+    // Selects the mode, re-checks its configuration quietly and runs the update-UI pass.
     void SetMode(ConversionMode m);
 
+    // What the update-UI pass shows for the frame as it is now.
+    SrcMainFrameState DisplayState() const;
+
+    // The recent list (SrcRecentConfigurations) in the File menu's submenu ID_MENU_RECENT.
+    void UpdateRecentMenu();
+    void AddRecentConfiguration(const wxString& path);
+
+    // Adds dropped files to the mode's configuration (the first file's extension picks D2P or
+    // P2P) and then opens the editor; refused with a note while a conversion exists or an editor
+    // is open.
+    void OnDropFiles(const wxArrayString& files);
+
     void OnClose(wxCloseEvent& event);
+    void OnExit(wxCommandEvent& event);
+    void OnFileOpen(wxCommandEvent& event);
+    void OnFileSave(wxCommandEvent& event);
+    void OnFileSaveAs(wxCommandEvent& event);
+    void OnLoadBlankConfiguration(wxCommandEvent& event);
+    void OnSetMode(wxCommandEvent& event);
+    void OnSuperBatchCheck(wxCommandEvent& event);
+    void OnRecent(wxCommandEvent& event);
+    void OnEditConfiguration(wxCommandEvent& event);
+    void OnPreferences(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnSignalGenerator(wxCommandEvent& event);
+    void OnViewLog(wxCommandEvent& event);
+    void OnViewHistory(wxCommandEvent& event);
+    void OnHelp(wxCommandEvent& event);
+    void OnConvert(wxCommandEvent& event);
+    void OnAbort(wxCommandEvent& event);
+    void OnJobDone(wxThreadEvent& event);
+    void OnAllJobsDone(wxThreadEvent& event);
+    void OnTimer(wxTimerEvent& event);
+    void OnUpdateUI(wxUpdateUIEvent& event);
+
+    // Asks for a .src path in a modal dialog (save: one that asks before overwriting what was
+    // typed); false on Cancel. Tests put their own in place of the file dialog.
+    typedef std::function<bool(wxWindow* parent, bool save, const wxString& title, const wxString& folder,
+                               wxString* path)>
+        FileChooser;
+    static FileChooser& ConfigurationFileChooser();
+    // Opens the manual in the desktop's viewer for its type, never through a shell; false when
+    // that fails. Tests put their own in place.
+    typedef std::function<bool(const wxString& path)> ManualLauncher;
+    static ManualLauncher& ManualViewer();
 
     ConversionMode mode = P2P;
     bool configValid[3] = {false, false, false};
@@ -80,7 +128,18 @@ public:
     bool editorOpen = false;
 
 private:
+    // Asks the chooser; on OK stores the folder it ended in under /LastDirs/ConfFile.
+    bool ChooseConfigurationFile(bool save, wxString* path);
+    // Writes the mode's configuration to path (empty: its own file) and reports a failure.
+    bool SaveConfiguration(const wxString& path, const wxString& shownPath);
+    // The control the update-UI pass addresses, or null; construction has logged a missing one.
+    wxWindow* PanelControl(const char* id) const;
+    wxMenuItem* MenuItem(const char* id) const;
+    // Logs every control and menu item the pass addresses that the resources lack.
+    bool CheckPassControls(wxWindow* panel);
+
     bool complete = true;
+    wxMenuItem* recentItems[SrcRecentConfigurations::COUNT] = {};
 
     wxDECLARE_EVENT_TABLE();
 };

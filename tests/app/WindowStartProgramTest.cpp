@@ -330,7 +330,8 @@ TEST(WindowStartProgram, ShowsItsWindowsLoadsItsFilesAndEndsWhenClosed)
         ASSERT_NE(splash, 0u) << p.Err();
         // Drawn, not an empty box, while the main window is built.
         EXPECT_TRUE(Eventually([&] { return SaveScreen(x.Rect(splash), "program-splash"); }, 5000));
-        const Window main = WaitForWindow(x, p, "Korvane");
+        // The title names the mode and file of the last configuration named.
+        const Window main = WaitForWindow(x, p, "Korvane - [p2d] b");
         ASSERT_NE(main, 0u) << p.Err();
         const Window log = WaitForWindow(x, p, "Korvane Log");
         ASSERT_NE(log, 0u) << p.Err();
@@ -369,12 +370,17 @@ TEST(WindowStartProgram, ShowsItsWindowsLoadsItsFilesAndEndsWhenClosed)
         const std::string settings = ReadFile(dir / ".Korvane/Korvane.conf");
         EXPECT_NE(settings.find("main-x=50\n"), std::string::npos) << settings;
         EXPECT_NE(settings.find("log-dx="), std::string::npos) << settings;
+        // Both are the newest recent configurations, the last one named first.
+        EXPECT_NE(settings.find("[RecentConfigurations]\n"), std::string::npos) << settings;
+        EXPECT_NE(settings.find("\n0=" + (dir / "b.src") + "\n"), std::string::npos) << settings;
+        EXPECT_NE(settings.find("\n1=" + (dir / "a.src") + "\n"), std::string::npos) << settings;
+        EXPECT_NE(settings.find("\n2=\n"), std::string::npos) << settings;
     }
 
     // The next start puts the windows where the settings say.
     WriteSettings(dir.Path(), "[winpos]\nmain-x=200\nmain-y=150\nlog-x=900\nlog-y=300\n");
     Program p({}, dir.Path());
-    const Window main = WaitForWindow(x, p, "Korvane");
+    const Window main = WaitForWindow(x, p, "Korvane - [p2p] ");
     const Window log = WaitForWindow(x, p, "Korvane Log");
     ASSERT_NE(main, 0u) << p.Err();
     ASSERT_NE(log, 0u) << p.Err();
@@ -411,6 +417,7 @@ TEST(WindowStartProgram, MissingResourcesEndWithTheBox)
         const Window box = WaitForWindow(x, p, "Error.");
         ASSERT_NE(box, 0u) << p.Err();
         EXPECT_EQ(x.Find(p.pid, "Korvane"), 0u);
+        EXPECT_EQ(x.Find(p.pid, "Korvane - [p2p] "), 0u);
         x.Close(box);
         EXPECT_EQ(p.Wait(), 1);
         EXPECT_TRUE(Holds(Messages(p.Err()), e.error)) << p.Err();

@@ -1,7 +1,6 @@
 // The main frame as the window start builds it: its size from the panel, its log window, the
 // templates of the three modes, configuration files, missing resources, and its close.
 #include <gtest/gtest.h>
-#include <sndfile.h>
 
 #include <fstream>
 #include <iostream>
@@ -15,61 +14,14 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
-#include "ConversionTestSupport.h"
-#include "GuiTestResources.h"
-#include "GuiTestSupport.h"
-#include "SrcFrameLog.h"
-#include "SrcMainFrame.h"
-#include "SrcPreferences.h"
+#include "MainFrameTestSupport.h"
+
+using namespace frametest;
 
 namespace
 {
-// One second of stereo silence at 44.1 kHz.
-std::string WriteWav(const std::string& path)
+class MainFrame : public MainFrameTest
 {
-    SF_INFO info = {};
-    info.samplerate = 44100;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* sf = sf_open(path.c_str(), SFM_WRITE, &info);
-    EXPECT_TRUE(sf) << path;
-    std::vector<short> frames(2 * 44100, 0);
-    sf_writef_short(sf, frames.data(), 44100);
-    sf_close(sf);
-    return path;
-}
-
-wxString Str(const std::string& s)
-{
-    return wxString::FromUTF8(s.c_str());
-}
-
-class MainFrame : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        guitest::UseTestHomeWithDataDir();
-        ASSERT_TRUE(guitest::LoadProgramResources());
-        for (const char* part : {"-x", "-y", "-dx", "-dy"})
-        {
-            ThePreferences().DeleteEntry(wxString("winpos/main") + part);
-            ThePreferences().DeleteEntry(wxString("winpos/log") + part);
-        }
-    }
-    void TearDown() override
-    {
-        // The log window goes with its parent.
-        for (wxWindow* w : wxTopLevelWindows)
-            if (!w->GetParent())
-                w->Destroy();
-        ASSERT_TRUE(guitest::WaitFor([] { return wxTopLevelWindows.empty(); }));
-        for (const char* key : {"/Settings/TemplateP2P", "/Settings/TemplateP2D", "/Settings/TemplateD2P"})
-            ThePreferences().DeleteEntry(key);
-    }
-    static SrcMainFrame* Build() { return new SrcMainFrame("Korvane", wxPoint(50, 50), wxSize(450, 600)); }
-
-    TempFolder dir{"korvane-frame-"};
 };
 } // namespace
 
@@ -79,7 +31,8 @@ TEST_F(MainFrame, TakesThePanelsSizeAndOpensItsLogWindowBesideIt)
     ASSERT_TRUE(frame->IsComplete());
     frame->Show();
     guitest::Settle(frame);
-    EXPECT_EQ(frame->GetTitle(), "Korvane");
+    // The mode shows in the title; a configuration without a file adds no name.
+    EXPECT_EQ(frame->GetTitle(), "Korvane - [p2p] ");
     EXPECT_EQ(frame->GetPosition(), wxPoint(50, 50));
     EXPECT_FALSE(frame->HasFlag(wxRESIZE_BORDER));
     EXPECT_EQ(frame->GetId(), wxXmlResource::GetXRCID("KorvanePanel"));
@@ -165,12 +118,8 @@ TEST_F(MainFrame, TemplatesFillTheConfigurationsAndABadOneIsDropped)
 TEST_F(MainFrame, ConfigurationFilesSelectTheirMode)
 {
     const std::string take = WriteWav(dir / "take.wav");
-    SrcConfigurationP2P p2p;
-    ASSERT_EQ(p2p.AddInputFile(wxFileName(Str(take)), false), 0);
-    ASSERT_EQ(p2p.SaveToFile(Str(dir / "a.src")), 0);
-    SrcConfigurationP2D p2d;
-    ASSERT_EQ(p2d.AddInputFile(wxFileName(Str(take)), false), 0);
-    ASSERT_EQ(p2d.SaveToFile(Str(dir / "b.src")), 0);
+    ASSERT_TRUE(SaveWithInput<SrcConfigurationP2P>(dir / "a.src", take));
+    ASSERT_TRUE(SaveWithInput<SrcConfigurationP2D>(dir / "b.src", take));
     std::ofstream(dir / "c.src") << "not a configuration\n";
 
     SrcMainFrame* frame = Build();

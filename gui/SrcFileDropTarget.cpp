@@ -1,0 +1,10 @@
+#include "SrcFileDropTarget.h"
+
+#include "SrcMainFrame.h"
+
+bool SrcFileDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& files)
+{
+    if (frame)
+        frame->OnDropFiles(files);
+    return true;
+}
