@@ -13,6 +13,7 @@
 #include <wx/stattext.h>
 #include <wx/utils.h>
 
+#include "SrcAboutDlg.h"
 #include "SrcConversionBase.h"
 #include "SrcFileDropTarget.h"
 #include "SrcFrameLog.h"
@@ -20,7 +21,9 @@
 #include "SrcModulationHistoryLink.h"
 #include "SrcPathNames.h"
 #include "SrcPreferences.h"
+#include "SrcPreferencesDlg.h"
 #include "SrcProgramIcons.h"
+#include "SrcSigGen.h"
 #include "SrcUserDataDir.h"
 #include "SrcWindowPosition.h"
 #include "SrcXrc.h"
@@ -628,17 +631,21 @@ void SrcMainFrame::OnEditConfiguration(wxCommandEvent&)
 
 void SrcMainFrame::OnPreferences(wxCommandEvent&)
 {
-    LogNotAvailable("The preferences dialog");
+    // Applies what it stores itself: colours at once, block sizes and templates at their next use.
+    SrcPreferencesDlg dialog(this);
+    dialog.ShowModal();
 }
 
 void SrcMainFrame::OnAbout(wxCommandEvent&)
 {
-    LogNotAvailable("The about dialog");
+    SrcAboutDlg dialog(this);
+    dialog.ShowModal();
 }
 
 void SrcMainFrame::OnSignalGenerator(wxCommandEvent&)
 {
-    LogNotAvailable("The signal generator");
+    // Modeless and on its own: it destroys itself when closed, so each command opens one more.
+    (new SrcSigGen(this))->Show();
 }
 
 void SrcMainFrame::OnConvert(wxCommandEvent&)
