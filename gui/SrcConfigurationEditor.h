@@ -20,6 +20,7 @@
 #include "SrcDestinationValidator.h"
 #include "SrcFileChooser.h"
 #include "SrcInputListValidator.h"
+#include "SrcListSelection.h"
 #include "SrcLogMessage.h"
 #include "SrcPostfixValidator.h"
 #include "SrcPreferences.h"
@@ -250,16 +251,9 @@ template <typename T> void SrcConfigurationEditor<T>::OnSettingChanged(wxCommand
 
 template <typename T> void SrcConfigurationEditor<T>::OnAdd(wxCommandEvent&)
 {
-    SrcPreferences& store = ThePreferences();
-    wxString folder;
-    store.Read(GetInputDirKey(), &folder);
     wxArrayString paths;
-    wxString chosenFolder;
-    const SrcFileChooser::FilesChooser& choose = SrcFileChooser::Files();
-    if (!choose || !choose(this, "Select input files", folder, GetInputWildcard(), &paths, &chosenFolder))
+    if (!SrcFileChooser::ChooseFiles(this, "Select input files", GetInputDirKey(), GetInputWildcard(), &paths))
         return;
-    store.Write(GetInputDirKey(), chosenFolder);
-
     const wxCheckBox* smartAdd = dynamic_cast<wxCheckBox*>(FindWindow(XRCID("ID_CHECKBOX_SMARTADD")));
     const bool smart = smartAdd && smartAdd->GetValue();
     for (size_t i = paths.GetCount(); i-- > 0;)
@@ -271,12 +265,7 @@ template <typename T> void SrcConfigurationEditor<T>::OnAdd(wxCommandEvent&)
 
 template <typename T> void SrcConfigurationEditor<T>::OnRemove(wxCommandEvent&)
 {
-    std::vector<long> indexes;
-    if (fileList)
-        for (long row = fileList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
-             row = fileList->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
-            indexes.push_back((long)fileList->GetItemData(row));
-    std::sort(indexes.begin(), indexes.end());
+    const std::vector<long> indexes = SelectedItemData(fileList);
     // From the largest down, so the smaller indexes still name the same inputs.
     for (size_t i = indexes.size(); i-- > 0;)
         configuration.RemoveInputFile((int)indexes[i]);
@@ -293,15 +282,11 @@ template <typename T> void SrcConfigurationEditor<T>::OnRemoveAll(wxCommandEvent
 
 template <typename T> void SrcConfigurationEditor<T>::OnBrowse(wxCommandEvent&)
 {
-    SrcPreferences& store = ThePreferences();
-    wxString folder;
-    store.Read(GetOutputDirKey(), &folder);
+    // The dialog starts in the folder last chosen, not at the current destination.
     wxString path;
-    const SrcFileChooser::FolderChooser& choose = SrcFileChooser::Folder();
-    if (!choose || !choose(this, "Select Destination Directory.", folder, &path))
+    if (!SrcFileChooser::ChooseFolder(this, "Select Destination Directory.", GetOutputDirKey(), &path))
         return;
     configuration.m_destination = path;
-    store.Write(GetOutputDirKey(), path);
     TransferDataToWindow();
     UpdateStatus();
 }

@@ -3,6 +3,8 @@
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 
+#include "SrcPreferences.h"
+
 SrcFileChooser::FilesChooser& SrcFileChooser::Files()
 {
     static FilesChooser chooser = &SrcFileChooser::ShowFileDialog;
@@ -13,6 +15,31 @@ SrcFileChooser::FolderChooser& SrcFileChooser::Folder()
 {
     static FolderChooser chooser = &SrcFileChooser::ShowDirDialog;
     return chooser;
+}
+
+bool SrcFileChooser::ChooseFiles(wxWindow* parent, const wxString& message, const wxString& folderKey,
+                                 const wxString& wildcard, wxArrayString* paths)
+{
+    SrcPreferences& store = ThePreferences();
+    wxString folder, chosenFolder;
+    store.Read(folderKey, &folder);
+    const FilesChooser& choose = Files();
+    if (!choose || !choose(parent, message, folder, wildcard, paths, &chosenFolder))
+        return false;
+    store.Write(folderKey, chosenFolder);
+    return true;
+}
+
+bool SrcFileChooser::ChooseFolder(wxWindow* parent, const wxString& message, const wxString& folderKey, wxString* path)
+{
+    SrcPreferences& store = ThePreferences();
+    wxString folder;
+    store.Read(folderKey, &folder);
+    const FolderChooser& choose = Folder();
+    if (!choose || !choose(parent, message, folder, path))
+        return false;
+    store.Write(folderKey, *path);
+    return true;
 }
 
 bool SrcFileChooser::ShowFileDialog(wxWindow* parent, const wxString& message, const wxString& folder,

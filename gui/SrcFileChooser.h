@@ -23,6 +23,13 @@ public:
     static FilesChooser& Files();
     static FolderChooser& Folder();
 
+    // The choosers as the editors use them: starting in the folder stored under folderKey (none
+    // when the key is missing) and, on OK, storing there the folder the files came from or the
+    // chosen folder itself. False on Cancel, the key untouched.
+    static bool ChooseFiles(wxWindow* parent, const wxString& message, const wxString& folderKey,
+                            const wxString& wildcard, wxArrayString* paths);
+    static bool ChooseFolder(wxWindow* parent, const wxString& message, const wxString& folderKey, wxString* path);
+
     // The toolkit's dialogs, which the two start as.
     static bool ShowFileDialog(wxWindow* parent, const wxString& message, const wxString& folder,
                                const wxString& wildcard, wxArrayString* paths, wxString* chosenFolder);

@@ -1,14 +1,13 @@
 #include "SrcSuperBatchEditor.h"
 
-#include <algorithm>
 #include <vector>
 
 #include <wx/msgdlg.h>
 #include <wx/xrc/xmlres.h>
 
 #include "SrcFileChooser.h"
+#include "SrcListSelection.h"
 #include "SrcLogMessage.h"
-#include "SrcPreferences.h"
 #include "SrcValidatorConfigurationList.h"
 #include "SrcWindowPosition.h"
 #include "SrcXrc.h"
@@ -86,16 +85,10 @@ void SrcSuperBatchEditor::AddFiles(const wxArrayString& paths)
 
 void SrcSuperBatchEditor::OnAdd(wxCommandEvent&)
 {
-    SrcPreferences& store = ThePreferences();
-    wxString folder;
-    store.Read(kFolderKey, &folder);
     wxArrayString paths;
-    wxString chosenFolder;
-    const SrcFileChooser::FilesChooser& choose = SrcFileChooser::Files();
-    if (!choose ||
-        !choose(this, "Select Configurations", folder, "Korvane Configurations (*.src)|*.src", &paths, &chosenFolder))
+    if (!SrcFileChooser::ChooseFiles(this, "Select Configurations", kFolderKey, "Korvane Configurations (*.src)|*.src",
+                                     &paths))
         return;
-    store.Write(kFolderKey, chosenFolder);
     // From the last to the first: a run, which takes the last entry first, then processes them
     // in the order the dialog gave.
     for (size_t i = paths.GetCount(); i-- > 0;)
@@ -109,12 +102,7 @@ void SrcSuperBatchEditor::OnAdd(wxCommandEvent&)
 
 void SrcSuperBatchEditor::OnRemove(wxCommandEvent&)
 {
-    std::vector<long> indexes;
-    if (list)
-        for (long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
-             row = list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
-            indexes.push_back((long)list->GetItemData(row));
-    std::sort(indexes.begin(), indexes.end());
+    const std::vector<long> indexes = SelectedItemData(list);
     for (size_t i = indexes.size(); i-- > 0;)
         superBatch.Remove((int)indexes[i]);
     TransferDataToWindow();

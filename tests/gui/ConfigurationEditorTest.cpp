@@ -131,6 +131,8 @@ TEST_F(EditorTest, P2PTakesWhatIsPickedAndTyped)
         [&](SrcConfigurationEditorP2P& e)
         {
             EXPECT_EQ(e.GetTitle(), "PCM to PCM Configuration");
+            // The validated controls sit in static boxes, which the dialog-wide transfers reach.
+            EXPECT_NE(Control<wxChoice>(&e, "ID_CHOICE_RATE")->GetParent(), &e);
             EXPECT_EQ(e.statusText->GetValue(), "Configuration valid.\n");
             wxChoice* format = Control<wxChoice>(&e, "ID_CHOICE_FORMAT");
             ASSERT_EQ(format->GetCount(), 5u);
