@@ -80,7 +80,6 @@ class EditorTest : public testing::Test
 protected:
     void SetUp() override
     {
-        FailOnAsserts();
         guitest::UseTestHomeWithDataDir();
         ASSERT_TRUE(guitest::LoadProgramResources());
         // Every test starts as a first run: no places, no widths, no folders.
@@ -106,6 +105,7 @@ protected:
     }
 
     convtest::TempFolder dir{"editors-"};
+    AssertsFail asserts;
     DialogHook hook;
 };
 
@@ -499,6 +499,8 @@ TEST_F(EditorTest, DroppedFilesComeWithTheirSetAndTheRefusedAreNamed)
     const wxString left = Pcm("take.L.wav", 48000, 1);
     const wxString right = Pcm("take.R.wav", 48000, 1);
     const wxString plain = Pcm("solo.wav");
+    const wxString mixLeft = Pcm("mix.L.wav", 48000, 1);
+    std::ofstream(dir / "mix.R.wav") << "not audio\n";
     std::ofstream(dir / "notes.txt") << "not audio\n";
     wxFileName::Mkdir(Path(dir / "folder"), wxS_DIR_DEFAULT, 0);
     const wxString notes = Path(dir / "notes.txt"), folder = Path(dir / "folder"), missing = Path(dir / "gone.wav");
@@ -514,26 +516,28 @@ TEST_F(EditorTest, DroppedFilesComeWithTheirSetAndTheRefusedAreNamed)
             wxFileDropTarget* target = dynamic_cast<wxFileDropTarget*>(e.GetDropTarget());
             ASSERT_TRUE(target);
             wxArrayString names;
-            for (const wxString& p : {left, notes, folder, plain, missing})
+            for (const wxString& p : {left, notes, folder, plain, mixLeft, missing})
                 names.Add(p);
             EXPECT_TRUE(target->OnDropFiles(20, 20, names));
-            EXPECT_EQ(e.fileList->GetItemCount(), 3);
+            EXPECT_EQ(e.fileList->GetItemCount(), 4);
             EXPECT_TRUE(hook.boxes.empty()) << "no box inside the drop";
             ASSERT_TRUE(guitest::WaitFor([&] { return hook.boxes.size() == 1; }));
             EXPECT_EQ(hook.boxes[0].caption, "Warning");
             EXPECT_EQ(hook.boxes[0].message, "The file \"" + notes + "\" is either corrupt or not supported.\n\"" +
-                                                 folder + "\" is a folder, not a file.\nThe file \"" + missing +
-                                                 "\" can not be read.");
+                                                 folder + "\" is a folder, not a file.\nNot every file of the " +
+                                                 "multi-mono set of \"" + mixLeft + "\" could be read.\nThe file \"" +
+                                                 missing + "\" can not be read.");
             // Smart Interleave: the set is one target.
-            EXPECT_EQ(e.fileList->GetItemText(0, 5), "solo-p2p.wav");
-            EXPECT_EQ(e.fileList->GetItemText(1, 5), "take-p2p.wav");
+            EXPECT_EQ(e.fileList->GetItemText(0, 5), "mix.L-p2p.wav");
+            EXPECT_EQ(e.fileList->GetItemText(1, 5), "solo-p2p.wav");
             EXPECT_EQ(e.fileList->GetItemText(2, 5), "take-p2p.wav");
+            EXPECT_EQ(e.fileList->GetItemText(3, 5), "take-p2p.wav");
             EXPECT_EQ(e.statusText->GetValue(), "Configuration valid.\n");
             EXPECT_TRUE(PressOk(e));
         }));
     ASSERT_TRUE(ok);
-    EXPECT_EQ(InputPaths(edited),
-              (std::vector<std::string>{plain.ToStdString(), left.ToStdString(), right.ToStdString()}));
+    EXPECT_EQ(InputPaths(edited), (std::vector<std::string>{mixLeft.ToStdString(), plain.ToStdString(),
+                                                            left.ToStdString(), right.ToStdString()}));
     ASSERT_EQ(edited.m_fileGroups.size(), 2u);
 }
 

@@ -25,13 +25,24 @@
 namespace edtest
 {
 
-// A toolkit assertion fails the test instead of stopping it in a box that nobody answers.
-inline void FailOnAsserts()
+// While it lives, a toolkit assertion fails the test instead of stopping it in a box that
+// nobody answers.
+class AssertsFail
 {
-    wxSetAssertHandler(
-        [](const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
-        { ADD_FAILURE() << "assertion " << cond << " (" << msg << ") in " << func << " at " << file << ":" << line; });
-}
+public:
+    AssertsFail()
+        : previous(wxSetAssertHandler(
+              [](const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
+                  ADD_FAILURE() << "assertion " << cond << " (" << msg << ") in " << func << " at " << file << ":"
+                                << line;
+              }))
+    {
+    }
+    ~AssertsFail() { wxSetAssertHandler(previous); }
+
+private:
+    wxAssertHandler_t previous;
+};
 
 // One message box as it came up.
 struct Box

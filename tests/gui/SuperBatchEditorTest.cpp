@@ -17,7 +17,6 @@ class SuperBatchEditorTest : public testing::Test
 protected:
     void SetUp() override
     {
-        FailOnAsserts();
         guitest::UseTestHomeWithDataDir();
         ASSERT_TRUE(guitest::LoadProgramResources());
         ThePreferences().DeleteGroup("/winpos");
@@ -48,6 +47,7 @@ protected:
     }
 
     convtest::TempFolder dir{"superbatch-"};
+    AssertsFail asserts;
     DialogHook hook;
 };
 
