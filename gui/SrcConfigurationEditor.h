@@ -175,7 +175,8 @@ template <typename T> bool SrcConfigurationEditor<T>::Create(wxWindow* parent, c
     if (!SrcXrc::LoadDialog(this, parent, layout))
         return false;
     layoutName = layout;
-    // The validated controls sit in static boxes: the dialog-wide transfers must reach them.
+    // The validated controls sit in static boxes: the dialog-wide transfers must reach them
+    // (wxWidgets 3.2 always recurses; older toolkits need the style).
     SetExtraStyle(GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
     configuration = source;
 

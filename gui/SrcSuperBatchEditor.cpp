@@ -45,7 +45,8 @@ bool SrcSuperBatchEditor::Create(wxWindow* parent, const SrcConfigurationSuperBa
     // Without the layout there is no list to give a validator: nothing goes on.
     if (!SrcXrc::LoadDialog(this, parent, kLayout))
         return false;
-    // The list may sit in a static box: the dialog-wide transfers must reach it.
+    // The list may sit in a static box: the dialog-wide transfers must reach it (wxWidgets 3.2
+    // always recurses; older toolkits need the style).
     SetExtraStyle(GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
     list = SrcXrc::Find<wxListCtrl>(this, "ID_LISTCTRL_INPUT", kLayout);
     if (!list)
