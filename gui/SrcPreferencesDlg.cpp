@@ -217,7 +217,7 @@ void SrcPreferencesDlg::SetTemplate(Mode mode)
 {
     wxString folder;
     ThePreferences().Read(kLastFolderKey, &folder);
-    const SrcFileChoice chosen = SrcChooseFile(this, "Load Configuration", folder, wxString(),
+    const SrcFileChoice chosen = SrcFileChooser::ChooseFile(this, "Load Configuration", folder, wxString(),
                                                "Configurations (*.src)|*.src;", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (chosen.result != wxID_OK)
         return;

@@ -237,7 +237,7 @@ void SrcSigGen::OnFileType(wxCommandEvent&)
 
 void SrcSigGen::OnBrowse(wxCommandEvent&)
 {
-    const SrcFileChoice chosen = SrcChooseFile(this, "Set Destination File", wxString(), wxString(), GetWildcard(),
+    const SrcFileChoice chosen = SrcFileChooser::ChooseFile(this, "Set Destination File", wxString(), wxString(), GetWildcard(),
                                                wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (chosen.result != wxID_OK)
         return;

@@ -163,8 +163,8 @@ public:
     };
     FakeChooser()
     {
-        SrcSetFileChooser([this](wxWindow*, const wxString& title, const wxString& folder, const wxString&,
-                                 const wxString& wildcard, long style) {
+        SrcFileChooser::File() = [this](wxWindow*, const wxString& title, const wxString& folder, const wxString&,
+                                        const wxString& wildcard, long style) {
             calls.push_back({title, folder, wildcard, style});
             SrcFileChoice choice;
             choice.result = wxID_CANCEL;
@@ -176,9 +176,9 @@ public:
                 answers.pop_front();
             }
             return choice;
-        });
+        };
     }
-    ~FakeChooser() { SrcSetFileChooser(SrcFileChooser()); }
+    ~FakeChooser() { SrcFileChooser::File() = &SrcFileChooser::ShowOneFileDialog; }
     FakeChooser(const FakeChooser&) = delete;
     FakeChooser& operator=(const FakeChooser&) = delete;
 

@@ -39,6 +39,32 @@ struct Resource
     std::vector<Control> controls;
 };
 
+// The controls of every configuration editor, then those of its mode.
+std::vector<Control> EditorControls(const std::vector<Control>& mode)
+{
+    std::vector<Control> controls = {{"ID_LISTCTRL_FILES", "wxListCtrl"},
+                                     {"ID_TEXT_STATUS", "wxTextCtrl"},
+                                     {"ID_BUTTON_ADD", "wxButton"},
+                                     {"ID_BUTTON_REMOVE", "wxButton"},
+                                     {"ID_BUTTON_REMOVE_ALL", "wxButton"},
+                                     {"ID_CHECKBOX_SMARTADD", "wxCheckBox"},
+                                     {"ID_TEXTCTRL_FOLDER", "wxTextCtrl"},
+                                     {"ID_BUTTON_BROWSE", "wxButton"},
+                                     {"ID_CHOICE_BATCH", "wxChoice"},
+                                     {"ID_COMBO_GAIN", "wxComboBox"},
+                                     {"ID_CHECKBOX_POSTFIX", "wxCheckBox"},
+                                     {"ID_TEXTCTRL_POSTFIX", "wxTextCtrl"},
+                                     {"ID_BUTTON_GENERATE", "wxButton"},
+                                     {"ID_CHOICE_RATE", "wxChoice"},
+                                     {"wxID_OK", "wxButton"},
+                                     {"wxID_CANCEL", "wxButton"}};
+    controls.insert(controls.end(), mode.begin(), mode.end());
+    return controls;
+}
+
+const std::vector<Control> kPcmTargetControls = {
+    {"ID_CHOICE_TYPE", "wxChoice"}, {"ID_CHOICE_FORMAT", "wxChoice"}, {"ID_CHOICE_DITHER", "wxChoice"}};
+
 const Resource resources[] = {
     {"log.xrc", "SRC_LOG_FRAME", Kind::Panel, {{"ID_TEXTCTRL_LOG", "SrcTextCtrlLog"}}},
     {"main.xrc",
@@ -79,6 +105,26 @@ const Resource resources[] = {
       {"ID_TEXT_DATA_PROCESSED", "wxStaticText"},
       {"ID_TEXT_DATA_REMAINING", "wxStaticText"},
       {"ID_GAUGE_PROGRESS", "wxGauge"}}},
+    {"confedit_p2p.xrc", "CONF_EDIT_P2P", Kind::Dialog, EditorControls(kPcmTargetControls)},
+    {"confedit_d2p.xrc", "CONF_EDIT_D2P", Kind::Dialog, EditorControls(kPcmTargetControls)},
+    {"confedit_p2d.xrc", "CONF_EDIT_P2D", Kind::Dialog,
+     EditorControls({{"ID_CHOICE_TYPE", "wxChoice"},
+                     {"ID_CHOICE_MODULATOR", "wxChoice"},
+                     {"ID_CHOICE_CHANNEL_MODE", "wxChoice"},
+                     {"ID_TEXTCTRL_CHANNEL_STRINGS", "wxTextCtrl"},
+                     {"ID_CHECKBOX_STABILIZER", "wxCheckBox"},
+                     {"ID_CHECKBOX_DITHER", "wxCheckBox"},
+                     {"ID_CHECKBOX_HISTORY", "wxCheckBox"},
+                     {"ID_CHECKBOX_AUTOSAVE_HISTORY", "wxCheckBox"}})},
+    {"superbatch.xrc",
+     "ID_SUPER_BATCH_EDIT",
+     Kind::Dialog,
+     {{"ID_LISTCTRL_INPUT", "wxListCtrl"},
+      {"ID_BUTTON_ADD", "wxButton"},
+      {"ID_BUTTON_REMOVE", "wxButton"},
+      {"ID_BUTTON_REMOVE_ALL", "wxButton"},
+      {"wxID_OK", "wxButton"},
+      {"wxID_CANCEL", "wxButton"}}},
 };
 
 const char* KindOf(const wxMenuItem* item)

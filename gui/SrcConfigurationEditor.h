@@ -1,0 +1,414 @@
+#pragma once
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include <wx/arrstr.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/dialog.h>
+#include <wx/dnd.h>
+#include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+
+#include "SrcConfigurationD2P.h"
+#include "SrcConfigurationP2D.h"
+#include "SrcConfigurationP2P.h"
+#include "SrcDestinationValidator.h"
+#include "SrcFileChooser.h"
+#include "SrcInputListValidator.h"
+#include "SrcListSelection.h"
+#include "SrcLogMessage.h"
+#include "SrcPostfixValidator.h"
+#include "SrcPreferences.h"
+#include "SrcTransferFromWindow.h"
+#include "SrcValidatorCheckWWindow.h"
+#include "SrcWindowPosition.h"
+#include "SrcXrc.h"
+#include "ValidatorChoiceBatch.h"
+#include "ValidatorChoiceFormat.h"
+#include "ValidatorChoiceQuantizer.h"
+#include "ValidatorChoiceRate.h"
+#include "ValidatorChoiceType.h"
+#include "ValidatorComboGain.h"
+
+// The status text of an editor: "Configuration valid." or the check's error text, then the
+// targets that exist ("These files are going to be overwritten:") and the inputs that share a
+// target ("Source file collision detected:"), each list from its last entry to its first.
+// overwrites holds (source, target) pairs, collisions (earlier source, source, target) triples.
+wxString ConfigurationStatusText(int code, const wxString& errorText, const wxArrayString& overwrites,
+                                 const wxArrayString& collisions);
+
+// "/Settings/col-widths/" + editor name + "-" + column.
+wxString ColumnWidthKey(const wxString& editorName, int column);
+// The width a column of the input list starts with while none is stored, by its heading: wide
+// enough for typical names, paths and target names.
+int FirstColumnWidth(const wxString& heading);
+
+// The input file dialog's wildcard of the editors whose inputs are PCM files (P2P, P2D).
+wxString PcmInputWildcard();
+
+// Why a dropped path did not become an input (added false), or why the multi-mono set it brought
+// is incomplete (added true): one line that names the path.
+wxString DroppedInputRefusal(const wxString& path, bool added);
+
+// The input record type of a configuration (SrcInputFileInfoPcm or SrcInputFileInfoDsd).
+template <typename Input> Input InputRecordOf(const SrcConfigurationBase<Input>&);
+
+// The modal dialog in which a configuration of one mode is edited: it works on a copy, shows
+// after every change whether the copy passes the check and which targets would be overwritten
+// or collide, and ends with wxID_OK or wxID_CANCEL. The mode editors name the layout, bind their
+// own controls and give the four values below. Every control that shows a setting carries a
+// validator bound to the copy. GUI thread only.
+template <typename T> class SrcConfigurationEditor : public wxDialog
+{
+public:
+    typedef T Configuration;
+    typedef decltype(InputRecordOf(std::declval<const T&>())) Input;
+
+    SrcConfigurationEditor() {}
+    ~SrcConfigurationEditor() override {}
+
+    // Loads the layout, copies source, finds the controls, binds the events and validators,
+    // restores the window place and the column widths and fills the controls. False (logged)
+    // when the layout or one of its controls is missing: the dialog must not be shown then.
+    bool Create(wxWindow* parent, const T& source, const wxString& layout);
+
+    // Checks the copy (which may normalise its target encoding) and shows the result and the
+    // target conflicts in the status text.
+    void UpdateStatus();
+    // Every control into the copy (all or nothing), the status, the copy back into the controls.
+    void OnSettingChanged(wxCommandEvent& event);
+    void OnAdd(wxCommandEvent& event);
+    void OnRemove(wxCommandEvent& event);
+    void OnRemoveAll(wxCommandEvent& event);
+    void OnBrowse(wxCommandEvent& event);
+    void OnGeneratePostfix(wxCommandEvent& event);
+    // Delete removes, Insert adds; every other key is the list's.
+    void OnListKeyDown(wxListEvent& event);
+    // Asks before keeping an invalid copy; saves the window place and column widths.
+    virtual void OnOK(wxCommandEvent& event);
+    // The close box: saves the window place and column widths and cancels.
+    void OnClose(wxCloseEvent& event);
+    // Dropped names, always added with their multi-mono partners; what could not be added is
+    // reported in one box once the drop has ended, the rest stays added.
+    void AddDroppedFiles(const wxArrayString& names);
+
+    // Whether every control's value can be taken and the copy would then pass its check; the
+    // copy itself is left as it was. (The validators judge nothing, so the toolkit's answer
+    // would always be false.)
+    bool Validate() override;
+
+    virtual wxString GetInputWildcard() const = 0;
+    virtual wxString GetInputDirKey() const = 0;
+    virtual wxString GetOutputDirKey() const = 0;
+    // The window place and the column widths are stored under this name.
+    virtual wxString GetEditorName() const = 0;
+
+    // Files dropped anywhere on the dialog. Owned by the dialog once set.
+    class DropTarget : public wxFileDropTarget
+    {
+    public:
+        explicit DropTarget(SrcConfigurationEditor* editor) : editor(editor) {}
+        bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override
+        {
+            editor->AddDroppedFiles(names);
+            return true;
+        }
+
+    private:
+        SrcConfigurationEditor* editor;
+    };
+
+    T configuration;                  // the copy under edit; read by the owner after wxID_OK
+    wxListCtrl* fileList = nullptr;   // ID_LISTCTRL_FILES, a child
+    wxTextCtrl* statusText = nullptr; // ID_TEXT_STATUS, a child
+
+protected:
+    // The control with that XRC id of the loaded layout; null, logged, and the editor marked
+    // incomplete when the layout lacks it.
+    template <class C> C* FindControl(const char* id)
+    {
+        C* control = SrcXrc::Find<C>(this, id, layoutName);
+        if (!control)
+            complete = false;
+        return control;
+    }
+    // Gives the control with that XRC id the validator; a missing control is logged.
+    template <class C> void Attach(const char* id, const wxValidator& validator)
+    {
+        if (C* control = FindControl<C>(id))
+            control->SetValidator(validator);
+    }
+    // The container, encoding, rate and dither choices of the PCM-target modes (P2P, D2P).
+    template <class U = T> void AttachPcmTargetValidators()
+    {
+        Attach<wxChoice>("ID_CHOICE_TYPE", ValidatorChoiceType<U>(&configuration));
+        Attach<wxChoice>("ID_CHOICE_FORMAT", ValidatorChoiceFormat<U>(&configuration));
+        Attach<wxChoice>("ID_CHOICE_RATE", ValidatorChoiceRate<U>(&configuration, PcmTargetRateTable(), 0));
+        Attach<wxChoice>("ID_CHOICE_DITHER", ValidatorChoiceQuantizer<U>(&configuration));
+    }
+    // The mode editor's last step, once its validators are attached: false when a control was
+    // missing, else every control shows the copy and the status is computed.
+    bool FinishCreate()
+    {
+        if (!complete)
+            return false;
+        TransferDataToWindow();
+        UpdateStatus();
+        return true;
+    }
+
+private:
+    void SaveGeometry();
+    void RestoreColumnWidths();
+
+    wxString layoutName;
+    bool complete = true;
+};
+
+template <typename T> bool SrcConfigurationEditor<T>::Create(wxWindow* parent, const T& source, const wxString& layout)
+{
+    if (!SrcXrc::LoadDialog(this, parent, layout))
+        return false;
+    layoutName = layout;
+    // The validated controls sit in static boxes: the dialog-wide transfers must reach them
+    // (wxWidgets 3.2 always recurses; older toolkits need the style).
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
+    configuration = source;
+
+    fileList = FindControl<wxListCtrl>("ID_LISTCTRL_FILES");
+    statusText = FindControl<wxTextCtrl>("ID_TEXT_STATUS");
+    wxCheckBox* postfixSwitch = FindControl<wxCheckBox>("ID_CHECKBOX_POSTFIX");
+    wxTextCtrl* postfix = FindControl<wxTextCtrl>("ID_TEXTCTRL_POSTFIX");
+    wxButton* generate = FindControl<wxButton>("ID_BUTTON_GENERATE");
+    wxTextCtrl* folder = FindControl<wxTextCtrl>("ID_TEXTCTRL_FOLDER");
+    wxComboBox* gain = FindControl<wxComboBox>("ID_COMBO_GAIN");
+    wxChoice* batch = FindControl<wxChoice>("ID_CHOICE_BATCH");
+    for (const char* id : {"wxID_OK", "ID_BUTTON_ADD", "ID_BUTTON_REMOVE", "ID_BUTTON_REMOVE_ALL", "ID_BUTTON_BROWSE"})
+        FindControl<wxButton>(id);
+    FindControl<wxChoice>("ID_CHOICE_RATE");
+    if (!complete)
+        return false;
+
+    SetDropTarget(new DropTarget(this));
+
+    // Bound before the static tables: OK never reaches the toolkit's own handling.
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent& event) { OnOK(event); }, wxID_OK);
+    Bind(wxEVT_CLOSE_WINDOW, &SrcConfigurationEditor::OnClose, this);
+    Bind(wxEVT_BUTTON, &SrcConfigurationEditor::OnAdd, this, XRCID("ID_BUTTON_ADD"));
+    Bind(wxEVT_BUTTON, &SrcConfigurationEditor::OnRemove, this, XRCID("ID_BUTTON_REMOVE"));
+    Bind(wxEVT_BUTTON, &SrcConfigurationEditor::OnRemoveAll, this, XRCID("ID_BUTTON_REMOVE_ALL"));
+    Bind(wxEVT_BUTTON, &SrcConfigurationEditor::OnBrowse, this, XRCID("ID_BUTTON_BROWSE"));
+    Bind(wxEVT_TEXT_ENTER, &SrcConfigurationEditor::OnSettingChanged, this, XRCID("ID_TEXTCTRL_FOLDER"));
+    Bind(wxEVT_CHOICE, &SrcConfigurationEditor::OnSettingChanged, this, XRCID("ID_CHOICE_RATE"));
+    Bind(wxEVT_CHOICE, &SrcConfigurationEditor::OnSettingChanged, this, XRCID("ID_CHOICE_BATCH"));
+    Bind(wxEVT_COMBOBOX, &SrcConfigurationEditor::OnSettingChanged, this, XRCID("ID_COMBO_GAIN"));
+    Bind(wxEVT_TEXT_ENTER, &SrcConfigurationEditor::OnSettingChanged, this, XRCID("ID_COMBO_GAIN"));
+    Bind(wxEVT_LIST_KEY_DOWN, &SrcConfigurationEditor::OnListKeyDown, this, XRCID("ID_LISTCTRL_FILES"));
+
+    postfixSwitch->SetValidator(SrcValidatorCheckWWindow(&configuration, &SrcConfiguration::GetPostfixEnabled,
+                                                         &SrcConfiguration::SetPostfixEnabled, postfix, generate));
+    postfix->SetValidator(SrcPostfixValidator(&configuration));
+
+    Bind(wxEVT_CHECKBOX, &SrcConfigurationEditor::OnSettingChanged, this, XRCID("ID_CHECKBOX_POSTFIX"));
+    Bind(wxEVT_BUTTON, &SrcConfigurationEditor::OnGeneratePostfix, this, XRCID("ID_BUTTON_GENERATE"));
+    Bind(wxEVT_TEXT_ENTER, &SrcConfigurationEditor::OnSettingChanged, this, XRCID("ID_TEXTCTRL_POSTFIX"));
+
+    folder->SetValidator(SrcDestinationValidator(&configuration));
+    gain->SetValidator(ValidatorComboGain(&configuration));
+    batch->SetValidator(ValidatorChoiceBatch(&configuration));
+    gain->SetWindowStyleFlag(gain->GetWindowStyleFlag() | wxTE_PROCESS_ENTER);
+
+    RestoreWindowPosition(this, GetEditorName(), true);
+    fileList->SetValidator(SrcInputListValidator<Input>(&configuration));
+    // The list's columns come into being in this first transfer.
+    TransferDataToWindow();
+    RestoreColumnWidths();
+    return true;
+}
+
+template <typename T> void SrcConfigurationEditor<T>::UpdateStatus()
+{
+    const int code = configuration.Check(false);
+    const wxString errorText = code == ConfigNoError ? wxString() : wxString(configuration.GetErrorText(code));
+    wxArrayString overwrites, collisions;
+    configuration.ListTargetConflicts(overwrites, collisions);
+    const wxString text = ConfigurationStatusText(code, errorText, overwrites, collisions);
+    if (statusText)
+        statusText->ChangeValue(text);
+}
+
+template <typename T> void SrcConfigurationEditor<T>::OnSettingChanged(wxCommandEvent&)
+{
+    TransferAllOrNoneFromWindow(*this, configuration);
+    UpdateStatus();
+    TransferDataToWindow();
+}
+
+template <typename T> void SrcConfigurationEditor<T>::OnAdd(wxCommandEvent&)
+{
+    wxArrayString paths;
+    if (!SrcFileChooser::ChooseFiles(this, "Select input files", GetInputDirKey(), GetInputWildcard(), &paths))
+        return;
+    const wxCheckBox* smartAdd = dynamic_cast<wxCheckBox*>(FindWindow(XRCID("ID_CHECKBOX_SMARTADD")));
+    const bool smart = smartAdd && smartAdd->GetValue();
+    for (size_t i = paths.GetCount(); i-- > 0;)
+        if (configuration.AddInputFile(wxFileName(paths[i]), smart) != ConfigNoError)
+            wxMessageBox("The file \"" + paths[i] + "\" is either corrupt or not supported.", "Error", wxOK | wxCENTRE);
+    TransferDataToWindow();
+    UpdateStatus();
+}
+
+template <typename T> void SrcConfigurationEditor<T>::OnRemove(wxCommandEvent&)
+{
+    const std::vector<long> indexes = SelectedItemData(fileList);
+    // From the largest down, so the smaller indexes still name the same inputs.
+    for (size_t i = indexes.size(); i-- > 0;)
+        configuration.RemoveInputFile((int)indexes[i]);
+    TransferDataToWindow();
+    UpdateStatus();
+}
+
+template <typename T> void SrcConfigurationEditor<T>::OnRemoveAll(wxCommandEvent&)
+{
+    configuration.RemoveInputFile(-1);
+    TransferDataToWindow();
+    UpdateStatus();
+}
+
+template <typename T> void SrcConfigurationEditor<T>::OnBrowse(wxCommandEvent&)
+{
+    // The dialog starts in the folder last chosen, not at the current destination.
+    wxString path;
+    if (!SrcFileChooser::ChooseFolder(this, "Select Destination Directory.", GetOutputDirKey(), &path))
+        return;
+    configuration.m_destination = path;
+    TransferDataToWindow();
+    UpdateStatus();
+}
+
+template <typename T> void SrcConfigurationEditor<T>::OnGeneratePostfix(wxCommandEvent&)
+{
+    configuration.GeneratePostfix();
+    TransferDataToWindow();
+    UpdateStatus();
+}
+
+template <typename T> void SrcConfigurationEditor<T>::OnListKeyDown(wxListEvent& event)
+{
+    wxCommandEvent command;
+    switch (event.GetKeyCode())
+    {
+    case WXK_DELETE: OnRemove(command); break;
+    case WXK_INSERT: OnAdd(command); break;
+    default: event.Skip(); break;
+    }
+}
+
+template <typename T> void SrcConfigurationEditor<T>::OnOK(wxCommandEvent&)
+{
+    TransferAllOrNoneFromWindow(*this, configuration);
+    UpdateStatus();
+    TransferDataToWindow();
+    const int code = configuration.Check(false);
+    if (code != ConfigNoError)
+    {
+        SrcLogMessage("Invalid configuration: " + configuration.GetErrorText(code), SRC_LOG_WARNING);
+        if (wxMessageBox("Configuration seems to be invalid (see log for further information). \nWould you like to "
+                         "keep it all the same?",
+                         "Warning", wxOK | wxCANCEL, this) != wxOK)
+            return;
+    }
+    SaveGeometry();
+    EndDialog(wxID_OK);
+}
+
+template <typename T> void SrcConfigurationEditor<T>::OnClose(wxCloseEvent&)
+{
+    SaveGeometry();
+    EndDialog(wxID_CANCEL);
+}
+
+template <typename T> void SrcConfigurationEditor<T>::AddDroppedFiles(const wxArrayString& names)
+{
+    std::vector<int> results(names.GetCount(), ConfigNoError);
+    for (size_t i = names.GetCount(); i-- > 0;)
+        results[i] = configuration.AddInputFile(wxFileName(names[i]), true);
+    wxArrayString refused;
+    for (size_t i = 0; i < names.GetCount(); ++i)
+    {
+        if (results[i] == ConfigNoError)
+            continue;
+        bool added = false;
+        for (const Input& input : configuration.m_inputFiles)
+            added = added || input.GetFile().SameAs(wxFileName(names[i]));
+        refused.Add(DroppedInputRefusal(names[i], added));
+    }
+    TransferDataToWindow();
+    UpdateStatus();
+    // A box inside the drop would hold the file manager's drag until it is answered.
+    if (!refused.IsEmpty())
+        CallAfter([this, refused]
+                  { wxMessageBox(wxJoin(refused, '\n', '\0'), "Warning", wxOK | wxCENTRE | wxICON_WARNING, this); });
+}
+
+template <typename T> bool SrcConfigurationEditor<T>::Validate()
+{
+    const T before = configuration;
+    const bool valid = TransferAllOrNoneFromWindow(*this, configuration) && configuration.Check(false) == ConfigNoError;
+    configuration = before;
+    return valid;
+}
+
+template <typename T> void SrcConfigurationEditor<T>::SaveGeometry()
+{
+    SaveWindowPosition(this, GetEditorName());
+    if (!fileList)
+        return;
+    for (int c = fileList->GetColumnCount() - 1; c >= 0; --c)
+        ThePreferences().Write(ColumnWidthKey(GetEditorName(), c), (long)fileList->GetColumnWidth(c));
+}
+
+template <typename T> void SrcConfigurationEditor<T>::RestoreColumnWidths()
+{
+    if (!fileList)
+        return;
+    for (int c = fileList->GetColumnCount() - 1; c >= 0; --c)
+    {
+        long width = 0;
+        if (ThePreferences().Read(ColumnWidthKey(GetEditorName(), c), &width))
+        {
+            fileList->SetColumnWidth(c, (int)width);
+            continue;
+        }
+        wxListItem column;
+        column.SetMask(wxLIST_MASK_TEXT);
+        fileList->GetColumn(c, column);
+        const wxString heading = column.GetText();
+        fileList->SetColumnWidth(c, std::max(FirstColumnWidth(heading), fileList->GetTextExtent(heading).x + 24));
+    }
+}
+
+// Builds Editor (a mode editor) with parent, runs it modally on a copy of source and, when it
+// ends with OK, gives the edited copy in edited. False when it was cancelled or could not be
+// built (logged); edited is then untouched.
+template <class Editor>
+bool RunConfigurationEditor(wxWindow* parent, const typename Editor::Configuration& source,
+                            typename Editor::Configuration& edited)
+{
+    Editor editor;
+    if (!editor.Create(parent, source) || editor.ShowModal() != wxID_OK)
+        return false;
+    edited = editor.configuration;
+    return true;
+}
+
+// The instances the mode editors use, compiled once in the library.
+extern template class SrcConfigurationEditor<SrcConfigurationP2P>;
+extern template class SrcConfigurationEditor<SrcConfigurationP2D>;
+extern template class SrcConfigurationEditor<SrcConfigurationD2P>;

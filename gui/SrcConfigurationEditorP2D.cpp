@@ -1,0 +1,80 @@
+#include "SrcConfigurationEditorP2D.h"
+
+#include <wx/xrc/xmlres.h>
+
+#include "SrcValidatorCheckHistoryAutoSave.h"
+#include "ValidatorChString.h"
+#include "ValidatorChannelMode.h"
+#include "ValidatorCheck.h"
+#include "ValidatorChoiceDsdFileType.h"
+#include "ValidatorChoiceModulator.h"
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(SrcConfigurationEditorP2D, wxDialog)
+    EVT_CHOICE(XRCID("ID_CHOICE_TYPE"), SrcConfigurationEditorP2D::OnSettingChanged)
+    EVT_CHOICE(XRCID("ID_CHOICE_MODULATOR"), SrcConfigurationEditorP2D::OnSettingChanged)
+    EVT_CHOICE(XRCID("ID_CHOICE_CHANNEL_MODE"), SrcConfigurationEditorP2D::OnSettingChanged)
+    EVT_CHECKBOX(XRCID("ID_CHECKBOX_STABILIZER"), SrcConfigurationEditorP2D::OnSettingChanged)
+    EVT_CHECKBOX(XRCID("ID_CHECKBOX_DITHER"), SrcConfigurationEditorP2D::OnSettingChanged)
+    EVT_CHECKBOX(XRCID("ID_CHECKBOX_HISTORY"), SrcConfigurationEditorP2D::OnSettingChanged)
+    EVT_CHECKBOX(XRCID("ID_CHECKBOX_AUTOSAVE_HISTORY"), SrcConfigurationEditorP2D::OnSettingChanged)
+    EVT_TEXT_ENTER(XRCID("ID_TEXTCTRL_CHANNEL_STRINGS"), SrcConfigurationEditorP2D::OnSettingChanged)
+wxEND_EVENT_TABLE()
+    // clang-format on
+
+    SrcConfigurationEditorP2D::SrcConfigurationEditorP2D()
+{
+}
+
+SrcConfigurationEditorP2D::~SrcConfigurationEditorP2D() {}
+
+bool SrcConfigurationEditorP2D::Create(wxWindow* parent, const SrcConfigurationP2D& configuration)
+{
+    if (!SrcConfigurationEditor::Create(parent, configuration, "CONF_EDIT_P2D"))
+        return false;
+    typedef ValidatorCheck<SrcConfigurationP2D> Check;
+    SrcConfigurationP2D* copy = &this->configuration;
+    Attach<wxChoice>("ID_CHOICE_TYPE", ValidatorChoiceDsdFileType(copy));
+    Attach<wxChoice>("ID_CHOICE_MODULATOR", ValidatorChoiceModulator(copy));
+    Attach<wxChoice>("ID_CHOICE_RATE", ValidatorChoiceRate<SrcConfigurationP2D>(copy, DsdTargetRateTable(), 0));
+    Attach<wxChoice>("ID_CHOICE_CHANNEL_MODE", ValidatorChannelMode(copy));
+    Attach<wxCheckBox>("ID_CHECKBOX_STABILIZER",
+                       Check(copy, &SrcConfigurationP2D::GetStabilizer, &SrcConfigurationP2D::SetStabilizer));
+    Attach<wxCheckBox>("ID_CHECKBOX_DITHER",
+                       Check(copy, &SrcConfigurationP2D::GetDither, &SrcConfigurationP2D::SetDither));
+    Attach<wxCheckBox>("ID_CHECKBOX_HISTORY",
+                       Check(copy, &SrcConfigurationP2D::GetHistory, &SrcConfigurationP2D::SetHistory));
+    Attach<wxCheckBox>("ID_CHECKBOX_AUTOSAVE_HISTORY",
+                       SrcValidatorCheckHistoryAutoSave(copy, &SrcConfigurationP2D::GetHistoryAutoSave,
+                                                        &SrcConfigurationP2D::SetHistoryAutoSave));
+    Attach<wxTextCtrl>("ID_TEXTCTRL_CHANNEL_STRINGS", ValidatorChString(copy));
+    // Enter in the channel strings re-checks the copy.
+    if (wxWindow* strings = FindWindow(XRCID("ID_TEXTCTRL_CHANNEL_STRINGS")))
+        strings->SetWindowStyleFlag(strings->GetWindowStyleFlag() | wxTE_PROCESS_ENTER);
+    return FinishCreate();
+}
+
+wxString SrcConfigurationEditorP2D::GetInputWildcard() const
+{
+    return PcmInputWildcard();
+}
+
+wxString SrcConfigurationEditorP2D::GetInputDirKey() const
+{
+    return "/LastDirs/PcmIn";
+}
+
+wxString SrcConfigurationEditorP2D::GetOutputDirKey() const
+{
+    return "/LastDirs/DsdOut";
+}
+
+wxString SrcConfigurationEditorP2D::GetEditorName() const
+{
+    return "p2d-config";
+}
+
+bool EditConfiguration(wxWindow* parent, const SrcConfigurationP2D& configuration, SrcConfigurationP2D& edited)
+{
+    return RunConfigurationEditor<SrcConfigurationEditorP2D>(parent, configuration, edited);
+}

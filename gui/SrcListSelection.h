@@ -1,0 +1,8 @@
+#pragma once
+#include <vector>
+
+class wxListCtrl;
+
+// The item data of every selected row of list, in ascending order; empty without a list. The
+// editors' rows carry the index of what they show, so this names what a remove command removes.
+std::vector<long> SelectedItemData(const wxListCtrl* list);
