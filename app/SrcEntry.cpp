@@ -15,7 +15,7 @@ __attribute__((visibility("default"))) int main(int argc, char** argv)
         return SrcRunWindowStart(args.Argc(), args.Argv());
 
     SrcStartResult result;
-    wxAppConsole::SetInstance(new SrcMainApp(result));
+    wxAppConsole::SetInstance(new SrcConsoleApp(result));
     const int loopStatus = wxEntry(args.Argc(), args.Argv());
     return result.eventLoopEntered ? loopStatus : result.exitStatus;
 }

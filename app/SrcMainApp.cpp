@@ -3,47 +3,45 @@
 #include <iostream>
 
 #include <wx/arrstr.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/splash.h>
+#include <wx/weakref.h>
 
 #include "SrcLogMessage.h"
+#include "SrcMainFrame.h"
 #include "SrcPreferences.h"
 #include "SrcResourceFiles.h"
+#include "SrcSplash.h"
 #include "SrcVersion.h"
-#include "SrcWindowStart.h"
 
-SrcMainApp::SrcMainApp(SrcStartResult& result) : result(result) {}
-
-bool SrcMainApp::OnInit()
+template <class ToolkitApp> bool SrcMainAppBase<ToolkitApp>::OnInit()
 {
     // Before the command line is read, so the default verbosity writes it whatever -V says.
     SrcLogMessage(SrcBanner(), SRC_LOG_INFO);
-    if (!wxAppConsole::OnInit())
+    if (!ToolkitApp::OnInit())
     {
         // Help and parse errors have set the status themselves; otherwise Run has decided it.
         if (!parserEnded)
             result.exitStatus = commandLine.exitStatus;
         return false;
     }
-    SetVendorName("Quelmar Labs");
-    SetAppName("Korvane");
+    this->SetVendorName("Quelmar Labs");
+    this->SetAppName("Korvane");
 
-    wxString xrcDir, imgDir;
-    ThePreferences().Read("/Settings/XrcDir", &xrcDir);
-    ThePreferences().Read("/Settings/ImgDir", &imgDir);
-    // Only windows use the resources; a window-less run just notes whether they are there.
-    wxArrayString resourceFiles;
-    const bool resourcesFound = SrcListResourceFiles(xrcDir, resourceFiles);
-    (void)resourcesFound;
-
+    wxString xrcLocation, splashPath;
+    ThePreferences().Read("/Settings/XrcDir", &xrcLocation);
+    ThePreferences().Read("/Settings/ImgDir", &splashPath);
     if (commandLine.handledOnCommandLine)
     {
+        // Only windows use the resources: a window-less run does not even load them.
         result.eventLoopEntered = true;
         return true;
     }
-    result.exitStatus = SrcRefuseWindowStart();
-    return false;
+    return StartWindows(xrcLocation, splashPath);
 }
 
-int SrcMainApp::OnExit()
+template <class ToolkitApp> int SrcMainAppBase<ToolkitApp>::OnExit()
 {
     // A window-less run ends when its last configuration has finished, without a farewell.
     if (!commandLine.handledOnCommandLine)
@@ -51,17 +49,17 @@ int SrcMainApp::OnExit()
     return 0;
 }
 
-void SrcMainApp::OnInitCmdLine(wxCmdLineParser& parser)
+template <class ToolkitApp> void SrcMainAppBase<ToolkitApp>::OnInitCmdLine(wxCmdLineParser& parser)
 {
     commandLine.InitParser(parser);
 }
 
-bool SrcMainApp::OnCmdLineParsed(wxCmdLineParser& parser)
+template <class ToolkitApp> bool SrcMainAppBase<ToolkitApp>::OnCmdLineParsed(wxCmdLineParser& parser)
 {
     return commandLine.Run(parser);
 }
 
-bool SrcMainApp::OnCmdLineHelp(wxCmdLineParser&)
+template <class ToolkitApp> bool SrcMainAppBase<ToolkitApp>::OnCmdLineHelp(wxCmdLineParser&)
 {
     // The converted text lives in the string, so the string must outlive the write.
     const wxString help = SrcCommandLine::GetHelpText();
@@ -73,10 +71,69 @@ bool SrcMainApp::OnCmdLineHelp(wxCmdLineParser&)
     return false;
 }
 
-bool SrcMainApp::OnCmdLineError(wxCmdLineParser&)
+template <class ToolkitApp> bool SrcMainAppBase<ToolkitApp>::OnCmdLineError(wxCmdLineParser&)
 {
     std::cout << "Command line parser error. Refer to help (-h) for more information." << std::endl;
     result.exitStatus = SRC_EXIT_USAGE;
     parserEnded = true;
     return false;
+}
+
+template class SrcMainAppBase<wxAppConsole>;
+template class SrcMainAppBase<wxApp>;
+
+bool SrcConsoleApp::StartWindows(const wxString&, const wxString&)
+{
+    SrcLogMessage("The main window needs a window start.", SRC_LOG_ERROR);
+    result.exitStatus = SRC_EXIT_FAILURE;
+    return false;
+}
+
+namespace
+{
+void StartFailed(const wxString& text)
+{
+    wxMessageBox(text, "Error.", wxOK | wxICON_INFORMATION);
+}
+
+const char* const RESOURCES_MISSING = "Can not find resources (*.xrc). Please check your installation.";
+} // namespace
+
+bool SrcMainApp::StartWindows(const wxString& xrcLocation, const wxString& splashPath)
+{
+    // There is no console window to hide here: the terminal, if any, is the user's.
+    result.exitStatus = SRC_EXIT_FAILURE;
+    if (!SrcLoadResourceFiles(xrcLocation))
+    {
+        StartFailed(RESOURCES_MISSING);
+        return false;
+    }
+    wxBitmap splashImage;
+    if (!SrcLoadSplashImage(splashPath, splashImage))
+    {
+        SrcLogMessage("The splash image \"" + splashPath + "\" can not be loaded.", SRC_LOG_ERROR);
+        StartFailed("Can not find splash screen resource. Please check your installation.");
+        return false;
+    }
+    // Drawn before the main window is built. It deletes itself when its time is up; the reference
+    // then becomes null.
+    wxWeakRef<wxSplashScreen> splash = SrcShowSplash(splashImage, SPLASH_MILLISECONDS);
+
+    SrcMainFrame* frame = new SrcMainFrame("Korvane", wxPoint(50, 50), wxSize(450, 600));
+    if (!frame->IsComplete())
+    {
+        frame->Destroy();
+        if (splash)
+            splash->Destroy();
+        StartFailed(RESOURCES_MISSING);
+        return false;
+    }
+    frame->Show();
+    SetTopWindow(frame);
+    // Held last parameter first: they load in command-line order and the last one decides the mode.
+    const wxArrayString& files = commandLine.configurationFiles;
+    for (size_t i = files.size(); i-- > 0;)
+        frame->LoadConfigurationFile(wxFileName(files[i], wxPATH_NATIVE));
+    result.eventLoopEntered = true;
+    return true;
 }

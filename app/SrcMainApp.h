@@ -11,12 +11,14 @@ struct SrcStartResult
     int exitStatus = SRC_EXIT_FAILURE;
 };
 
-// The application object of every window-less run: the banner, the command line, the settings and
-// resource look-up, then the console event loop that serves the window-less runner.
-class SrcMainApp : public wxAppConsole
+// The start-up that every run shares: the banner, the command line, the settings and the
+// resource location, then either the window-less run or StartWindows. Over the toolkit's console
+// application object for window-less runs (they need no display) and over its GUI application
+// object for a window start.
+template <class ToolkitApp> class SrcMainAppBase : public ToolkitApp
 {
 public:
-    explicit SrcMainApp(SrcStartResult& result);
+    explicit SrcMainAppBase(SrcStartResult& result) : result(result) {}
 
     bool OnInit() override;
     int OnExit() override;
@@ -28,7 +30,41 @@ public:
 
     SrcCommandLine commandLine;
 
-private:
+protected:
+    // The command line asked for the main window: resources, splash, main window. False ends the
+    // program with result.exitStatus.
+    virtual bool StartWindows(const wxString& xrcLocation, const wxString& splashPath) = 0;
+
     SrcStartResult& result;
-    bool parserEnded = false;  // help or a parse error ended start-up
+
+private:
+    bool parserEnded = false; // help or a parse error ended start-up
+};
+
+// The application object of every window-less run; the event loop serves the window-less runner.
+class SrcConsoleApp final : public SrcMainAppBase<wxAppConsole>
+{
+public:
+    using SrcMainAppBase::SrcMainAppBase;
+
+protected:
+    // Never reached: the entry starts only window-less runs with this object.
+    bool StartWindows(const wxString& xrcLocation, const wxString& splashPath) override;
+};
+
+// The application object of a window start: shows the splash, opens the main window with its
+// log window and loads the .src files named on the command line; the event loop runs until the
+// main window is closed.
+class SrcMainApp final : public SrcMainAppBase<wxApp>
+{
+public:
+    using SrcMainAppBase::SrcMainAppBase;
+
+    enum
+    {
+        SPLASH_MILLISECONDS = 3000,
+    };
+
+protected:
+    bool StartWindows(const wxString& xrcLocation, const wxString& splashPath) override;
 };

@@ -3,6 +3,10 @@
 #include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/xrc/xmlres.h>
+
+#include "SrcLogMessage.h"
 
 bool SrcListResourceFiles(const wxString& location, wxArrayString& files)
 {
@@ -29,4 +33,32 @@ bool SrcListResourceFiles(const wxString& location, wxArrayString& files)
         files.Add(folder + wxFILE_SEP_PATH + name);
     files.Sort();
     return !files.empty();
+}
+
+bool SrcLoadResourceFiles(const wxString& location)
+{
+    wxArrayString files;
+    if (!SrcListResourceFiles(location, files))
+    {
+        SrcLogMessage("No resource file found at \"" + location + "\".", SRC_LOG_ERROR);
+        return false;
+    }
+    wxXmlResource::Get()->InitAllHandlers();
+    bool all = true;
+    for (const wxString& file : files)
+    {
+        bool loaded;
+        {
+            // The toolkit would show its own box; the start-up shows one of its own.
+            wxLogNull quiet;
+            // As a file name, never as a file-system location: "#" or ":" in it mean nothing.
+            loaded = wxXmlResource::Get()->LoadFile(wxFileName(file));
+        }
+        if (!loaded)
+        {
+            SrcLogMessage("The resource file \"" + file + "\" can not be loaded.", SRC_LOG_ERROR);
+            all = false;
+        }
+    }
+    return all;
 }

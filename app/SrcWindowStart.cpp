@@ -1,22 +1,48 @@
 #include "SrcWindowStart.h"
 
 #include <wx/init.h>
+#include <wx/log.h>
+#include <wx/utils.h>
 
 #include "SrcCommandLine.h"
 #include "SrcLogMessage.h"
-#include "SrcVersion.h"
+#include "SrcMainApp.h"
+
+namespace
+{
+// Names the display that could not be opened ($DISPLAY, empty when unset).
+wxString NoDisplayText(const wxString& display)
+{
+    const wxString why = display.empty() ? wxString("DISPLAY is not set.") : "\"" + display + "\" does not answer.";
+    return "Cannot open the display: " + why + " A window start needs one; see korvane -h for runs without a window.";
+}
+} // namespace
 
 int SrcRunWindowStart(int& argc, wxChar** argv)
 {
-    wxInitializer toolkit(argc, argv);
-    if (!toolkit.IsOk())
+    SrcStartResult result;
+    wxApp::SetInstance(new SrcMainApp(result));
+    bool started;
+    {
+        // The toolkit reports a display it cannot open with a box of its own, which cannot open either.
+        wxLogNull quiet;
+        started = wxEntryStart(argc, argv);
+    }
+    if (!started)
+    {
+        wxString display;
+        wxGetEnv("DISPLAY", &display);
+        SrcLogMessage(NoDisplayText(display), SRC_LOG_ERROR);
         return SRC_EXIT_FAILURE;
-    SrcLogMessage(SrcBanner(), SRC_LOG_INFO);
-    return SrcRefuseWindowStart();
-}
-
-int SrcRefuseWindowStart()
-{
-    SrcLogMessage("The main window is not available yet. Window-less runs work: see korvane -h.", SRC_LOG_ERROR);
-    return SRC_EXIT_FAILURE;
+    }
+    int status;
+    if (wxTheApp->CallOnInit())
+    {
+        status = wxTheApp->OnRun();
+        wxTheApp->OnExit();
+    }
+    else
+        status = result.exitStatus;
+    wxEntryCleanup();
+    return status;
 }

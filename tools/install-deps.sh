@@ -3,9 +3,11 @@
 # Runs apt-get update at most once, and only when something is missing.
 set -euo pipefail
 
+# librsvg2-bin draws the splash and icons from their SVG sources; libx11-dev lets the window
+# tests watch, close and photograph windows through the X server.
 packages=(g++ cmake make pkg-config libsndfile1-dev libwxgtk3.2-dev
           googletest libgtest-dev libgmock-dev libbenchmark-dev
-          xvfb xauth fonts-dejavu-core clang libclang-rt-dev)
+          xvfb xauth fonts-dejavu-core librsvg2-bin libx11-dev clang libclang-rt-dev)
 # Peers the benchmarks compare with; not needed to build or test.
 if [ "${KORVANE_BENCH_PEERS:-0}" = 1 ]; then
   packages+=(sox ffmpeg)

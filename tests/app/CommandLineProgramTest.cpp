@@ -34,9 +34,13 @@ TEST(Program, HelpErrorsAndWindowStartWithoutDisplay)
     EXPECT_EQ(verbose.status, SRC_EXIT_USAGE);
     EXPECT_TRUE(Holds(Messages(verbose.err), "Invalid verbose mode \"Error\"."));
 
+    // A window start without a display: one line, and no window of the toolkit's own.
     const cltest::ProgramRun window = RunKorvane({"a.src"}, dir.path);
-    EXPECT_NE(window.status, 0);
-    EXPECT_NE(window.err.find("main window is not available"), std::string::npos) << window.err;
+    EXPECT_EQ(window.status, SRC_EXIT_FAILURE);
+    const auto errors = Messages(window.err);
+    ASSERT_EQ(errors.size(), 1u) << window.err;
+    EXPECT_EQ(errors[0].rfind("Cannot open the display: DISPLAY is not set.", 0), 0u) << window.err;
+    EXPECT_EQ(window.out, "");
 }
 
 TEST(Program, SignalGeneratorWritesAMeasuredTone)

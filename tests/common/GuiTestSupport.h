@@ -5,10 +5,16 @@
 
 #include <wx/app.h>
 #include <wx/bitmap.h>
+#include <wx/choice.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/gdicmn.h>
+#include <wx/image.h>
+#include <wx/textentry.h>
 #include <wx/toplevel.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
@@ -57,25 +63,96 @@ inline void Settle(wxWindow* w, int rounds = 20)
     }
 }
 
-// Saves what the screen shows of the window (frame decorations excepted) as
-// KORVANE_SCREENSHOT_DIR/name.png. Returns false when nothing could be saved.
+// Reads the screen's pixels in r (clipped to the screen) straight from the X server into image,
+// for pictures of the whole screen; the toolkit's screen DC keeps serving what it read first.
+// Defined in GuiScreenshot.cpp, away from the X headers' macros.
+bool CaptureScreen(const wxRect& r, wxImage& image);
+
+// Saves what the window shows as KORVANE_SCREENSHOT_DIR/name.png. Frames are read from the
+// screen, since their menu bar lies outside what their own DC reaches; everything else is read
+// from the window itself, whose idea of its place on a screen without a window manager can be
+// off. Returns false when nothing could be saved.
 inline bool SaveScreenshot(wxWindow* w, const wxString& name)
 {
     if (!w)
         return false;
-    wxWindow* top = wxGetTopLevelParent(w);
-    Settle(top ? top : w);
-    wxFileName::Mkdir(KORVANE_SCREENSHOT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    const wxRect r = w->GetScreenRect();
-    if (r.width <= 0 || r.height <= 0)
+    Settle(w);
+    const wxSize size = w->GetSize();
+    if (size.x <= 0 || size.y <= 0)
         return false;
-    wxBitmap bitmap(r.width, r.height, 24);
+    wxFileName::Mkdir(KORVANE_SCREENSHOT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxString path = wxString(KORVANE_SCREENSHOT_DIR) + "/" + name + ".png";
+    if (dynamic_cast<wxFrame*>(w))
     {
-        wxScreenDC screen;
-        wxMemoryDC memory(bitmap);
-        memory.Blit(0, 0, r.width, r.height, &screen, r.x, r.y);
+        wxImage image;
+        return CaptureScreen(w->GetScreenRect(), image) && image.SaveFile(path, wxBITMAP_TYPE_PNG);
     }
-    return bitmap.SaveFile(wxString(KORVANE_SCREENSHOT_DIR) + "/" + name + ".png", wxBITMAP_TYPE_PNG);
+    wxBitmap bitmap(size.x, size.y, 24);
+    {
+        wxWindowDC window(w);
+        wxMemoryDC memory(bitmap);
+        memory.Blit(0, 0, size.x, size.y, &window, 0, 0);
+    }
+    return bitmap.SaveFile(path, wxBITMAP_TYPE_PNG);
+}
+
+// Gives control the keyboard focus, as a click into it would.
+inline bool FocusOn(wxWindow* control)
+{
+    control->SetFocus();
+    return guitest::WaitFor(
+        [control]
+        {
+            wxWindow* focus = wxWindow::FindFocus();
+            return focus && (focus == control || focus->GetParent() == control);
+        },
+        10000);
+}
+
+// Types text over the whole content of a text control or combo box, as a
+// person does: select everything, type. Enter is not pressed.
+inline bool TypeInto(wxWindow* control, wxTextEntry* entry, const wxString& text)
+{
+    if (!FocusOn(control))
+        return false;
+    wxUIActionSimulator sim;
+    sim.Char('a', wxMOD_CONTROL);
+    guitest::WaitFor(
+        [entry]
+        {
+            long from = 0, to = 0;
+            entry->GetSelection(&from, &to);
+            return entry->GetValue().empty() || (from == 0 && to == entry->GetLastPosition());
+        },
+        5000);
+    if (text.empty())
+        sim.Char(WXK_BACK);
+    else
+        sim.Text(text.utf8_str());
+    return guitest::WaitFor([entry, text] { return entry->GetValue() == text; }, 10000);
+}
+
+// Picks the item with this label from a choice with the keyboard, as a person
+// would: Home, then Down until it shows. Each key is given time to take effect
+// (the editor may refill the choice in between), unlike the simulator's Select.
+inline bool PickItem(wxChoice* choice, const wxString& label)
+{
+    if (!FocusOn(choice))
+        return false;
+    wxUIActionSimulator sim;
+    auto press = [&](int key)
+    {
+        const int before = choice->GetSelection();
+        sim.Char(key);
+        return guitest::WaitFor([&] { return choice->GetSelection() != before; }, 5000);
+    };
+    if (choice->GetSelection() != 0 && !press(WXK_HOME))
+        return false;
+    for (unsigned steps = 0; choice->GetStringSelection() != label; ++steps)
+        if (steps > choice->GetCount() || !press(WXK_DOWN))
+            return false;
+    guitest::Pump();
+    return choice->GetStringSelection() == label;
 }
 
 }  // namespace guitest

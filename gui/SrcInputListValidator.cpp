@@ -1,0 +1,108 @@
+#include "SrcInputListValidator.h"
+
+#include "SrcFormatText.h"
+
+namespace
+{
+wxArrayString CommonHeadings()
+{
+    wxArrayString headings;
+    for (const char* heading : {"Source", "Rate", "Length", "Channels", "Source Path", "Target(s)"})
+        headings.Add(heading);
+    return headings;
+}
+
+wxArrayString CommonColumns(const SrcInputFileInfo& input, const wxArrayString& targetPaths)
+{
+    wxArrayString row;
+    row.Add(input.GetFile().GetFullName());
+    row.Add(FormatRate(input.GetSampleRate()));
+    row.Add(FormatDuration(input.GetLength(), input.GetSampleRate()));
+    row.Add(SrcFormatC("%i", input.GetChannels()));
+    row.Add(input.GetFile().GetPath(wxPATH_GET_VOLUME));
+    row.Add(JoinTargetNames(targetPaths));
+    return row;
+}
+
+// DSDIFF texts are bytes: UTF-8 when they are, else taken as Latin-1.
+wxString BytesText(const std::string& bytes)
+{
+    const wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
+    if (text.empty() && !bytes.empty())
+        return wxString::From8BitData(bytes.data(), bytes.size());
+    return text;
+}
+} // namespace
+
+template <> wxArrayString InputListHeadings<SrcInputFileInfoPcm>()
+{
+    wxArrayString headings = CommonHeadings();
+    headings.Add("Format");
+    return headings;
+}
+
+template <> wxArrayString InputListHeadings<SrcInputFileInfoDsd>()
+{
+    wxArrayString headings = CommonHeadings();
+    headings.Add("Ch Descr");
+    headings.Add("Comments");
+    return headings;
+}
+
+wxString JoinTargetNames(const wxArrayString& targetPaths)
+{
+    wxArrayString names;
+    for (const wxString& path : targetPaths)
+        names.Add(path.empty() ? wxString() : wxFileName(path).GetFullName());
+    return JoinStrings(names, ", ", wxEmptyString);
+}
+
+wxArrayString InputListRow(const SrcInputFileInfoPcm& input, const wxArrayString& targetPaths)
+{
+    wxArrayString row = CommonColumns(input, targetPaths);
+    row.Add(GetEncodingName(input.GetFormat(), false));
+    return row;
+}
+
+wxArrayString InputListRow(const SrcInputFileInfoDsd& input, const wxArrayString& targetPaths)
+{
+    wxArrayString row = CommonColumns(input, targetPaths);
+    wxArrayString ids;
+    for (const std::string& id : input.GetChannelIds())
+        ids.Add(BytesText(id));
+    row.Add(JoinStrings(ids, ", ", wxEmptyString));
+    wxArrayString comments;
+    for (size_t k = 0; k < input.GetComments().size(); ++k)
+        comments.Add(SrcFormatC("[%i] ", (int)k) + BytesText(input.GetComments()[k].GetText()));
+    row.Add(JoinStrings(comments, ", ", wxEmptyString));
+    return row;
+}
+
+void FillInputList(wxListCtrl& list, const wxArrayString& headings, const std::vector<wxArrayString>& rows)
+{
+    if (list.GetColumnCount() == 0)
+    {
+        list.ClearAll();
+        for (size_t c = 0; c < headings.GetCount(); ++c)
+            list.InsertColumn((long)c, headings[c]);
+    }
+    else
+    {
+        list.DeleteAllItems();
+    }
+    const int columns = list.GetColumnCount();
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        const wxArrayString& row = rows[i];
+        const long item = list.InsertItem((long)i, row.IsEmpty() ? wxString() : row[0]);
+        if (item < 0)
+            continue;
+        list.SetItemData(item, (long)i);
+        // A layout with fewer columns shows fewer texts.
+        for (int c = 1; c < columns && c < (int)row.GetCount(); ++c)
+            list.SetItem(item, c, row[(size_t)c]);
+    }
+}
+
+template class SrcInputListValidator<SrcInputFileInfoPcm>;
+template class SrcInputListValidator<SrcInputFileInfoDsd>;

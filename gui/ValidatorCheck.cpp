@@ -1,0 +1,4 @@
+#include "ValidatorCheck.h"
+
+template class ValidatorCheck<SrcConfiguration>;
+template class ValidatorCheck<SrcConfigurationP2D>;

@@ -1,0 +1,4 @@
+#include "ValidatorChoiceQuantizer.h"
+
+template class ValidatorChoiceQuantizer<SrcConfigurationP2P>;
+template class ValidatorChoiceQuantizer<SrcConfigurationD2P>;

@@ -1,0 +1,4 @@
+#include "ValidatorChoiceType.h"
+
+template class ValidatorChoiceType<SrcConfigurationP2P>;
+template class ValidatorChoiceType<SrcConfigurationD2P>;

@@ -1,0 +1,174 @@
+// The input list of the editors: what each row shows for a mixed set of
+// inputs under every batch mode, in the configuration's order.
+#include "ValidatorTestSupport.h"
+
+using namespace valtest;
+
+namespace
+{
+std::vector<std::string> Row(wxListCtrl* list, long row)
+{
+    std::vector<std::string> texts;
+    for (int c = 0; c < list->GetColumnCount(); ++c)
+        texts.push_back(list->GetItemText(row, c).ToStdString());
+    return texts;
+}
+
+std::vector<std::string> Headings(wxListCtrl* list)
+{
+    std::vector<std::string> headings;
+    for (int c = 0; c < list->GetColumnCount(); ++c)
+    {
+        wxListItem item;
+        item.SetMask(wxLIST_MASK_TEXT);
+        list->GetColumn(c, item);
+        headings.push_back(item.GetText().ToStdString());
+    }
+    return headings;
+}
+
+// Column 5 of every row.
+std::vector<std::string> Targets(wxListCtrl* list)
+{
+    std::vector<std::string> targets;
+    for (long row = 0; row < list->GetItemCount(); ++row)
+        targets.push_back(list->GetItemText(row, 5).ToStdString());
+    return targets;
+}
+
+std::vector<int> Widths(wxListCtrl* list)
+{
+    std::vector<int> widths;
+    for (int c = 0; c < list->GetColumnCount(); ++c)
+        widths.push_back(list->GetColumnWidth(c));
+    return widths;
+}
+
+class InputListTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        convtest::UseTestHome();
+        folder = wxString::FromUTF8(tmp.Path());
+        // Three single files and a multi-mono pair, added out of order.
+        ASSERT_TRUE(WritePcm(tmp / "a_take.wav", 44100, 2, 88200));
+        ASSERT_TRUE(WritePcm(tmp / "b_room.aiff", 48000, 3, 176400, SF_FORMAT_AIFF | SF_FORMAT_PCM_24));
+        ASSERT_TRUE(WritePcm(tmp / "c_hall.w64", 96000, 2, 100000, SF_FORMAT_W64 | SF_FORMAT_FLOAT));
+        ASSERT_TRUE(WritePcm(tmp / "voice.L.wav", 48000, 1, 48000));
+        ASSERT_TRUE(WritePcm(tmp / "voice.R.wav", 48000, 1, 48000));
+        for (const char* name : {"voice.R.wav", "c_hall.w64", "a_take.wav", "voice.L.wav", "b_room.aiff"})
+            ASSERT_EQ(source.AddInputFile(wxFileName(folder, name), false), 0) << name;
+        source.m_destination = folder;
+    }
+
+    convtest::TempFolder tmp{"korvane-inputlist-"};
+    wxString folder;
+    SrcConfigurationP2P source;
+};
+} // namespace
+
+TEST_F(InputListTest, RowsOfMixedInputsInEveryBatchMode)
+{
+    ShownDialog<SrcConfigurationP2P> dlg(source, "Input list");
+    wxListCtrl* list = dlg->list;
+    EXPECT_EQ(Headings(list),
+              (std::vector<std::string>{"Source", "Rate", "Length", "Channels", "Source Path", "Target(s)", "Format"}));
+    const std::string dir = tmp.Path();
+    ASSERT_EQ(list->GetItemCount(), 5);
+    // Sorted by path, whatever the order of adding; Smart Interleave joins the pair.
+    EXPECT_EQ(Row(list, 0), (std::vector<std::string>{"a_take.wav", "44.1kHz", "0h:0m:2s.0ms", "2", dir,
+                                                      "a_take-p2p.wav", "16 bit fixed point"}));
+    EXPECT_EQ(Row(list, 1), (std::vector<std::string>{"b_room.aiff", "48.0kHz", "0h:0m:3s.675ms", "3", dir,
+                                                      "b_room-p2p.wav", "24 bit fixed point"}));
+    EXPECT_EQ(Row(list, 2), (std::vector<std::string>{"c_hall.w64", "96.0kHz", "0h:0m:1s.41ms", "2", dir,
+                                                      "c_hall-p2p.wav", "32 bit floating point"}));
+    EXPECT_EQ(Row(list, 3), (std::vector<std::string>{"voice.L.wav", "48.0kHz", "0h:0m:1s.0ms", "1", dir,
+                                                      "voice-p2p.wav", "16 bit fixed point"}));
+    EXPECT_EQ(Row(list, 4)[5], "voice-p2p.wav");
+    for (long row = 0; row < 5; ++row)
+        EXPECT_EQ(list->GetItemData(row), row);
+    // The widths the dialog set after its first transfer, as an editor restores them.
+    const std::vector<int> widths = Widths(list);
+    EXPECT_EQ(widths, (std::vector<int>{110, 75, 125, 70, 320, 300, 150}));
+    EXPECT_TRUE(SaveDialogScreenshot(dlg.dialog, "inputlist-p2p-smart"));
+
+    // The user picks another batch mode: the targets follow, the widths stay.
+    ASSERT_TRUE(PickItem(dlg->batch, "Normal"));
+    EXPECT_EQ(Targets(list), (std::vector<std::string>{"a_take-p2p.wav", "b_room-p2p.wav", "c_hall-p2p.wav",
+                                                       "voice.L-p2p.wav", "voice.R-p2p.wav"}));
+    ASSERT_TRUE(PickItem(dlg->batch, "Interleave All"));
+    EXPECT_EQ(Targets(list), std::vector<std::string>(5, "a_take-p2p.wav"));
+    ASSERT_TRUE(PickItem(dlg->batch, "Split"));
+    EXPECT_EQ(Targets(list), (std::vector<std::string>{
+                                 "a_take-p2p.1.wav, a_take-p2p.2.wav",
+                                 "b_room-p2p.1.wav, b_room-p2p.2.wav, b_room-p2p.3.wav",
+                                 "c_hall-p2p.1.wav, c_hall-p2p.2.wav",
+                                 "voice.L-p2p.1.wav",
+                                 "voice.R-p2p.1.wav",
+                             }));
+    EXPECT_EQ(Widths(list), widths);
+
+    // Postfix, container and switch change the names too.
+    ASSERT_TRUE(PickItem(dlg->batch, "Smart Interleave"));
+    ASSERT_TRUE(TypeAndEnter(*dlg.dialog, dlg->postfix, dlg->postfix, "-x"));
+    ASSERT_TRUE(PickItem(dlg->type, "FLAC"));
+    EXPECT_EQ(Targets(list), (std::vector<std::string>{"a_take-x.flac", "b_room-x.flac", "c_hall-x.flac",
+                                                       "voice-x.flac", "voice-x.flac"}));
+    ASSERT_TRUE(ClickCheck(*dlg.dialog, dlg->postfixSwitch));
+    EXPECT_EQ(Targets(list)[0], "a_take.flac");
+    EXPECT_TRUE(SaveDialogScreenshot(dlg.dialog, "inputlist-p2p-flac"));
+
+    // Emptied: the columns stay, no rows.
+    dlg->configuration.RemoveInputFile(-1);
+    EXPECT_TRUE(dlg->TransferDataToWindow());
+    EXPECT_EQ(list->GetItemCount(), 0);
+    EXPECT_EQ(list->GetColumnCount(), 7);
+    EXPECT_EQ(Widths(list), widths);
+}
+
+// The one function the list asks for target names: every input's outputs.
+TEST_F(InputListTest, TargetPathsPerInput)
+{
+    const wxString sep = wxFileName::GetPathSeparator();
+    source.m_batchMode = BatchSmartInterleave;
+    std::vector<wxArrayString> paths = InputListTargetPaths(source);
+    ASSERT_EQ(paths.size(), 5u);
+    EXPECT_EQ(paths[0].GetCount(), 1u);
+    EXPECT_EQ(paths[0][0], folder + sep + "a_take-p2p.wav");
+    EXPECT_EQ(paths[3][0], folder + sep + "voice-p2p.wav");
+    EXPECT_EQ(paths[4][0], paths[3][0]);
+    source.m_batchMode = 9; // shown as Normal
+    paths = InputListTargetPaths(source);
+    EXPECT_EQ(JoinTargetNames(paths[4]), "voice.R-p2p.wav");
+    EXPECT_EQ(JoinTargetNames(wxArrayString()), "");
+
+    SrcConfigurationP2P none;
+    EXPECT_TRUE(InputListTargetPaths(none).empty());
+    EXPECT_TRUE(InputListRows(none).empty());
+}
+
+TEST(InputListDsd, ChannelIdsAndComments)
+{
+    convtest::TempFolder tmp("korvane-inputlist-");
+    ASSERT_TRUE(WriteDff(tmp / "suite.dff", 5644800, 6, 2000));
+    ASSERT_TRUE(WriteDff(tmp / "album.dff", 2822400, 2, 1000, {"a", "b"}));
+    ASSERT_TRUE(WriteDff(tmp / "live.dff", 2822400, 1, 352800 * 61, {"Recorded in Hall 2"}));
+    SrcConfigurationD2P source;
+    for (const char* name : {"suite.dff", "album.dff", "live.dff"})
+        ASSERT_EQ(source.AddInputFile(wxFileName(wxString::FromUTF8(tmp.Path()), name), false), 0) << name;
+
+    ShownDialog<SrcConfigurationD2P> dlg(source, "Input list DSD");
+    wxListCtrl* list = dlg->list;
+    EXPECT_EQ(Headings(list), (std::vector<std::string>{"Source", "Rate", "Length", "Channels", "Source Path",
+                                                        "Target(s)", "Ch Descr", "Comments"}));
+    const std::string dir = tmp.Path();
+    ASSERT_EQ(list->GetItemCount(), 3);
+    EXPECT_EQ(Row(list, 0), (std::vector<std::string>{"album.dff", "2822.4kHz", "0h:0m:0s.2ms", "2", dir,
+                                                      "album-d2p.wav", "SLFT, SRGT", "[0] a, [1] b"}));
+    EXPECT_EQ(Row(list, 1), (std::vector<std::string>{"live.dff", "2822.4kHz", "0h:1m:1s.0ms", "1", dir, "live-d2p.wav",
+                                                      "CH00", "[0] Recorded in Hall 2"}));
+    EXPECT_EQ(Row(list, 2), (std::vector<std::string>{"suite.dff", "5644.8kHz", "0h:0m:0s.2ms", "6", dir,
+                                                      "suite-d2p.wav", "MLFT, MRGT, C   , LFE , LS  , RS  ", ""}));
+    EXPECT_TRUE(SaveDialogScreenshot(dlg.dialog, "inputlist-d2p"));
+}

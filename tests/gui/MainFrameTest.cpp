@@ -1,0 +1,225 @@
+// The main frame as the window start builds it: its size from the panel, its log window, the
+// templates of the three modes, configuration files, missing resources, and its close.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <vector>
+
+#include <wx/filename.h>
+#include <wx/gauge.h>
+#include <wx/panel.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/xrc/xmlres.h>
+
+#include "ConversionTestSupport.h"
+#include "GuiTestResources.h"
+#include "GuiTestSupport.h"
+#include "SrcFrameLog.h"
+#include "SrcMainFrame.h"
+#include "SrcPreferences.h"
+
+namespace
+{
+// One second of stereo silence at 44.1 kHz.
+std::string WriteWav(const std::string& path)
+{
+    SF_INFO info = {};
+    info.samplerate = 44100;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* sf = sf_open(path.c_str(), SFM_WRITE, &info);
+    EXPECT_TRUE(sf) << path;
+    std::vector<short> frames(2 * 44100, 0);
+    sf_writef_short(sf, frames.data(), 44100);
+    sf_close(sf);
+    return path;
+}
+
+wxString Str(const std::string& s)
+{
+    return wxString::FromUTF8(s.c_str());
+}
+
+class MainFrame : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        guitest::UseTestHomeWithDataDir();
+        ASSERT_TRUE(guitest::LoadProgramResources());
+        for (const char* part : {"-x", "-y", "-dx", "-dy"})
+        {
+            ThePreferences().DeleteEntry(wxString("winpos/main") + part);
+            ThePreferences().DeleteEntry(wxString("winpos/log") + part);
+        }
+    }
+    void TearDown() override
+    {
+        // The log window goes with its parent.
+        for (wxWindow* w : wxTopLevelWindows)
+            if (!w->GetParent())
+                w->Destroy();
+        ASSERT_TRUE(guitest::WaitFor([] { return wxTopLevelWindows.empty(); }));
+        for (const char* key : {"/Settings/TemplateP2P", "/Settings/TemplateP2D", "/Settings/TemplateD2P"})
+            ThePreferences().DeleteEntry(key);
+    }
+    static SrcMainFrame* Build() { return new SrcMainFrame("Korvane", wxPoint(50, 50), wxSize(450, 600)); }
+
+    convtest::TempFolder dir{"korvane-frame-"};
+};
+} // namespace
+
+TEST_F(MainFrame, TakesThePanelsSizeAndOpensItsLogWindowBesideIt)
+{
+    SrcMainFrame* frame = Build();
+    ASSERT_TRUE(frame->IsComplete());
+    frame->Show();
+    guitest::Settle(frame);
+    EXPECT_EQ(frame->GetTitle(), "Korvane");
+    EXPECT_EQ(frame->GetPosition(), wxPoint(50, 50));
+    EXPECT_FALSE(frame->HasFlag(wxRESIZE_BORDER));
+    EXPECT_EQ(frame->GetId(), wxXmlResource::GetXRCID("KorvanePanel"));
+    // The frame bears the panel's id itself, so the panel is looked for among its children.
+    wxPanel* panel = nullptr;
+    for (wxWindow* child : frame->GetChildren())
+        if (child->GetId() == frame->GetId() && dynamic_cast<wxPanel*>(child))
+            panel = dynamic_cast<wxPanel*>(child);
+    ASSERT_TRUE(panel);
+    EXPECT_NE(frame->GetClientSize(), wxSize(450, 600));
+    EXPECT_EQ(panel->GetSize(), panel->GetBestSize());
+    ASSERT_TRUE(frame->GetStatusBar());
+    EXPECT_EQ(frame->GetStatusBar()->GetFieldsCount(), 2);
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "Welcome.");
+    ASSERT_TRUE(frame->progressGauge);
+    EXPECT_EQ(frame->progressGauge->GetRange(), 1000);
+    EXPECT_EQ(frame->GetMenuBar(), frame->menuBar);
+    EXPECT_EQ(frame->mode, P2P);
+    EXPECT_EQ(frame->configurations[P2D], &frame->configP2D);
+
+    wxWindow* log = wxWindow::FindWindowByName("SRC_LOG_FRAME", frame);
+    ASSERT_TRUE(log);
+    EXPECT_EQ(log->GetParent(), frame);
+    guitest::Settle(log);
+    EXPECT_TRUE(log->IsShown());
+    EXPECT_GT(log->GetScreenRect().GetLeft(), frame->GetScreenRect().GetRight());
+    guitest::SaveScreenshot(frame, "main-frame");
+}
+
+TEST_F(MainFrame, StoredPlaceMovesItButNeverSizesIt)
+{
+    ThePreferences().Write("winpos/main-x", 300L);
+    ThePreferences().Write("winpos/main-y", 120L);
+    ThePreferences().Write("winpos/main-dx", 900L);
+    ThePreferences().Write("winpos/main-dy", 900L);
+    SrcMainFrame* frame = Build();
+    frame->Show();
+    guitest::Settle(frame);
+    EXPECT_EQ(frame->GetPosition(), wxPoint(300, 120));
+    EXPECT_LT(frame->GetClientSize().GetWidth(), 900);
+
+    // Closing stores both windows' places.
+    frame->Close();
+    ASSERT_TRUE(guitest::WaitFor([] { return wxTopLevelWindows.empty(); }));
+    int x = 0, logX = -1, logDx = -1;
+    EXPECT_TRUE(ThePreferences().Read("winpos/main-x", &x));
+    EXPECT_EQ(x, 300);
+    EXPECT_TRUE(ThePreferences().Read("winpos/log-x", &logX));
+    EXPECT_GT(logX, 300);
+    EXPECT_TRUE(ThePreferences().Read("winpos/log-dx", &logDx));
+    EXPECT_GT(logDx, 0);
+}
+
+TEST_F(MainFrame, TemplatesFillTheConfigurationsAndABadOneIsDropped)
+{
+    SrcConfigurationP2P p2pTemplate;
+    p2pTemplate.m_postfix = "-mastered";
+    ASSERT_EQ(p2pTemplate.SaveToFile(Str(dir / "p2p-template.src")), 0);
+    ThePreferences().Write("/Settings/TemplateP2P", Str(dir / "p2p-template.src"));
+    ThePreferences().Write("/Settings/TemplateP2D", Str(dir / "missing.src"));
+
+    SrcMainFrame* frame = Build();
+    ASSERT_TRUE(frame->IsComplete());
+
+    EXPECT_EQ(frame->configP2P.m_postfix, "-mastered");
+    // A template gives a configuration no file of its own: saving must ask for one.
+    EXPECT_FALSE(frame->configP2P.m_fileName.IsOk());
+    EXPECT_EQ(frame->configP2D.m_postfix, "-p2d");
+    wxString key = "unchanged";
+    EXPECT_TRUE(ThePreferences().Read("/Settings/TemplateP2D", &key));
+    EXPECT_EQ(key, "");
+    EXPECT_FALSE(frame->configModified[P2P]);
+    // The log window existed already: the error went there and to cerr.log.
+    wxWindow* log = wxWindow::FindWindowByName("SRC_LOG_FRAME", frame);
+    ASSERT_TRUE(log);
+    wxTextCtrl* text = dynamic_cast<wxTextCtrl*>(log->FindWindow(wxXmlResource::GetXRCID("ID_TEXTCTRL_LOG")));
+    ASSERT_TRUE(text);
+    ASSERT_TRUE(guitest::WaitFor([&] { return text->GetValue().Contains("Ignored and removed."); }));
+    EXPECT_TRUE(
+        text->GetValue().Contains("Invalid template \"" + Str(dir / "missing.src") + "\". Ignored and removed."));
+}
+
+TEST_F(MainFrame, ConfigurationFilesSelectTheirMode)
+{
+    const std::string take = WriteWav(dir / "take.wav");
+    SrcConfigurationP2P p2p;
+    ASSERT_EQ(p2p.AddInputFile(wxFileName(Str(take)), false), 0);
+    ASSERT_EQ(p2p.SaveToFile(Str(dir / "a.src")), 0);
+    SrcConfigurationP2D p2d;
+    ASSERT_EQ(p2d.AddInputFile(wxFileName(Str(take)), false), 0);
+    ASSERT_EQ(p2d.SaveToFile(Str(dir / "b.src")), 0);
+    std::ofstream(dir / "c.src") << "not a configuration\n";
+
+    SrcMainFrame* frame = Build();
+    ASSERT_TRUE(frame->IsComplete());
+    EXPECT_TRUE(frame->LoadConfigurationFile(wxFileName(Str(dir / "b.src"))));
+    EXPECT_EQ(frame->mode, P2D);
+    EXPECT_EQ(frame->configP2D.m_inputFiles.size(), 1u);
+    EXPECT_EQ(frame->configP2D.m_fileName.GetFullPath(), Str(dir / "b.src"));
+    EXPECT_TRUE(frame->LoadConfigurationFile(wxFileName(Str(dir / "a.src"))));
+    EXPECT_EQ(frame->mode, P2P);
+    EXPECT_TRUE(frame->configValid[P2P]);
+    EXPECT_FALSE(frame->LoadConfigurationFile(wxFileName(Str(dir / "c.src"))));
+    EXPECT_EQ(frame->mode, P2P);
+    EXPECT_EQ(frame->configP2P.m_inputFiles.size(), 1u);
+}
+
+TEST_F(MainFrame, MissingResourcesAreLoggedAndMakeNoWindow)
+{
+    // The panel without its gauge, and no menu bar at all.
+    const wxString main = guitest::ResourceFile("main.xrc");
+    wxString broken;
+    {
+        std::ifstream in(main.utf8_string());
+        std::stringstream s;
+        s << in.rdbuf();
+        broken = Str(s.str());
+    }
+    broken.Replace("name=\"ID_GAUGE_PROGRESS\"", "name=\"ID_GAUGE_ELSEWHERE\"");
+    broken.Replace("name=\"KorvaneMainMenu\"", "name=\"SomeOtherMenu\"");
+    const std::string brokenPath = dir / "broken.xrc";
+    std::ofstream(brokenPath) << broken.utf8_string();
+    ASSERT_TRUE(wxXmlResource::Get()->Unload(main));
+    ASSERT_TRUE(wxXmlResource::Get()->Load(Str(brokenPath)));
+
+    // No log window comes up, so the errors reach the error stream itself.
+    std::ostringstream errors;
+    std::streambuf* own = std::cerr.rdbuf(errors.rdbuf());
+    SrcMainFrame* frame = Build();
+    std::cerr.rdbuf(own);
+    EXPECT_FALSE(frame->IsComplete());
+    EXPECT_FALSE(frame->progressGauge);
+    EXPECT_FALSE(wxWindow::FindWindowByName("SRC_LOG_FRAME", frame));
+    EXPECT_NE(errors.str().find("The resource \"KorvaneMainMenu\" can not be loaded. Please check your installation."),
+              std::string::npos)
+        << errors.str();
+    EXPECT_NE(errors.str().find("The resource \"KorvanePanel\" has no wxGauge ID_GAUGE_PROGRESS."), std::string::npos)
+        << errors.str();
+    frame->Destroy();
+
+    ASSERT_TRUE(wxXmlResource::Get()->Unload(Str(brokenPath)));
+    ASSERT_TRUE(wxXmlResource::Get()->Load(main));
+}

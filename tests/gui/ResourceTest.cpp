@@ -1,0 +1,153 @@
+// Every resource the program loads by name, from its own file, with every control and menu item
+// the program looks up by XRC id, of the class the program takes it for. Later windows add rows.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include <wx/dialog.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+#include <wx/xrc/xmlres.h>
+
+#include "GuiTestResources.h"
+#include "GuiTestSupport.h"
+
+namespace
+{
+enum class Kind
+{
+    Panel,
+    MenuBar,
+    Dialog,
+};
+
+// For windows the toolkit class (or the program's own subclass); for menu items "item", "check"
+// (checkable) or "submenu".
+struct Control
+{
+    const char* id;
+    const char* className;
+};
+
+struct Resource
+{
+    const char* file;
+    const char* name;
+    Kind kind;
+    std::vector<Control> controls;
+};
+
+const Resource resources[] = {
+    {"log.xrc", "SRC_LOG_FRAME", Kind::Panel, {{"ID_TEXTCTRL_LOG", "SrcTextCtrlLog"}}},
+    {"main.xrc",
+     "KorvaneMainMenu",
+     Kind::MenuBar,
+     {{"ID_FILE_OPEN", "item"},
+      {"ID_FILE_SAVE", "item"},
+      {"ID_FILE_SAVE_AS", "item"},
+      {"ID_MENU_LOAD_BLANK_CONF", "item"},
+      {"ID_EDIT_CONFIG", "item"},
+      {"ID_EDIT_PREFS", "item"},
+      {"ID_VIEW_HIST", "item"},
+      {"ID_VIEW_LOG", "item"},
+      {"ID_PROC_CONV", "item"},
+      {"ID_PROC_PAUSE", "item"},
+      {"ID_PROC_ABORT", "item"},
+      {"ID_TOOLS_SIGGEN", "item"},
+      {"wxID_EXIT", "item"},
+      {"wxID_HELP", "item"},
+      {"wxID_ABOUT", "item"},
+      {"ID_SET_P2P", "check"},
+      {"ID_SET_P2D", "check"},
+      {"ID_SET_D2P", "check"},
+      {"ID_MENU_RECENT", "submenu"}}},
+    {"main.xrc",
+     "KorvanePanel",
+     Kind::Panel,
+     {{"ID_BUTTON_EDITCONFIG", "wxButton"},
+      {"ID_BUTTON_CONVERT", "wxButton"},
+      {"ID_BUTTON_ABORT", "wxButton"},
+      {"ID_RADIO_P2P", "wxRadioButton"},
+      {"ID_RADIO_P2D", "wxRadioButton"},
+      {"ID_RADIO_D2P", "wxRadioButton"},
+      {"ID_CHECK_SUPER_BATCH", "wxCheckBox"},
+      {"ID_TEXT_ELAPSED_TIME", "wxStaticText"},
+      {"ID_TEXT_REMAINING_TIME", "wxStaticText"},
+      {"ID_TEXT_CONV_SPEED", "wxStaticText"},
+      {"ID_TEXT_DATA_PROCESSED", "wxStaticText"},
+      {"ID_TEXT_DATA_REMAINING", "wxStaticText"},
+      {"ID_GAUGE_PROGRESS", "wxGauge"}}},
+};
+
+const char* KindOf(const wxMenuItem* item)
+{
+    if (item->IsSubMenu())
+        return "submenu";
+    return item->IsCheckable() ? "check" : "item";
+}
+
+void ExpectWindows(wxWindow* root, const Resource& r)
+{
+    for (const Control& c : r.controls)
+    {
+        wxWindow* w = root->FindWindow(wxXmlResource::GetXRCID(c.id));
+        ASSERT_TRUE(w) << r.name << ": " << c.id;
+        const wxClassInfo* wanted = wxClassInfo::FindClass(c.className);
+        ASSERT_TRUE(wanted) << c.className;
+        EXPECT_TRUE(w->IsKindOf(wanted)) << r.name << ": " << c.id << " is a " << w->GetClassInfo()->GetClassName();
+    }
+}
+} // namespace
+
+TEST(Resources, EveryResourceFromItsFileWithItsControls)
+{
+    guitest::UseTestHomeWithDataDir();
+    for (const Resource& r : resources)
+    {
+        SCOPED_TRACE(r.name);
+        // A resource loader of its own that knows only this file.
+        wxXmlResource own;
+        own.InitAllHandlers();
+        ASSERT_TRUE(own.Load(guitest::ResourceFile(r.file))) << r.file;
+        wxFrame* frame = new wxFrame(nullptr, wxID_ANY, r.name);
+        switch (r.kind)
+        {
+        case Kind::Panel:
+        {
+            wxPanel* panel = own.LoadPanel(frame, r.name);
+            ASSERT_TRUE(panel);
+            ExpectWindows(panel, r);
+            break;
+        }
+        case Kind::Dialog:
+        {
+            std::unique_ptr<wxDialog> dialog(new wxDialog);
+            ASSERT_TRUE(own.LoadDialog(dialog.get(), frame, r.name));
+            ExpectWindows(dialog.get(), r);
+            break;
+        }
+        case Kind::MenuBar:
+        {
+            wxMenuBar* bar = own.LoadMenuBar(frame, r.name);
+            ASSERT_TRUE(bar);
+            frame->SetMenuBar(bar);
+            for (const Control& c : r.controls)
+            {
+                const wxMenuItem* item = bar->FindItem(wxXmlResource::GetXRCID(c.id));
+                ASSERT_TRUE(item) << c.id;
+                EXPECT_STREQ(KindOf(item), c.className) << c.id;
+            }
+            break;
+        }
+        }
+        frame->Destroy();
+        guitest::Pump();
+    }
+}
+
+TEST(Resources, AllProgramFilesLoad)
+{
+    EXPECT_TRUE(guitest::LoadProgramResources());
+}

@@ -1,0 +1,263 @@
+// Choices and check boxes changed as a person changes them, what the editors
+// show at set-up, and the transfers to and from the window of every field.
+#include "ValidatorTestSupport.h"
+
+using namespace valtest;
+
+TEST(ValidatorChoices, PickedItemsAndClickedBoxesReachTheCopy)
+{
+    ShownDialog<SrcConfigurationP2P> dlg(SrcConfigurationP2P{});
+    EXPECT_EQ(dlg->batch->GetSelection(), 1);
+    ASSERT_TRUE(PickItem(dlg->batch, "Interleave All"));
+    EXPECT_EQ(dlg->configuration.m_batchMode, BatchInterleaveAll);
+    ASSERT_TRUE(PickItem(dlg->rate, "96000"));
+    EXPECT_EQ(dlg->configuration.GetTargetRate(), 96000);
+    ASSERT_TRUE(PickItem(dlg->dither, "POWr2"));
+    EXPECT_EQ(dlg->configuration.m_quantizer, 2);
+    ASSERT_TRUE(PickItem(dlg->dither, "Truncate"));
+    EXPECT_EQ(dlg->configuration.m_quantizer, 4);
+
+    // The postfix switch takes the postfix box and the Generate button with it.
+    ASSERT_TRUE(ClickCheck(*dlg.dialog, dlg->postfixSwitch));
+    EXPECT_FALSE(dlg->configuration.GetPostfixEnabled());
+    EXPECT_FALSE(dlg->postfix->IsEnabled());
+    EXPECT_FALSE(dlg->generate->IsEnabled());
+    ASSERT_TRUE(ClickCheck(*dlg.dialog, dlg->postfixSwitch));
+    EXPECT_TRUE(dlg->configuration.GetPostfixEnabled());
+    EXPECT_TRUE(dlg->postfix->IsEnabled());
+    EXPECT_TRUE(dlg->generate->IsEnabled());
+}
+
+TEST(ValidatorChoices, DsdSettingsPickedAndClicked)
+{
+    ShownDialog<SrcConfigurationP2D> dlg(SrcConfigurationP2D{});
+    EXPECT_FALSE(dlg->channelStrings->IsEnabled());
+    EXPECT_FALSE(dlg->autosave->IsEnabled());
+    ASSERT_TRUE(PickItem(dlg->modulator, "Type 2"));
+    EXPECT_EQ(dlg->configuration.m_modulatorType, 2);
+    ASSERT_TRUE(PickItem(dlg->rate, "5644800"));
+    EXPECT_EQ(dlg->configuration.m_dsdRate, 5644800);
+    ASSERT_TRUE(PickItem(dlg->channelMode, "Custom"));
+    EXPECT_EQ(dlg->configuration.m_channelMode, ChannelModeCustom);
+    EXPECT_TRUE(dlg->channelStrings->IsEnabled());
+
+    ASSERT_TRUE(ClickCheck(*dlg.dialog, dlg->stabilizer));
+    EXPECT_FALSE(dlg->configuration.GetStabilizer());
+    ASSERT_TRUE(ClickCheck(*dlg.dialog, dlg->ditherBox));
+    EXPECT_TRUE(dlg->configuration.GetDither());
+    // History on makes autosave usable at once; off again, autosave keeps and stores its value.
+    ASSERT_TRUE(ClickCheck(*dlg.dialog, dlg->history));
+    EXPECT_TRUE(dlg->configuration.GetHistory());
+    EXPECT_TRUE(dlg->autosave->IsEnabled());
+    ASSERT_TRUE(ClickCheck(*dlg.dialog, dlg->autosave));
+    EXPECT_TRUE(dlg->configuration.GetHistoryAutoSave());
+    ASSERT_TRUE(ClickCheck(*dlg.dialog, dlg->history));
+    EXPECT_FALSE(dlg->configuration.GetHistory());
+    EXPECT_FALSE(dlg->autosave->IsEnabled());
+    EXPECT_TRUE(dlg->autosave->GetValue());
+    dlg->configuration.SetHistoryAutoSave(false);
+    EXPECT_TRUE(dlg->TransferDataFromWindow());
+    EXPECT_TRUE(dlg->configuration.GetHistoryAutoSave());
+    EXPECT_TRUE(SaveDialogScreenshot(dlg.dialog, "validators-p2d"));
+}
+
+// Values the choices cannot show: shown as the table says at set-up, and
+// what the next transfer from the window makes of them.
+TEST(ValidatorChoices, SetUpOfValuesOutsideTheChoices)
+{
+    SrcConfigurationP2P p2p;
+    p2p.SetTargetRate(22050);
+    p2p.m_batchMode = 7;
+    p2p.m_quantizer = 5;
+    p2p.SetPostfixEnabled(false);
+    {
+        ShownDialog<SrcConfigurationP2P> dlg(p2p);
+        EXPECT_EQ(dlg->configuration.GetTargetRate(), 44100);
+        EXPECT_EQ(dlg->rate->GetSelection(), 0);
+        EXPECT_EQ(dlg->batch->GetSelection(), wxNOT_FOUND);
+        EXPECT_EQ(dlg->dither->GetSelection(), wxNOT_FOUND);
+        EXPECT_TRUE(dlg->dither->IsEnabled());
+        EXPECT_FALSE(dlg->postfix->IsEnabled());
+        EXPECT_FALSE(dlg->generate->IsEnabled());
+        EXPECT_EQ(dlg->status->GetValue(), "Invalid batch mode.");
+        EXPECT_TRUE(dlg->TransferDataFromWindow());
+        EXPECT_EQ(dlg->configuration.m_batchMode, 7);
+        EXPECT_EQ(dlg->configuration.m_quantizer, 5);
+    }
+
+    SrcConfigurationP2D p2d;
+    p2d.SetTargetRate(1234);
+    p2d.m_modulatorType = 5;
+    p2d.m_channelMode = 0;
+    p2d.m_dsdFileType = DsdFileRaw;
+    p2d.SetHistory(false);
+    p2d.SetHistoryAutoSave(true);
+    p2d.m_channelStrings = ParseChannelStrings("l,r");
+    {
+        ShownDialog<SrcConfigurationP2D> dlg(p2d);
+        EXPECT_EQ(dlg->configuration.m_dsdRate, 2822400);
+        EXPECT_EQ(dlg->rate->GetSelection(), 0);
+        EXPECT_EQ(dlg->modulator->GetSelection(), 0);
+        EXPECT_EQ(dlg->channelMode->GetSelection(), 0);
+        EXPECT_EQ(dlg->type->GetSelection(), 0);
+        EXPECT_FALSE(dlg->autosave->IsEnabled());
+        EXPECT_TRUE(dlg->autosave->GetValue());
+        EXPECT_FALSE(dlg->channelStrings->IsEnabled());
+        EXPECT_EQ(dlg->channelStrings->GetValue(), "L, R");
+        EXPECT_TRUE(dlg->TransferDataFromWindow());
+        EXPECT_EQ(dlg->configuration.m_modulatorType, 0);
+        EXPECT_EQ(dlg->configuration.m_channelMode, ChannelModeAuto);
+        EXPECT_EQ(dlg->configuration.m_dsdFileType, DsdFileDsdiff);
+        EXPECT_TRUE(dlg->configuration.GetHistoryAutoSave());
+        EXPECT_EQ(dlg->configuration.m_channelStrings.GetCount(), 2u);
+    }
+}
+
+namespace
+{
+// Every bound field of copy set to other values than source's; the inputs stay.
+void Scramble(SrcConfiguration& c)
+{
+    c.m_batchMode = BatchNormal;
+    c.m_destination = "elsewhere";
+    c.m_gain = 0.25;
+    c.m_postfix = "-x";
+    c.SetPostfixEnabled(!c.GetPostfixEnabled());
+}
+
+template <typename T> void ScramblePcmTarget(T& c)
+{
+    Scramble(c);
+    c.SetTargetRate(48000);
+    c.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    c.m_quantizer = 0;
+}
+
+void ScrambleDsd(SrcConfigurationP2D& c)
+{
+    Scramble(c);
+    c.SetTargetRate(2822400);
+    c.m_modulatorType = 0;
+    c.m_channelMode = ChannelModeAuto;
+    c.m_channelStrings.Clear();
+    c.SetStabilizer(!c.GetStabilizer());
+    c.SetDither(!c.GetDither());
+    c.SetHistory(!c.GetHistory());
+    c.SetHistoryAutoSave(!c.GetHistoryAutoSave());
+}
+
+template <typename T> std::string Describe(const T& c)
+{
+    wxString out;
+    c.Describe(out, -1);
+    return (out + wxString::Format(" gain %.17g postfix '%s' %d", c.m_gain, c.m_postfix, (int)c.GetPostfixEnabled()))
+        .ToStdString();
+}
+
+// Shows source, scrambles the copy, takes the controls back: the copy is source
+// again. The gain goes through its six-decimal dB text, so source gains are
+// whole dB texts.
+template <typename T, typename Scrambler> void ExpectRoundTrip(const T& source, Scrambler scramble)
+{
+    ShownDialog<T> dlg(source);
+    EXPECT_TRUE(dlg->configuration == source) << "set-up changed the copy";
+    scramble(dlg->configuration);
+    EXPECT_FALSE(dlg->configuration == source);
+    EXPECT_TRUE(TransferAllOrNoneFromWindow(*dlg.dialog, dlg->configuration));
+    EXPECT_TRUE(dlg->configuration == source) << Describe(dlg->configuration) << "\n" << Describe(source);
+    EXPECT_TRUE(dlg->TransferDataToWindow());
+    EXPECT_TRUE(dlg->TransferDataFromWindow());
+    EXPECT_TRUE(dlg->configuration == source);
+}
+} // namespace
+
+TEST(ValidatorChoices, EveryFieldRoundTripsInEveryMode)
+{
+    SrcConfigurationP2P p2p;
+    p2p.m_batchMode = BatchSplit;
+    p2p.m_destination = "/tmp/targets of today";
+    p2p.m_gain = std::pow(10.0, 4.5 / 20.0);
+    p2p.m_postfix = "-master";
+    p2p.SetPostfixEnabled(false);
+    p2p.SetTargetRate(192000);
+    p2p.m_targetFormat.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_24;
+    p2p.m_quantizer = 3;
+    ExpectRoundTrip(p2p, [](SrcConfigurationP2P& c) { ScramblePcmTarget(c); });
+
+    SrcConfigurationD2P d2p;
+    d2p.m_batchMode = BatchInterleaveAll;
+    d2p.m_destination = "out";
+    d2p.m_gain = std::pow(10.0, 6.0 / 20.0);
+    d2p.m_postfix = "";
+    d2p.SetTargetRate(352800);
+    d2p.m_targetFormat.format = SF_FORMAT_RF64 | SF_FORMAT_PCM_32;
+    d2p.m_quantizer = 1;
+    ExpectRoundTrip(d2p, [](SrcConfigurationD2P& c) { ScramblePcmTarget(c); });
+
+    SrcConfigurationP2D p2d;
+    p2d.m_batchMode = BatchNormal;
+    p2d.m_destination = "dsd";
+    p2d.m_gain = std::pow(10.0, -3.25 / 20.0);
+    p2d.m_postfix = "-sacd";
+    p2d.SetTargetRate(5644800);
+    p2d.m_modulatorType = 2;
+    p2d.m_channelMode = ChannelModeCustom;
+    p2d.m_channelStrings = ParseChannelStrings("mlft,mrgt,c,lfe,ls,rs");
+    p2d.SetStabilizer(false);
+    p2d.SetDither(true);
+    p2d.SetHistory(true);
+    p2d.SetHistoryAutoSave(true);
+    ExpectRoundTrip(p2d, [](SrcConfigurationP2D& c) { ScrambleDsd(c); });
+}
+
+// A validator attached to no control, or to a control of another kind, does
+// nothing and says so.
+TEST(ValidatorChoices, WithoutTheirControlValidatorsDoNothing)
+{
+    SrcConfigurationP2P p2p;
+    SrcConfigurationP2D p2d;
+    const SrcConfigurationP2P p2pBefore = p2p;
+    const SrcConfigurationP2D p2dBefore = p2d;
+    wxDialog* parent = new wxDialog(nullptr, wxID_ANY, "Other controls");
+    wxButton* button = new wxButton(parent, wxID_ANY, "not a control they know");
+
+    std::vector<wxValidator*> validators = {
+        new ValidatorChoiceBatch(&p2p),
+        new SrcDestinationValidator(&p2p),
+        new SrcPostfixValidator(&p2p),
+        new ValidatorComboGain(&p2p),
+        new SrcValidatorCheckWWindow(&p2p, &SrcConfiguration::GetPostfixEnabled, &SrcConfiguration::SetPostfixEnabled,
+                                     nullptr, nullptr),
+        new ValidatorChoiceRate<SrcConfigurationP2P>(&p2p, PcmTargetRateTable(), 0),
+        new ValidatorChoiceType<SrcConfigurationP2P>(&p2p),
+        new ValidatorChoiceFormat<SrcConfigurationP2P>(&p2p),
+        new ValidatorChoiceQuantizer<SrcConfigurationP2P>(&p2p),
+        new SrcInputListValidator<SrcInputFileInfoPcm>(&p2p),
+        new ValidatorChoiceDsdFileType(&p2d),
+        new ValidatorChoiceModulator(&p2d),
+        new ValidatorChannelMode(&p2d),
+        new ValidatorChString(&p2d),
+        new ValidatorCheck<SrcConfigurationP2D>(&p2d, &SrcConfigurationP2D::GetDither, &SrcConfigurationP2D::SetDither),
+        new SrcValidatorCheckHistoryAutoSave(&p2d, &SrcConfigurationP2D::GetHistoryAutoSave,
+                                             &SrcConfigurationP2D::SetHistoryAutoSave),
+    };
+    for (size_t i = 0; i < validators.size(); ++i)
+    {
+        for (wxWindow* window : {(wxWindow*)nullptr, (wxWindow*)button})
+        {
+            validators[i]->SetWindow(window);
+            EXPECT_FALSE(validators[i]->TransferToWindow()) << i;
+            wxObject* clone = validators[i]->Clone();
+            ASSERT_NE(clone, nullptr);
+            EXPECT_EQ(static_cast<wxValidator*>(clone)->GetWindow(), window) << i;
+            delete clone;
+        }
+        // The list shows only; it never writes back, with or without a list.
+        const bool isList = dynamic_cast<SrcInputListValidator<SrcInputFileInfoPcm>*>(validators[i]) != nullptr;
+        EXPECT_EQ(validators[i]->TransferFromWindow(), isList) << i;
+        delete validators[i];
+    }
+    EXPECT_TRUE(p2p == p2pBefore);
+    EXPECT_TRUE(p2d == p2dBefore);
+    parent->Destroy();
+}
