@@ -79,6 +79,20 @@ const Resource resources[] = {
       {"ID_TEXT_DATA_PROCESSED", "wxStaticText"},
       {"ID_TEXT_DATA_REMAINING", "wxStaticText"},
       {"ID_GAUGE_PROGRESS", "wxGauge"}}},
+    {"history.xrc",
+     "ModLevWndMenu",
+     Kind::MenuBar,
+     {{"ID_MENU_FILE_LOAD", "item"},
+      {"ID_MENU_FILE_SAVE", "item"},
+      {"ID_MENU_FILE_CLOSE", "item"},
+      {"ID_MENU_VIEW_TOG_MODLEV", "check"},
+      {"ID_MENU_VIEW_TOG_INLEV", "check"},
+      {"ID_MENU_VIEW_TOG_NUMRST", "check"},
+      {"ID_MENU_TOOLS_FINDMAX", "item"}}},
+    {"findmax.xrc",
+     "SrcModLevFindMaxDlg",
+     Kind::Dialog,
+     {{"ID_LISTCTRL_MAX_INFO", "wxListCtrl"}, {"ID_BUTTON_REFRESH", "wxButton"}, {"ID_BUTTON_EXIT", "wxButton"}}},
 };
 
 const char* KindOf(const wxMenuItem* item)

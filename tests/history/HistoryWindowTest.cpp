@@ -395,7 +395,7 @@ SrcModulationHistory* WindowWithHistory(MainFrame& main)
     window->SetClientSize(900, 500);
     SrcModHistoryPanel* panel = window->GetPanel();
     panel->Init(2, 65536, 2822400);
-    AppendRamp(panel->Store(), 2, 1000);
+    AppendMaster(panel->Store(), 1000);
     panel->UpdateLive(); // the newest point in view, the bar spanning the history
     guitest::Settle(window);
     panel->Raise();
@@ -544,4 +544,40 @@ TEST(HistoryWindow, ScrollBarThumbMovesTheView)
     EXPECT_EQ(SrcModHistoryStore::Locked(panel->Store()).Data().viewPosition,
               2 * (pos + panel->Graph().visiblePoints));
     guitest::SaveScreenshot(window, "history-window-scrolled");
+
+    // Line and page steps (the bar's arrows and trough, where the theme has them) move from
+    // where the bar was, whatever step the toolkit took on its own first.
+    const int line = panel->Graph().LineStep(), page = panel->Graph().visiblePoints;
+    struct Step
+    {
+        wxEventType type;
+        int move;
+    } steps[] = {{wxEVT_SCROLLWIN_LINEDOWN, line}, {wxEVT_SCROLLWIN_LINEUP, -line},
+                 {wxEVT_SCROLLWIN_PAGEUP, -page}, {wxEVT_SCROLLWIN_PAGEDOWN, page}};
+    for (const Step& step : steps)
+    {
+        const int from = panel->GetScrollPos(wxHORIZONTAL);
+        panel->SetScrollPos(wxHORIZONTAL, from + 1); // the toolkit's own step
+        wxScrollWinEvent event(step.type, from + 1, wxHORIZONTAL);
+        event.SetEventObject(panel);
+        panel->GetEventHandler()->ProcessEvent(event);
+        EXPECT_EQ(panel->GetScrollPos(wxHORIZONTAL), from + step.move) << step.type;
+        EXPECT_EQ(SrcModHistoryStore::Locked(panel->Store()).Data().viewPosition,
+                  2 * (from + step.move + panel->Graph().visiblePoints));
+    }
+    // Vertical events are not the graph's.
+    const int before = panel->GetScrollPos(wxHORIZONTAL);
+    wxScrollWinEvent vertical(wxEVT_SCROLLWIN_LINEDOWN, 0, wxVERTICAL);
+    panel->GetEventHandler()->ProcessEvent(vertical);
+    EXPECT_EQ(panel->GetScrollPos(wxHORIZONTAL), before);
+
+    // A hidden window still follows the history, and shows it when shown again.
+    window->Hide();
+    AppendMaster(panel->Store(), 200);
+    panel->UpdateLive();
+    EXPECT_EQ(SrcModHistoryStore::Locked(panel->Store()).Data().viewPosition, 2 * 1200 - 2);
+    EXPECT_EQ(panel->GetScrollPos(wxHORIZONTAL),
+              panel->GetScrollRange(wxHORIZONTAL) - panel->GetScrollThumb(wxHORIZONTAL));
+    window->Show();
+    guitest::SaveScreenshot(window, "history-window-shown-again");
 }

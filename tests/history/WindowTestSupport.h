@@ -37,6 +37,7 @@ class WithoutResource
 public:
     explicit WithoutResource(const char* name) : m_file(XrcFile(name))
     {
+        LoadHistoryResources();
         EXPECT_TRUE(wxXmlResource::Get()->Unload(m_file));
     }
     ~WithoutResource() { EXPECT_TRUE(wxXmlResource::Get()->Load(m_file)); }
