@@ -30,7 +30,7 @@ SrcModLevFindMaxDlg::SrcModLevFindMaxDlg(wxWindow* parent, SrcModHistoryPanel* p
         SrcLogMessage(wxString("The resource \"") + kResource + "\" of the maxima dialog is missing.", SRC_LOG_ERROR);
         return;
     }
-    m_list = wxDynamicCast(FindWindow(XRCID("ID_LISTCTRL_MAX_INFO")), wxListCtrl);
+    m_list = dynamic_cast<wxListCtrl*>(FindWindow(XRCID("ID_LISTCTRL_MAX_INFO")));
     if (!m_list)
     {
         SrcLogMessage(wxString("The resource \"") + kResource + "\" has no list ID_LISTCTRL_MAX_INFO.", SRC_LOG_ERROR);

@@ -29,7 +29,7 @@ const char* const kPlace = "mlh";
 
 SrcModulationHistoryLink* MakeWindow(wxEvtHandler* parent, const wxString& title)
 {
-    return new SrcModulationHistory(wxDynamicCast(parent, wxWindow), title);
+    return new SrcModulationHistory(dynamic_cast<wxWindow*>(parent), title);
 }
 
 wxMenuItem* FindItem(wxMenuBar* bar, const char* id)

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -42,6 +43,35 @@ bool WriteTake(const std::string& path, double seconds, bool swapped = false)
     }
     return WriteWav(path, kRate, 2, swapped ? Interleave({right, left}) : Interleave({left, right}));
 }
+
+// The conversion's log, kept out of the test's output; shown when the test fails.
+class CapturedOutput
+{
+public:
+    CapturedOutput()
+    {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+    }
+    ~CapturedOutput()
+    {
+        const std::string out = Take();
+        if (testing::Test::HasFailure())
+            std::fprintf(stderr, "%s", out.c_str());
+    }
+    std::string Take()
+    {
+        if (m_taken)
+            return m_out;
+        m_taken = true;
+        m_out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        return m_out;
+    }
+
+private:
+    bool m_taken = false;
+    std::string m_out;
+};
 
 struct Conversion
 {
@@ -93,8 +123,7 @@ TEST(HistoryWindowRun, P2DConversionFeedsTheWindowLive)
 
     SrcModulationHistory::Install(SrcHistoryWindowServices());
     SrcModulationHistoryLink* historyWindow = nullptr; // the main frame's field
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    std::unique_ptr<CapturedOutput> log(new CapturedOutput);
     SrcModulationHistory* window = nullptr;
     bool pausedIn[2] = {false, false}, loadFreeDuringRun = false, saveBusyInFirstJob = false,
          saveFreeInSecondJob = false;
@@ -140,8 +169,8 @@ TEST(HistoryWindowRun, P2DConversionFeedsTheWindowLive)
         EXPECT_TRUE(ended);
         EXPECT_EQ(c.catcher.jobsDone, 2);
     }
-    const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(pausedIn[0] && pausedIn[1]) << out;
+    log.reset();
+    EXPECT_TRUE(pausedIn[0] && pausedIn[1]);
     EXPECT_TRUE(saveBusyInFirstJob);
     EXPECT_TRUE(saveFreeInSecondJob);
     EXPECT_FALSE(loadFreeDuringRun);
@@ -198,7 +227,7 @@ TEST(HistoryWindowRun, P2DConversionFeedsTheWindowLive)
     ASSERT_TRUE(AddInputs(again, {dir / "take3.wav"}, dir / "out", BatchNormal));
     again.m_history = true;
     {
-        testing::internal::CaptureStdout();
+        CapturedOutput againLog;
         Conversion c(again, &historyWindow);
         ASSERT_EQ(c.p2d.Create(), 0);
         ASSERT_EQ(c.p2d.Run(), 0);
@@ -206,7 +235,6 @@ TEST(HistoryWindowRun, P2DConversionFeedsTheWindowLive)
         EXPECT_TRUE(window->IsShown());
         EXPECT_FALSE(Enabled(window, "ID_MENU_FILE_LOAD"));
         EXPECT_TRUE(guitest::WaitFor([&] { return c.Done(); }, 600000));
-        testing::internal::GetCapturedStdout();
     }
     EXPECT_TRUE(guitest::WaitFor([&] { return Enabled(window, "ID_MENU_FILE_LOAD"); }));
     EXPECT_LT(SrcModHistoryStore::Locked(panel->Store()).Data().recordCount, 2 * 60);
