@@ -44,15 +44,17 @@ const char* const kWildcard = "Modulation Level Histories (*.mlh)|*.mlh";
 
 // GTK 3 draws the scroll bars of a window as overlays that show only while the pointer is
 // near them. The graph's bar is the only way through its time, so it is made a bar that
-// always shows and takes its own room. The toolkit's library is loaded already; without
-// its functions the bar stays as the toolkit draws it.
+// always shows and takes its own room. The toolkit's object library is loaded already (it
+// is only looked up, never loaded here); without it the bar stays as the toolkit draws it.
 void KeepScrollbarShown(wxWindow* window)
 {
 #ifdef __WXGTK3__
     typedef const char* (*TypeNameFn)(void*);
     typedef void (*SetFn)(void*, const char*, ...);
-    static const TypeNameFn typeName = reinterpret_cast<TypeNameFn>(dlsym(RTLD_DEFAULT, "g_type_name_from_instance"));
-    static const SetFn set = reinterpret_cast<SetFn>(dlsym(RTLD_DEFAULT, "g_object_set"));
+    static void* const gobject = dlopen("libgobject-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+    static const TypeNameFn typeName =
+        gobject ? reinterpret_cast<TypeNameFn>(dlsym(gobject, "g_type_name_from_instance")) : nullptr;
+    static const SetFn set = gobject ? reinterpret_cast<SetFn>(dlsym(gobject, "g_object_set")) : nullptr;
     void* widget = window->GetHandle();
     if (!typeName || !set || !widget)
         return;
