@@ -26,12 +26,7 @@ enum
 struct SrcGeneratorSettings
 {
     enum { DSDIFF_FORMAT = 0x0FF10000 };
-    // The most channels one PCM file takes: libsndfile's limit.
-    enum { MAX_CHANNELS = 1024 };
-    // The standard DSDIFF channel IDs end there.
-    enum { MAX_DSD_CHANNELS = 1000 };
-    // The longest signal, in seconds: one day.
-    static constexpr double MAX_LENGTH = 86400.0;
+    // Ranges are those of QDspSignalSettings::Check, which the generator window shares.
 
     int format = 0x010000 | 0x0007;  // WAV, 64-bit float
     int sampleRate = 44100;

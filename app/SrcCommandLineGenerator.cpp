@@ -1,10 +1,10 @@
 // The command-line signal generator of SrcCommandLine.
-#include <climits>
 #include <cmath>
 #include <locale>
 #include <sstream>
 
 #include "QDspSignalGenerator.h"
+#include "QDspSignalSettings.h"
 #include "SrcCommandLine.h"
 #include "SrcLogMessage.h"
 #include "SrcMultiBytePath.h"
@@ -31,6 +31,25 @@ bool Fail(const wxString& message)
 {
     SrcLogMessage(message, SRC_LOG_ERROR);
     return false;
+}
+
+// The shared range check over the values read so far, with the one option's new rate and channels.
+// The values read before it have passed, and those still to come hold their defaults, so the
+// first refused value is the option's own.
+bool Refused(const SrcGeneratorSettings& s, long long rate, long long channels)
+{
+    QDspSignalSettings check;
+    check.dsd = s.IsDsd();
+    check.sampleRate = rate;
+    check.channels = channels;
+    check.frequency = s.frequency;
+    check.amplitudeDb = s.amplitudeDb;
+    check.lengthSeconds = s.length;
+    const int result = check.Check();
+    if (result == QDspSignalSettings::SIGNAL_OK)
+        return false;
+    Fail(wxString::FromUTF8(QDspSignalSettings::GetErrorText(result).c_str()));
+    return true;
 }
 
 // The default stream formatting, whatever the process locale says.
@@ -94,32 +113,30 @@ bool SrcCommandLine::ReadGeneratorSettings(const wxCmdLineParser& parser, SrcGen
     {
         if (!value.ToCDouble(&s.length))
             return Fail("Length must be a floating point number.");
-        if (!std::isfinite(s.length) || s.length < 0.0 || s.length > SrcGeneratorSettings::MAX_LENGTH)
-            return Fail("Length must be a number of seconds from 0 to 86400.");
+        if (Refused(s, s.sampleRate, s.channels))
+            return false;
     }
     if (parser.Found("q", &value))
     {
         if (!value.ToCDouble(&s.frequency))
             return Fail("Frequency must be a floating point number.");
-        if (!std::isfinite(s.frequency))
-            return Fail("Frequency must be a finite number.");
+        if (Refused(s, s.sampleRate, s.channels))
+            return false;
     }
     if (parser.Found("a", &value))
     {
         if (!value.ToCDouble(&s.amplitudeDb))
             return Fail("Amplitude must be a floating point number.");
-        if (!std::isfinite(std::pow(10.0, s.amplitudeDb / 20.0)))
-            return Fail("Amplitude must be a finite number of dB.");
+        if (Refused(s, s.sampleRate, s.channels))
+            return false;
     }
     if (parser.Found("e", &value))
     {
         long rate = 0;
         if (!value.ToCLong(&rate, 10))
             return Fail("Sample rate must be an integer.");
-        if (s.IsDsd() && rate != 2822400 && rate != 5644800)
-            return Fail("Sample rate must be one of {2822400, 5644800} in DSD mode.");
-        if (rate < 1 || rate > INT_MAX)
-            return Fail("Sample rate must be an integer from 1 to 2147483647.");
+        if (Refused(s, rate, s.channels))
+            return false;
         s.sampleRate = static_cast<int>(rate);
     }
     if (parser.Found("k", &value))
@@ -127,10 +144,8 @@ bool SrcCommandLine::ReadGeneratorSettings(const wxCmdLineParser& parser, SrcGen
         long channels = 0;
         if (!value.ToCLong(&channels, 10))
             return Fail("Number of channels must be an integer.");
-        if (s.IsDsd() && (channels < 1 || channels > SrcGeneratorSettings::MAX_DSD_CHANNELS))
-            return Fail("Number of channels must be from 1 to 1000 in DSD mode.");
-        if (channels < 1 || channels > SrcGeneratorSettings::MAX_CHANNELS)
-            return Fail("Number of channels must be from 1 to 1024.");
+        if (Refused(s, s.sampleRate, channels))
+            return false;
         s.channels = static_cast<int>(channels);
     }
     if (parser.Found("u", &value))

@@ -25,6 +25,7 @@
 #include <wx/filename.h>
 #include <wx/init.h>
 
+#include "QDspCpuLevel.h"
 #include "SrcConfiguration.h"
 #include "SrcConversionBase.h"
 #include "SrcPreferences.h"
@@ -186,7 +187,35 @@ struct Times
     double peak = 0.0;
     double fastest = 1e30;
     double last = 0.0;
+    std::vector<double> all;  // every run's wall time, in order
 };
+
+// Kernel level of a case: -1 the one the processor gives, else a QDspCpuLevel forced through the
+// library's internal call (in the process that converts). False, with the case skipped, when this
+// processor lacks the level; the label names the level either way.
+inline bool CheckLevel(benchmark::State& state, int level)
+{
+    const QDspCpuLevel detected = QDspDetectCpuLevel();
+    if (level < 0)
+    {
+        state.SetLabel(std::string("native ") + QDspCpuLevelName(detected));
+        return true;
+    }
+    state.SetLabel(std::string("forced ") + QDspCpuLevelName(level));
+    if (level > detected)
+    {
+        state.SkipWithError((std::string("this processor has no ") + QDspCpuLevelName(level)).c_str());
+        return false;
+    }
+    return true;
+}
+
+// In the converting process, before any converter is set up.
+inline void ApplyLevel(int level)
+{
+    if (level >= 0)
+        QDspForceCpuLevel(static_cast<QDspCpuLevel>(level));
+}
 
 // The timing loop over run(); false (the case skipped with failure) when a run fails.
 template <class Run> bool TimeRuns(benchmark::State& state, Run run, const char* failure, Times& times)
@@ -200,6 +229,7 @@ template <class Run> bool TimeRuns(benchmark::State& state, Run run, const char*
             return false;
         }
         state.SetIterationTime(r.seconds);
+        times.all.push_back(r.seconds);
         times.peak = std::max(times.peak, r.peakMb);
         times.fastest = std::min(times.fastest, r.seconds);
         times.last = r.seconds;
@@ -214,6 +244,18 @@ inline void Report(benchmark::State& state, double peak, double audioSeconds, do
     state.counters["peak_MB"] = peak;
     state.counters["x_realtime"] = audioSeconds / wallSeconds;
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(itemsPerIteration));
+}
+
+// "min_s" and "median_s" of the runs' wall times.
+inline void ReportTimes(benchmark::State& state, const Times& times)
+{
+    if (times.all.empty())
+        return;
+    std::vector<double> sorted = times.all;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t n = sorted.size();
+    state.counters["min_s"] = sorted[0];
+    state.counters["median_s"] = n % 2 ? sorted[n / 2] : 0.5 * (sorted[n / 2 - 1] + sorted[n / 2]);
 }
 
 // Runs the registered benchmarks, then removes folder.

@@ -6,7 +6,9 @@
 // Both outputs go through the same meter: a Kaiser-windowed DFT of 1.5 s of the left
 // channel from 10 s on, "ND_dB" being the noise and distortion from 20 Hz to 20 kHz
 // relative to the tone; "ideal_dB" is the same figure of an ideal brick-wall decoding of
-// the bits themselves, the floor that no decoder can pass.
+// the bits themselves, the floor that no decoder can pass. "min_s" and "median_s" are the
+// fastest and the median run; Korvane runs at the processor's own kernel level and at each
+// level forced below it (the label says which).
 #include <sndfile.h>
 #include <spawn.h>
 
@@ -139,8 +141,9 @@ double MeasureBits(const std::string& path, int pcmRate)
 }
 
 // The child's whole life: one conversion at the default block size.
-int ConvertInChild(const std::string& input, const std::string& destination, int rate)
+int ConvertInChild(const std::string& input, const std::string& destination, int rate, int level)
 {
+    bench::ApplyLevel(level);
     return bench::ConvertInChild<SrcConfigurationD2P, SrcConversionD2P>(
         Folder(), input, destination, 32896,
         [&](SrcConfigurationD2P& config) {
@@ -150,9 +153,9 @@ int ConvertInChild(const std::string& input, const std::string& destination, int
         [](const SrcConfigurationD2P&, int jobs) { return jobs == 1; });
 }
 
-bench::ChildResult RunKorvane(const std::string& input, const std::string& destination, int rate)
+bench::ChildResult RunKorvane(const std::string& input, const std::string& destination, int rate, int level)
 {
-    return bench::RunForked([&] { return ConvertInChild(input, destination, rate); });
+    return bench::RunForked([&] { return ConvertInChild(input, destination, rate, level); });
 }
 
 bench::ChildResult RunFfmpeg(const std::vector<std::string>& args)
@@ -168,9 +171,10 @@ bench::ChildResult RunFfmpeg(const std::vector<std::string>& args)
     return bench::Await(pid, t0);
 }
 
-void Report(benchmark::State& state, double fastest, double peak, double nd, int rate, const std::string& input)
+void Report(benchmark::State& state, const bench::Times& times, double nd, int rate, const std::string& input)
 {
-    bench::Report(state, peak, kSeconds, fastest, kSeconds * kDsdRate);
+    bench::Report(state, times.peak, kSeconds, times.fastest, kSeconds * kDsdRate);
+    bench::ReportTimes(state, times);
     state.counters["ND_dB"] = nd;
     state.counters["ideal_dB"] = MeasureBits(input, rate);
 }
@@ -178,6 +182,9 @@ void Report(benchmark::State& state, double fastest, double peak, double nd, int
 void BM_KorvaneD2P(benchmark::State& state)
 {
     const int rate = static_cast<int>(state.range(0));
+    const int level = static_cast<int>(state.range(1));
+    if (!bench::CheckLevel(state, level))
+        return;
     const std::string input = Input();
     const std::string destination = Folder() + "/korvane_out" + std::to_string(rate);
     if (input.empty())
@@ -186,13 +193,13 @@ void BM_KorvaneD2P(benchmark::State& state)
         return;
     }
     bench::Times times;
-    if (!bench::TimeRuns(state, [&] { return RunKorvane(input, destination, rate); }, "the conversion failed", times))
+    if (!bench::TimeRuns(state, [&] { return RunKorvane(input, destination, rate, level); }, "the conversion failed", times))
         return;
     // The target's name comes from the configuration: the only file the run wrote.
     std::string target;
     for (const auto& entry : std::filesystem::directory_iterator(destination))
         target = entry.path().string();
-    Report(state, times.fastest, times.peak, MeasurePcm(target), rate, input);
+    Report(state, times, MeasurePcm(target), rate, input);
 }
 
 void BM_Ffmpeg(benchmark::State& state)
@@ -215,20 +222,27 @@ void BM_Ffmpeg(benchmark::State& state)
     if (!bench::TimeRuns(state, [&] { return RunFfmpeg(args); },
                          "ffmpeg failed or is missing: KORVANE_BENCH_PEERS=1 bash tools/install-deps.sh", times))
         return;
-    Report(state, times.fastest, times.peak, MeasurePcm(output), rate, input);
+    Report(state, times, MeasurePcm(output), rate, input);
 }
 
 } // namespace
 
-// Arguments: target rate (and for ffmpeg whether it resamples through soxr).
-BENCHMARK(BM_KorvaneD2P)->Arg(88200)->Arg(44100)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+// Arguments: target rate, then for Korvane the kernel level (-1 the processor's own) and for
+// ffmpeg whether it resamples through soxr.
+void KorvaneCases(benchmark::internal::Benchmark* b)
+{
+    for (const int level : {-1, (int)QDSP_CPU_AVX512, (int)QDSP_CPU_AVX2, (int)QDSP_CPU_BASELINE})
+        b->Args({88200, level})->Args({44100, level});
+}
+
+BENCHMARK(BM_KorvaneD2P)->Apply(KorvaneCases)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ffmpeg)
     ->Args({88200, 0})
     ->Args({44100, 0})
     ->Args({88200, 1})
     ->Args({44100, 1})
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)

@@ -4,7 +4,9 @@
 // this program again with --p2p-child), so the wall time includes start-up on both sides,
 // and the counter "peak_MB" is that process's peak resident set (VmHWM, read from /proc
 // while it runs; getrusage would count the pages of this parent that a child inherits).
-// "x_realtime" is seconds of audio per second of wall time.
+// "x_realtime" is seconds of audio per second of wall time, "min_s" and "median_s" the
+// fastest and the median run. Korvane runs at the processor's own kernel level and at each
+// level forced below it (the label says which).
 #include <fcntl.h>
 #include <sndfile.h>
 #include <spawn.h>
@@ -42,8 +44,9 @@ std::string Input(int rate, int channels)
 }
 
 // The child's whole life: one conversion at the default block size.
-int ConvertInChild(const std::string& input, const std::string& destination, int outRate)
+int ConvertInChild(const std::string& input, const std::string& destination, int outRate, int level)
 {
+    bench::ApplyLevel(level);
     // The settings of the benchmark's own folder, never the user's.
     return bench::ConvertInChild<SrcConfigurationP2P, SrcConversionP2P>(
         destination.substr(0, destination.rfind('/')), input, destination, SRC_DEFAULT_BLOCK_SIZE,
@@ -113,12 +116,16 @@ std::string SelfPath()
 void Report(benchmark::State& state, const bench::Times& times, int inRate)
 {
     bench::Report(state, times.peak, kSeconds, times.last, kSeconds * inRate);
+    bench::ReportTimes(state, times);
 }
 
 void BM_Korvane(benchmark::State& state)
 {
     const int in = static_cast<int>(state.range(0)), out = static_cast<int>(state.range(1));
     const int channels = static_cast<int>(state.range(2));
+    const int level = static_cast<int>(state.range(3));
+    if (!bench::CheckLevel(state, level))
+        return;
     const std::string input = Input(in, channels);
     const std::string destination = Folder() + "/korvane_out";
     if (input.empty())
@@ -127,7 +134,7 @@ void BM_Korvane(benchmark::State& state)
         return;
     }
     bench::Times times;
-    const auto run = [&] { return Run({SelfPath(), "--p2p-child", input, destination, std::to_string(out)}); };
+    const auto run = [&] { return Run({SelfPath(), "--p2p-child", input, destination, std::to_string(out), std::to_string(level)}); };
     if (!bench::TimeRuns(state, run, "the conversion failed", times))
         return;
     Report(state, times, in);
@@ -156,14 +163,21 @@ void BM_SoxVeryHigh(benchmark::State& state)
 
 } // namespace
 
-// Arguments: input rate, target rate, channels (and for SoX whether it runs its channels in parallel).
+// Arguments: input rate, target rate, channels, then for Korvane the kernel level (-1 the
+// processor's own) and for SoX whether it runs its channels in parallel.
+void KorvaneCases(benchmark::internal::Benchmark* b)
+{
+    for (const int level : {-1, (int)QDSP_CPU_AVX512, (int)QDSP_CPU_AVX2, (int)QDSP_CPU_BASELINE})
+        b->Args({96000, 44100, 2, level})
+            ->Args({44100, 96000, 2, level})
+            ->Args({96000, 44100, 6, level})
+            ->Args({44100, 96000, 6, level});
+}
+
 BENCHMARK(BM_Korvane)
-    ->Args({96000, 44100, 2})
-    ->Args({44100, 96000, 2})
-    ->Args({96000, 44100, 6})
-    ->Args({44100, 96000, 6})
+    ->Apply(KorvaneCases)
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SoxVeryHigh)
     ->Args({96000, 44100, 2, 0})
@@ -171,7 +185,7 @@ BENCHMARK(BM_SoxVeryHigh)
     ->Args({96000, 44100, 6, 0})
     ->Args({44100, 96000, 6, 0})
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 // SoX with its channels in parallel; one run each, since one of them is very slow.
 BENCHMARK(BM_SoxVeryHigh)
@@ -183,7 +197,7 @@ BENCHMARK(BM_SoxVeryHigh)
 
 int main(int argc, char** argv)
 {
-    if (argc == 5 && std::string(argv[1]) == "--p2p-child")
-        return ConvertInChild(argv[2], argv[3], std::atoi(argv[4]));
+    if (argc == 6 && std::string(argv[1]) == "--p2p-child")
+        return ConvertInChild(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
     return bench::Main(argc, argv, Folder);
 }

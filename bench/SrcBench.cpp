@@ -4,6 +4,8 @@
 // counter "thdn_dB" is what a least-squares fit of that tone leaves in the
 // whole output band, relative to the tone, so the speeds come with the
 // quality they were bought at. SoX runs as a subprocess on raw double files.
+// Korvane runs at the processor's own kernel level and at each level forced
+// below it (the label says which; a level the processor lacks is skipped).
 #include <benchmark/benchmark.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "QDspCpuLevel.h"
 #include "QDspRateIndex.h"
 #include "QDspSrc.h"
 
@@ -69,8 +72,19 @@ void BM_Korvane(benchmark::State& state)
 {
     const int in = (int)state.range(0);
     const int out = (int)state.range(1);
+    const int level = (int)state.range(2);
+    const QDspCpuLevel detected = QDspDetectCpuLevel();
+    if (level > (int)detected)
+    {
+        state.SkipWithError((std::string("this processor has no ") + QDspCpuLevelName(level)).c_str());
+        return;
+    }
+    state.SetLabel(std::string(level < 0 ? "native " : "forced ") + QDspCpuLevelName(level < 0 ? detected : level));
+    // The stages take their kernels at Init; the level in force goes back to the detected one after it.
+    QDspForceCpuLevel(level < 0 ? detected : (QDspCpuLevel)level);
     QDspSrc src;
     const int r = src.Init(QDspIndexFromRate(in), QDspIndexFromRate(out), KORVANE_COEFF_DIR, 32896);
+    QDspForceCpuLevel(detected);
     if (r != 0)
     {
         state.SkipWithError(("QDspSrc::Init gave " + std::to_string(r)).c_str());
@@ -158,9 +172,19 @@ void PcmPairs(benchmark::internal::Benchmark* b)
     b->Args({44100, 48000})->Args({48000, 44100})->Args({96000, 44100})->Args({44100, 96000});
 }
 
+// Every pair at every level: input rate, output rate, level (-1 the processor's own).
+void KorvaneCases(benchmark::internal::Benchmark* b)
+{
+    const int pairs[][2] = {{44100, 48000}, {48000, 44100}, {96000, 44100}, {44100, 96000}, {44100, 2822400},
+                            {2822400, 88200}, {2822400, 44100}};
+    for (const int level : {-1, (int)QDSP_CPU_AVX512, (int)QDSP_CPU_AVX2, (int)QDSP_CPU_BASELINE})
+        for (const auto& p : pairs)
+            b->Args({p[0], p[1], level});
+}
+
 }  // namespace
 
-BENCHMARK(BM_Korvane)->Apply(PcmPairs)->Args({44100, 2822400})->Args({2822400, 88200})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Korvane)->Apply(KorvaneCases)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SoxVeryHigh)->Apply(PcmPairs)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

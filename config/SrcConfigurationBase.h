@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include <wx/dir.h>
@@ -10,6 +11,7 @@
 
 #include "SrcConfiguration.h"
 #include "SrcLogMessage.h"
+#include "SrcOutputPlan.h"
 
 // The channel part of a file name, which makes files partners of one multi-mono set.
 enum class FileGroupKind
@@ -59,11 +61,8 @@ const uint64_t kTargetFileMargin = 524288;
 bool IsSameExistingFile(const wxString& a, const wxString& b);
 
 // The part of a configuration that holds its input records (PCM or DSD) and
-// derives from them the multi-mono groups, the jobs and the target paths.
-//
-// Output files are numbered from 0: Normal one per input; Smart Interleave one
-// per member of group 0, then one per further group; Interleave All one; Split
-// one per channel of each input, in input order.
+// derives from them the multi-mono groups and, through its output plan
+// (SrcOutputPlan.h), the jobs and the target paths.
 template <typename T> class SrcConfigurationBase : public SrcConfiguration
 {
 public:
@@ -106,12 +105,19 @@ public:
     int Load(wxConfigBase& config, wxString version) override;
     int Save(wxConfigBase& config) const override;
 
+    // The jobs and output files of the inputs, groups and batch mode as they
+    // are now; its input indices count in m_inputFiles. Built on every call,
+    // since the fields are written directly: a caller that asks more than one
+    // question builds it once and passes it on.
+    SrcOutputPlan GetOutputPlan() const;
     // Path of output file `file`; empty for a number that names none.
     wxString GetTargetPath(int file) const;
+    wxString GetTargetPath(const SrcOutputPlan& plan, int file) const;
     // Output file numbers of a job and the inputs it reads, in order; empty
     // for a job number that is not below GetJobCount.
     std::vector<int> GetJobTargets(unsigned int job) const;
     std::vector<const T*> GetJobInputs(unsigned int job) const;
+    std::vector<const T*> GetJobInputs(const SrcOutputPlan& plan, unsigned int job) const;
 
     std::vector<T> m_inputFiles;              // sorted, no file twice
     std::vector<std::vector<T>> m_fileGroups; // rebuilt after every change of the inputs
@@ -121,15 +127,6 @@ protected:
                                       bool stripChannel, const wxString& extension);
 
 private:
-    // One output file: its number, its job, and the input that names it.
-    struct Output
-    {
-        int number;
-        unsigned int job;
-        const T* source;
-    };
-    std::vector<Output> ListOutputs() const;
-    size_t GroupZeroSize() const { return m_fileGroups.empty() ? 0 : m_fileGroups[0].size(); }
     bool HasInput(const wxFileName& file) const;
 };
 
@@ -258,108 +255,55 @@ template <typename T> void SrcConfigurationBase<T>::BuildFileGroups(std::vector<
     }
 }
 
+template <typename T> SrcOutputPlan SrcConfigurationBase<T>::GetOutputPlan() const
+{
+    std::vector<int> channels;
+    // The groups hold copies of the records: each member is found again by its path.
+    std::map<wxString, size_t> index;
+    for (size_t i = 0; i < m_inputFiles.size(); ++i)
+    {
+        channels.push_back(m_inputFiles[i].GetChannels());
+        index.emplace(m_inputFiles[i].GetFullPath(), i);
+    }
+    std::vector<std::vector<size_t>> groups;
+    for (const std::vector<T>& group : m_fileGroups)
+    {
+        groups.emplace_back();
+        for (const T& member : group)
+        {
+            const auto found = index.find(member.GetFullPath());
+            if (found != index.end())
+                groups.back().push_back(found->second);
+        }
+    }
+    return SrcOutputPlan(m_batchMode, channels, groups);
+}
+
 template <typename T> unsigned int SrcConfigurationBase<T>::GetJobCount() const
 {
-    switch (m_batchMode)
-    {
-    case BatchSmartInterleave:
-        return m_fileGroups.empty() ? 0 : (unsigned int)(m_fileGroups.size() - 1 + m_fileGroups[0].size());
-    case BatchInterleaveAll: return 1;
-    default: return (unsigned int)m_inputFiles.size();
-    }
+    return GetOutputPlan().GetJobCount();
 }
 
 template <typename T> std::vector<int> SrcConfigurationBase<T>::GetJobTargets(unsigned int job) const
 {
-    std::vector<int> targets;
-    if (job >= GetJobCount())
-        return targets;
-    switch (m_batchMode)
-    {
-    case BatchInterleaveAll:
-        if (!m_inputFiles.empty())
-            targets.push_back(0);
-        break;
-    case BatchSplit:
-    {
-        int first = 0;
-        for (unsigned int i = 0; i < job; ++i)
-            first += m_inputFiles[i].GetChannels();
-        for (int c = 0; c < m_inputFiles[job].GetChannels(); ++c)
-            targets.push_back(first + c);
-        break;
-    }
-    default: targets.push_back((int)job); break;
-    }
-    return targets;
+    const SrcOutputPlan plan = GetOutputPlan();
+    const SrcPlannedJob* planned = plan.GetJob(job);
+    return planned ? planned->outputs : std::vector<int>();
 }
 
 template <typename T> std::vector<const T*> SrcConfigurationBase<T>::GetJobInputs(unsigned int job) const
 {
-    std::vector<const T*> inputs;
-    if (job >= GetJobCount())
-        return inputs;
-    switch (m_batchMode)
-    {
-    case BatchSmartInterleave:
-    {
-        const size_t g0 = GroupZeroSize();
-        if (job < g0)
-            inputs.push_back(&m_fileGroups[0][job]);
-        else
-            for (const T& member : m_fileGroups[job - g0 + 1])
-                inputs.push_back(&member);
-        break;
-    }
-    case BatchInterleaveAll:
-        for (const T& input : m_inputFiles)
-            inputs.push_back(&input);
-        break;
-    default: inputs.push_back(&m_inputFiles[job]); break;
-    }
-    return inputs;
+    return GetJobInputs(GetOutputPlan(), job);
 }
 
-template <typename T> std::vector<typename SrcConfigurationBase<T>::Output> SrcConfigurationBase<T>::ListOutputs() const
+template <typename T>
+std::vector<const T*> SrcConfigurationBase<T>::GetJobInputs(const SrcOutputPlan& plan, unsigned int job) const
 {
-    std::vector<Output> outputs;
-    int number = 0;
-    switch (m_batchMode)
-    {
-    case BatchSmartInterleave:
-        // In Smart Interleave output number and job number are the same.
-        for (size_t g = 0; g < m_fileGroups.size(); ++g)
-        {
-            if (g == 0)
-            {
-                for (const T& member : m_fileGroups[0])
-                {
-                    outputs.push_back({number, (unsigned int)number, &member});
-                    ++number;
-                }
-            }
-            else
-            {
-                outputs.push_back({number, (unsigned int)number, &m_fileGroups[g][0]});
-                ++number;
-            }
-        }
-        break;
-    case BatchInterleaveAll:
-        if (!m_inputFiles.empty())
-            outputs.push_back({0, 0, &m_inputFiles[0]});
-        break;
-    case BatchSplit:
-        for (size_t i = 0; i < m_inputFiles.size(); ++i)
-            for (int c = 0; c < m_inputFiles[i].GetChannels(); ++c)
-                outputs.push_back({number++, (unsigned int)i, &m_inputFiles[i]});
-        break;
-    default:
-        for (size_t i = 0; i < m_inputFiles.size(); ++i)
-            outputs.push_back({(int)i, (unsigned int)i, &m_inputFiles[i]});
-        break;
-    }
-    return outputs;
+    std::vector<const T*> inputs;
+    if (const SrcPlannedJob* planned = plan.GetJob(job))
+        for (size_t input : planned->inputs)
+            inputs.push_back(&m_inputFiles[input]);
+    return inputs;
 }
 
 template <typename T>
@@ -379,44 +323,19 @@ wxString SrcConfigurationBase<T>::ComposeTargetPath(const wxString& folder, cons
 
 template <typename T> wxString SrcConfigurationBase<T>::GetTargetPath(int file) const
 {
-    if (file < 0)
+    return GetTargetPath(GetOutputPlan(), file);
+}
+
+template <typename T> wxString SrcConfigurationBase<T>::GetTargetPath(const SrcOutputPlan& plan, int file) const
+{
+    const SrcPlannedOutput* output = plan.GetOutput(file);
+    if (!output)
         return wxString();
-    const wxString postfix = m_postfixEnabled ? m_postfix : wxString();
-    const wxString folder = GetResolvedDestination();
-    switch (m_batchMode)
-    {
-    case BatchInterleaveAll:
-        if (file != 0 || m_inputFiles.empty())
-            return wxString();
-        return BuildTargetPath(folder, m_inputFiles[0].GetFile(), postfix, false);
-    case BatchSplit:
-    {
-        int number = 0;
-        for (const T& input : m_inputFiles)
-        {
-            const int channels = input.GetChannels() > 0 ? input.GetChannels() : 0;
-            if (file < number + channels)
-                return BuildTargetPath(folder, input.GetFile(), postfix + wxString::Format(".%i", file - number + 1),
-                                       false);
-            number += channels;
-        }
-        return wxString();
-    }
-    case BatchSmartInterleave:
-    {
-        const size_t g0 = GroupZeroSize();
-        if ((size_t)file < g0)
-            return BuildTargetPath(folder, m_fileGroups[0][file].GetFile(), postfix, false);
-        const size_t k = (size_t)file + 1 - g0;
-        if (m_fileGroups.empty() || k >= m_fileGroups.size())
-            return wxString();
-        return BuildTargetPath(folder, m_fileGroups[k][0].GetFile(), postfix, true);
-    }
-    default:
-        if ((size_t)file >= m_inputFiles.size())
-            return wxString();
-        return BuildTargetPath(folder, m_inputFiles[file].GetFile(), postfix, false);
-    }
+    wxString postfix = m_postfixEnabled ? m_postfix : wxString();
+    if (output->splitChannel > 0)
+        postfix += wxString::Format(".%i", output->splitChannel);
+    return BuildTargetPath(GetResolvedDestination(), m_inputFiles[output->stem].GetFile(), postfix,
+                           output->stripChannel);
 }
 
 template <typename T> int SrcConfigurationBase<T>::Check(bool verbose)
@@ -442,28 +361,20 @@ template <typename T> int SrcConfigurationBase<T>::Check(bool verbose)
     if (failed)
         return ConfigInputNotLoadable;
 
+    const SrcOutputPlan plan = GetOutputPlan();
     // Inputs that go into one output file must share their rate.
-    if (m_batchMode == BatchSmartInterleave)
-    {
-        for (size_t g = 1; g < m_fileGroups.size(); ++g)
-            for (const T& member : m_fileGroups[g])
-                if (member.GetSampleRate() != m_fileGroups[g][0].GetSampleRate())
-                    return ConfigRateMismatch;
-    }
-    else if (m_batchMode == BatchInterleaveAll)
-    {
-        for (const T& input : m_inputFiles)
-            if (input.GetSampleRate() != m_inputFiles[0].GetSampleRate())
+    for (const SrcPlannedJob& job : plan.GetJobs())
+        for (size_t input : job.inputs)
+            if (m_inputFiles[input].GetSampleRate() != m_inputFiles[job.inputs[0]].GetSampleRate())
                 return ConfigRateMismatch;
-    }
 
     // A job must never truncate its own source, whatever the caller allows to be overwritten.
-    for (unsigned int job = 0; job < GetJobCount(); ++job)
+    for (unsigned int job = 0; job < plan.GetJobCount(); ++job)
     {
-        const std::vector<const T*> inputs = GetJobInputs(job);
-        for (int number : GetJobTargets(job))
+        const std::vector<const T*> inputs = GetJobInputs(plan, job);
+        for (int number : plan.GetJobs()[job].outputs)
         {
-            const wxString target = GetTargetPath(number);
+            const wxString target = GetTargetPath(plan, number);
             for (const T* input : inputs)
             {
                 if (IsSameExistingFile(target, input->GetFullPath()))
@@ -477,67 +388,25 @@ template <typename T> int SrcConfigurationBase<T>::Check(bool verbose)
         }
     }
 
+    // Every output file as long as the longest input of its job, at the rate of the first.
     const uint64_t maxSize = GetMaxTargetFileSize();
     const uint64_t bitsPerSecond = TargetBitsPerSecond(GetTargetRate(), GetTargetBitsPerSample());
     uint64_t need = 0;
-    // Adds one output file of `size` bytes (times `count` for Split); false when it is too large.
-    auto addOutput = [&](uint64_t size, uint64_t count)
+    for (const SrcPlannedJob& job : plan.GetJobs())
     {
-        if (SaturatingAdd(size, kTargetFileMargin) > maxSize)
-            return false;
-        need = SaturatingAdd(need, SaturatingMul(count, SaturatingAdd(size, kTargetFileMargin)));
-        return true;
-    };
-    switch (m_batchMode)
-    {
-    case BatchSmartInterleave:
-        for (size_t g = 0; g < m_fileGroups.size(); ++g)
+        uint64_t frames = 0;
+        for (size_t input : job.inputs)
+            frames = std::max(frames, m_inputFiles[input].GetLength());
+        for (int number : job.outputs)
         {
-            if (g == 0)
-            {
-                for (const T& member : m_fileGroups[0])
-                    if (!addOutput(EstimateTargetFileSize(member.GetLength(), bitsPerSecond,
-                                                          (uint64_t)member.GetChannels(), member.GetSampleRate()),
-                                   1))
-                        return ConfigTargetTooLarge;
-                continue;
-            }
-            uint64_t frames = 0, channels = 0;
-            for (const T& member : m_fileGroups[g])
-            {
-                frames = std::max(frames, member.GetLength());
-                channels += (uint64_t)member.GetChannels();
-            }
-            if (!addOutput(EstimateTargetFileSize(frames, bitsPerSecond, channels, m_fileGroups[g][0].GetSampleRate()),
-                           1))
+            const uint64_t size = SaturatingAdd(EstimateTargetFileSize(frames, bitsPerSecond,
+                                                                       (uint64_t)plan.GetOutputs()[number].channels,
+                                                                       m_inputFiles[job.inputs[0]].GetSampleRate()),
+                                                kTargetFileMargin);
+            if (size > maxSize)
                 return ConfigTargetTooLarge;
+            need = SaturatingAdd(need, size);
         }
-        break;
-    case BatchInterleaveAll:
-    {
-        uint64_t frames = 0, channels = 0;
-        for (const T& input : m_inputFiles)
-        {
-            frames = std::max(frames, input.GetLength());
-            channels += (uint64_t)input.GetChannels();
-        }
-        if (!addOutput(EstimateTargetFileSize(frames, bitsPerSecond, channels, m_inputFiles[0].GetSampleRate()), 1))
-            return ConfigTargetTooLarge;
-        break;
-    }
-    case BatchSplit:
-        for (const T& input : m_inputFiles)
-            if (!addOutput(EstimateTargetFileSize(input.GetLength(), bitsPerSecond, 1, input.GetSampleRate()),
-                           (uint64_t)input.GetChannels()))
-                return ConfigTargetTooLarge;
-        break;
-    default:
-        for (const T& input : m_inputFiles)
-            if (!addOutput(EstimateTargetFileSize(input.GetLength(), bitsPerSecond, (uint64_t)input.GetChannels(),
-                                                  input.GetSampleRate()),
-                           1))
-                return ConfigTargetTooLarge;
-        break;
     }
 
     // A destination that does not exist yet is measured on its parent.
@@ -580,11 +449,12 @@ int SrcConfigurationBase<T>::ListTargetConflicts(wxArrayString& overwrites, wxAr
         return ConfigNoInputFiles;
     wxArrayString targets;
     bool targetIsInput = false;
-    for (const Output& output : ListOutputs())
+    const SrcOutputPlan plan = GetOutputPlan();
+    for (const SrcPlannedOutput& output : plan.GetOutputs())
     {
-        const wxString target = GetTargetPath(output.number);
-        CheckTargetCollision(overwrites, targets, collisions, target, output.source->GetFullPath());
-        for (const T* input : GetJobInputs(output.job))
+        const wxString target = GetTargetPath(plan, output.number);
+        CheckTargetCollision(overwrites, targets, collisions, target, m_inputFiles[output.stem].GetFullPath());
+        for (const T* input : GetJobInputs(plan, output.job))
             if (IsSameExistingFile(target, input->GetFullPath()))
                 targetIsInput = true;
     }

@@ -44,12 +44,14 @@ template <typename T> wxString& SrcConfigurationBase<T>::Describe(wxString& out,
     SrcConfiguration::Describe(out, job);
     if (job < 0)
         return out;
+    const SrcOutputPlan plan = GetOutputPlan();
     wxArrayString targets;
-    for (int number : GetJobTargets((unsigned int)job))
-        targets.Add(GetTargetPath(number));
+    if (const SrcPlannedJob* planned = plan.GetJob((unsigned int)job))
+        for (int number : planned->outputs)
+            targets.Add(GetTargetPath(plan, number));
     out += "  Target files:  " + JoinStrings(targets, ", ", wxEmptyString) + "\n";
     unsigned int k = 1;
-    for (const T* input : GetJobInputs((unsigned int)job))
+    for (const T* input : GetJobInputs(plan, (unsigned int)job))
     {
         out += SrcFormatC("  Input %u", k++);
         out += " :\n    Path:        " + input->GetFullPath();

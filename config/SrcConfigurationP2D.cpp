@@ -30,6 +30,8 @@ const wxString& SrcConfigurationP2D::GetErrorText(int code) const
     if (IsSharedErrorCode(code))
         return SrcConfiguration::GetErrorText(code);
     static wxString text;
+    // 27 and 28 are returned by nothing; their numbers and texts stay reserved for the
+    // callers that know them.
     switch (code)
     {
     case 27: text = "Error open pcm input file to fetch input information."; break;
@@ -68,43 +70,10 @@ int SrcConfigurationP2D::Check(bool verbose)
 
     // Every output file must have as many channels as there are strings.
     const int n = (int)m_channelStrings.GetCount();
-    switch (m_batchMode)
-    {
-    case BatchSmartInterleave:
-        if (!m_fileGroups.empty())
-        {
-            for (const SrcInputFileInfoPcm& member : m_fileGroups[0])
-                if (member.GetChannels() != n)
-                    return kChannelStringMismatch;
-            for (size_t g = 1; g < m_fileGroups.size(); ++g)
-            {
-                long sum = 0;
-                for (const SrcInputFileInfoPcm& member : m_fileGroups[g])
-                    sum += member.GetChannels();
-                if (sum != n)
-                    return kChannelStringMismatch;
-            }
-        }
-        break;
-    case BatchInterleaveAll:
-    {
-        long sum = 0;
-        for (const SrcInputFileInfoPcm& input : m_inputFiles)
-            sum += input.GetChannels();
-        if (sum != n)
+    const SrcOutputPlan plan = GetOutputPlan();
+    for (const SrcPlannedOutput& output : plan.GetOutputs())
+        if (output.channels != n)
             return kChannelStringMismatch;
-        break;
-    }
-    case BatchSplit:
-        if (n != 1)
-            return kChannelStringMismatch;
-        break;
-    default:
-        for (const SrcInputFileInfoPcm& input : m_inputFiles)
-            if (input.GetChannels() != n)
-                return kChannelStringMismatch;
-        break;
-    }
     return ConfigNoError;
 }
 

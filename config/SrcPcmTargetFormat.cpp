@@ -130,6 +130,8 @@ int CheckPcmTarget(QDspSinkFormat& format, int quantizer)
 
 const char* PcmTargetErrorText(int code)
 {
+    // 30 to 32 are returned by nothing; their numbers and texts stay reserved for the callers
+    // that know them.
     switch (code)
     {
     case 27: return "Illegal output rate.";

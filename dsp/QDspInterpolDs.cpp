@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "QDspCpuLevel.h"
+#include "QDspLogMessage.h"
 #include "QDspRandomSeed.h"
 
 #if defined(__SSE2__)
@@ -75,6 +77,19 @@ inline float UnitFromSeed(uint32_t seed)
 
 QDspInterpolDs::QDspInterpolDs() {}
 
+std::string QDspInterpolDs::GetErrorText(int code)
+{
+    switch (code)
+    {
+    case QDSP_DS_OK: return "No error.";
+    case QDSP_DS_BAD_RATE: return "DSD rate not supported.";
+    case QDSP_DS_BAD_TYPE: return "Unknown modulator type.";
+    case QDSP_DS_ROW_RATE: return "The modulator coefficients do not match the DSD rate.";
+    case QDSP_DS_NO_MEMORY: return "Allocation of the modulator failed.";
+    default: return QDspFormatString("Unknown error (%i).", code);
+    }
+}
+
 int QDspInterpolDs::Init(int type, int rate, bool track, bool stabilize, bool dither, bool levels, double gain,
                          int resetThreshold)
 {
@@ -143,29 +158,38 @@ int QDspInterpolDs::Init(int type, int rate, bool track, bool stabilize, bool di
 
     if (m_stabilize)
         m_track = true;
+    // Every level runs the same 128-bit lane pairs in the same order, so the bits never depend
+    // on it; from AVX2 on the VEX encoding's three-operand forms shorten the loop.
+    const bool avx2 = QDspGetCpuLevel() >= QDSP_CPU_AVX2;
     switch (n)
     {
-    case 6: m_kernel = ChooseKernel<6>(); break;
-    case 8: m_kernel = ChooseKernel<8>(); break;
-    default: m_kernel = ChooseKernel<10>(); break;
+    case 6: m_kernel = avx2 ? ChooseKernel<6, true>() : ChooseKernel<6, false>(); break;
+    case 8: m_kernel = avx2 ? ChooseKernel<8, true>() : ChooseKernel<8, false>(); break;
+    default: m_kernel = avx2 ? ChooseKernel<10, true>() : ChooseKernel<10, false>(); break;
     }
     return QDSP_DS_OK;
 }
 
-template <int N>
+template <bool AVX2, int N, bool DITHER, bool TRACK, bool STABILIZE, bool LEVELS>
+QDspInterpolDs::Kernel QDspInterpolDs::KernelOf()
+{
+    if constexpr (AVX2)
+        return &QDspInterpolDs::RunAvx2<N, DITHER, TRACK, STABILIZE, LEVELS>;
+    else
+        return &QDspInterpolDs::Run<N, DITHER, TRACK, STABILIZE, LEVELS>;
+}
+
+template <int N, bool AVX2>
 QDspInterpolDs::Kernel QDspInterpolDs::ChooseKernel() const
 {
     if (m_levels)
-        return m_dither ? &QDspInterpolDs::Run<N, true, true, true, true>
-                        : &QDspInterpolDs::Run<N, false, true, true, true>;
+        return m_dither ? KernelOf<AVX2, N, true, true, true, true>() : KernelOf<AVX2, N, false, true, true, true>();
     if (!m_track)
-        return m_dither ? &QDspInterpolDs::Run<N, true, false, false, false>
-                        : &QDspInterpolDs::Run<N, false, false, false, false>;
+        return m_dither ? KernelOf<AVX2, N, true, false, false, false>()
+                        : KernelOf<AVX2, N, false, false, false, false>();
     if (!m_stabilize)
-        return m_dither ? &QDspInterpolDs::Run<N, true, true, false, false>
-                        : &QDspInterpolDs::Run<N, false, true, false, false>;
-    return m_dither ? &QDspInterpolDs::Run<N, true, true, true, false>
-                    : &QDspInterpolDs::Run<N, false, true, true, false>;
+        return m_dither ? KernelOf<AVX2, N, true, true, false, false>() : KernelOf<AVX2, N, false, true, false, false>();
+    return m_dither ? KernelOf<AVX2, N, true, true, true, false>() : KernelOf<AVX2, N, false, true, true, false>();
 }
 
 void QDspInterpolDs::Process(char* out, const double* in, uint32_t count, int stride)
@@ -259,7 +283,8 @@ inline __attribute__((always_inline)) void Candidates(Pair* __restrict c, const 
 // both outcomes are computed and the bit picks one, which shortens the chain
 // from one bit to the next.
 template <int N, bool DITHER, bool TRACK, bool STABILIZE, bool LEVELS>
-void QDspInterpolDs::Run(char* out, const double* in, uint32_t count, int stride)
+inline __attribute__((always_inline)) void QDspInterpolDs::Loop(char* out, const double* in, uint32_t count,
+                                                                int stride)
 {
     constexpr int H = N / 2;
     Pair s[N], av[N], b[N], g[H], zero[N];
@@ -385,4 +410,22 @@ void QDspInterpolDs::Run(char* out, const double* in, uint32_t count, int stride
     m_sampleCounter = counter;
     m_outputByte = static_cast<uint8_t>(byte);
     m_bitMask = static_cast<uint8_t>(mask);
+}
+
+template <int N, bool DITHER, bool TRACK, bool STABILIZE, bool LEVELS>
+void QDspInterpolDs::Run(char* out, const double* in, uint32_t count, int stride)
+{
+    Loop<N, DITHER, TRACK, STABILIZE, LEVELS>(out, in, count, stride);
+}
+
+// No FMA at this level either: the products and sums stay separate roundings.
+#if defined(__x86_64__) || defined(__i386__)
+#define QDSP_DS_TARGET_AVX2 __attribute__((target("avx2")))
+#else
+#define QDSP_DS_TARGET_AVX2
+#endif
+template <int N, bool DITHER, bool TRACK, bool STABILIZE, bool LEVELS>
+QDSP_DS_TARGET_AVX2 void QDspInterpolDs::RunAvx2(char* out, const double* in, uint32_t count, int stride)
+{
+    Loop<N, DITHER, TRACK, STABILIZE, LEVELS>(out, in, count, stride);
 }

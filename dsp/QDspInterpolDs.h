@@ -1,11 +1,12 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "QDspDeltaSigmaBase.h"
 #include "QDspScalarAudioBuffer.h"
 
-// Results of QDspInterpolDs::Init.
-enum
+// Results of QDspInterpolDs::Init; QDspInterpolDs::GetErrorText gives their texts.
+enum QDspDsResult
 {
     QDSP_DS_OK = 0,
     QDSP_DS_BAD_RATE = 1,      // neither 2822400 nor 5644800 Hz
@@ -42,6 +43,8 @@ public:
     // runs on); after code 4 Process does nothing until an Init succeeds.
     int Init(int type, int rate, bool track, bool stabilize, bool dither, bool levels, double gain,
              int resetThreshold);
+    // The text of a QDSP_DS_ code; "Unknown error (%i)." for any other code.
+    static std::string GetErrorText(int code);
 
     void Process(char* out, const double* in, uint32_t count, int stride) override;
 
@@ -51,8 +54,15 @@ public:
 protected:
     typedef void (QDspInterpolDs::*Kernel)(char*, const double*, uint32_t, int);
     template <int N, bool DITHER, bool TRACK, bool STABILIZE, bool LEVELS>
+    void Loop(char* out, const double* in, uint32_t count, int stride);
+    // Loop compiled for the baseline and for the AVX2 level.
+    template <int N, bool DITHER, bool TRACK, bool STABILIZE, bool LEVELS>
     void Run(char* out, const double* in, uint32_t count, int stride);
-    template <int N>
+    template <int N, bool DITHER, bool TRACK, bool STABILIZE, bool LEVELS>
+    void RunAvx2(char* out, const double* in, uint32_t count, int stride);
+    template <bool AVX2, int N, bool DITHER, bool TRACK, bool STABILIZE, bool LEVELS>
+    static Kernel KernelOf();
+    template <int N, bool AVX2>
     Kernel ChooseKernel() const;
     void TakeLevelPoint();
 

@@ -121,12 +121,12 @@ int QDspQuantizer::Init(int sampleRate, unsigned type, float gain)
     m_kernel32 = m_kernel24 = m_kernel20 = nullptr;
     m_kernel16 = nullptr;
     if (type >= QDSP_QUANTIZER_COUNT)
-        return 2;
+        return QDSP_QUANTIZER_INIT_BAD_TYPE;
 
     const bool low = IsLowRate(sampleRate);
     const bool high = IsHighRate(sampleRate);
     if (type != QDSP_QUANTIZER_TPDF && type != QDSP_QUANTIZER_TRUNCATE && !low && !high)
-        return 1;
+        return QDSP_QUANTIZER_INIT_BAD_RATE;
 
     switch (type)
     {
@@ -172,7 +172,7 @@ int QDspQuantizer::Init(int sampleRate, unsigned type, float gain)
     m_state1 = QDspRandomSeed();
     m_state2 = QDspRandomSeed();
     ClearState();
-    return 0;
+    return QDSP_QUANTIZER_INIT_OK;
 }
 
 void QDspQuantizer::Quantize32(int* out, const double* in, unsigned count)

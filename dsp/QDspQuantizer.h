@@ -12,6 +12,14 @@ enum
     QDSP_QUANTIZER_COUNT = 5
 };
 
+// Results of QDspQuantizer::Init.
+enum
+{
+    QDSP_QUANTIZER_INIT_OK = 0,
+    QDSP_QUANTIZER_INIT_BAD_RATE = 1, // a noise-shaping type at a rate it has no filter for
+    QDSP_QUANTIZER_INIT_BAD_TYPE = 2  // not a type above
+};
+
 // "TPDF", "POWr1", "POWr2", "POWr3", "Truncate"; "Invalid Quantizer" for any other code.
 const char* QDspQuantizerName(unsigned type);
 
@@ -32,8 +40,8 @@ public:
     QDspQuantizer();
     virtual ~QDspQuantizer() {}
 
-    // 0 ready; 2 unknown type; 1 a noise-shaping type at a rate that is not one of
-    // 44100, 48000, 88200, 96000, 176400, 192000, 352800, 384000. Draws two seeds.
+    // A QDSP_QUANTIZER_INIT_ code: BAD_RATE for a noise-shaping type at a rate that is not
+    // one of 44100, 48000, 88200, 96000, 176400, 192000, 352800, 384000. Draws two seeds.
     int Init(int sampleRate, unsigned type, float gain);
 
     // Do nothing before a successful Init.

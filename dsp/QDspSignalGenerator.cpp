@@ -8,6 +8,7 @@
 #include "QDspCompressionTypeChunk.h"
 #include "QDspLogMessage.h"
 #include "QDspSampleRateChunk.h"
+#include "QDspVersion.h"
 
 namespace
 {
@@ -86,7 +87,7 @@ int QDspSignalGenerator::InitDsd(int modulatorType, const char* path, int dsdRat
     m_modulators.assign(static_cast<size_t>(channels), modulator);
 
     QDspCommentsChunk* comments = new QDspCommentsChunk();
-    comments->AddComment(0, 0, "QDSP Signal Generator 01.61-27 (Quelmar Labs).");
+    comments->AddComment(0, 0, "QDSP Signal Generator " KORVANE_VERSION_TEXT " (Quelmar Labs).");
     QDspChannelsChunk* ids = new QDspChannelsChunk();
     ids->SetStandardIds(channels);
     // The file takes the chunks, also when it fails.

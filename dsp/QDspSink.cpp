@@ -5,8 +5,14 @@
 #include "QDspId3.h"
 #include "QDspLogMessage.h"
 #include "QDspRandomSeed.h"
+#include "QDspVersion.h"
 
-const char* const QDspSink::kSoftwareTag = "Quelmar Labs Korvane 01.61-27";
+// Open hands the quantizer's failures on as they are.
+static_assert(static_cast<int>(QDspSink::OPEN_QUANTIZER_RATE) == QDSP_QUANTIZER_INIT_BAD_RATE &&
+                  static_cast<int>(QDspSink::OPEN_QUANTIZER_TYPE) == QDSP_QUANTIZER_INIT_BAD_TYPE,
+              "the sink's quantizer codes are the quantizer's");
+
+const char* const QDspSink::kSoftwareTag = "Quelmar Labs Korvane " KORVANE_VERSION_TEXT;
 
 QDspSink::QDspSink()
     : m_totalChannels(0), m_maxChannels(0), m_blockFrames(0), m_gain(1.0f), m_frameLimit(UINT64_MAX),
@@ -45,6 +51,22 @@ bool QDspSink::Close()
     m_id3.assign(m_files.size(), std::vector<unsigned char>());
     m_writer = nullptr;
     return ok;
+}
+
+std::string QDspSink::GetErrorText(int code)
+{
+    switch (code)
+    {
+    case OPEN_OK: return "No error.";
+    case OPEN_QUANTIZER_RATE: return "The quantizer does not support the target rate.";
+    case OPEN_QUANTIZER_TYPE: return "Unknown quantizer.";
+    case OPEN_COUNT_MISMATCH: return "The number of target paths differs from the number of formats.";
+    case OPEN_CREATE_FAILED: return "Can not create target file.";
+    case OPEN_NO_WRITER: return "Target sample format not supported.";
+    case OPEN_BAD_BLOCK_SIZE: return "Block size too small.";
+    case OPEN_NO_MEMORY: return "Allocation of the conversion buffer failed.";
+    default: return QDspFormatString("Unknown error (%i).", code);
+    }
 }
 
 int QDspSink::Open(const std::vector<std::string>& paths, const std::vector<QDspSinkFormat>& formats,
@@ -105,8 +127,9 @@ int QDspSink::Open(const std::vector<std::string>& paths, const std::vector<QDsp
     m_quantizers.resize(static_cast<size_t>(m_totalChannels));
     for (QDspQuantizer& q : m_quantizers)
     {
-        int result = q.Init(m_formats[0].samplerate, static_cast<unsigned>(quantizerType), gain);
-        if (result != 0)
+        // The quantizer's codes are the sink's OPEN_QUANTIZER_ codes.
+        const int result = q.Init(m_formats[0].samplerate, static_cast<unsigned>(quantizerType), gain);
+        if (result != QDSP_QUANTIZER_INIT_OK)
             return result;
     }
 

@@ -34,17 +34,20 @@ struct QDspSinkFormat : public SF_INFO
 class QDspSink
 {
 public:
-    // Open results.
-    enum
+    // Open results; GetErrorText gives their texts.
+    enum OpenResult
     {
         OPEN_OK = 0,
-        // 1, 2: a requantiser's Init failed with this code
+        OPEN_QUANTIZER_RATE = 1,   // the quantizer's own code: its type has no filter for the rate
+        OPEN_QUANTIZER_TYPE = 2,   // the quantizer's own code: no such type
         OPEN_COUNT_MISMATCH = 3,   // number of paths differs from the number of formats
         OPEN_CREATE_FAILED = 4,    // libsndfile could not create a file, or no file given
         OPEN_NO_WRITER = 5,        // the first file's subtype has no writer
         OPEN_BAD_BLOCK_SIZE = 6,   // block frames below 1
         OPEN_NO_MEMORY = 7         // the conversion buffer could not be allocated
     };
+    // The text of an OpenResult; "Unknown error (%i)." for any other code.
+    static std::string GetErrorText(int code);
 
     // The software tag SetTags writes.
     static const char* const kSoftwareTag;

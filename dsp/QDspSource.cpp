@@ -30,6 +30,22 @@ void QDspSource::CloseFiles()
     m_id3Read.clear();
 }
 
+std::string QDspSource::GetErrorText(int code)
+{
+    switch (code)
+    {
+    case OPEN_OK: return "No error.";
+    case OPEN_FAILED: return "Can not open input file.";
+    case OPEN_ROUTING_SIZE: return "The channels of the input files do not match the routing table.";
+    case OPEN_ROUTING_RANGE: return "A routing table entry names no channel.";
+    case OPEN_NO_PATHS: return "No input files given.";
+    case OPEN_RATE_MISMATCH: return "The input files have different sample rates.";
+    case OPEN_BAD_BLOCK_SIZE: return "Block size too small.";
+    case OPEN_NO_MEMORY: return "Allocation of the read buffers failed.";
+    default: return QDspFormatString("Unknown error (%i).", code);
+    }
+}
+
 int QDspSource::Open(const std::vector<std::string>& paths, const QDspRoutingTable& routing, int blockFrames)
 {
     if (blockFrames <= 0)

@@ -23,8 +23,8 @@
 class QDspSource
 {
 public:
-    // Open results, in the order they are tested.
-    enum
+    // Open results, in the order they are tested; GetErrorText gives their texts.
+    enum OpenResult
     {
         OPEN_OK = 0,
         OPEN_BAD_BLOCK_SIZE = 6,   // block frames below 1; nothing changed
@@ -41,6 +41,10 @@ public:
     QDspSource& operator=(const QDspSource&) = delete;
     ~QDspSource();
 
+    // The text of an OpenResult; "Unknown error (%i)." for any other code.
+    static std::string GetErrorText(int code);
+
+    // An OpenResult.
     int Open(const std::vector<std::string>& paths, const QDspRoutingTable& routing, int blockFrames);
 
     // Reads the next block into GetBlock() and counts it; every block is full. false

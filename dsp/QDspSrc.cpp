@@ -6,7 +6,36 @@
 #include "QDspSrcArchitecture.h"
 
 namespace {
+
 const uint64_t kMaxBlock = (uint64_t)1 << 31;
+
+const char* const kResultTexts[] = {
+    "No error.",
+    "The architecture file cannot be opened.",
+    "The architecture file has no section for the input rate.",
+    "The architecture file has no entry for the output rate.",
+    "The architecture file ends inside the entry.",
+    "The architecture entry has an invalid number of files.",
+    "A coefficient file of the architecture entry cannot be opened.",
+    "A coefficient file cannot be opened.",
+    "A coefficient file has a down factor of 0.",
+    "A coefficient file has an up factor of 0.",
+    "A coefficient file ends before its last tap.",
+    "The chain has no stages or a block of invalid length.",
+    "A coefficient file has no taps.",
+    "A coefficient file has a factor above 65536.",
+    "A coefficient file has equal up and down factors above 1.",
+    "A coefficient file's tables would be too large.",
+    "Out of memory for a stage's coefficient tables.",
+    "The chain's factors do not give the ratio of the rates.",
+};
+
+}  // namespace
+
+const char* QDspSrcResultText(int code)
+{
+    const int count = (int)(sizeof(kResultTexts) / sizeof(kResultTexts[0]));
+    return code >= 0 && code < count ? kResultTexts[code] : "Unknown result.";
 }
 
 void QDspSrc::Clear()
@@ -31,7 +60,7 @@ int QDspSrc::Init(int inRateIndex, int outRateIndex, const std::string& coeffDir
     if (r != 0)
         return r;
     if (arch.Paths().empty())
-        return 11;
+        return QDSP_SRC_BAD_BLOCK;
 
     m_stages.reserve(arch.Paths().size());
     for (const std::string& path : arch.Paths())
@@ -41,7 +70,7 @@ int QDspSrc::Init(int inRateIndex, int outRateIndex, const std::string& coeffDir
         if (r != 0)
         {
             Clear();
-            return r + 6;
+            return r + QDSP_SRC_STAGE_OFFSET;
         }
     }
 
@@ -57,13 +86,13 @@ int QDspSrc::Init(int inRateIndex, int outRateIndex, const std::string& coeffDir
         if (down > UINT32_MAX || up > UINT32_MAX)
         {
             Clear();
-            return 11;
+            return QDSP_SRC_BAD_BLOCK;
         }
     }
     if (up * (uint64_t)m_inRate != down * (uint64_t)m_outRate || m_inRate == 0)
     {
         Clear();
-        return 17;
+        return QDSP_SRC_RATIO_MISMATCH;
     }
     m_downProduct = (uint32_t)down;
     m_upProduct = (uint32_t)up;
@@ -84,7 +113,7 @@ int QDspSrc::Init(int inRateIndex, int outRateIndex, const std::string& coeffDir
     if (b == 0 || b >= kMaxBlock)
     {
         Clear();
-        return 11;
+        return QDSP_SRC_BAD_BLOCK;
     }
 
     // Every stage gets a whole number of its periods, so the divisions are exact.
@@ -98,7 +127,7 @@ int QDspSrc::Init(int inRateIndex, int outRateIndex, const std::string& coeffDir
         if (len == 0 || len >= kMaxBlock)
         {
             Clear();
-            return 11;
+            return QDSP_SRC_BAD_BLOCK;
         }
         if (i + 1 < m_stages.size())
         {
@@ -109,7 +138,7 @@ int QDspSrc::Init(int inRateIndex, int outRateIndex, const std::string& coeffDir
     if (total > QDSP_SRC_MAX_BUFFERS)
     {
         Clear();
-        return 11;
+        return QDSP_SRC_BAD_BLOCK;
     }
     for (uint32_t n : lengths)
     {
@@ -117,11 +146,11 @@ int QDspSrc::Init(int inRateIndex, int outRateIndex, const std::string& coeffDir
         if (!m_buffers.back().Resize(n))
         {
             Clear();
-            return 11;
+            return QDSP_SRC_BAD_BLOCK;
         }
     }
     m_inBlock = (uint32_t)b;
-    return 0;
+    return QDSP_SRC_OK;
 }
 
 void QDspSrc::Process(double* out, const double* in)

@@ -11,17 +11,45 @@
 // the coefficient directory. Process converts one fixed block per call; block
 // sizes are frames of this channel.
 //
-// Init results: 0 ready; 1 to 6 the architecture reader's result; 7 to 10 and
-// 12 to 16 a stage's result plus 6 (see QDspSrcStage); 11 no stages, or the
-// input block or an inter-stage block is zero or 2^31 or more frames long, or
-// the inter-stage blocks together exceed QDSP_SRC_MAX_BUFFERS frames;
-// 17 the chain's factors do not give the ratio of the rate pair.
-// A failed Init leaves the converter without stages.
+// Init results (QDspSrcResult): 0 ready; 1 to 6 the architecture reader's
+// result; 7 to 10 and 12 to 16 a stage's result plus QDSP_SRC_STAGE_OFFSET;
+// 11 no stages, or the input block or an inter-stage block is zero or 2^31 or
+// more frames long, or the inter-stage blocks together exceed
+// QDSP_SRC_MAX_BUFFERS frames; 17 the chain's factors do not give the ratio of
+// the rate pair. A failed Init leaves the converter without stages.
 //
 // The buffer cap (256 MB of doubles) keeps an untrusted architecture file from
 // chaining stages whose blocks need gigabytes; the largest shipped chain needs
 // about 5.5 million frames.
 enum { QDSP_SRC_MAX_BUFFERS = 1 << 25 };
+
+// The numbers are logged and relied on: never renumber.
+enum QDspSrcResult
+{
+    QDSP_SRC_OK = 0,
+    QDSP_SRC_ARCH_CANNOT_OPEN = 1,     // the architecture reader's results, unchanged
+    QDSP_SRC_ARCH_NO_INPUT_RATE = 2,
+    QDSP_SRC_ARCH_NO_OUTPUT_RATE = 3,
+    QDSP_SRC_ARCH_TRUNCATED = 4,
+    QDSP_SRC_ARCH_BAD_COUNT = 5,
+    QDSP_SRC_ARCH_MISSING_FILE = 6,
+    QDSP_SRC_STAGE_OFFSET = 6,         // a stage's QDspSrcStageResult r is reported as r + 6
+    QDSP_SRC_STAGE_CANNOT_OPEN = QDSP_STAGE_CANNOT_OPEN + QDSP_SRC_STAGE_OFFSET,
+    QDSP_SRC_STAGE_DOWN_ZERO = QDSP_STAGE_DOWN_ZERO + QDSP_SRC_STAGE_OFFSET,
+    QDSP_SRC_STAGE_UP_ZERO = QDSP_STAGE_UP_ZERO + QDSP_SRC_STAGE_OFFSET,
+    QDSP_SRC_STAGE_SHORT_FILE = QDSP_STAGE_SHORT_FILE + QDSP_SRC_STAGE_OFFSET,
+    QDSP_SRC_BAD_BLOCK = 11,
+    QDSP_SRC_STAGE_NO_TAPS = QDSP_STAGE_NO_TAPS + QDSP_SRC_STAGE_OFFSET,
+    QDSP_SRC_STAGE_FACTOR_TOO_LARGE = QDSP_STAGE_FACTOR_TOO_LARGE + QDSP_SRC_STAGE_OFFSET,
+    QDSP_SRC_STAGE_EQUAL_FACTORS = QDSP_STAGE_EQUAL_FACTORS + QDSP_SRC_STAGE_OFFSET,
+    QDSP_SRC_STAGE_TABLE_TOO_LARGE = QDSP_STAGE_TABLE_TOO_LARGE + QDSP_SRC_STAGE_OFFSET,
+    QDSP_SRC_STAGE_NO_MEMORY = QDSP_STAGE_NO_MEMORY + QDSP_SRC_STAGE_OFFSET,
+    QDSP_SRC_RATIO_MISMATCH = 17,
+    QDSP_SRC_LAST_RESULT = 17
+};
+
+// The text of a converter result; "Unknown result." for a number that is none.
+const char* QDspSrcResultText(int code);
 class QDspSrc
 {
 public:

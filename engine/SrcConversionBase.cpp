@@ -78,6 +78,15 @@ void SrcConversionBase::PostJobDone(int job)
     wxQueueEvent(eventHandler, event);
 }
 
+bool SrcConversionBase::CheckSinkWrite(bool written, int job)
+{
+    if (written)
+        return true;
+    SrcLogMessage(wxString::Format("Writing the targets of job %i failed.", job), SRC_LOG_ERROR);
+    SetFailed(true);
+    return false;
+}
+
 void SrcConversionBase::SetProgress(uint32_t frames, uint32_t done, uint32_t total, uint32_t rate, uint32_t job)
 {
     wxMutexLocker lock(progressMutex);

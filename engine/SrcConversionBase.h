@@ -5,6 +5,7 @@
 #include <wx/string.h>
 #include <wx/thread.h>
 
+#include "SrcConversionUtil.h"
 #include "SrcMultiProcessing.h"
 
 class QDspSource;
@@ -54,13 +55,26 @@ public:
 
 protected:
     // Creates the destination folder when missing and logs the job's summary. Every
-    // conversion's BeginJob calls it first and returns its false at once.
+    // conversion's BeginJob calls it first (through BeginJobFiles) and returns its false at once.
     bool BeginJob(int job) override;
+    // The first steps of every conversion's BeginJob, in this order: BeginJob above, the block
+    // size (its error line closed by blockEnding), the job's files (SrcCollectJobFiles, its
+    // lines closed by ending), then the job's channel count and one thread per channel.
+    template <typename T>
+    bool BeginJobFiles(const SrcConfigurationBase<T>& config, int job, const wxString& blockEnding,
+                       const wxString& ending, bool announceGroups, bool rejectNoChannels, SrcJobFiles& files);
     // Posts SrcEvtAllJobsDone; the conversion thread's last action.
     void NotifyDone() override;
 
     // For the conversions' EndJob, once the job's outputs are finished.
     void PostJobDone(int job);
+    // The EndJob of a conversion whose targets a PCM sink writes: cuts the targets to length
+    // and closes them (SrcFinishSink), lets the job's converters and inputs go (release), and
+    // posts the job done unless the job failed or its targets could not be finished.
+    template <typename Release> void EndSinkJob(QDspSink& sink, uint64_t length, int job, Release release);
+    // For the WriteBlock of a conversion with a PCM sink: false, the error logged and the job
+    // failed, when the sink did not write the block.
+    bool CheckSinkWrite(bool written, int job);
     // Under progressMutex, for the conversions' WriteBlock.
     void SetProgress(uint32_t frames, uint32_t done, uint32_t total, uint32_t rate, uint32_t job);
     // SetProgress with the block, the block counters and the rate of a PCM source.
@@ -73,3 +87,28 @@ protected:
     wxEvtHandler* eventHandler;      // not owned
     SrcConfiguration* configuration; // not owned
 };
+
+template <typename T>
+bool SrcConversionBase::BeginJobFiles(const SrcConfigurationBase<T>& config, int job, const wxString& blockEnding,
+                                      const wxString& ending, bool announceGroups, bool rejectNoChannels,
+                                      SrcJobFiles& files)
+{
+    if (!SrcConversionBase::BeginJob(job))
+        return false;
+    if (!SrcCheckBlockSize(bufferSize, blockEnding))
+        return false;
+    if (!SrcCollectJobFiles(config, job, ending, announceGroups, rejectNoChannels, files))
+        return false;
+    SetChannelCount(files.channels);
+    SetProcessingMode(PerChannelThreads);
+    return true;
+}
+
+template <typename Release>
+void SrcConversionBase::EndSinkJob(QDspSink& sink, uint64_t length, int job, Release release)
+{
+    const bool ok = SrcFinishSink(sink, length, job, !IsFailed());
+    release();
+    if (ok)
+        PostJobDone(job);
+}

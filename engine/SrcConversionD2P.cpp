@@ -60,38 +60,34 @@ bool SrcConversionD2P::BeginJob(int job)
     m_latency = 0.0;
     m_blocksRead = 0;
     m_longestInput = 0;
-    if (!SrcConversionBase::BeginJob(job))
-        return false;
-    if (!SrcCheckBlockSize(bufferSize, ""))
-        return false;
-
     const SrcConfigurationD2P& config = *m_d2p;
-    m_outRate = config.GetTargetRate();
     SrcJobFiles files;
-    if (!SrcCollectJobFiles(config, job, ".", false, true, files))
+    if (!BeginJobFiles(config, job, "", ".", false, true, files))
         return false;
+    m_outRate = config.GetTargetRate();
     m_dsdRate = files.inRate;
     const int channels = files.channels;
-    SetChannelCount(channels);
-    SetProcessingMode(PerChannelThreads);
 
     // Whole bytes per block.
     const uint32_t block = (static_cast<uint32_t>(bufferSize) + 7) / 8 * 8;
     QDspSrc prototype;
-    if (!SrcInitConverter(prototype, m_dsdRate, m_outRate, coefficientDir, block, "."))
+    // A block must be whole bytes of every channel: a partial byte would shift the bits.
+    auto blocksFit = [](const QDspSrc& converter)
+    {
+        const uint32_t input = converter.GetInputBlockSize();
+        if (input > 0 && input % 8 == 0 && converter.GetOutputBlockSize() > 0)
+            return true;
+        SrcLogMessage(wxString::Format("The sample rate converter takes %u DSD samples per block, not a positive "
+                                       "multiple of 8.",
+                                       input),
+                      SRC_LOG_ERROR);
+        return false;
+    };
+    if (!SrcMakeConverters(prototype, m_resamplers, channels, m_dsdRate, m_outRate, coefficientDir, block, ".",
+                           blocksFit))
         return false;
     m_inputBlock = prototype.GetInputBlockSize();
     const uint32_t outputBlock = prototype.GetOutputBlockSize();
-    // A block must be whole bytes of every channel: a partial byte would shift the bits.
-    if (m_inputBlock == 0 || m_inputBlock % 8 != 0 || outputBlock == 0)
-    {
-        SrcLogMessage(wxString::Format("The sample rate converter takes %u DSD samples per block, not a positive "
-                                       "multiple of 8.",
-                                       m_inputBlock),
-                      SRC_LOG_ERROR);
-        return false;
-    }
-    m_resamplers.assign(static_cast<size_t>(channels), prototype);
     const uint64_t padding = SrcTakeLatency(prototype, m_latency);
 
     // Room for all first: an open file must not move.
@@ -232,20 +228,13 @@ bool SrcConversionD2P::WriteBlock(int job)
     }
     SetProgress(m_inputBlock, SrcCut32(m_blocksRead), SrcCut32(m_longestInput / m_inputBlock),
                 m_sources.empty() ? 0 : m_sources[0].GetSampleRate(), static_cast<uint32_t>(job));
-    if (!written)
-    {
-        SrcLogMessage(wxString::Format("Writing the targets of job %i failed.", job), SRC_LOG_ERROR);
-        SetFailed(true);
+    if (!CheckSinkWrite(written, job))
         return false;
-    }
     return !exhausted;
 }
 
 bool SrcConversionD2P::EndJob(int job)
 {
-    const bool ok = SrcFinishSink(m_sink, JobLength(), job, !IsFailed());
-    ClearSources();
-    if (ok)
-        PostJobDone(job);
+    EndSinkJob(m_sink, JobLength(), job, [this] { ClearSources(); });
     return true;
 }

@@ -1,5 +1,6 @@
 #include "SrcConversionP2D.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include <wx/filename.h>
@@ -11,14 +12,15 @@
 #include "QDspCompressionTypeChunk.h"
 #include "QDspInterpolDs.h"
 #include "QDspSampleRateChunk.h"
+#include "QDspVersion.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConversionUtil.h"
 #include "SrcLogMessage.h"
 
 SrcConversionP2D::SrcConversionP2D(wxEvtHandler* handler, SrcConfigurationP2D* configuration)
     : SrcConversionBase(handler, configuration), m_historySlot(nullptr), m_sourceBlock(nullptr), m_p2d(configuration),
-      m_inRate(0), m_dsdRate(0), m_latency(0.0), m_outputBlock(0), m_byteFramesWritten(0), m_recordHistory(false),
-      m_historyId(0)
+      m_inRate(0), m_dsdRate(0), m_latency(0.0), m_inputBlock(0), m_outputBlock(0), m_pieceFrames(0), m_pieceSamples(0),
+      m_byteFramesWritten(0), m_recordHistory(false), m_historyId(0)
 {
 }
 
@@ -31,7 +33,7 @@ SrcConversionP2D::~SrcConversionP2D()
 
 std::string SrcConversionP2D::CommentText()
 {
-    return std::string("Quelmar Labs Korvane 01.61-27 (") + __DATE__ + ", " + __TIME__ + ")";
+    return std::string("Quelmar Labs Korvane " KORVANE_VERSION_TEXT " (") + __DATE__ + ", " + __TIME__ + ")";
 }
 
 wxString SrcConversionP2D::FormatResetTime(uint64_t sample, uint32_t rate)
@@ -112,9 +114,87 @@ void SrcConversionP2D::NotifyDone()
     SrcConversionBase::NotifyDone();
 }
 
+uint64_t SrcConversionP2D::ChainLength(uint64_t frames, const std::vector<uint32_t>& up,
+                                       const std::vector<uint32_t>& down)
+{
+    for (size_t s = 0; s < up.size() && s < down.size(); ++s)
+        frames = down[s] > 0 ? frames * up[s] / down[s] : 0;
+    return frames;
+}
+
+uint32_t SrcConversionP2D::ChoosePieceFrames(uint32_t block, const std::vector<uint32_t>& up,
+                                             const std::vector<uint32_t>& down, uint64_t maxSamples)
+{
+    uint64_t period = 1;
+    for (uint32_t m : down)
+        period *= m;
+    if (period == 0 || period > block || block % period != 0 || up.size() != down.size())
+        return block;
+    // Every stage's input is then a multiple of its down factor, and the lengths are exact.
+    const uint64_t perPeriod = ChainLength(period, up, down);
+    uint64_t periods = perPeriod > 0 ? maxSamples / perPeriod : 0;
+    if (periods < 1)
+        periods = 1;
+    if (periods > block / period)
+        periods = block / period;
+    return static_cast<uint32_t>(periods * period);
+}
+
+bool SrcConversionP2D::MakeConverters(const QDspSrc& prototype, int channels)
+{
+    std::vector<uint32_t> up, down;
+    for (size_t s = 0; s < prototype.GetStageCount(); ++s)
+    {
+        up.push_back(prototype.GetStage(s).GetUpFactor());
+        down.push_back(prototype.GetStage(s).GetDownFactor());
+    }
+    if (up.empty())
+        return false;
+    m_pieceFrames = ChoosePieceFrames(m_inputBlock, up, down, PIECE_SAMPLES);
+    std::vector<uint32_t> lengths;
+    uint64_t length = m_pieceFrames;
+    for (size_t s = 0; s < up.size(); ++s)
+    {
+        length = length * up[s] / down[s];
+        if (length == 0 || length > UINT32_MAX)
+            return false;
+        lengths.push_back(static_cast<uint32_t>(length));
+    }
+    m_pieceSamples = lengths.back();
+    // The last piece of a block may be shorter, but whole periods too: the pieces give
+    // exactly the block's DSD samples.
+    const uint64_t pieces = m_inputBlock / m_pieceFrames;
+    if (pieces * m_pieceSamples + ChainLength(m_inputBlock % m_pieceFrames, up, down) != m_outputBlock)
+        return false;
+    m_up = up;
+    m_down = down;
+    for (int c = 0; c < channels; ++c)
+    {
+        m_converters.emplace_back();
+        PieceConverter& converter = m_converters.back();
+        // Stage copies of a converter that never ran start from rest, as the converter would.
+        for (size_t s = 0; s < up.size(); ++s)
+            converter.stages.push_back(prototype.GetStage(s));
+        converter.between.resize(lengths.size() - 1);
+        for (size_t s = 0; s + 1 < lengths.size(); ++s)
+            if (!converter.between[s].Resize(lengths[s]))
+                return false;
+        converter.slots.resize(PIECE_SLOTS);
+        converter.slotSamples.assign(PIECE_SLOTS, 0);
+        for (QDspScalarAudioBuffer<double>& slot : converter.slots)
+            if (!slot.Resize(m_pieceSamples))
+                return false;
+        converter.free.reset(new wxSemaphore(PIECE_SLOTS, 0));
+        converter.ready.reset(new wxSemaphore(0, 0));
+        if (!converter.free->IsOk() || !converter.ready->IsOk())
+            return false;
+    }
+    return true;
+}
+
 void SrcConversionP2D::ClearStages()
 {
-    m_resamplers.clear();
+    m_converters.clear();
     while (!m_modulators.empty())
     {
         delete m_modulators.back();
@@ -130,59 +210,67 @@ bool SrcConversionP2D::BeginJob(int job)
     m_recordHistory = false;
     m_latency = 0.0;
     m_byteFramesWritten = 0;
-    if (!SrcConversionBase::BeginJob(job))
-        return false;
-    if (!SrcCheckBlockSize(bufferSize, " - aborting job."))
-        return false;
-
     const SrcConfigurationP2D& config = *m_p2d;
-    m_dsdRate = config.GetTargetRate();
     // In list order, as the other conversions read theirs: channel c of the job is channel c
     // of the target, whatever the batch mode.
     SrcJobFiles files;
-    if (!SrcCollectJobFiles(config, job, " - aborting job.", false, true, files))
+    if (!BeginJobFiles(config, job, " - aborting job.", " - aborting job.", false, true, files))
         return false;
+    m_dsdRate = config.GetTargetRate();
     m_inRate = files.inRate;
     const int channels = files.channels;
-    SetChannelCount(channels);
+    // A thread that modulates and one that converts, per channel.
+    SetChannelCount(2 * channels);
     SetProcessingMode(PerChannelThreads);
 
-    QDspSrc prototype;
-    if (!SrcInitConverter(prototype, m_inRate, m_dsdRate, coefficientDir, static_cast<uint32_t>(bufferSize),
-                          " - aborting job."))
-        return false;
-    const uint32_t inputBlock = prototype.GetInputBlockSize();
-    m_outputBlock = prototype.GetOutputBlockSize();
-    // Whole bytes per block, so that no byte of a channel spans two blocks.
-    if (inputBlock == 0 || m_outputBlock == 0 || m_outputBlock % 8 != 0)
+    uint64_t padding = 0;
     {
-        SrcLogMessage(wxString::Format("The sample rate converter gives %u DSD samples per block, not a multiple of "
-                                       "8 - aborting job.",
-                                       m_outputBlock),
-                      SRC_LOG_ERROR);
-        return false;
+        // Made for the job's block (which sets the block sizes and the latency) and then
+        // left: its whole-block buffers are what the pieces avoid.
+        QDspSrc prototype;
+        if (!SrcInitConverter(prototype, m_inRate, m_dsdRate, coefficientDir, static_cast<uint32_t>(bufferSize),
+                              " - aborting job."))
+            return false;
+        m_inputBlock = prototype.GetInputBlockSize();
+        m_outputBlock = prototype.GetOutputBlockSize();
+        // Whole bytes per block, so that no byte of a channel spans two blocks.
+        if (m_inputBlock == 0 || m_outputBlock == 0 || m_outputBlock % 8 != 0)
+        {
+            SrcLogMessage(wxString::Format("The sample rate converter gives %u DSD samples per block, not a "
+                                           "multiple of 8 - aborting job.",
+                                           m_outputBlock),
+                          SRC_LOG_ERROR);
+            return false;
+        }
+        m_latency = prototype.GetLatency();
+        padding = SrcLatencyPadding(m_latency, prototype.GetRatio());
+        if (!MakeConverters(prototype, channels))
+        {
+            SrcLogMessage("Allocation of the sample rate converters failed - aborting job.", SRC_LOG_ERROR);
+            return false;
+        }
     }
-    m_resamplers.assign(static_cast<size_t>(channels), prototype);
     const uint32_t bytes = m_outputBlock / 8;
-    if (!m_resampled.Resize(channels, m_outputBlock) || !m_dsd.Resize(channels, bytes) ||
-        !m_interleaved.Resize(bytes * static_cast<uint32_t>(channels)))
+    const uint32_t writeFrames = std::min<uint32_t>(bytes, WRITE_FRAMES);
+    if (!m_dsd.Resize(channels, bytes) || !m_interleaved.Resize(writeFrames * static_cast<uint32_t>(channels)))
     {
         SrcLogMessage("Allocation of the DSD blocks failed - aborting job.", SRC_LOG_ERROR);
         return false;
     }
 
-    if (!SrcOpenSource(m_source, files, static_cast<int>(inputBlock), job, " - aborting job."))
+    if (!SrcOpenSource(m_source, files, static_cast<int>(m_inputBlock), job, " - aborting job."))
         return false;
     m_sourceBlock = &m_source.GetBlock();
 
-    m_source.AddPadding(SrcTakeLatency(prototype, m_latency));
+    SrcLogLatency(m_latency, padding);
+    m_source.AddPadding(padding);
 
     for (int c = 0; c < channels; ++c)
     {
         QDspInterpolDs* modulator = new QDspInterpolDs();
         const int result = modulator->Init(config.m_modulatorType, m_dsdRate, config.m_history, config.m_stabilizer,
                                            config.m_dither, config.m_history, config.m_gain, RESET_THRESHOLD);
-        if (result != 0)
+        if (result != QDSP_DS_OK)
         {
             delete modulator;
             SrcLogMessage(wxString::Format("Creating modulator failed with (%i) - aborting job.", result),
@@ -253,15 +341,58 @@ bool SrcConversionP2D::ReadBlock(int job)
     return ReadSourceBlock(m_source, job);
 }
 
-bool SrcConversionP2D::ProcessChannel(int, int channel)
+bool SrcConversionP2D::ProcessChannel(int, int thread)
 {
-    if (channel < 0 || static_cast<size_t>(channel) >= m_resamplers.size() ||
-        static_cast<size_t>(channel) >= m_modulators.size())
+    // Threads 0 to n - 1 modulate channel c, threads n to 2n - 1 convert it. Both halves of a
+    // channel take the same test, so neither waits for a partner that gave up.
+    const size_t channels = m_modulators.size();
+    const size_t c = thread >= 0 ? static_cast<size_t>(thread) % (channels > 0 ? channels : 1) : 0;
+    if (thread < 0 || static_cast<size_t>(thread) >= 2 * channels || m_converters.size() != channels ||
+        m_pieceFrames == 0)
         return false;
-    m_resamplers[static_cast<size_t>(channel)].Process(m_resampled.Channel(channel), m_sourceBlock->Channel(channel));
-    m_modulators[static_cast<size_t>(channel)]->Process(m_dsd.Channel(channel), m_resampled.Channel(channel),
-                                                        m_outputBlock, 1);
+    if (static_cast<size_t>(thread) < channels)
+        ModulatePieces(m_converters[c], *m_modulators[c], m_dsd.Channel(static_cast<int32_t>(c)));
+    else
+        ConvertPieces(m_converters[c], m_sourceBlock->Channel(static_cast<int32_t>(c)));
     return true;
+}
+
+void SrcConversionP2D::ConvertPieces(PieceConverter& converter, const double* in)
+{
+    const size_t last = converter.stages.size() - 1;
+    for (uint32_t first = 0, piece = 0; first < m_inputBlock; first += m_pieceFrames, ++piece)
+    {
+        converter.free->Wait();
+        const double* from = in + first;
+        uint32_t frames = m_inputBlock - first < m_pieceFrames ? m_inputBlock - first : m_pieceFrames;
+        for (size_t s = 0; s < last; ++s)
+        {
+            const uint32_t produced = static_cast<uint32_t>(static_cast<uint64_t>(frames) * m_up[s] / m_down[s]);
+            converter.stages[s].Process(converter.between[s].Data(), from, frames);
+            from = converter.between[s].Data();
+            frames = produced;
+        }
+        const size_t slot = piece % PIECE_SLOTS;
+        converter.slotSamples[slot] = static_cast<uint32_t>(static_cast<uint64_t>(frames) * m_up[last] / m_down[last]);
+        converter.stages[last].Process(converter.slots[slot].Data(), from, frames);
+        converter.ready->Post();
+    }
+}
+
+void SrcConversionP2D::ModulatePieces(PieceConverter& converter, QDspDeltaSigmaBase& modulator, char* out)
+{
+    const uint32_t pieces = (m_inputBlock + m_pieceFrames - 1) / m_pieceFrames;
+    uint64_t samples = 0;
+    for (uint32_t piece = 0; piece < pieces; ++piece)
+    {
+        converter.ready->Wait();
+        // A piece need not hold whole bytes: a byte begun in one piece is stored by the
+        // next, at the place of its first bit.
+        const size_t slot = piece % PIECE_SLOTS;
+        modulator.Process(out + samples / 8, converter.slots[slot].Data(), converter.slotSamples[slot], 1);
+        samples += converter.slotSamples[slot];
+        converter.free->Post();
+    }
 }
 
 bool SrcConversionP2D::WriteBlock(int job)
@@ -271,23 +402,30 @@ bool SrcConversionP2D::WriteBlock(int job)
     if (m_targets.size() == 1)
     {
         const size_t n = m_modulators.size();
+        const uint32_t chunk = n > 0 ? static_cast<uint32_t>(m_interleaved.Count() / n) : 0;
         char* __restrict out = m_interleaved.Data();
-        for (size_t c = 0; c < n; ++c)
+        for (uint32_t first = 0; first < frames && chunk > 0 && result == QDSP_DFF_OK; first += chunk)
         {
-            const char* __restrict in = m_dsd.Channel(static_cast<int32_t>(c));
-            for (uint32_t i = 0; i < frames; ++i)
-                out[i * n + c] = in[i];
+            const uint32_t count = frames - first < chunk ? frames - first : chunk;
+            for (size_t c = 0; c < n; ++c)
+            {
+                const char* __restrict in = m_dsd.Channel(static_cast<int32_t>(c)) + first;
+                for (uint32_t i = 0; i < count; ++i)
+                    out[i * n + c] = in[i];
+            }
+            result = m_targets[0].WriteDsd(reinterpret_cast<const unsigned char*>(out), count);
+            if (result == QDSP_DFF_OK)
+                m_byteFramesWritten += count;
         }
-        result = m_targets[0].WriteDsd(reinterpret_cast<const unsigned char*>(out), frames);
     }
     else
     {
         for (size_t f = 0; f < m_targets.size() && result == QDSP_DFF_OK; ++f)
             result = m_targets[f].WriteDsd(
                 reinterpret_cast<const unsigned char*>(m_dsd.Channel(static_cast<int32_t>(f))), frames);
+        if (result == QDSP_DFF_OK)
+            m_byteFramesWritten += frames;
     }
-    if (result == QDSP_DFF_OK)
-        m_byteFramesWritten += frames;
 
     if (m_recordHistory)
         UpdateHistory();

@@ -1,9 +1,11 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <wx/string.h>
+#include <wx/thread.h>
 
 #include "QDspDeltaSigmaBase.h"
 #include "QDspDffFile.h"
@@ -12,6 +14,7 @@
 #include "QDspScalarAudioBuffer.h"
 #include "QDspSource.h"
 #include "QDspSrc.h"
+#include "QDspSrcStage.h"
 #include "SrcConversionBase.h"
 #include "SrcModulationHistoryLink.h"
 
@@ -29,6 +32,14 @@ class SrcConfigurationP2D;
 // targets end after floor(N R + 2 L) DSD samples, N counting those frames, but never
 // after the whole byte frames really written (abort, failure).
 //
+// Memory: a converter made for a DSD rate takes blocks of 8 x the block size, whose DSD-rate
+// samples would need over 100 MB of doubles per channel. Each channel therefore runs the
+// converter's stages piece by piece over its block, a piece of at most PIECE_SAMPLES DSD
+// samples going straight into the modulator; the stages carry their state from piece to
+// piece, so the bits are those of one whole-block pass. Blocks, progress and latency are
+// the converter's, as if it ran whole blocks. Each channel has two threads: one converts
+// the pieces of the block, up to PIECE_SLOTS ahead, the other modulates them in order.
+//
 // Statistics: while the job records a level history (history on and a window at hand)
 // the modulators' points go to the window after every block; otherwise their resets are
 // logged per block with the time they happened. A job fails (logged, no job-done event)
@@ -43,7 +54,14 @@ public:
     enum
     {
         RESET_THRESHOLD = 24,
-        HISTORY_POINT_SAMPLES = 65536
+        HISTORY_POINT_SAMPLES = 65536,
+        // Most DSD samples of one piece of a channel's block (unless one period of the
+        // converter's chain gives more): small enough to stay in the core's cache.
+        PIECE_SAMPLES = 1 << 17,
+        // Converted pieces a channel holds: how far its converter may run ahead.
+        PIECE_SLOTS = 3,
+        // Byte frames interleaved and written at a time.
+        WRITE_FRAMES = 1 << 16
     };
 
     SrcConversionP2D(wxEvtHandler* handler, SrcConfigurationP2D* configuration);
@@ -59,7 +77,8 @@ public:
     // GUI thread, from the owner's timer: draws the points added since the last call.
     void RefreshHistory();
 
-    // "Quelmar Labs Korvane 01.61-27 (Mmm dd yyyy, hh:mm:ss)", the build's date and time.
+    // "Quelmar Labs Korvane " + the version text (QDspVersion.h) + " (Mmm dd yyyy, hh:mm:ss)",
+    // the build's date and time.
     static std::string CommentText();
     // "%ih:%im:%is.%ims" of a DSD sample position at rate.
     static wxString FormatResetTime(uint64_t sample, uint32_t rate);
@@ -67,6 +86,16 @@ public:
     // The CHNL chunk of one target of channels channels; null (logged) when the channel
     // mode is unknown or its custom strings do not match the count.
     QDspChannelsChunk* BuildChannelsChunk(int channels) const;
+
+    // Input frames per piece of a block of block frames, for a chain whose stages change
+    // the rate by up[s] / down[s]: the most whole periods of the chain (the product of the
+    // down factors) that give at most maxSamples output samples, at least one period and at
+    // most the block; block itself when it is not a whole number of periods. The last piece
+    // of a block takes what is left, whole periods too.
+    static uint32_t ChoosePieceFrames(uint32_t block, const std::vector<uint32_t>& up,
+                                      const std::vector<uint32_t>& down, uint64_t maxSamples);
+    // Output samples of such a chain from frames input frames (whole periods).
+    static uint64_t ChainLength(uint64_t frames, const std::vector<uint32_t>& up, const std::vector<uint32_t>& down);
 
 protected:
     bool BeginJob(int job) override;
@@ -78,6 +107,24 @@ protected:
     void NotifyDone() override;
 
 private:
+    // One channel's converter: the stages of the job's converter, the blocks between them
+    // sized for one piece, and the slots that hand converted pieces to the modulator, piece
+    // p in slot p mod PIECE_SLOTS; free counts the slots the converter may fill, ready the
+    // pieces the modulator may take.
+    struct PieceConverter
+    {
+        std::vector<QDspSrcStage> stages;
+        std::vector<QDspScalarAudioBuffer<double>> between;
+        std::vector<QDspScalarAudioBuffer<double>> slots;
+        std::vector<uint32_t> slotSamples;
+        std::unique_ptr<wxSemaphore> free;
+        std::unique_ptr<wxSemaphore> ready;
+    };
+
+    bool MakeConverters(const QDspSrc& prototype, int channels);
+    // The two halves of ProcessChannel, on two threads of the block step, piece by piece.
+    void ConvertPieces(PieceConverter& converter, const double* in);
+    void ModulatePieces(PieceConverter& converter, QDspDeltaSigmaBase& modulator, char* out);
     bool OpenTargets(const std::vector<std::string>& paths, const std::vector<int>& targetChannels, double latency);
     void ClearStages();
     void UpdateHistory();
@@ -87,21 +134,25 @@ private:
     SrcModulationHistoryLink** m_historySlot;
     QDspScalarAudioBuffer<const QDspDsStatus*> m_statuses;
     QDspSource m_source;
-    std::vector<QDspSrc> m_resamplers;
+    std::vector<PieceConverter> m_converters;
     std::vector<QDspDeltaSigmaBase*> m_modulators; // owned
     std::vector<QDspDffFile> m_targets;
     const QDspNChAudioBuffer<double>* m_sourceBlock;
-    QDspNChAudioBuffer<double> m_resampled;
     QDspNChAudioBuffer<char> m_dsd;            // channel c, byte i: samples 8i..8i+7, earliest in bit 7
-    QDspScalarAudioBuffer<char> m_interleaved; // byte frames, one byte per channel
+    QDspScalarAudioBuffer<char> m_interleaved; // up to WRITE_FRAMES byte frames, one byte per channel
 
     // The current job.
     const SrcConfigurationP2D* m_p2d;
     int m_inRate;
     int m_dsdRate;
     double m_latency;
-    uint32_t m_outputBlock;       // DSD samples per block
-    uint64_t m_byteFramesWritten; // to every target, in whole blocks
+    uint32_t m_inputBlock;      // input frames per block
+    uint32_t m_outputBlock;     // DSD samples per block
+    uint32_t m_pieceFrames;     // input frames per piece, dividing the block
+    uint32_t m_pieceSamples;    // DSD samples per full piece
+    std::vector<uint32_t> m_up; // the converter's stages' factors
+    std::vector<uint32_t> m_down;
+    uint64_t m_byteFramesWritten; // to every target
     bool m_recordHistory;         // history on and a window at hand
     unsigned long m_historyId;
 };

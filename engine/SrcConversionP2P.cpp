@@ -23,18 +23,12 @@ bool SrcConversionP2P::BeginJob(int job)
 {
     m_resamplers.clear();
     m_latency = 0.0;
-    if (!SrcConversionBase::BeginJob(job))
-        return false;
-    if (!SrcCheckBlockSize(bufferSize, ""))
-        return false;
-
-    m_outRate = m_p2p->GetTargetRate();
     SrcJobFiles files;
-    if (!SrcCollectJobFiles(*m_p2p, job, ".", true, false, files))
+    if (!BeginJobFiles(*m_p2p, job, "", ".", true, false, files))
         return false;
+    m_outRate = m_p2p->GetTargetRate();
     m_inRate = files.inRate;
     const int channels = files.channels;
-    SetChannelCount(channels);
 
     int sourceBlock = bufferSize;
     int sinkBlock = bufferSize;
@@ -43,19 +37,20 @@ bool SrcConversionP2P::BeginJob(int job)
         SetProcessingMode(NoChannelStep);
     else
     {
-        SetProcessingMode(PerChannelThreads);
         QDspSrc prototype;
-        if (!SrcInitConverter(prototype, m_inRate, m_outRate, coefficientDir, static_cast<uint32_t>(bufferSize), "."))
-            return false;
-        if (prototype.GetStageCount() == 0 || prototype.GetInputBlockSize() == 0 || prototype.GetOutputBlockSize() == 0)
+        auto blocksFit = [this](const QDspSrc& converter)
         {
+            if (converter.GetStageCount() > 0 && converter.GetInputBlockSize() > 0 &&
+                converter.GetOutputBlockSize() > 0)
+                return true;
             SrcLogMessage(wxString::Format("The sample rate converter from %i Hz to %i Hz has no filter stages.",
                                            m_inRate, m_outRate),
                           SRC_LOG_ERROR);
             return false;
-        }
-        // One converter per channel, each with its own state; the files were read once.
-        m_resamplers.assign(static_cast<size_t>(channels), prototype);
+        };
+        if (!SrcMakeConverters(prototype, m_resamplers, channels, m_inRate, m_outRate, coefficientDir,
+                               static_cast<uint32_t>(bufferSize), ".", blocksFit))
+            return false;
         sourceBlock = static_cast<int>(prototype.GetInputBlockSize());
         sinkBlock = static_cast<int>(prototype.GetOutputBlockSize());
         if (!m_outputBlock.Resize(channels, prototype.GetOutputBlockSize()))
@@ -146,20 +141,13 @@ bool SrcConversionP2P::WriteBlock(int job)
 {
     const bool written = m_sink.Write(m_resamplers.empty() ? *m_inputBlock : m_outputBlock);
     SetSourceProgress(m_source, job);
-    if (!written)
-    {
-        SrcLogMessage(wxString::Format("Writing the targets of job %i failed.", job), SRC_LOG_ERROR);
-        SetFailed(true);
+    if (!CheckSinkWrite(written, job))
         return false;
-    }
     return m_source.GetBlocksRead() < m_source.GetBlockCount();
 }
 
 bool SrcConversionP2P::EndJob(int job)
 {
-    const bool ok = SrcFinishSink(m_sink, JobLength(), job, !IsFailed());
-    m_resamplers.clear();
-    if (ok)
-        PostJobDone(job);
+    EndSinkJob(m_sink, JobLength(), job, [this] { m_resamplers.clear(); });
     return true;
 }

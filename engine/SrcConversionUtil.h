@@ -74,45 +74,39 @@ template <typename T>
 bool SrcCollectJobFiles(const SrcConfigurationBase<T>& config, int job, const wxString& ending, bool announceGroups,
                         bool rejectNoChannels, SrcJobFiles& files)
 {
-    const std::vector<const T*> records = config.GetJobInputs(static_cast<unsigned>(job));
-    const std::vector<int> numbers = config.GetJobTargets(static_cast<unsigned>(job));
-    if (records.empty() || numbers.empty())
+    const SrcOutputPlan plan = config.GetOutputPlan();
+    const SrcPlannedJob* planned = plan.GetJob(static_cast<unsigned>(job));
+    if (!planned || planned->inputs.empty() || planned->outputs.empty())
     {
         SrcLogMessage(wxString::Format("Job %i has no input or no target", job) + ending, SRC_LOG_ERROR);
         return false;
     }
-    if (announceGroups && config.m_batchMode == BatchSmartInterleave)
-    {
-        const int groupZero = config.m_fileGroups.empty() ? 0 : static_cast<int>(config.m_fileGroups[0].size());
-        if (job < groupZero)
-            SrcLogMessage(wxString::Format("Preparing \"group 0\" file #%i.", job), SRC_LOG_INFO);
-        else
-            SrcLogMessage(wxString::Format("Preparing smart group #%i.", job - groupZero), SRC_LOG_INFO);
-    }
+    if (announceGroups && planned->group == 0)
+        SrcLogMessage(wxString::Format("Preparing \"group 0\" file #%i.", job), SRC_LOG_INFO);
+    else if (announceGroups && planned->group > 0)
+        SrcLogMessage(wxString::Format("Preparing smart group #%i.", planned->group - 1), SRC_LOG_INFO);
+    const std::vector<const T*> records = config.GetJobInputs(plan, static_cast<unsigned>(job));
     files.inRate = records[0]->GetSampleRate();
-    files.channels = 0;
+    files.channels = planned->channels;
     for (const T* record : records)
     {
-        files.channels += record->GetChannels();
         files.inputs.emplace_back();
         if (!SrcPathToBytes(record->GetFullPath(), files.inputs.back()))
             return false;
     }
-    const bool split = config.m_batchMode == BatchSplit;
-    if ((rejectNoChannels && files.channels <= 0) || (split && static_cast<int>(numbers.size()) != files.channels))
+    const int targets = static_cast<int>(planned->outputs.size());
+    if ((rejectNoChannels && files.channels <= 0) || (config.m_batchMode == BatchSplit && targets != files.channels))
     {
-        SrcLogMessage(wxString::Format("Job %i has %i channels but %i targets", job, files.channels,
-                                       static_cast<int>(numbers.size())) +
-                          ending,
+        SrcLogMessage(wxString::Format("Job %i has %i channels but %i targets", job, files.channels, targets) + ending,
                       SRC_LOG_ERROR);
         return false;
     }
-    for (int number : numbers)
+    for (int number : planned->outputs)
     {
         files.targets.emplace_back();
-        if (!SrcPathToBytes(config.GetTargetPath(number), files.targets.back()))
+        if (!SrcPathToBytes(config.GetTargetPath(plan, number), files.targets.back()))
             return false;
-        files.targetChannels.push_back(split ? 1 : files.channels);
+        files.targetChannels.push_back(plan.GetOutputs()[static_cast<size_t>(number)].channels);
     }
     return true;
 }
@@ -121,6 +115,19 @@ bool SrcCollectJobFiles(const SrcConfigurationBase<T>& config, int job, const wx
 // error "Allocation of sample rate converter failed with %i" + ending when it cannot be.
 bool SrcInitConverter(QDspSrc& converter, int inRate, int outRate, const wxString& coefficientDir, uint32_t block,
                       const wxString& ending);
+
+// Prepares prototype (SrcInitConverter) and, when blocksFit accepts the block sizes it takes
+// (or logs why not), fills converters with one copy of it per channel, each with its own
+// state; the inputs were probed once. False leaves converters as they were.
+template <typename BlocksFit>
+bool SrcMakeConverters(QDspSrc& prototype, std::vector<QDspSrc>& converters, int channels, int inRate, int outRate,
+                       const wxString& coefficientDir, uint32_t block, const wxString& ending, BlocksFit blocksFit)
+{
+    if (!SrcInitConverter(prototype, inRate, outRate, coefficientDir, block, ending) || !blocksFit(prototype))
+        return false;
+    converters.assign(static_cast<size_t>(channels), prototype);
+    return true;
+}
 
 // Stores the converter's latency and logs it with its padding, which it returns.
 uint64_t SrcTakeLatency(const QDspSrc& converter, double& latency);

@@ -78,7 +78,7 @@ int SrcSimpleConversion::Start(SrcConfiguration* configuration)
 {
     if (m_conversion)
         return SimpleConversionAlreadyRunning;
-    if (!configuration || configuration->Check(false) != 0)
+    if (!configuration || configuration->Check(false) != ConfigNoError)
         return SimpleConversionInconsistent;
 
     const wxString module = configuration->GetModuleName();
@@ -131,9 +131,9 @@ int SrcSimpleConversion::Start(SrcConfiguration* configuration)
     m_lastTenth = 0;
     SrcLogMessage("Starting conversion...", SRC_LOG_INFO);
     int result = m_conversion->Create();
-    if (result == 0)
+    if (result == SrcThreadResult::Ok)
         result = m_conversion->Run();
-    if (result != 0)
+    if (result != SrcThreadResult::Ok)
     {
         // Without a running thread no SrcEvtAllJobsDone would ever come.
         SrcLogMessage(wxString::Format("The conversion thread could not be started (%i).", result), SRC_LOG_ERROR);
@@ -145,44 +145,38 @@ int SrcSimpleConversion::Start(SrcConfiguration* configuration)
     return SimpleConversionOk;
 }
 
+namespace
+{
+// True when configuration is a Configuration; made is then its Conversion when module is
+// name, with the block size and coefficient folder from the settings, and stays null otherwise.
+template <typename Conversion, typename Configuration>
+bool MakeConversion(wxEvtHandler* handler, const wxString& module, const char* name, SrcConfiguration* configuration,
+                    SrcConversionBase*& made)
+{
+    Configuration* typed = dynamic_cast<Configuration*>(configuration);
+    if (!typed)
+        return false;
+    if (module != name)
+        return true;
+    // The settings are read before the conversion logs its summary.
+    const int blockSize = SrcSimpleConversion::ReadBlockSize(module);
+    const wxString coefficients = SrcSimpleConversion::ReadCoefficientDirectory();
+    Conversion* conversion = new Conversion(handler, typed);
+    conversion->bufferSize = blockSize;
+    conversion->coefficientDir = coefficients;
+    made = conversion;
+    return true;
+}
+} // namespace
+
 SrcConversionBase* SrcSimpleConversion::CreateConversion(const wxString& module, SrcConfiguration* configuration)
 {
-    // The settings are read before the conversion logs its summary.
-    if (SrcConfigurationP2P* p2pConfiguration = dynamic_cast<SrcConfigurationP2P*>(configuration))
-    {
-        if (module != "P2P")
-            return nullptr;
-        const int blockSize = ReadBlockSize(module);
-        const wxString coefficients = ReadCoefficientDirectory();
-        SrcConversionP2P* p2p = new SrcConversionP2P(this, p2pConfiguration);
-        p2p->bufferSize = blockSize;
-        p2p->coefficientDir = coefficients;
-        return p2p;
-    }
     // Window-less: a PCM-to-DSD conversion gets no history window.
-    if (SrcConfigurationP2D* p2dConfiguration = dynamic_cast<SrcConfigurationP2D*>(configuration))
-    {
-        if (module != "P2D")
-            return nullptr;
-        const int blockSize = ReadBlockSize(module);
-        const wxString coefficients = ReadCoefficientDirectory();
-        SrcConversionP2D* p2d = new SrcConversionP2D(this, p2dConfiguration);
-        p2d->bufferSize = blockSize;
-        p2d->coefficientDir = coefficients;
-        return p2d;
-    }
-    if (SrcConfigurationD2P* d2pConfiguration = dynamic_cast<SrcConfigurationD2P*>(configuration))
-    {
-        if (module != "D2P")
-            return nullptr;
-        const int blockSize = ReadBlockSize(module);
-        const wxString coefficients = ReadCoefficientDirectory();
-        SrcConversionD2P* d2p = new SrcConversionD2P(this, d2pConfiguration);
-        d2p->bufferSize = blockSize;
-        d2p->coefficientDir = coefficients;
-        return d2p;
-    }
-    return nullptr;
+    SrcConversionBase* made = nullptr;
+    if (!MakeConversion<SrcConversionP2P, SrcConfigurationP2P>(this, module, "P2P", configuration, made) &&
+        !MakeConversion<SrcConversionP2D, SrcConfigurationP2D>(this, module, "P2D", configuration, made))
+        MakeConversion<SrcConversionD2P, SrcConfigurationD2P>(this, module, "D2P", configuration, made);
+    return made;
 }
 
 double SrcSimpleConversion::JobSeconds() const

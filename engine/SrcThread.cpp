@@ -2,8 +2,6 @@
 
 #include <wx/utils.h>
 
-#include "SrcLogMessage.h"
-
 SrcThread::SrcThread() : m_thread(nullptr), m_started(false), m_mutex(wxMUTEX_DEFAULT) {}
 
 SrcThread::~SrcThread()
@@ -147,18 +145,4 @@ wxThread::ExitCode SrcInternalThread::Entry()
     *m_ownerSlot = nullptr;
     m_ownerMutex->Unlock();
     return reinterpret_cast<ExitCode>(static_cast<wxIntPtr>(result));
-}
-
-int SrcThreadTest::Entry()
-{
-    for (int second = 0;; ++second)
-    {
-        SrcLogMessage(wxString::Format("SrcThreadTest::Entry(), second %i.", second), SRC_LOG_INFO);
-        for (int tick = 0; tick < 100; ++tick)
-        {
-            if (ShouldStop())
-                return 0;
-            wxMilliSleep(10);
-        }
-    }
 }

@@ -85,11 +85,3 @@ private:
     wxMutex* m_ownerMutex;
     SrcInternalThread** m_ownerSlot;
 };
-
-// A trial body: logs "SrcThreadTest::Entry(), second %i." once a second until stopped.
-class SrcThreadTest : public SrcThread
-{
-public:
-    ~SrcThreadTest() override { StopBeforeDestruction(); }
-    int Entry() override;
-};

@@ -13,12 +13,9 @@
 #include "SrcPreferences.h"
 #include "SrcProgramIcons.h"
 #include "SrcTextCtrlLog.h"
+#include "SrcVersion.h"
 #include "SrcWindowPosition.h"
 #include "SrcXrc.h"
-
-#ifndef KORVANE_VERSION_MAJOR
-#error "the build defines KORVANE_VERSION_MAJOR, _MINOR and _PATCH"
-#endif
 
 wxBEGIN_EVENT_TABLE(SrcFrameLog, wxFrame) EVT_CLOSE(SrcFrameLog::OnClose) wxEND_EVENT_TABLE()
 
@@ -65,13 +62,11 @@ wxBEGIN_EVENT_TABLE(SrcFrameLog, wxFrame) EVT_CLOSE(SrcFrameLog::OnClose) wxEND_
 
 wxString SrcFrameLog::Banner(const wxDateTime& launched)
 {
-    const wxString version =
-        wxString::Format("%02d.%02d-%02d", KORVANE_VERSION_MAJOR, KORVANE_VERSION_MINOR, KORVANE_VERSION_PATCH);
     // "wxGTK" and the like, without the "wx".
     const wxString port = wxPlatformInfo::GetPortIdName(wxPlatformInfo::Get().GetPortId(), false).Mid(2);
     wxString text;
     text << "  ##\n"
-         << "  ##  KORVANE " << version << " (" << __DATE__ << ", " << __TIME__ << ")\n"
+         << "  ##  KORVANE " << SrcVersionText() << " (" << SrcBuildStamp() << ")\n"
          << "  ##  See \"About\" for further info.\n"
          << "  ##\n"
          << "  ##  Build environment:\n"

@@ -12,7 +12,6 @@
 #include "SrcConfigurationP2P.h"
 
 using cltest::Parsed;
-using cltest::TempDir;
 
 namespace
 {
@@ -38,7 +37,7 @@ struct Inputs
         }
         EXPECT_TRUE(dsdGen.Close());
     }
-    TempDir dir;
+    TempFolder dir;
     std::string pcm = dir / "take.wav";
     std::string dsd = dir / "take.dff";
 };

@@ -11,12 +11,11 @@
 using cltest::Holds;
 using cltest::Messages;
 using cltest::RunKorvane;
-using cltest::TempDir;
 
 TEST(Program, HelpErrorsAndWindowStartWithoutDisplay)
 {
-    TempDir dir;
-    const cltest::ProgramRun help = RunKorvane({"-h"}, dir.path);
+    TempFolder dir;
+    const cltest::ProgramRun help = RunKorvane({"-h"}, dir.Path());
     EXPECT_EQ(help.status, 0);
     // The banner, then the help text as it is.
     const size_t at = help.out.find("\n Korvane commandline help.");
@@ -24,18 +23,18 @@ TEST(Program, HelpErrorsAndWindowStartWithoutDisplay)
     EXPECT_EQ(help.out.substr(at), std::string(SrcCommandLine::GetHelpText().utf8_str()));
     EXPECT_NE(help.out.find(" Korvane 01.61-27 ("), std::string::npos);
 
-    const cltest::ProgramRun wrong = RunKorvane({"-V", "none", "-x"}, dir.path);
+    const cltest::ProgramRun wrong = RunKorvane({"-V", "none", "-x"}, dir.Path());
     EXPECT_EQ(wrong.status, SRC_EXIT_USAGE);
     EXPECT_TRUE(Holds(Messages(wrong.out), "Command line parser error. Refer to help (-h) for more information."));
     // Written before the command line is read: -V none cannot hide it.
     EXPECT_NE(wrong.out.find(" Korvane 01.61-27 ("), std::string::npos);
 
-    const cltest::ProgramRun verbose = RunKorvane({"-V", "Error"}, dir.path);
+    const cltest::ProgramRun verbose = RunKorvane({"-V", "Error"}, dir.Path());
     EXPECT_EQ(verbose.status, SRC_EXIT_USAGE);
     EXPECT_TRUE(Holds(Messages(verbose.err), "Invalid verbose mode \"Error\"."));
 
     // A window start without a display: one line, and no window of the toolkit's own.
-    const cltest::ProgramRun window = RunKorvane({"a.src"}, dir.path);
+    const cltest::ProgramRun window = RunKorvane({"a.src"}, dir.Path());
     EXPECT_EQ(window.status, SRC_EXIT_FAILURE);
     const auto errors = Messages(window.err);
     ASSERT_EQ(errors.size(), 1u) << window.err;
@@ -45,9 +44,9 @@ TEST(Program, HelpErrorsAndWindowStartWithoutDisplay)
 
 TEST(Program, SignalGeneratorWritesAMeasuredTone)
 {
-    TempDir dir;
+    TempFolder dir;
     const cltest::ProgramRun run =
-        RunKorvane({"-s", "-q", "997", "-a", "-3", "-e", "48000", "-u", "24bit", "-k", "1", "-o", "tone"}, dir.path);
+        RunKorvane({"-s", "-q", "997", "-a", "-3", "-e", "48000", "-u", "24bit", "-k", "1", "-o", "tone"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     const auto lines = Messages(run.out);
     for (int p = 10; p <= 100; p += 10)
@@ -70,12 +69,12 @@ TEST(Program, SignalGeneratorWritesAMeasuredTone)
 
 TEST(Program, SignalGeneratorFailuresEndNonZero)
 {
-    TempDir dir;
-    const cltest::ProgramRun refused = RunKorvane({"-s", "-l", "-5"}, dir.path);
+    TempFolder dir;
+    const cltest::ProgramRun refused = RunKorvane({"-s", "-l", "-5"}, dir.Path());
     EXPECT_EQ(refused.status, SRC_EXIT_USAGE);
     EXPECT_TRUE(Holds(Messages(refused.err), "Length must be a number of seconds from 0 to 86400."));
 
-    const cltest::ProgramRun nowhere = RunKorvane({"-s", "-o", dir / "missing/x"}, dir.path);
+    const cltest::ProgramRun nowhere = RunKorvane({"-s", "-o", dir / "missing/x"}, dir.Path());
     EXPECT_EQ(nowhere.status, SRC_EXIT_FAILURE);
     EXPECT_TRUE(Holds(Messages(nowhere.err), "Allocation of signal generator failed with \"Can not create PCM sink.\"."));
     EXPECT_FALSE(Holds(Messages(nowhere.out), "Done."));

@@ -14,7 +14,6 @@
 using cltest::Holds;
 using cltest::Messages;
 using cltest::RunKorvane;
-using cltest::TempDir;
 
 namespace
 {
@@ -74,14 +73,14 @@ size_t Position(const std::string& text, const std::string& what)
 
 TEST(CommandLineRuns, GeneratedToneConvertedWithP2P)
 {
-    TempDir dir;
+    TempFolder dir;
     const cltest::ProgramRun tone =
-        RunKorvane({"-s", "-q", "997", "-a", "-3", "-e", "96000", "-u", "24bit", "-o", "tone"}, dir.path);
+        RunKorvane({"-s", "-q", "997", "-a", "-3", "-e", "96000", "-u", "24bit", "-o", "tone"}, dir.Path());
     ASSERT_EQ(tone.status, 0) << tone.err;
 
     const std::vector<std::string> convert = {"-c", "p2p", "-r", "44100", "-n", "24bit", "-g", "0", "-t",
                                               dir / "out", dir / "tone.wav"};
-    const cltest::ProgramRun run = RunKorvane(convert, dir.path);
+    const cltest::ProgramRun run = RunKorvane(convert, dir.Path());
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_TRUE(Holds(Messages(run.out), "All jobs processed."));
     EXPECT_TRUE(Holds(Messages(run.out), "No configurations left to process."));
@@ -101,17 +100,17 @@ TEST(CommandLineRuns, GeneratedToneConvertedWithP2P)
     EXPECT_LT(20.0 * std::log10(fit.residualRms / fit.amplitude), -120.0) << "noise and distortion";
 
     // The target exists now: refused without the tolerant mode, converted with it.
-    const cltest::ProgramRun again = RunKorvane(convert, dir.path);
+    const cltest::ProgramRun again = RunKorvane(convert, dir.Path());
     EXPECT_EQ(again.status, SRC_EXIT_FAILURE);
     EXPECT_TRUE(Holds(Messages(again.err), "Launching conversion failed with: Overwrites detected."));
     std::vector<std::string> tolerant = convert;
     tolerant.insert(tolerant.begin(), "-T");
-    EXPECT_EQ(RunKorvane(tolerant, dir.path).status, 0);
+    EXPECT_EQ(RunKorvane(tolerant, dir.Path()).status, 0);
 }
 
 TEST(CommandLineRuns, ConversionFailuresEndNonZero)
 {
-    TempDir dir;
+    TempFolder dir;
     const struct
     {
         std::vector<std::string> args;
@@ -125,7 +124,7 @@ TEST(CommandLineRuns, ConversionFailuresEndNonZero)
     };
     for (const auto& e : table)
     {
-        const cltest::ProgramRun run = RunKorvane(e.args, dir.path);
+        const cltest::ProgramRun run = RunKorvane(e.args, dir.Path());
         EXPECT_EQ(run.status, e.status) << testing::PrintToString(e.args) << run.err;
         if (e.error)
         {
@@ -136,14 +135,14 @@ TEST(CommandLineRuns, ConversionFailuresEndNonZero)
 
 TEST(CommandLineRuns, ConfigurationFilesLoadFirstToLastAndRunLastToFirst)
 {
-    TempDir dir;
+    TempFolder dir;
     for (const char* name : {"a", "b", "c"})
     {
         MakeTone(dir / (std::string(name) + ".wav"), 0.2);
         MakeConfiguration(dir / (std::string(name) + ".src"), dir / (std::string(name) + ".wav"),
                           dir / (std::string("out-") + name));
     }
-    const cltest::ProgramRun run = RunKorvane({"-p", "a.src", "b.src", "c.src"}, dir.path);
+    const cltest::ProgramRun run = RunKorvane({"-p", "a.src", "b.src", "c.src"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     const std::string& log = run.out;
     EXPECT_LT(Position(log, "Loading a.src..."), Position(log, "Loading b.src..."));
@@ -166,7 +165,7 @@ TEST(CommandLineRuns, ConfigurationFilesLoadFirstToLastAndRunLastToFirst)
     std::filesystem::remove_all(dir / "out-a");
     std::filesystem::create_directories(dir / "out-a");
     std::ofstream(dir / "broken.src") << "not a configuration\n";
-    const cltest::ProgramRun broken = RunKorvane({"-p", "a.src", "broken.src"}, dir.path);
+    const cltest::ProgramRun broken = RunKorvane({"-p", "a.src", "broken.src"}, dir.Path());
     EXPECT_EQ(broken.status, SRC_EXIT_FAILURE);
     bool told = false;
     for (const std::string& line : Messages(broken.err))

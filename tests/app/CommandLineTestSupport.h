@@ -17,6 +17,7 @@
 
 #include "SrcArguments.h"
 #include "SrcCommandLine.h"
+#include "TempFolder.h"
 
 namespace cltest
 {
@@ -41,26 +42,6 @@ public:
 private:
     std::unique_ptr<SrcArguments> arguments;
     std::unique_ptr<wxCmdLineParser> parser;
-};
-
-// A fresh folder under the test's temporary folder, removed with the object.
-class TempDir
-{
-public:
-    TempDir()
-    {
-        std::string pattern = testing::TempDir() + "korvane-cli-XXXXXX";
-        if (mkdtemp(&pattern[0]))
-            path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        if (!path.empty())
-            std::filesystem::remove_all(path, ec);
-    }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-    std::string path;
 };
 
 inline std::string ReadFile(const std::string& path)

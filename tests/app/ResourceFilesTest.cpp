@@ -9,14 +9,14 @@
 
 TEST(ResourceFiles, LocationNeverMeansTheWorkingFolder)
 {
-    cltest::TempDir dir;
+    TempFolder dir;
     std::ofstream(dir / "b.xrc") << "<resource/>";
     std::ofstream(dir / "a.xrc") << "<resource/>";
     std::ofstream(dir / "notes.txt") << "x";
     // The working folder holds resources too: none of them may ever be found.
     char cwd[4096];
     ASSERT_TRUE(getcwd(cwd, sizeof cwd));
-    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
 
     wxArrayString files;
     const struct

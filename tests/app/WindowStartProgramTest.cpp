@@ -28,7 +28,6 @@ extern char** environ;
 using cltest::Holds;
 using cltest::Messages;
 using cltest::ReadFile;
-using cltest::TempDir;
 
 namespace
 {
@@ -315,7 +314,7 @@ TEST(WindowStartProgram, ShowsItsWindowsLoadsItsFilesAndEndsWhenClosed)
 {
     XServer x;
     REQUIRE_DISPLAY(x);
-    TempDir dir;
+    TempFolder dir("korvane-cli-");
     WriteSilence(dir / "take.wav");
     SrcConfigurationP2P a;
     ASSERT_EQ(a.AddInputFile(wxFileName(wxString::FromUTF8((dir / "take.wav").c_str())), false), 0);
@@ -325,7 +324,7 @@ TEST(WindowStartProgram, ShowsItsWindowsLoadsItsFilesAndEndsWhenClosed)
     ASSERT_EQ(b.SaveToFile(wxString::FromUTF8((dir / "b.src").c_str())), 0);
 
     {
-        Program p({dir / "a.src", dir / "b.src"}, dir.path);
+        Program p({dir / "a.src", dir / "b.src"}, dir.Path());
         // The splash, the one window without a title, on top for its time.
         const Window splash = WaitForWindow(x, p, "");
         ASSERT_NE(splash, 0u) << p.Err();
@@ -373,8 +372,8 @@ TEST(WindowStartProgram, ShowsItsWindowsLoadsItsFilesAndEndsWhenClosed)
     }
 
     // The next start puts the windows where the settings say.
-    WriteSettings(dir.path, "[winpos]\nmain-x=200\nmain-y=150\nlog-x=900\nlog-y=300\n");
-    Program p({}, dir.path);
+    WriteSettings(dir.Path(), "[winpos]\nmain-x=200\nmain-y=150\nlog-x=900\nlog-y=300\n");
+    Program p({}, dir.Path());
     const Window main = WaitForWindow(x, p, "Korvane");
     const Window log = WaitForWindow(x, p, "Korvane Log");
     ASSERT_NE(main, 0u) << p.Err();
@@ -389,7 +388,7 @@ TEST(WindowStartProgram, MissingResourcesEndWithTheBox)
 {
     XServer x;
     REQUIRE_DISPLAY(x);
-    TempDir dir;
+    TempFolder dir("korvane-cli-");
     // A file of the log panel alone: it loads, but the main window's resources are not in it.
     std::ofstream(dir / "log-only.xrc") << ReadFile(std::string(KORVANE_DATA_DIR) + "/xrc/log.xrc");
     const struct
@@ -407,8 +406,8 @@ TEST(WindowStartProgram, MissingResourcesEndWithTheBox)
     for (const auto& e : table)
     {
         SCOPED_TRACE(e.settings);
-        WriteSettings(dir.path, e.settings);
-        Program p({}, dir.path);
+        WriteSettings(dir.Path(), e.settings);
+        Program p({}, dir.Path());
         const Window box = WaitForWindow(x, p, "Error.");
         ASSERT_NE(box, 0u) << p.Err();
         EXPECT_EQ(x.Find(p.pid, "Korvane"), 0u);

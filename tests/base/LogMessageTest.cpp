@@ -4,6 +4,7 @@
 #include <ctime>
 #include <regex>
 
+#include "ScopedTimeZone.h"
 #include "SrcLogMessage.h"
 
 namespace
@@ -30,12 +31,6 @@ system_clock::time_point AtUtc(int h, int m, int s, double ms)
 {
     return system_clock::time_point(duration_cast<system_clock::duration>(
         seconds(h * 3600 + m * 60 + s) + duration<double, std::milli>(ms)));
-}
-
-void UseUtc()
-{
-    setenv("TZ", "UTC", 1);
-    tzset();
 }
 
 class LogMessage : public testing::Test
@@ -89,7 +84,7 @@ TEST_F(LogMessage, OutOfRangeVerbosityIsIgnored)
 
 TEST_F(LogMessage, StampFromOneInstant)
 {
-    UseUtc();
+    const ScopedTimeZone utc("UTC");
     const struct
     {
         system_clock::time_point when;
@@ -108,7 +103,7 @@ TEST_F(LogMessage, StampFromOneInstant)
 
 TEST_F(LogMessage, LineShape)
 {
-    UseUtc();
+    const ScopedTimeZone utc("UTC");
     const system_clock::time_point t = AtUtc(9, 5, 3, 7);
     EXPECT_EQ(SrcLogLine(t, "Good bye.", SRC_LOG_INFO), "{09:05:03.007} Good bye.\n");
     EXPECT_EQ(SrcLogLine(t, "Careful.", SRC_LOG_WARNING), "{09:05:03.007} [warning] Careful.\n");

@@ -11,6 +11,7 @@
 #include "SrcBwfOriginator.h"
 #include "SrcDataDir.h"
 #include "SrcPreferences.h"
+#include "TempFolder.h"
 
 namespace
 {
@@ -42,9 +43,8 @@ class Preferences : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string tmpl = testing::TempDir() + "korvane-prefs-XXXXXX";
-        ASSERT_NE(mkdtemp(&tmpl[0]), nullptr);
-        root = wxString::FromUTF8(tmpl.c_str());
+        ASSERT_TRUE(folder.Ok());
+        root = wxString::FromUTF8(folder.Path().c_str());
         const char* h = getenv("HOME");
         hadHome = h != nullptr;
         oldHome = h ? h : "";
@@ -64,11 +64,11 @@ protected:
             setenv("HOME", oldHome.c_str(), 1);
         else
             unsetenv("HOME");
-        wxFileName::Rmdir(root, wxPATH_RMDIR_RECURSIVE);
     }
 
     wxString UserFile() const { return home + "/.Korvane/Korvane.conf"; }
 
+    TempFolder folder{"korvane-prefs-"};
     wxString root, home, systemFile;
     std::string oldHome;
     bool hadHome = false;

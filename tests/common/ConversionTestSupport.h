@@ -1,5 +1,5 @@
 #pragma once
-// What the conversion tests share: a temporary folder, a settings store away from the real
+// What the conversion tests share: the temporary folder, a settings store away from the real
 // HOME, and a catcher of a conversion's events that needs no event loop.
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -14,36 +14,10 @@
 
 #include "SrcConversionBase.h"
 #include "SrcPreferences.h"
+#include "TempFolder.h"
 
 namespace convtest
 {
-
-// A fresh folder under the test temp dir, named after prefix, removed with its contents at the end.
-class TempFolder
-{
-public:
-    explicit TempFolder(const std::string& prefix)
-    {
-        std::string pattern = testing::TempDir() + prefix + "XXXXXX";
-        if (mkdtemp(&pattern[0]))
-            m_path = pattern;
-        EXPECT_FALSE(m_path.empty());
-    }
-    ~TempFolder()
-    {
-        std::error_code ec;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& Path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
 
 // The settings store of this process lives in a folder of its own, never in the real HOME.
 inline void UseTestHome()

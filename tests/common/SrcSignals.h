@@ -162,10 +162,7 @@ inline double BandPower(const std::vector<double>& x, int64_t fs, double lo, dou
     return 2.0 * s / ((double)n * wp);
 }
 
-inline double Db(double ratio)
-{
-    return 20.0 * std::log10(std::max(ratio, 1e-30));
-}
+using tones::Db;
 
 // A coefficient file in the converter's format.
 inline void WriteCoefficients(const std::string& path, uint32_t up, uint32_t down, const std::vector<double>& taps,

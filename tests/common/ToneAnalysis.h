@@ -1,6 +1,6 @@
 #pragma once
-// Spectral measurement of tones in generated signals: a radix-2 FFT, a Kaiser-windowed
-// tone fit with the in-band power around it, and DSD bit decoding to +1 / -1.
+// Spectral measurement of tones in generated signals: decibels, a radix-2 FFT, a
+// Kaiser-windowed tone fit with the in-band power around it, and DSD bit decoding to +1 / -1.
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -10,6 +10,16 @@
 namespace tones
 {
 typedef std::complex<double> Complex;
+
+// Decibels of an amplitude ratio and of a power ratio; a ratio of 0 gives -600 dB, not -inf.
+inline double Db(double ratio)
+{
+    return 20.0 * std::log10(std::max(ratio, 1e-30));
+}
+inline double PowerDb(double ratio)
+{
+    return 10.0 * std::log10(std::max(ratio, 1e-60));
+}
 
 // In place; the size is a power of two.
 inline void Fft(std::vector<Complex>& a)

@@ -19,10 +19,10 @@ TEST(AddInputFile, SmartAddingTakesOnlyRealPartners)
     const char* files[] = {"take.L.wav",  "take.R.aif", "take.C.wav", "take.wav", "take.x.R.wav", "take.1.wav",
                            ".take.R.wav", "a*.L.wav",   "a*.R.wav",   "ab.R.wav", "a?.L.wav",     "ax.R.wav"};
     for (const char* f : files)
-        ASSERT_TRUE(WriteSoundFile(tmp / f, 44100, 1, 8,
-                                   wxString(f).EndsWith(".aif") ? SF_FORMAT_AIFF | SF_FORMAT_PCM_16
-                                                                : SF_FORMAT_WAV | SF_FORMAT_PCM_16));
-    ASSERT_EQ(mkdir((tmp / "take.R.dir").utf8_str(), 0777), 0);
+        ASSERT_TRUE(WriteRampFile(tmp / f, 44100, 1, 8,
+                                  wxString(f).EndsWith(".aif") ? SF_FORMAT_AIFF | SF_FORMAT_PCM_16
+                                                               : SF_FORMAT_WAV | SF_FORMAT_PCM_16));
+    ASSERT_EQ(mkdir((tmp / "take.R.dir").c_str(), 0777), 0);
 
     struct
     {
@@ -60,9 +60,9 @@ TEST(AddInputFile, SmartAddingTakesOnlyRealPartners)
 TEST(AddInputFile, MissingOrUnreadableFilesGive24)
 {
     TempFolder tmp;
-    ASSERT_TRUE(WriteSoundFile(tmp / "take.R.wav", 44100, 1, 8));
-    ASSERT_TRUE(WriteSoundFile(tmp / "low.L.wav", 32000, 1, 8)); // unsupported rate
-    ASSERT_TRUE(WriteSoundFile(tmp / "low.R.wav", 44100, 1, 8));
+    ASSERT_TRUE(WriteRampFile(tmp / "take.R.wav", 44100, 1, 8));
+    ASSERT_TRUE(WriteRampFile(tmp / "low.L.wav", 32000, 1, 8)); // unsupported rate
+    ASSERT_TRUE(WriteRampFile(tmp / "low.R.wav", 44100, 1, 8));
 
     struct
     {
@@ -95,8 +95,8 @@ TEST(AddInputFile, MissingOrUnreadableFilesGive24)
 TEST(AddInputFile, FifoPartnerDoesNotBlock)
 {
     TempFolder tmp;
-    ASSERT_TRUE(WriteSoundFile(tmp / "take.L.wav", 44100, 1, 8));
-    ASSERT_EQ(mkfifo((tmp / "take.R.wav").utf8_str(), 0600), 0);
+    ASSERT_TRUE(WriteRampFile(tmp / "take.L.wav", 44100, 1, 8));
+    ASSERT_EQ(mkfifo((tmp / "take.R.wav").c_str(), 0600), 0);
     PcmMode config;
     EXPECT_EQ(config.AddInputFile(wxFileName(tmp / "take.L.wav"), true), 24);
     EXPECT_EQ(InputNames(config), (std::vector<std::string>{"take.L.wav"}));
@@ -106,9 +106,9 @@ TEST(AddInputFile, FifoPartnerDoesNotBlock)
 TEST(AddInputFile, DuplicatesAndDestination)
 {
     TempFolder tmp;
-    const wxString in = tmp.MakeDir("in");
-    ASSERT_TRUE(WriteSoundFile(in + "/b.wav", 44100, 2, 8));
-    ASSERT_TRUE(WriteSoundFile(in + "/a.wav", 48000, 1, 8));
+    const std::string in = tmp.MakeDir("in");
+    ASSERT_TRUE(WriteRampFile(in + "/b.wav", 44100, 2, 8));
+    ASSERT_TRUE(WriteRampFile(in + "/a.wav", 48000, 1, 8));
     PcmMode config;
     config.m_destination = "/somewhere";
     EXPECT_EQ(config.AddInputFile(wxFileName(in + "/b.wav"), true), 0);

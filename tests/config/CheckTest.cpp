@@ -10,12 +10,12 @@
 TEST(ConfigurationCheck, CodesInTheirOrder)
 {
     TempFolder tmp;
-    const wxString in = tmp.MakeDir("in");
-    ASSERT_TRUE(WriteSoundFile(in + "/a.wav", 44100, 2, 441));
-    ASSERT_TRUE(WriteSoundFile(in + "/b.wav", 48000, 1, 480));
-    const wxString readOnly = tmp.MakeDir("ro");
-    chmod(readOnly.utf8_str(), 0555);
-    const bool canTestReadOnly = access(readOnly.utf8_str(), W_OK) != 0; // not as root
+    const std::string in = tmp.MakeDir("in");
+    ASSERT_TRUE(WriteRampFile(in + "/a.wav", 44100, 2, 441));
+    ASSERT_TRUE(WriteRampFile(in + "/b.wav", 48000, 1, 480));
+    const std::string readOnly = tmp.MakeDir("ro");
+    chmod(readOnly.c_str(), 0555);
+    const bool canTestReadOnly = access(readOnly.c_str(), W_OK) != 0; // not as root
 
     PcmMode c;
     auto addInputs = [&]
@@ -72,11 +72,10 @@ TEST(ConfigurationCheck, CodesInTheirOrder)
          [&]
          {
              addInputs();
-             std::rename((in + "/b.wav").utf8_str(), (in + "/b.moved").utf8_str());
+             std::rename((in + "/b.wav").c_str(), (in + "/b.moved").c_str());
          },
          26},
-        {"rates differ in one output", [&] { std::rename((in + "/b.moved").utf8_str(), (in + "/b.wav").utf8_str()); },
-         18},
+        {"rates differ in one output", [&] { std::rename((in + "/b.moved").c_str(), (in + "/b.wav").c_str()); }, 18},
         {"target is its input",
          [&]
          {
@@ -107,7 +106,7 @@ TEST(ConfigurationCheck, CodesInTheirOrder)
         s.change();
         EXPECT_EQ(c.Check(false), s.code) << s.what;
     }
-    chmod(readOnly.utf8_str(), 0755);
+    chmod(readOnly.c_str(), 0755);
 }
 
 TEST(ConfigurationCheck, GainWarningsOnlyBeyondThirtyDecibels)
@@ -142,9 +141,9 @@ TEST(ConfigurationCheck, GainWarningsOnlyBeyondThirtyDecibels)
 TEST(ConfigurationCheck, RateRulesPerBatchMode)
 {
     TempFolder tmp;
-    ASSERT_TRUE(WriteSoundFile(tmp / "take.L.wav", 44100, 1, 16));
-    ASSERT_TRUE(WriteSoundFile(tmp / "take.R.wav", 48000, 1, 16));
-    ASSERT_TRUE(WriteSoundFile(tmp / "other.wav", 96000, 2, 16));
+    ASSERT_TRUE(WriteRampFile(tmp / "take.L.wav", 44100, 1, 16));
+    ASSERT_TRUE(WriteRampFile(tmp / "take.R.wav", 48000, 1, 16));
+    ASSERT_TRUE(WriteRampFile(tmp / "other.wav", 96000, 2, 16));
     PcmMode c;
     ASSERT_EQ(c.AddInputFile(wxFileName(tmp / "take.L.wav"), true), 0);
     ASSERT_EQ(c.AddInputFile(wxFileName(tmp / "other.wav"), true), 0);
@@ -230,7 +229,7 @@ TEST(ConfigurationCheck, FourGigabyteLimitKeepsRoomForHeaders)
 TEST(ConfigurationCheck, DiskSpaceLineCountsMarginPerOutputFile)
 {
     TempFolder tmp;
-    ASSERT_TRUE(WriteSoundFile(tmp / "a.wav", 44100, 2, 44100));
+    ASSERT_TRUE(WriteRampFile(tmp / "a.wav", 44100, 2, 44100));
     PcmMode c;
     ASSERT_EQ(c.AddInputFile(wxFileName(tmp / "a.wav"), false), 0);
     c.m_destination = tmp / "not/yet"; // measured on its parent

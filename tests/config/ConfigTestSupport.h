@@ -1,6 +1,6 @@
 #pragma once
-// Fixtures of the configuration tests: a temporary folder, small PCM files
-// written with libsndfile, and minimal modes over the configuration template.
+// Fixtures of the configuration tests: the common temporary folder and ramp files
+// (TempFolder.h, PcmFile.h), and minimal modes over the configuration template.
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <stdlib.h>
@@ -16,59 +16,10 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
+#include "PcmFile.h"
 #include "SrcConfigurationBase.h"
 #include "SrcInputFileInfoPcm.h"
-
-// A fresh folder under the test temp dir, removed with everything in it.
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        std::string pattern = testing::TempDir() + "korvane-config-XXXXXX";
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back(0);
-        const char* made = mkdtemp(buf.data());
-        EXPECT_NE(made, nullptr);
-        m_path = wxString::FromUTF8(made ? made : "");
-    }
-    ~TempFolder()
-    {
-        if (!m_path.empty())
-            wxFileName::Rmdir(m_path, wxPATH_RMDIR_RECURSIVE);
-    }
-    const wxString& Path() const { return m_path; }
-    wxString operator/(const wxString& name) const { return m_path + "/" + name; }
-    // Makes a subfolder (and its parents) and returns its path.
-    wxString MakeDir(const wxString& name) const
-    {
-        wxString dir = *this / name;
-        wxFileName::Mkdir(dir, 0777, wxPATH_MKDIR_FULL);
-        return dir;
-    }
-
-private:
-    wxString m_path;
-};
-
-// Writes `frames` frames of a quiet ramp; false when libsndfile refuses the format.
-inline bool WriteSoundFile(const wxString& path, int rate, int channels, int frames,
-                           int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16)
-{
-    SF_INFO info = {};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = format;
-    SNDFILE* sf = sf_open(path.utf8_str(), SFM_WRITE, &info);
-    if (!sf)
-        return false;
-    std::vector<double> data((size_t)frames * channels);
-    for (size_t i = 0; i < data.size(); ++i)
-        data[i] = 0.001 * (double)(i % 100);
-    sf_writef_double(sf, data.data(), frames);
-    sf_close(sf);
-    return true;
-}
+#include "TempFolder.h"
 
 // The file name parts of a list of paths, for readable expectations.
 inline std::vector<std::string> Names(const std::vector<wxString>& paths)

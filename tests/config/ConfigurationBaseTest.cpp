@@ -52,7 +52,7 @@ TEST(ConfigurationBase, DefaultsAndErrorTexts)
 TEST(ConfigurationBase, EqualityIgnoresTheFileNameButNotTheInputs)
 {
     TempFolder tmp;
-    ASSERT_TRUE(WriteSoundFile(tmp / "a.wav", 44100, 1, 10));
+    ASSERT_TRUE(WriteRampFile(tmp / "a.wav", 44100, 1, 10));
     PcmMode a, b;
     b.m_fileName = wxFileName(tmp / "b.src");
     EXPECT_TRUE(a == b);
@@ -85,7 +85,7 @@ TEST(ConfigurationBase, EqualityIgnoresTheFileNameButNotTheInputs)
     EXPECT_EQ(copy.m_fileName.GetFullPath(), tmp / "b.src");
 
     // The same file rewritten with another length is no longer identical.
-    ASSERT_TRUE(WriteSoundFile(tmp / "a.wav", 44100, 1, 20));
+    ASSERT_TRUE(WriteRampFile(tmp / "a.wav", 44100, 1, 20));
     ASSERT_TRUE(b.m_inputFiles[0].Reanalyse(false));
     EXPECT_TRUE(a != b);
 }

@@ -65,8 +65,8 @@ TEST(InputFileInfoDsd, RefusesWhatCannotBeConverted)
     ASSERT_TRUE(WriteDff(tmp / "none.dff", 2822400, 0, 0));
     ASSERT_TRUE(WriteDff(tmp / "take.raw", 2822400, 2, 10));
     ASSERT_TRUE(WriteDff(tmp / "take.dsf", 2822400, 2, 10));
-    ASSERT_TRUE(WriteSoundFile(tmp / "pcm.dff", 44100, 2, 10));
-    ASSERT_EQ(mkfifo((tmp / "pipe.dff").utf8_str(), 0600), 0);
+    ASSERT_TRUE(WriteRampFile(tmp / "pcm.dff", 44100, 2, 10));
+    ASSERT_EQ(mkfifo((tmp / "pipe.dff").c_str(), 0600), 0);
     struct
     {
         const char* name;

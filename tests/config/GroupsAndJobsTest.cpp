@@ -41,14 +41,14 @@ protected:
         };
         for (const auto& f : files)
         {
-            ASSERT_TRUE(WriteSoundFile(m_in + "/" + f.name, 44100, f.channels, 16, f.format));
+            ASSERT_TRUE(WriteRampFile(m_in + "/" + f.name, 44100, f.channels, 16, f.format));
             ASSERT_EQ(m_config.AddInputFile(wxFileName(m_in + "/" + f.name), false), 0) << f.name;
         }
         m_config.m_destination = m_tmp / "out";
         m_config.m_postfix = "-x";
     }
     TempFolder m_tmp;
-    wxString m_in;
+    std::string m_in;
     PcmMode m_config;
 };
 } // namespace
@@ -168,8 +168,8 @@ TEST(Targets, ChannelExtensionsAndEmptyConfiguration)
     EXPECT_TRUE(config.RemoveInputFile(-1));
 
     // take.L and take.R: one target in Normal (a collision), one group in Smart Interleave.
-    ASSERT_TRUE(WriteSoundFile(tmp / "take.L", 44100, 1, 8));
-    ASSERT_TRUE(WriteSoundFile(tmp / "take.R", 44100, 1, 8));
+    ASSERT_TRUE(WriteRampFile(tmp / "take.L", 44100, 1, 8));
+    ASSERT_TRUE(WriteRampFile(tmp / "take.R", 44100, 1, 8));
     ASSERT_EQ(config.AddInputFile(wxFileName(tmp / "take.L"), true), 0);
     ASSERT_EQ(config.m_inputFiles.size(), 2u);
     config.m_destination = tmp / "out";
@@ -197,7 +197,7 @@ TEST(Targets, DestinationIsResolvedOnce)
 {
     TempFolder tmp;
     PcmMode config;
-    ASSERT_TRUE(WriteSoundFile(tmp / "a.wav", 44100, 1, 8));
+    ASSERT_TRUE(WriteRampFile(tmp / "a.wav", 44100, 1, 8));
     ASSERT_EQ(config.AddInputFile(wxFileName(tmp / "a.wav"), false), 0);
     EXPECT_EQ(config.m_destination, tmp / "src"); // the first input sets it
     config.m_postfix = "-x";

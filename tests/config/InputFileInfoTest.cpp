@@ -28,8 +28,8 @@ TEST(InputFileInfoPcm, ProbeAcceptsWhatTheConversionsRead)
     };
     for (const auto& e : table)
     {
-        const wxString path = tmp / e.name;
-        ASSERT_TRUE(WriteSoundFile(path, e.rate, 2, 100, e.format)) << e.name;
+        const std::string path = tmp / e.name;
+        ASSERT_TRUE(WriteRampFile(path, e.rate, 2, 100, e.format)) << e.name;
         SrcInputFileInfoPcm record;
         testing::internal::CaptureStderr();
         const bool ok = record.Analyse(wxFileName(path), false);
@@ -38,7 +38,7 @@ TEST(InputFileInfoPcm, ProbeAcceptsWhatTheConversionsRead)
         EXPECT_EQ(record.IsValid(), ok) << e.name;
         if (e.refusal)
         {
-            EXPECT_NE(err.find(std::string("\"") + (const char*)path.utf8_str() + "\"" + e.refusal), std::string::npos)
+            EXPECT_NE(err.find(std::string("\"") + (const char*)path.c_str() + "\"" + e.refusal), std::string::npos)
                 << err;
             continue;
         }
@@ -52,7 +52,7 @@ TEST(InputFileInfoPcm, ProbeAcceptsWhatTheConversionsRead)
     }
 
     // Raw data are refused: libsndfile cannot even open them for reading without a format.
-    std::FILE* raw = std::fopen((tmp / "data.raw").utf8_str(), "wb");
+    std::FILE* raw = std::fopen((tmp / "data.raw").c_str(), "wb");
     ASSERT_NE(raw, nullptr);
     std::fputs("not a header at all, just bytes", raw);
     std::fclose(raw);
@@ -65,7 +65,7 @@ TEST(InputFileInfoPcm, ProbeAcceptsWhatTheConversionsRead)
 TEST(InputFileInfoPcm, OnlyRegularFilesAreOpened)
 {
     TempFolder tmp;
-    ASSERT_EQ(mkfifo((tmp / "pipe.wav").utf8_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((tmp / "pipe.wav").c_str(), 0600), 0);
     SrcInputFileInfoPcm record;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(record.Analyse(wxFileName(tmp / "pipe.wav"), true)); // returns instead of waiting for a writer
@@ -81,8 +81,8 @@ TEST(InputFileInfoPcm, OnlyRegularFilesAreOpened)
 TEST(InputFileInfoPcm, EqualityAndIdentity)
 {
     TempFolder tmp;
-    const wxString path = tmp / "a.wav";
-    ASSERT_TRUE(WriteSoundFile(path, 44100, 1, 100));
+    const std::string path = tmp / "a.wav";
+    ASSERT_TRUE(WriteRampFile(path, 44100, 1, 100));
     SrcInputFileInfoPcm a, b;
     ASSERT_TRUE(a.Analyse(wxFileName(path), false));
     ASSERT_TRUE(b.Analyse(wxFileName(tmp.Path() + "/./a.wav"), false));
@@ -90,13 +90,13 @@ TEST(InputFileInfoPcm, EqualityAndIdentity)
     EXPECT_TRUE(a.IsIdentical(b));
 
     // Rewritten with another length: the same file, no longer identical.
-    ASSERT_TRUE(WriteSoundFile(path, 44100, 1, 200));
+    ASSERT_TRUE(WriteRampFile(path, 44100, 1, 200));
     ASSERT_TRUE(b.Reanalyse(false));
     EXPECT_TRUE(a == b);
     EXPECT_FALSE(a.IsIdentical(b));
 
     // A failed re-probe keeps the properties but not the valid flag.
-    ASSERT_EQ(std::remove(path.utf8_str()), 0);
+    ASSERT_EQ(std::remove(path.c_str()), 0);
     EXPECT_FALSE(b.Reanalyse(false));
     EXPECT_FALSE(b.IsValid());
     EXPECT_EQ(b.GetLength(), 200u);
@@ -114,10 +114,10 @@ TEST(InputFileInfo, SortsByUnsignedUtf8Bytes)
     std::vector<SrcInputFileInfoPcm> records;
     for (const char* n : names)
     {
-        const wxString path = tmp / wxString::FromUTF8(n);
-        ASSERT_TRUE(WriteSoundFile(path, 44100, 1, 4));
+        const std::string path = tmp / n;
+        ASSERT_TRUE(WriteRampFile(path, 44100, 1, 4));
         SrcInputFileInfoPcm r;
-        ASSERT_TRUE(r.Analyse(wxFileName(path), false));
+        ASSERT_TRUE(r.Analyse(wxFileName(wxString::FromUTF8(path.c_str())), false));
         records.push_back(r);
     }
     std::sort(records.begin(), records.end());
@@ -131,13 +131,7 @@ TEST(InputFileInfo, SortsByUnsignedUtf8Bytes)
 TEST(InputFileInfoPcm, VerboseProbeListsTheBextRecordWithItsWholeHistory)
 {
     TempFolder tmp;
-    const wxString path = tmp / "bext.wav";
-    SF_INFO info = {};
-    info.samplerate = 48000;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* sf = sf_open(path.utf8_str(), SFM_WRITE, &info);
-    ASSERT_NE(sf, nullptr);
+    const std::string path = tmp / "bext.wav";
     // A history longer than the first read's room, so that the probe reads again.
     std::string history;
     for (int i = 0; i < 12; ++i)
@@ -150,10 +144,10 @@ TEST(InputFileInfoPcm, VerboseProbeListsTheBextRecordWithItsWholeHistory)
     bext->version = 1;
     bext->coding_history_size = (uint32_t)history.size();
     std::memcpy(bext->coding_history, history.data(), history.size());
-    ASSERT_EQ(sf_command(sf, SFC_SET_BROADCAST_INFO, bext, (int)block.size()), SF_TRUE);
-    short samples[16] = {};
-    sf_writef_short(sf, samples, 16);
-    sf_close(sf);
+    PcmFileExtras extras;
+    extras.bext = bext;
+    extras.bextSize = (int)block.size();
+    ASSERT_TRUE(WritePcmFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, std::vector<double>(16, 0.0), extras));
 
     SrcInputFileInfoPcm record;
     testing::internal::CaptureStdout();

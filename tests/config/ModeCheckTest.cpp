@@ -18,11 +18,11 @@ protected:
     void AddInput(SrcConfigurationBase<SrcInputFileInfoPcm>& config, const std::string& name, int channels,
                   int rate = 44100)
     {
-        ASSERT_TRUE(ModeWriteSound(dir / name, rate, channels, 64));
+        ASSERT_TRUE(WriteRampFile(dir / name, rate, channels, 64));
         ASSERT_EQ(config.AddInputFile(wxFileName(wxString::FromUTF8(dir / name)), false), 0);
         config.m_destination = wxString::FromUTF8(dir / "out");
     }
-    ModeTempDir dir;
+    TempFolder dir;
 };
 } // namespace
 
@@ -175,11 +175,11 @@ TEST_F(ModeCheck, CustomChannelStringsMustFitEveryOutput)
     };
     for (const Case& c : cases)
     {
-        ModeTempDir local;
+        TempFolder local;
         SrcConfigurationP2D config;
         for (const auto& input : c.inputs)
         {
-            ASSERT_TRUE(ModeWriteSound(local / input.first, 44100, input.second, 32));
+            ASSERT_TRUE(WriteRampFile(local / input.first, 44100, input.second, 32));
             ASSERT_EQ(config.AddInputFile(wxFileName(wxString::FromUTF8(local / input.first)), false), 0);
         }
         config.m_destination = wxString::FromUTF8(local.Path());
@@ -221,8 +221,8 @@ TEST_F(ModeCheck, TargetNamesFollowTheMode)
          {static_cast<SrcConfigurationBase<SrcInputFileInfoPcm>*>(&p2p),
           static_cast<SrcConfigurationBase<SrcInputFileInfoPcm>*>(&p2d)})
     {
-        ASSERT_TRUE(ModeWriteSound(dir / "take.L.wav", 44100, 1, 8));
-        ASSERT_TRUE(ModeWriteSound(dir / "take.R.wav", 44100, 1, 8));
+        ASSERT_TRUE(WriteRampFile(dir / "take.L.wav", 44100, 1, 8));
+        ASSERT_TRUE(WriteRampFile(dir / "take.R.wav", 44100, 1, 8));
         ASSERT_EQ(config->AddInputFile(wxFileName(wxString::FromUTF8(dir / "take.L.wav")), true), 0);
         config->m_destination = "/out";
         config->m_postfix = "-x";

@@ -16,7 +16,7 @@ protected:
     {
         SetVerbosity(1);
         ASSERT_TRUE(ModeWriteDsd(dir / "a.dff", 2, 1000));
-        ASSERT_TRUE(ModeWriteSound(dir / "p.wav", 44100, 2, 64));
+        ASSERT_TRUE(WriteRampFile(dir / "p.wav", 44100, 2, 64));
     }
     void TearDown() override { SetVerbosity(3); }
 
@@ -27,7 +27,7 @@ protected:
         config.m_destination = wxString::FromUTF8(dir / "out");
         return config;
     }
-    ModeTempDir dir;
+    TempFolder dir;
 };
 } // namespace
 

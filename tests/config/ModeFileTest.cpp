@@ -11,7 +11,7 @@
 namespace
 {
 // The lines of a P2P file over the inputs a.wav and b.wav of dir, in the writer's order.
-std::vector<std::string> P2PLines(const ModeTempDir& dir)
+std::vector<std::string> P2PLines(const TempFolder& dir)
 {
     return {"Manufacturer=Quelmar Labs",
             "Product=Korvane",
@@ -31,7 +31,7 @@ std::vector<std::string> P2PLines(const ModeTempDir& dir)
             "VORBIS_QUALITY=0.3"};
 }
 
-std::vector<std::string> P2DLines(const ModeTempDir& dir)
+std::vector<std::string> P2DLines(const TempFolder& dir)
 {
     return {"Manufacturer=Quelmar Labs",
             "Product=Korvane",
@@ -72,11 +72,11 @@ protected:
     void SetUp() override
     {
         SetVerbosity(1); // the probes' anatomy lines are not what these tests look at
-        ASSERT_TRUE(ModeWriteSound(dir / "a.wav", 44100, 2, 100));
-        ASSERT_TRUE(ModeWriteSound(dir / "b.wav", 44100, 1, 100));
+        ASSERT_TRUE(WriteRampFile(dir / "a.wav", 44100, 2, 100));
+        ASSERT_TRUE(WriteRampFile(dir / "b.wav", 44100, 1, 100));
     }
     void TearDown() override { SetVerbosity(3); }
-    ModeTempDir dir;
+    TempFolder dir;
 };
 } // namespace
 
@@ -214,8 +214,8 @@ TEST_F(ModeFile, InputsComeBackThroughTheirProbe)
         EXPECT_EQ(gone.LoadFromFile(dir / "gone.src"), 24);
     }
 
-    ASSERT_TRUE(ModeWriteSound(dir / "take.L.wav", 44100, 1, 10));
-    ASSERT_TRUE(ModeWriteSound(dir / "take.R.wav", 44100, 1, 10));
+    ASSERT_TRUE(WriteRampFile(dir / "take.L.wav", 44100, 1, 10));
+    ASSERT_TRUE(WriteRampFile(dir / "take.R.wav", 44100, 1, 10));
     lines = P2PLines(dir);
     lines[9] = "INPUT_COUNT=1";
     lines[10] = "INPUT_0=" + (dir / "take.L.wav");
@@ -231,10 +231,10 @@ TEST_F(ModeFile, InputsComeBackThroughTheirProbe)
 
 TEST_F(ModeFile, DollarSignsAndOddTextSurvive)
 {
-    ModeTempDir odd;
+    TempFolder odd;
     const std::string folder = odd / "$HOME ${X} 100%";
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-    ASSERT_TRUE(ModeWriteSound(folder + "/in.wav", 48000, 2, 50));
+    ASSERT_TRUE(WriteRampFile(folder + "/in.wav", 48000, 2, 50));
     setenv("X", "expanded", 1);
 
     SrcConfigurationP2D saved;

@@ -16,14 +16,14 @@ protected:
     wxString Add(SrcConfigurationBase<SrcInputFileInfoPcm>& config, const std::string& name, int channels,
                  int frames = 64)
     {
-        EXPECT_TRUE(ModeWriteSound(dir / name, 44100, channels, frames));
+        EXPECT_TRUE(WriteRampFile(dir / name, 44100, channels, frames));
         const wxString path = wxString::FromUTF8(dir / name);
         EXPECT_EQ(config.AddInputFile(wxFileName(path), false), 0);
         return path;
     }
     wxString Out() const { return wxString::FromUTF8(dir / "out"); }
 
-    ModeTempDir dir;
+    TempFolder dir;
 };
 } // namespace
 

@@ -13,36 +13,12 @@
 
 #include <wx/filename.h>
 
+#include "PcmFile.h"
 #include "QDspChannelsChunk.h"
 #include "QDspCompressionTypeChunk.h"
 #include "QDspDffFile.h"
 #include "QDspSampleRateChunk.h"
-
-// A fresh folder under the test's temporary folder, removed with everything in it.
-class ModeTempDir
-{
-public:
-    ModeTempDir()
-    {
-        std::string pattern = testing::TempDir() + "korvane-modes-XXXXXX";
-        if (mkdtemp(&pattern[0]))
-            m_path = pattern;
-        EXPECT_FALSE(m_path.empty());
-    }
-    ~ModeTempDir()
-    {
-        if (!m_path.empty())
-            wxFileName::Rmdir(wxString::FromUTF8(m_path.c_str()), wxPATH_RMDIR_RECURSIVE);
-    }
-    ModeTempDir(const ModeTempDir&) = delete;
-    ModeTempDir& operator=(const ModeTempDir&) = delete;
-
-    const std::string& Path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
+#include "TempFolder.h"
 
 inline std::string ReadBytes(const std::string& path)
 {
@@ -84,26 +60,8 @@ private:
         setenv("LOCPATH", m_dir.Path().c_str(), 1);
         return TryNames();
     }
-    ModeTempDir m_dir; // outlives nothing that uses it: the locale is reset first
+    TempFolder m_dir; // outlives nothing that uses it: the locale is reset first
 };
-
-// A short PCM file of a quiet ramp; false when libsndfile refuses the format.
-inline bool ModeWriteSound(const std::string& path, int rate, int channels, int frames,
-                           int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16)
-{
-    SF_INFO info = {};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = format;
-    SNDFILE* sf = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!sf)
-        return false;
-    std::vector<double> data(static_cast<size_t>(frames) * channels);
-    for (size_t i = 0; i < data.size(); ++i)
-        data[i] = 0.001 * static_cast<double>(i % 100);
-    const bool ok = sf_writef_double(sf, data.data(), frames) == frames;
-    return sf_close(sf) == 0 && ok;
-}
 
 // A small DSDIFF file of `byteFrames` bytes per channel; false when writing fails.
 inline bool ModeWriteDsd(const std::string& path, int channels, uint32_t byteFrames, uint32_t rate = 2822400)

@@ -77,7 +77,7 @@ TEST(SrcFileDocument, NumbersParseWholeAndInRange)
 
 TEST(SrcFileDocument, TextAndNumbersSurviveAFile)
 {
-    ModeTempDir dir;
+    TempFolder dir;
     const std::string path = dir / "a.src";
     // "$" must not be expanded, and the comma locale must not leak into numbers.
     CommaLocaleScope locale;
@@ -132,7 +132,7 @@ TEST(SrcFileDocument, HeaderFailures)
         {"Manufacturer=Quelmar Labs\r=x\r\nProduct=Korvane\rModule=P2P\r\n=\rVersion=1.0\r", 0},
         {"=\nManufacturer=Quelmar Labs\nProduct=Korvane\nModule=P2P\nVersion=1.0\n", 0},
     };
-    ModeTempDir dir;
+    TempFolder dir;
     for (const Case& c : cases)
     {
         WriteBytes(dir / "h.src", c.text);
@@ -150,7 +150,7 @@ TEST(SrcFileDocument, HeaderFailures)
 
 TEST(SrcFileDocument, ReadRefusesWhatIsNoSmallFile)
 {
-    ModeTempDir dir;
+    TempFolder dir;
     SrcConfigurationFile doc;
     EXPECT_EQ(doc.Read(dir / "missing.src"), 2);
     EXPECT_EQ(doc.Read(dir.Path()), 2); // a folder
@@ -168,7 +168,7 @@ TEST(SrcFileDocument, ReadRefusesWhatIsNoSmallFile)
 
 TEST(SrcFileDocument, FailedWriteKeepsTheOldFile)
 {
-    ModeTempDir dir;
+    TempFolder dir;
     const std::string path = dir / "keep.src";
     const std::string old = "Manufacturer=Quelmar Labs\nProduct=Korvane\nModule=P2P\nVersion=1.0\nBATCH=2\n";
     WriteBytes(path, old);

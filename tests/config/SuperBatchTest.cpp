@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         SetVerbosity(1);
-        ASSERT_TRUE(ModeWriteSound(dir / "a.wav", 44100, 2, 64));
+        ASSERT_TRUE(WriteRampFile(dir / "a.wav", 44100, 2, 64));
     }
     void TearDown() override { SetVerbosity(3); }
 
@@ -27,7 +27,7 @@ protected:
         config.m_postfix = postfix;
         return config;
     }
-    ModeTempDir dir;
+    TempFolder dir;
 };
 } // namespace
 
@@ -139,7 +139,7 @@ TEST_F(SuperBatch, FilesAreAddedInTheirOwnModeOrExplained)
         const char* reason;
     };
     SrcConfigurationP2P gone = Valid<SrcConfigurationP2P>("-g");
-    ASSERT_TRUE(ModeWriteSound(dir / "gone.wav", 44100, 1, 8));
+    ASSERT_TRUE(WriteRampFile(dir / "gone.wav", 44100, 1, 8));
     ASSERT_EQ(gone.AddInputFile(wxFileName(wxString::FromUTF8(dir / "gone.wav")), false), 0);
     ASSERT_EQ(gone.SaveToFile(dir / "gone.src"), 0);
     ASSERT_EQ(unlink((dir / "gone.wav").c_str()), 0);

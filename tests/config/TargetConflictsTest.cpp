@@ -16,9 +16,9 @@ std::vector<std::string> Strings(const wxArrayString& list)
 TEST(CheckTargetCollision, ListsOverwritesOnceAndCollisionsAgainstTheFirstSource)
 {
     TempFolder tmp;
-    ASSERT_TRUE(WriteSoundFile(tmp / "exists.wav", 44100, 1, 4));
-    const std::string t = std::string((tmp / "exists.wav").utf8_str());
-    const std::string n = std::string((tmp / "new.wav").utf8_str());
+    ASSERT_TRUE(WriteRampFile(tmp / "exists.wav", 44100, 1, 4));
+    const std::string t = std::string((tmp / "exists.wav").c_str());
+    const std::string n = std::string((tmp / "new.wav").c_str());
     wxArrayString overwrites, targets, collisions;
     CheckTargetCollision(overwrites, targets, collisions, tmp / "exists.wav", "a");
     CheckTargetCollision(overwrites, targets, collisions, tmp / "new.wav", "b");
@@ -33,10 +33,10 @@ TEST(CheckTargetCollision, ListsOverwritesOnceAndCollisionsAgainstTheFirstSource
 TEST(ListTargetConflicts, CollisionsAndOverwritesPerBatchMode)
 {
     TempFolder tmp;
-    const wxString in = tmp.MakeDir("in");
-    const wxString out = tmp.MakeDir("out");
+    const std::string in = tmp.MakeDir("in");
+    const std::string out = tmp.MakeDir("out");
     for (const char* f : {"take.L", "take.R", "solo.wav"})
-        ASSERT_TRUE(WriteSoundFile(in + "/" + f, 44100, 1, 4));
+        ASSERT_TRUE(WriteRampFile(in + "/" + f, 44100, 1, 4));
     PcmMode c;
     ASSERT_EQ(c.AddInputFile(wxFileName(in + "/take.L"), true), 0);
     ASSERT_EQ(c.AddInputFile(wxFileName(in + "/solo.wav"), true), 0);
@@ -50,21 +50,20 @@ TEST(ListTargetConflicts, CollisionsAndOverwritesPerBatchMode)
     EXPECT_TRUE(collisions.empty());
 
     // In Normal take.L and take.R both become take-x.wav.
-    ASSERT_TRUE(WriteSoundFile(out + "/take-x.wav", 44100, 1, 4));
+    ASSERT_TRUE(WriteRampFile(out + "/take-x.wav", 44100, 1, 4));
     c.m_batchMode = BatchNormal;
     EXPECT_EQ(c.ListTargetConflicts(overwrites, collisions), 25);
-    const std::string L = std::string((in + "/take.L").utf8_str()), R = std::string((in + "/take.R").utf8_str());
-    const std::string target = std::string((out + "/take-x.wav").utf8_str());
+    const std::string L = (in + "/take.L"), R = (in + "/take.R");
+    const std::string target = (out + "/take-x.wav");
     EXPECT_EQ(Strings(overwrites), (std::vector<std::string>{L, target}));
     EXPECT_EQ(Strings(collisions), (std::vector<std::string>{L, R, target}));
     EXPECT_EQ(c.Check(false), 0); // collisions are for the caller to confirm
 
     // Split: every channel file names its input as source.
-    ASSERT_TRUE(WriteSoundFile(out + "/solo-x.1.wav", 44100, 1, 4));
+    ASSERT_TRUE(WriteRampFile(out + "/solo-x.1.wav", 44100, 1, 4));
     c.m_batchMode = BatchSplit;
     EXPECT_EQ(c.ListTargetConflicts(overwrites, collisions), 25);
-    EXPECT_EQ(Strings(overwrites), (std::vector<std::string>{std::string((in + "/solo.wav").utf8_str()),
-                                                             std::string((out + "/solo-x.1.wav").utf8_str())}));
+    EXPECT_EQ(Strings(overwrites), (std::vector<std::string>{(in + "/solo.wav"), (out + "/solo-x.1.wav")}));
 
     c.RemoveInputFile(-1);
     overwrites.Add("stale");
@@ -76,13 +75,13 @@ TEST(ListTargetConflicts, CollisionsAndOverwritesPerBatchMode)
 TEST(ListTargetConflicts, TargetThatIsItsOwnInputIsRefused)
 {
     TempFolder tmp;
-    const wxString in = tmp.MakeDir("in");
-    ASSERT_TRUE(WriteSoundFile(in + "/a.wav", 44100, 1, 4));
-    ASSERT_TRUE(WriteSoundFile(in + "/b.L.wav", 44100, 1, 4));
-    ASSERT_TRUE(WriteSoundFile(in + "/b.R.wav", 44100, 1, 4));
-    ASSERT_EQ(symlink(in.utf8_str(), (tmp / "link").utf8_str()), 0);
-    const wxString other = tmp.MakeDir("other");
-    ASSERT_EQ(link((in + "/a.wav").utf8_str(), (other + "/a.wav").utf8_str()), 0);
+    const std::string in = tmp.MakeDir("in");
+    ASSERT_TRUE(WriteRampFile(in + "/a.wav", 44100, 1, 4));
+    ASSERT_TRUE(WriteRampFile(in + "/b.L.wav", 44100, 1, 4));
+    ASSERT_TRUE(WriteRampFile(in + "/b.R.wav", 44100, 1, 4));
+    ASSERT_EQ(symlink(in.c_str(), (tmp / "link").c_str()), 0);
+    const std::string other = tmp.MakeDir("other");
+    ASSERT_EQ(link((in + "/a.wav").c_str(), (other + "/a.wav").c_str()), 0);
 
     struct
     {

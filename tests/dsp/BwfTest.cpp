@@ -223,8 +223,9 @@ TEST(Tags, GetTagsAppendsEightEntries)
 {
     TempFolder dir;
     std::vector<double> s(64, 0.0);
-    ASSERT_TRUE(WriteFile(dir / "title.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, s, "Only a title"));
-    ASSERT_TRUE(WriteFile(dir / "bare.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100, s));
+    ASSERT_TRUE(WritePcmFile(dir / "title.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, s,
+                             PcmFileExtras{nullptr, 0, {{SF_STR_TITLE, "Only a title"}}}));
+    ASSERT_TRUE(WritePcmFile(dir / "bare.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, s));
     QDspSource source;
     ASSERT_EQ(source.Open({dir / "title.wav", dir / "bare.wav"}, Identity(2), 64), 0);
     std::vector<std::string> tags = {"kept"};

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "QDspDsStatus.h"
+#include "QDspCpuLevel.h"
 #include "QDspInterpolDs.h"
 
 namespace {
@@ -197,6 +198,7 @@ TEST(DeltaSigmaInit, FailedInitLeavesARunningModulatorAlone)
     EXPECT_EQ(a, b);
 }
 
+// At every level this processor supports.
 TEST(DeltaSigma, EveryKernelMatchesTheOneLaneLoop)
 {
     // A sine that overloads the loop in its middle third, so the stabiliser
@@ -206,9 +208,11 @@ TEST(DeltaSigma, EveryKernelMatchesTheOneLaneLoop)
         {false, false, false, false}, {false, false, true, false}, {true, false, false, false}, {true, false, true, false},
         {true, true, false, false},   {false, true, true, false},  {false, false, false, true}, {true, true, true, true},
     };
+    for (int level = QDSP_CPU_BASELINE; level <= QDspDetectCpuLevel(); ++level)
     for (int type = 0; type < 3; ++type)
         for (int rate : kRates)
         {
+            QDspForceCpuLevel(static_cast<QDspCpuLevel>(level));
             std::vector<double> in = Sine(24000, 0.45, 3000.0, rate);
             for (size_t i = 8000; i < 16000; ++i)
                 in[i] *= 4.0;
@@ -222,7 +226,7 @@ TEST(DeltaSigma, EveryKernelMatchesTheOneLaneLoop)
                 std::vector<uint8_t> expected;
                 ref.Run(in, expected);
                 std::vector<uint8_t> got = Modulate(ds, in, blocks);
-                SCOPED_TRACE(testing::Message() << "type " << type << " rate " << rate << " track " << o.track
+                SCOPED_TRACE(testing::Message() << "level " << level << " type " << type << " rate " << rate << " track " << o.track
                                                 << " stabilize " << o.stabilize << " dither " << o.dither
                                                 << " levels " << o.levels);
                 EXPECT_EQ(got, expected);
@@ -233,6 +237,7 @@ TEST(DeltaSigma, EveryKernelMatchesTheOneLaneLoop)
                 }
             }
         }
+    QDspForceCpuLevel(QDspDetectCpuLevel());
 }
 
 TEST(DeltaSigma, PacksEarliestBitFirstAndSetBitForPlusOne)

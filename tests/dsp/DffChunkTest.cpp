@@ -20,7 +20,8 @@ namespace
 // Writes one chunk alone into a file and gives back the file's bytes.
 std::string WriteAlone(QDspDffChunk& chunk)
 {
-    const std::string path = MakeTempDir() + "chunk.bin";
+    const TempFolder tmp;
+    const std::string path = tmp / "chunk.bin";
     QDspPosixFile file;
     EXPECT_EQ(file.Create(path.c_str()), 0);
     EXPECT_EQ(chunk.Write(file), 0);
@@ -31,7 +32,8 @@ std::string WriteAlone(QDspDffChunk& chunk)
 // Reads a chunk's body from bytes that hold just that body.
 int ReadBody(QDspDffChunk& chunk, const std::string& body)
 {
-    const std::string path = MakeTempDir() + "body.bin";
+    const TempFolder tmp;
+    const std::string path = tmp / "body.bin";
     WriteAll(path, body);
     QDspPosixFile file;
     EXPECT_EQ(file.OpenRead(path.c_str()), 0);

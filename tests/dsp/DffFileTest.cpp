@@ -64,9 +64,9 @@ std::string WriteStereo(const std::string& path, size_t frames)
 }
 
 // A CMPR chunk of another type, as only the reader can make one.
-QDspCompressionTypeChunk* ReadCompression(const std::string& dir, const std::string& body)
+QDspCompressionTypeChunk* ReadCompression(const TempFolder& dir, const std::string& body)
 {
-    const std::string path = dir + "cmpr.bin";
+    const std::string path = dir / "cmpr.bin";
     WriteAll(path, body);
     QDspPosixFile file;
     EXPECT_EQ(file.OpenRead(path.c_str()), 0);
@@ -78,7 +78,8 @@ QDspCompressionTypeChunk* ReadCompression(const std::string& dir, const std::str
 
 TEST(DffFile, StereoLayoutAndTruncatedData)
 {
-    const std::string path = MakeTempDir() + "layout.dff";
+    const TempFolder tmp;
+    const std::string path = tmp / "layout.dff";
     const std::string text(57, 'c');
     QDspDffFile f;
     ASSERT_EQ(OpenWriter(f, path, 2, OneComment(text)), 0);
@@ -115,8 +116,8 @@ TEST(DffFile, StereoLayoutAndTruncatedData)
 
 TEST(DffFile, TruncateNeverLengthensAndNeedsAWriter)
 {
-    const std::string dir = MakeTempDir();
-    const std::string path = dir + "short.dff";
+    const TempFolder dir;
+    const std::string path = dir / "short.dff";
     QDspDffFile f;
     ASSERT_EQ(OpenWriter(f, path, 2), 0);
     std::vector<unsigned char> data = Pattern(20);
@@ -138,7 +139,8 @@ TEST(DffFile, TruncateNeverLengthensAndNeedsAWriter)
 
 TEST(DffFile, RoundTripReadsBackWhatWasWritten)
 {
-    const std::string path = MakeTempDir() + "round.dff";
+    const TempFolder tmp;
+    const std::string path = tmp / "round.dff";
     const int channels = 3;
     const size_t frames = 333;  // 999 bytes: odd, so a pad byte precedes the comments
     const uint64_t start = 3723ull * kRate + 100;
@@ -209,7 +211,8 @@ TEST(DffFile, RoundTripReadsBackWhatWasWritten)
 
 TEST(DffFile, SilenceAfterTheDataUntilTheTailIsDelivered)
 {
-    const std::string path = MakeTempDir() + "tail.dff";
+    const TempFolder tmp;
+    const std::string path = tmp / "tail.dff";
     const std::string data = WriteStereo(path, 4);
     QDspDffFile f;
     ASSERT_EQ(f.OpenRead(path.c_str()), 0);
@@ -245,7 +248,8 @@ TEST(DffFile, SilenceAfterTheDataUntilTheTailIsDelivered)
 
 TEST(DffFile, FileCutWhileReadingEndsInSilence)
 {
-    const std::string path = MakeTempDir() + "cut.dff";
+    const TempFolder tmp;
+    const std::string path = tmp / "cut.dff";
     const std::string data = WriteStereo(path, 100);
     QDspDffFile f;
     ASSERT_EQ(f.OpenRead(path.c_str()), 0);
@@ -262,7 +266,7 @@ TEST(DffFile, FileCutWhileReadingEndsInSilence)
 
 TEST(DffFile, OpenErrors)
 {
-    const std::string dir = MakeTempDir();
+    const TempFolder dir;
     const std::string data(8, '\x69');
     struct Case
     {
@@ -287,7 +291,7 @@ TEST(DffFile, OpenErrors)
     };
     for (const Case& c : table)
     {
-        const std::string path = dir + c.name;
+        const std::string path = dir / c.name;
         if (!c.bytes.empty())
             WriteAll(path, c.bytes);
         QDspDffFile f;
@@ -305,15 +309,16 @@ TEST(DffFile, OpenErrors)
         EXPECT_EQ(f.GetFileName(), path) << c.name;
     }
     QDspDffFile other;
-    EXPECT_EQ(other.OpenRead(dir.c_str()), 1);
+    EXPECT_EQ(other.OpenRead(dir.Path().c_str()), 1);
     EXPECT_EQ(other.OpenRead(nullptr), 1);
-    ASSERT_EQ(mkfifo((dir + "fifo.dff").c_str(), 0600), 0);
-    EXPECT_EQ(other.OpenRead((dir + "fifo.dff").c_str()), 1);  // and does not wait for a writer
+    ASSERT_EQ(mkfifo((dir / "fifo.dff").c_str(), 0600), 0);
+    EXPECT_EQ(other.OpenRead((dir / "fifo.dff").c_str()), 1); // and does not wait for a writer
 }
 
 TEST(DffFile, SoundDataBeyondTheFileAreClamped)
 {
-    const std::string path = MakeTempDir() + "huge.dff";
+    const TempFolder tmp;
+    const std::string path = tmp / "huge.dff";
     const std::string data = "0123456789";
     WriteAll(path, Form(Fver() + StereoProp() + SizedChunk("DSD ", data, 0xFFFFFFFFFFFFFFF0ull)));
     QDspDffFile f;
@@ -334,8 +339,8 @@ TEST(DffFile, SoundDataBeyondTheFileAreClamped)
 
 TEST(DffFile, StateErrorsAndCloseTwice)
 {
-    const std::string dir = MakeTempDir();
-    const std::string path = dir + "state.dff";
+    const TempFolder dir;
+    const std::string path = dir / "state.dff";
     unsigned char b[4] = {0, 0, 0, 0};
     QDspDffFile f;
     EXPECT_EQ(f.ReadDsd(b, 1), 3);
@@ -364,13 +369,14 @@ TEST(DffFile, StateErrorsAndCloseTwice)
     EXPECT_EQ(f.Close(), 6);
     EXPECT_EQ(f.GetFileName(), path);
 
-    EXPECT_EQ(OpenWriter(f, dir + "no/such/folder.dff", 2), 1);
+    EXPECT_EQ(OpenWriter(f, dir / "no/such/folder.dff", 2), 1);
     EXPECT_EQ(f.Close(), 6);
 }
 
 TEST(DffFile, OverwriteLeavesNoOldBytes)
 {
-    const std::string path = MakeTempDir() + "over.dff";
+    const TempFolder tmp;
+    const std::string path = tmp / "over.dff";
     WriteAll(path, std::string(100000, 'z'));
     WriteStereo(path, 3);
     const std::string b = ReadAll(path);
@@ -380,8 +386,8 @@ TEST(DffFile, OverwriteLeavesNoOldBytes)
 
 TEST(DffFile, WriterWithoutSoundData)
 {
-    const std::string dir = MakeTempDir();
-    const std::string path = dir + "dst.dff";
+    const TempFolder dir;
+    const std::string path = dir / "dst.dff";
     QDspDffFile f;
     ASSERT_EQ(f.OpenWrite(path.c_str(), StandardChannels(2), new QDspSampleRateChunk(kRate),
                           ReadCompression(dir, std::string("DST \x0b" "DST Encoded", 16)), OneComment("c"), nullptr,
@@ -405,8 +411,8 @@ TEST(DffFile, WriterWithoutSoundData)
 
 TEST(DffFile, CopiesNeverShareAnOpenFile)
 {
-    const std::string dir = MakeTempDir();
-    const std::string readPath = dir + "in.dff";
+    const TempFolder dir;
+    const std::string readPath = dir / "in.dff";
     const std::string data = WriteStereo(readPath, 6);
     QDspDffFile reader;
     ASSERT_EQ(reader.OpenRead(readPath.c_str()), 0);
@@ -425,7 +431,7 @@ TEST(DffFile, CopiesNeverShareAnOpenFile)
     EXPECT_EQ(copy.GetByteFrameCount(), 6u);
 
     // A copy of a writer is closed, and only the original finishes the file.
-    const std::string writePath = dir + "out.dff";
+    const std::string writePath = dir / "out.dff";
     {
         QDspDffFile writer;
         ASSERT_EQ(OpenWriter(writer, writePath, 2, OneComment("once")), 0);
@@ -437,10 +443,10 @@ TEST(DffFile, CopiesNeverShareAnOpenFile)
 
         // Assigning over an open writer finishes it first.
         QDspDffFile target;
-        ASSERT_EQ(OpenWriter(target, dir + "target.dff", 2), 0);
+        ASSERT_EQ(OpenWriter(target, dir / "target.dff", 2), 0);
         target = writer;
         EXPECT_EQ(target.Close(), 6);
-        EXPECT_EQ(target.GetFileName(), dir + "target.dff");
+        EXPECT_EQ(target.GetFileName(), dir / "target.dff");
         target = reader;
         EXPECT_EQ(target.GetByteFrameCount(), 6u);
         QDspDffFile closed;
@@ -451,12 +457,12 @@ TEST(DffFile, CopiesNeverShareAnOpenFile)
     EXPECT_EQ(GetBe(out, 142, 8), 4u);
     EXPECT_EQ(out.find("COMT"), 154u);
     EXPECT_EQ(out.find("COMT", 155), std::string::npos);  // finished once
-    EXPECT_EQ(GetBe(ReadAll(dir + "target.dff"), 142, 8), 0u);
+    EXPECT_EQ(GetBe(ReadAll(dir / "target.dff"), 142, 8), 0u);
 }
 
 TEST(DffFile, FailedWritesAreReported)
 {
-    const std::string dir = MakeTempDir();
+    const TempFolder dir;
     if (access("/dev/full", W_OK) == 0)
     {
         QDspDffFile full;
@@ -465,7 +471,7 @@ TEST(DffFile, FailedWritesAreReported)
     }
 
     // A file-size limit makes the data writes fail like a full disk.
-    const std::string path = dir + "limited.dff";
+    const std::string path = dir / "limited.dff";
     QDspDffFile f;
     ASSERT_EQ(OpenWriter(f, path, 2, OneComment("never")), 0);
     struct rlimit old;
@@ -511,7 +517,8 @@ TEST(DffFile, ErrorTexts)
 
 TEST(DffFile, SeekReportsThePosition)
 {
-    const std::string path = MakeTempDir() + "seek.bin";
+    const TempFolder tmp;
+    const std::string path = tmp / "seek.bin";
     WriteAll(path, std::string(100, 'a'));
     QDspPosixFile file;
     ASSERT_EQ(file.OpenRead(path.c_str()), 0);

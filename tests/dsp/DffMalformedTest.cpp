@@ -74,7 +74,8 @@ TEST(DffMalformed, EveryDamageEndsWithItsCodeOrWarning)
     };
     for (const Case& c : table)
     {
-        const std::string path = MakeTempDir() + "bad.dff";
+        const TempFolder tmp;
+        const std::string path = tmp / "bad.dff";
         WriteAll(path, c.bytes);
         QDspDffFile f;
         testing::internal::CaptureStdout();

@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the DSDIFF tests: a fresh folder per test, whole-file I/O and a
+// Helpers of the DSDIFF tests: the common temporary folder, whole-file I/O and a
 // small builder for hand-made chunk bytes (big-endian, padded like the format).
 #include <gtest/gtest.h>
 
@@ -10,18 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
+
 namespace dfftest
 {
-inline std::string MakeTempDir()
-{
-    std::string pattern = testing::TempDir() + "korvane-dff-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    const char* dir = mkdtemp(buf.data());
-    EXPECT_NE(dir, nullptr);
-    return dir ? std::string(dir) + "/" : testing::TempDir();
-}
-
 inline std::string ReadAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -91,4 +83,4 @@ inline std::string StereoFile(const std::string& data, const std::string& after 
 {
     return Form(Fver() + StereoProp() + Chunk("DSD ", data) + after);
 }
-}
+} // namespace dfftest

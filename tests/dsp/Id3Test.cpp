@@ -257,7 +257,7 @@ TEST(Id3Transfer, LeadingTagOfAnInput)
     std::vector<double> s(1000);
     for (size_t i = 0; i < s.size(); ++i)
         s[i] = static_cast<double>(i) / 2048.0;
-    ASSERT_TRUE(WriteFile(plain, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 48000, s));
+    ASSERT_TRUE(WritePcmFile(plain, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 1, s));
     const Bytes tag = Id3(3, 0, 310);  // libsndfile does not skip a v2.4 footer
     PutFileBytes(tagged, tag + FileBytes(plain));
     QDspSource source;

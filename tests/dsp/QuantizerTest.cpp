@@ -120,7 +120,7 @@ double ShapingPower(const std::vector<double>& c, size_t k, size_t segment)
     return std::norm(h);
 }
 
-double Db(double ratio) { return 10.0 * std::log10(ratio); }
+using tones::PowerDb;
 }
 
 TEST(Quantizer, Names)
@@ -335,12 +335,12 @@ TEST(Quantizer, NoiseSpectraFollowTheirShapes)
         if (c.type == 1)
         {
             // Shaped dither: quieter than TPDF in the lowest band, louder in the top one.
-            EXPECT_LT(Db(measured[0] / tpdfBands[0]), -3.0);
-            EXPECT_GT(Db(measured[bands - 1] / tpdfBands[bands - 1]), 6.0);
+            EXPECT_LT(PowerDb(measured[0] / tpdfBands[0]), -3.0);
+            EXPECT_GT(PowerDb(measured[bands - 1] / tpdfBands[bands - 1]), 6.0);
             continue;
         }
         for (size_t b = 0; b < bands; ++b)
-            EXPECT_NEAR(Db(measured[b] / expected[b]), 0.0, 0.75) << "band " << b;
+            EXPECT_NEAR(PowerDb(measured[b] / expected[b]), 0.0, 0.75) << "band " << b;
         if (c.type == 0 && tpdfBands.empty())
             tpdfBands = measured;
         if (c.type != 0)

@@ -13,27 +13,10 @@
 #include "QDspDffFile.h"
 #include "QDspSignalGenerator.h"
 #include "SineFit.h"
+#include "TempFolder.h"
 
 namespace
 {
-class Folder
-{
-public:
-    Folder()
-    {
-        std::string pattern = testing::TempDir() + "siggen-XXXXXX";
-        if (mkdtemp(&pattern[0]))
-            path = pattern;
-    }
-    ~Folder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string operator/(const char* name) const { return path + "/" + name; }
-    std::string path;
-};
-
 bool Exists(const std::string& path)
 {
     struct stat st;
@@ -85,11 +68,11 @@ std::vector<double> Channel(const PcmFile& f, int c)
         x.push_back(f.samples[static_cast<size_t>(i * f.info.channels + c)]);
     return x;
 }
-}  // namespace
+} // namespace
 
 TEST(SignalGenerator, InitResults)
 {
-    Folder dir;
+    TempFolder dir;
     QDspSignalGenerator g;
     EXPECT_EQ(g.InitPcm((dir / "a.wav").c_str(), Format(44100, 2, SF_FORMAT_WAV | SF_FORMAT_DOUBLE), 1000, 1, 1, 0),
               QDspSignalGenerator::SIGGEN_BLOCK_TOO_SMALL);
@@ -132,7 +115,7 @@ TEST(SignalGenerator, InitResults)
 
 TEST(SignalGenerator, BlockCountsAndFileLengths)
 {
-    Folder dir;
+    TempFolder dir;
     {
         // PCM: the length rounded up to whole blocks.
         const std::string path = dir / "pcm.wav";
@@ -184,7 +167,7 @@ TEST(SignalGenerator, BlockCountsAndFileLengths)
 
 TEST(SignalGenerator, PcmSineLevelAndFrequency)
 {
-    Folder dir;
+    TempFolder dir;
     const struct
     {
         int format;
@@ -219,7 +202,7 @@ TEST(SignalGenerator, PcmSineLevelAndFrequency)
 
 TEST(SignalGenerator, DsdSineLevel)
 {
-    Folder dir;
+    TempFolder dir;
     const std::string path = dir / "tone.dff";
     const double amplitude = 0.5;
     QDspSignalGenerator g;
@@ -250,7 +233,7 @@ TEST(SignalGenerator, DsdSineLevel)
 
 TEST(SignalGenerator, OverloadIsReportedPerChannelAndBlock)
 {
-    Folder dir;
+    TempFolder dir;
     QDspSignalGenerator g;
     ASSERT_EQ(g.InitDsd(1, (dir / "loud.dff").c_str(), 2822400, 1000.0, 0.05, 2, 4.0, 4096), 0);
     testing::internal::CaptureStdout();

@@ -166,7 +166,7 @@ TEST(Sink, GainReachesEveryFormat)
         ASSERT_TRUE(sink.Close());
         FileData d = ReadFile(dir / "g.out");
         ASSERT_TRUE(d.ok);
-        SineFit fit = FitSine(d.samples, freq, 1024);
+        const sinefit::Fit fit = sinefit::FitSine(d.samples.data(), 1024, d.samples.size() - 1024, 1.0, freq);
         EXPECT_NEAR(fit.amplitude, 0.4, e.tolerance) << std::hex << e.format;
         EXPECT_LT(fit.residualRms, 0.4 * e.tolerance + 1e-4) << std::hex << e.format;
     }
@@ -405,7 +405,7 @@ TEST(SinkSource, RoundTripEveryContainerAtExactLength)
                 if (subtype == SF_FORMAT_VORBIS)
                 {
                     got[1].resize(static_cast<size_t>(frames));
-                    SineFit fit = FitSine(got[1], f1, 256);
+                    const sinefit::Fit fit = sinefit::FitSine(got[1].data(), 256, got[1].size() - 256, 1.0, f1);
                     EXPECT_NEAR(fit.amplitude, 0.7, 0.01);
                     EXPECT_LT(fit.residualRms, 0.015);  // lossy, and a short file
                     continue;

@@ -22,7 +22,7 @@ std::string MakeWav(const TempFolder& dir, const std::string& name, int file, in
         for (int c = 0; c < channels; ++c)
             s.push_back(Value(file, c, t));
     std::string path = dir / name;
-    EXPECT_TRUE(WriteFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, channels, rate, s));
+    EXPECT_TRUE(WritePcmFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, channels, s));
     return path;
 }
 }
@@ -148,7 +148,7 @@ TEST(Source, ReadErrorsFailMissingFramesWarn)
     for (size_t t = 0; t < s.size(); ++t)
         s[t] = 0.5 * std::sin(0.05 * static_cast<double>(t));
     const std::string flac = dir / "broken.flac";
-    ASSERT_TRUE(WriteFile(flac, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 44100, s));
+    ASSERT_TRUE(WritePcmFile(flac, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 1, s));
     std::vector<unsigned char> bytes = FileBytes(flac);
     for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 2000; ++i)
         bytes[i] = 0x55;

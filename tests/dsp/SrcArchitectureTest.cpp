@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "QDspSrcArchitecture.h"
+#include "TempFolder.h"
 
 namespace {
 
@@ -16,13 +17,11 @@ class SrcArchitecture : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string t = testing::TempDir() + "/srcarchXXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(&t[0]));
-        dir = t;
+        ASSERT_TRUE(folder.Ok());
+        dir = folder.Path();
         for (int i = 0; i < 20; ++i)
             std::ofstream(dir + "/c" + std::to_string(i)) << "x";
     }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 
     int Read(const std::string& text, int in = 44100, int out = 48000)
     {
@@ -31,6 +30,7 @@ protected:
         return arch.Read(in, out, dir);
     }
 
+    TempFolder folder{"korvane-srcarch-"};
     std::string dir;
     QDspSrcArchitecture arch;
 };

@@ -9,6 +9,7 @@
 #include "QDspRateIndex.h"
 #include "QDspSrc.h"
 #include "SrcSignals.h"
+#include "TempFolder.h"
 
 using namespace srctest;
 
@@ -19,9 +20,8 @@ class SrcChain : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string t = testing::TempDir() + "/srcchainXXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(&t[0]));
-        dir = t;
+        ASSERT_TRUE(folder.Ok());
+        dir = folder.Path();
         const std::vector<double> h7 = {0.1, 0.2, 0.3, 0.5, 0.3, 0.2, 0.1};
         WriteCoefficients(dir + "/up2", 2, 1, h7);
         WriteCoefficients(dir + "/up64", 64, 1, std::vector<double>(129, 1.0 / 129));
@@ -40,13 +40,13 @@ protected:
                // Blocks of 0.26, 16.8, 33.6 and 0.5 million frames: each allowed, together too many.
                "<in:96000>\n<out:192000>\n5\nup64\nup64\nup2\ndown64\ndown64\n";
     }
-    void TearDown() override { std::system(("rm -rf '" + dir + "'").c_str()); }
 
     int Init(QDspSrc& src, int in, int out, uint32_t block)
     {
         return src.Init(QDspIndexFromRate(in), QDspIndexFromRate(out), dir, block);
     }
 
+    TempFolder folder{"korvane-srcchain-"};
     std::string dir;
 };
 
@@ -104,6 +104,24 @@ TEST_F(SrcChain, ResultCodes)
     QDspSrc src;
     EXPECT_EQ(2, src.Init(-1, 1, dir, 4096));  // rate 0 has no entry
     EXPECT_EQ(1, src.Init(0, 1, dir + "/nowhere", 4096));
+}
+
+// Every stage and converter result has its own text, the converter's stage codes the stage's plus 6.
+TEST(SrcResults, EveryCodeHasItsText)
+{
+    for (int code = 0; code <= QDSP_SRC_LAST_RESULT; ++code)
+    {
+        EXPECT_STRNE("Unknown result.", QDspSrcResultText(code)) << code;
+        for (int other = 0; other < code; ++other)
+            EXPECT_STRNE(QDspSrcResultText(other), QDspSrcResultText(code)) << other << " " << code;
+    }
+    for (int code = 0; code <= QDSP_STAGE_LAST_RESULT; ++code)
+        EXPECT_EQ(code == 5, std::strcmp("Unknown result.", QDspSrcStageResultText(code)) == 0) << code;
+    EXPECT_STREQ("Unknown result.", QDspSrcResultText(QDSP_SRC_LAST_RESULT + 1));
+    EXPECT_STREQ("Unknown result.", QDspSrcResultText(-1));
+    EXPECT_STREQ("Unknown result.", QDspSrcStageResultText(QDSP_STAGE_LAST_RESULT + 1));
+    EXPECT_EQ(10, QDSP_SRC_STAGE_SHORT_FILE);
+    EXPECT_EQ(16, QDSP_SRC_STAGE_NO_MEMORY);
 }
 
 // The buffer cap refuses no shipped chain, even at the largest block request.

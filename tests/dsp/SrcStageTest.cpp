@@ -7,10 +7,14 @@
 #include <cstring>
 #include <random>
 
+#include "QDspCpuLevel.h"
+#include "QDspSrcKernels.h"
 #include "QDspSrcStage.h"
 #include "SrcSignals.h"
 
 using namespace srctest;
+
+extern const QDspSrcKernels kSrcKernelsEmulatedAvx512;  // SrcEmulatedKernels.cpp
 
 namespace {
 
@@ -325,6 +329,93 @@ TEST(SrcStage, FastPathsEqualTheReferenceBitForBitWhateverTheBlocks)
         EXPECT_EQ(0, std::memcmp(ref.data() + copyOut, rest.data(), sizeof(double) * (ref.size() - copyOut)));
         unlink(path.c_str());
     }
+}
+
+// Every kernel level the processor has against the scalar reference, bit for bit: each kind,
+// with lengths that leave whole decimation tiles and a remainder, tiles of every parity split
+// (N odd and even, N and M with a common factor), K odd and even, and block splits that start
+// calls at awkward ring positions. A level the processor lacks is skipped; the AVX-512 code also
+// runs emulated (compiled for this processor, QDSP_CPU_LEVEL_COUNT here), so its logic is
+// checked everywhere.
+class SrcStageLevel : public testing::TestWithParam<int>
+{
+protected:
+    void TearDown() override
+    {
+        QDspOverrideSrcKernels(nullptr);
+        QDspForceCpuLevel(QDspDetectCpuLevel());
+    }
+};
+
+TEST_P(SrcStageLevel, EveryKernelEqualsTheReferenceBitForBit)
+{
+    const bool emulated = GetParam() == QDSP_CPU_LEVEL_COUNT;
+    const QDspCpuLevel level = emulated ? QDSP_CPU_AVX512 : (QDspCpuLevel)GetParam();
+    if (level > QDspDetectCpuLevel() && !emulated)
+        GTEST_SKIP() << "this processor has no " << QDspCpuLevelName(level);
+    struct Case
+    {
+        Shape shape;
+        uint32_t periods;  // input length in multiples of M
+    };
+    const Case cases[] = {
+        {{1, 8, 115}, 9000},  {{1, 4, 171}, 12000}, {{1, 6, 99}, 9000}, {{1, 2, 31}, 4000},
+        {{1, 3, 40}, 5000},   {{1, 5, 3}, 500},     {{1, 32, 481}, 17000}, {{2, 1, 31}, 3000},
+        {{2, 1, 29}, 500},    {{3, 1, 20}, 1000},   {{1, 1, 64}, 2000},  {{160, 147, 1601}, 90},
+        {{147, 320, 1471}, 60}, {{3, 2, 47}, 2000}, {{2, 3, 45}, 2000}, {{147, 10, 2179}, 300},
+        {{5, 7, 61}, 700},    {{7, 5, 3}, 700},
+    };
+    for (const Case& c : cases)
+    {
+        const Shape& sh = c.shape;
+        const std::string path = TempPath("level");
+        WriteCoefficients(path, sh.up, sh.down, RandomTaps(sh.taps, sh.taps + 1));
+        const std::vector<double> x = RandomSignal((size_t)sh.down * c.periods, sh.taps);
+        const std::vector<double> ref = RunStage(path, x, {sh.down * c.periods}, true);
+        QDspForceCpuLevel(level);
+        QDspOverrideSrcKernels(emulated ? &kSrcKernelsEmulatedAvx512 : nullptr);
+        QDspSrcStage probe;
+        ASSERT_EQ(0, probe.Init(path));
+        EXPECT_EQ(level, probe.GetCpuLevel());
+        const std::vector<uint32_t> splits[] = {{sh.down * c.periods}, {sh.down * 13, sh.down, sh.down * 977},
+                                                {sh.down * 4099, sh.down * 3}};
+        for (const std::vector<uint32_t>& split : splits)
+        {
+            const std::vector<double> got = RunStage(path, x, split, false);
+            ASSERT_EQ(ref.size(), got.size());
+            size_t first = 0;
+            while (first < ref.size() && std::memcmp(&ref[first], &got[first], sizeof(double)) == 0)
+                ++first;
+            EXPECT_EQ(ref.size(), first) << QDspCpuLevelName(level) << " " << sh.up << "/" << sh.down << " N "
+                                         << sh.taps << " first block " << split[0] << ": output " << first
+                                         << " differs";
+        }
+        QDspOverrideSrcKernels(nullptr);
+        QDspForceCpuLevel(QDspDetectCpuLevel());
+        unlink(path.c_str());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SrcStageLevel,
+                         testing::Values((int)QDSP_CPU_BASELINE, (int)QDSP_CPU_AVX2, (int)QDSP_CPU_AVX512,
+                                         (int)QDSP_CPU_LEVEL_COUNT),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return info.param == QDSP_CPU_LEVEL_COUNT ? std::string("avx512_emulated")
+                                                                       : std::string(QDspCpuLevelName(info.param));
+                         });
+
+TEST(SrcStage, ForcedLevelIsCappedAtTheProcessorsAndNamed)
+{
+    const QDspCpuLevel detected = QDspDetectCpuLevel();
+    EXPECT_EQ(detected, QDspForceCpuLevel(QDSP_CPU_AVX512));
+    EXPECT_EQ(detected, QDspGetCpuLevel());
+    EXPECT_EQ(QDSP_CPU_BASELINE, QDspForceCpuLevel(QDSP_CPU_BASELINE));
+    EXPECT_EQ(QDSP_CPU_BASELINE, QDspGetCpuLevel());
+    QDspForceCpuLevel(detected);
+    EXPECT_STREQ("baseline", QDspCpuLevelName(QDSP_CPU_BASELINE));
+    EXPECT_STREQ("avx2", QDspCpuLevelName(QDSP_CPU_AVX2));
+    EXPECT_STREQ("avx512", QDspCpuLevelName(QDSP_CPU_AVX512));
+    EXPECT_STREQ("unknown", QDspCpuLevelName(QDSP_CPU_LEVEL_COUNT));
 }
 
 }  // namespace

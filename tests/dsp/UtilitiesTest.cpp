@@ -7,6 +7,9 @@
 #include "QDspBinaryIo.h"
 #include "QDspLogMessage.h"
 #include "QDspRandomSeed.h"
+#include "QDspSink.h"
+#include "QDspVersion.h"
+#include "ScopedTimeZone.h"
 
 TEST(FormatString, AnyLengthAndNull)
 {
@@ -18,9 +21,18 @@ TEST(FormatString, AnyLengthAndNull)
     EXPECT_EQ(QDspFormatString("%s", exact.c_str()), exact);
 }
 
+TEST(Version, TextHasTwoDigitsPerPartOfTheProjectVersion)
+{
+    EXPECT_EQ(QDspFormatString("%02d.%02d-%02d", KORVANE_VERSION_MAJOR, KORVANE_VERSION_MINOR, KORVANE_VERSION_PATCH),
+              KORVANE_VERSION_TEXT);
+    EXPECT_EQ(std::string(QDspSink::kSoftwareTag), std::string("Quelmar Labs Korvane ") + KORVANE_VERSION_TEXT);
+}
+
 TEST(RandomSeed, FixedCycleWrapsAfter64)
 {
-    // This test owns the process's seed position: it is the only user in this program.
+    // This test owns the process's seed position: it is the only user in this program, and it
+    // starts at the head of the cycle. Only regression mode turns fixed seeds on besides it.
+    const bool wasFixed = QDspIsRegressionTestMode();
     QDspSetFixedSeeds(true);
     EXPECT_EQ(QDspRandomSeed(), 0xAFB66B25u);
     EXPECT_EQ(QDspRandomSeed(), 0x9DD12457u);
@@ -42,7 +54,10 @@ TEST(RandomSeed, FixedCycleWrapsAfter64)
     QDspRandomSeed();
     QDspSetFixedSeeds(true);
     EXPECT_EQ(QDspRandomSeed(), 0x9DD12457u);  // continues where it stopped
-    QDspSetFixedSeeds(false);
+    // 66 fixed seeds drawn: 62 more give the cycle back at its head, then the mode as it was.
+    for (int i = 0; i < 62; ++i)
+        QDspRandomSeed();
+    QDspSetFixedSeeds(wasFixed);
 }
 
 TEST(LogMessage, LineShapePerLevel)
@@ -73,8 +88,7 @@ TEST(LogMessage, LineShapePerLevel)
 
 TEST(LogMessage, StampIsLocalTimeOfDay)
 {
-    setenv("TZ", "UTC", 1);
-    tzset();
+    const ScopedTimeZone utc("UTC");
     EXPECT_EQ(QDspLogStamp(0), "{00:00:00} ");
     EXPECT_EQ(QDspLogStamp(13 * 3600 + 5 * 60 + 9), "{13:05:09} ");
 }

@@ -14,6 +14,7 @@
 
 #include "SrcConfiguration.h"
 #include "SrcConversionBase.h"
+#include "TempFolder.h"
 
 namespace
 {
@@ -123,13 +124,6 @@ private:
     wxEventLoopBase* m_loop = nullptr;
 };
 
-wxString FreshFolder()
-{
-    char pattern[] = "/tmp/korvane-engine-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    return made ? wxString(made) : wxString();
-}
-
 size_t Count(const std::string& text, const std::string& part)
 {
     size_t n = 0;
@@ -144,7 +138,8 @@ size_t Count(const std::string& text, const std::string& part)
 TEST(ConversionBase, JobsReportTheirOwnIndexThenTheRunEnds)
 {
     FakeConfiguration config;
-    wxString root = FreshFolder();
+    const TempFolder folder;
+    const wxString root = wxString::FromUTF8(folder.Path().c_str());
     config.m_destination = root + "/out";
 
     Owner owner;
@@ -184,8 +179,9 @@ TEST(ConversionBase, JobsReportTheirOwnIndexThenTheRunEnds)
 // no job is reported done, and the run still ends with its one event.
 TEST(ConversionBase, DestinationThatCannotBeCreated)
 {
-    wxString root = FreshFolder();
-    std::ofstream(root.ToStdString() + "/blocker") << "a file, not a folder";
+    const TempFolder folder;
+    const wxString root = wxString::FromUTF8(folder.Path().c_str());
+    std::ofstream(folder / "blocker") << "a file, not a folder";
     FakeConfiguration config;
     config.m_destination = root + "/blocker/out";
 

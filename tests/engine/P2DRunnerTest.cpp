@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <wx/evtloop.h>
 #include <wx/timer.h>
 
@@ -11,9 +13,16 @@
 using namespace dsdtest;
 
 // PCM to DSD and back through the window-less runner, as the command line drives it, in
-// every batch mode: the runner picks the mode's conversion and every job finishes.
+// every batch mode: the runner picks the mode's conversion, every job finishes, and each
+// decoded channel holds its own tone at the level of the gain chain with no more in-band
+// noise than the 16-bit target's TPDF dither.
 namespace
 {
+const int kRate = 44100;
+const double kAmplitude = 0.25;
+const double kInputSeconds = 0.5, kSkipSeconds = 0.1;
+const size_t kAnalysisLength = size_t(1) << 14; // 0.37 s from 0.1 s on
+
 // Runs one configuration inside a console event loop; the number of jobs that failed, or
 // -1 when the run could not start or did not end.
 class RunnerDriver : public wxEvtHandler
@@ -72,7 +81,14 @@ TEST(P2DRunner, RoundTripInEveryBatchMode)
         int pcmTargets;  // files the D2P run of those writes
         int pcmChannels; // channels of its first target
     };
-    // Inputs: mono a.wav and stereo b.wav.
+    // Inputs: mono a.wav (997 Hz) and stereo b.wav (500 Hz, 700 Hz): in every batch mode the
+    // channels of the PCM targets, one target after the other, carry the tones in this order.
+    const double tones[] = {997.0, 500.0, 700.0};
+    // P2D's loop halves the signal (a float factor) and D2P's default gain is +6 dB (as a float).
+    const SrcConfigurationD2P defaults;
+    const double level = kAmplitude * static_cast<float>(0.5) * static_cast<float>(defaults.m_gain);
+    // The default target, 16 bits with TPDF dither, adds 1/4 LSB^2 of white noise.
+    const double lsb = 1.0 / 32768.0, ditherPower = 0.25 * lsb * lsb;
     const Case cases[] = {
         {BatchNormal, 2, 1, 2, 1},
         {BatchSmartInterleave, 2, 1, 2, 1},
@@ -87,9 +103,11 @@ TEST(P2DRunner, RoundTripInEveryBatchMode)
     {
         SCOPED_TRACE(c.batchMode);
         TempFolder dir;
-        ASSERT_TRUE(WriteWav(dir / "a.wav", 44100, 1, Sine(4410, 0.25, 997.0, 44100)));
-        ASSERT_TRUE(WriteWav(dir / "b.wav", 44100, 2,
-                             Interleave({Sine(4410, 0.25, 500.0, 44100), Sine(4410, 0.25, 700.0, 44100)})));
+        const size_t frames = static_cast<size_t>(kInputSeconds * kRate);
+        ASSERT_TRUE(WriteWav(dir / "a.wav", kRate, 1, Sine(frames, kAmplitude, tones[0], kRate)));
+        ASSERT_TRUE(WriteWav(
+            dir / "b.wav", kRate, 2,
+            Interleave({Sine(frames, kAmplitude, tones[1], kRate), Sine(frames, kAmplitude, tones[2], kRate)})));
         RunnerDriver driver;
         SrcConfigurationP2D p2d;
         ASSERT_TRUE(AddInputs(p2d, {dir / "a.wav", dir / "b.wav"}, dir / "dsd", c.batchMode));
@@ -112,13 +130,38 @@ TEST(P2DRunner, RoundTripInEveryBatchMode)
         const std::string d2pLog = testing::internal::GetCapturedStdout();
         ASSERT_EQ(d2pFailed, 0) << d2pLog;
         int pcmTargets = 0;
+        size_t tone = 0;
         for (; !d2p.GetTargetPath(pcmTargets).empty(); ++pcmTargets)
-            EXPECT_TRUE(wxFileName::FileExists(d2p.GetTargetPath(pcmTargets)));
+        {
+            SF_INFO info;
+            std::vector<double> pcm;
+            ASSERT_TRUE(ReadPcm(TargetOf(d2p, pcmTargets), info, pcm));
+            if (pcmTargets == 0)
+            {
+                EXPECT_EQ(info.channels, c.pcmChannels);
+            }
+            EXPECT_EQ(info.samplerate, kRate);
+            const size_t first = static_cast<size_t>(kSkipSeconds * kRate);
+            ASSERT_GE(pcm.size() / static_cast<size_t>(info.channels), first + kAnalysisLength);
+            for (int channel = 0; channel < info.channels && tone < 3; ++channel, ++tone)
+            {
+                const Analysis got =
+                    Analyse(Column(pcm, info.channels, channel, first, kAnalysisLength), tones[tone], kRate);
+                // The bins the measurement sums, counted on silence; white noise puts 2 / n of
+                // its power in every one.
+                const tones::KaiserTone band = tones::MeasureKaiserTone(
+                    kAnalysisLength, [](size_t) { return 0.0; }, tones[tone], kRate);
+                const double expectedNoise = ditherPower * 2.0 * static_cast<double>(band.bins) / kAnalysisLength;
+                const double levelError = Db(got.amplitude / level);
+                const double noiseError = PowerDb(got.bandPower / expectedNoise);
+                std::printf("[round trip] batch mode %d, %g Hz: level %+.4f dB, in-band noise %+.2f dB re the "
+                            "16-bit dither\n",
+                            c.batchMode, tones[tone], levelError, noiseError);
+                EXPECT_NEAR(levelError, 0.0, 0.01) << tones[tone];
+                EXPECT_NEAR(noiseError, 0.0, 0.5) << tones[tone];
+            }
+        }
         EXPECT_EQ(pcmTargets, c.pcmTargets);
-        SF_INFO info;
-        std::vector<double> pcm;
-        ASSERT_TRUE(ReadPcm(TargetOf(d2p, 0), info, pcm));
-        EXPECT_EQ(info.channels, c.pcmChannels);
-        EXPECT_EQ(info.samplerate, 44100);
+        EXPECT_EQ(tone, 3u);
     }
 }

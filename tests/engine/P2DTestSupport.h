@@ -22,6 +22,7 @@
 #include <wx/filename.h>
 
 #include "ConversionTestSupport.h"
+#include "PcmFile.h"
 #include "QDspAbsoluteStartTimeChunk.h"
 #include "QDspChannelsChunk.h"
 #include "QDspCommentsChunk.h"
@@ -90,42 +91,25 @@ inline std::vector<double> DecodeBits(const std::vector<unsigned char>& frames, 
     return x;
 }
 
-inline double Db(double ratio)
-{
-    return 20.0 * std::log10(ratio);
-}
-inline double PowerDb(double ratio)
-{
-    return 10.0 * std::log10(ratio);
-}
+using tones::Db;
+using tones::PowerDb;
 
 // Writes interleaved frames as a float WAV file; with timeReference >= 0 a bext chunk too.
 inline bool WriteWav(const std::string& path, int rate, int channels, const std::vector<double>& interleaved,
                      int64_t timeReference = -1, int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT)
 {
-    SF_INFO info = {};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = format;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!f)
-        return false;
+    SF_BROADCAST_INFO bext = {};
+    std::snprintf(bext.description, sizeof bext.description, "test");
+    bext.time_reference_low = static_cast<uint32_t>(timeReference & 0xFFFFFFFF);
+    bext.time_reference_high = static_cast<uint32_t>(static_cast<uint64_t>(timeReference) >> 32);
+    bext.version = 1;
+    PcmFileExtras extras;
     if (timeReference >= 0)
     {
-        SF_BROADCAST_INFO bext = {};
-        std::snprintf(bext.description, sizeof bext.description, "test");
-        bext.time_reference_low = static_cast<uint32_t>(timeReference & 0xFFFFFFFF);
-        bext.time_reference_high = static_cast<uint32_t>(static_cast<uint64_t>(timeReference) >> 32);
-        bext.version = 1;
-        if (sf_command(f, SFC_SET_BROADCAST_INFO, &bext, sizeof bext) != SF_TRUE)
-        {
-            sf_close(f);
-            return false;
-        }
+        extras.bext = &bext;
+        extras.bextSize = sizeof bext;
     }
-    const sf_count_t frames = static_cast<sf_count_t>(interleaved.size() / channels);
-    const bool ok = sf_writef_double(f, interleaved.data(), frames) == frames;
-    return sf_close(f) == 0 && ok;
+    return WritePcmFile(path, format, rate, channels, interleaved, extras);
 }
 
 // Reads a whole PCM file as interleaved doubles.
@@ -150,12 +134,6 @@ inline std::vector<double> Column(const std::vector<double>& interleaved, int ch
     return x;
 }
 
-class TempFolder : public convtest::TempFolder
-{
-public:
-    TempFolder() : convtest::TempFolder("korvane-dsd-") {}
-};
-
 using convtest::UseTestHome;
 
 inline wxString Wx(const std::string& s)
@@ -165,17 +143,6 @@ inline wxString Wx(const std::string& s)
 inline std::string Utf8(const wxString& s)
 {
     return std::string(s.utf8_str());
-}
-
-// Interleaves channels of equal length.
-inline std::vector<double> Interleave(const std::vector<std::vector<double>>& channels)
-{
-    const size_t n = channels.size(), frames = n ? channels[0].size() : 0;
-    std::vector<double> out(frames * n);
-    for (size_t c = 0; c < n; ++c)
-        for (size_t i = 0; i < frames; ++i)
-            out[i * n + c] = channels[c][i];
-    return out;
 }
 
 // A DSDIFF file as it was read: its byte frames and what its header says.

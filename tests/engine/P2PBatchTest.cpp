@@ -43,8 +43,8 @@ TEST(P2PBatch, SplitWritesOneMonoTargetPerChannelInInputOrder)
     TempFolder dir;
     const int64_t fi = 48000;
     const size_t n = 24000;
-    ASSERT_TRUE(WriteAudio(dir / "a.wav", kFloatWav, fi, {Tones({500}, 0.3, fi, n), Tones({700}, 0.2, fi, n)}));
-    ASSERT_TRUE(WriteAudio(dir / "b.wav", kFloatWav, fi, {Tones({900}, 0.4, fi, n)}));
+    ASSERT_TRUE(WritePcmFile(dir / "a.wav", kFloatWav, fi, {Tones({500}, 0.3, fi, n), Tones({700}, 0.2, fi, n)}));
+    ASSERT_TRUE(WritePcmFile(dir / "b.wav", kFloatWav, fi, {Tones({900}, 0.4, fi, n)}));
     SrcConfigurationP2P config;
     ASSERT_TRUE(Configure(config, {dir / "a.wav", dir / "b.wav"}, dir / "out", BatchSplit,
                           SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 44100));
@@ -79,10 +79,10 @@ TEST(P2PBatch, SmartInterleaveJoinsAMultiMonoSetLeftFirst)
     TempFolder dir;
     const int rate = 44100;
     const std::vector<double> p = Noise(3000, 1), q = Noise(3100, 2), left = Noise(5000, 3), right = Noise(4000, 4);
-    ASSERT_TRUE(WriteAudio(dir / "p.wav", kFloatWav, rate, {p}));
-    ASSERT_TRUE(WriteAudio(dir / "q.wav", kFloatWav, rate, {q}));
-    ASSERT_TRUE(WriteAudio(dir / "x.L.wav", kFloatWav, rate, {left}));
-    ASSERT_TRUE(WriteAudio(dir / "x.R.wav", kFloatWav, rate, {right}));
+    ASSERT_TRUE(WritePcmFile(dir / "p.wav", kFloatWav, rate, {p}));
+    ASSERT_TRUE(WritePcmFile(dir / "q.wav", kFloatWav, rate, {q}));
+    ASSERT_TRUE(WritePcmFile(dir / "x.L.wav", kFloatWav, rate, {left}));
+    ASSERT_TRUE(WritePcmFile(dir / "x.R.wav", kFloatWav, rate, {right}));
     SrcConfigurationP2P config;
     // x.L brings its partner x.R.
     ASSERT_TRUE(Configure(config, {dir / "p.wav", dir / "q.wav", dir / "x.L.wav"}, dir / "out", BatchSmartInterleave,
@@ -117,9 +117,9 @@ TEST(P2PBatch, InterleaveAllJoinsEveryInputAndRefusesMixedRates)
     TempFolder dir;
     const int64_t fi = 48000;
     const size_t n = 24000;
-    ASSERT_TRUE(WriteAudio(dir / "a.wav", kFloatWav, fi, {Tones({500}, 0.3, fi, n), Tones({700}, 0.2, fi, n)}));
-    ASSERT_TRUE(WriteAudio(dir / "b.wav", kFloatWav, fi, {Tones({900}, 0.4, fi, n)}));
-    ASSERT_TRUE(WriteAudio(dir / "c.wav", kFloatWav, 44100, {Tones({900}, 0.4, 44100, n)}));
+    ASSERT_TRUE(WritePcmFile(dir / "a.wav", kFloatWav, fi, {Tones({500}, 0.3, fi, n), Tones({700}, 0.2, fi, n)}));
+    ASSERT_TRUE(WritePcmFile(dir / "b.wav", kFloatWav, fi, {Tones({900}, 0.4, fi, n)}));
+    ASSERT_TRUE(WritePcmFile(dir / "c.wav", kFloatWav, 44100, {Tones({900}, 0.4, 44100, n)}));
 
     SrcConfigurationP2P mixed;
     EXPECT_FALSE(Configure(mixed, {dir / "a.wav", dir / "c.wav"}, dir / "out", BatchInterleaveAll,

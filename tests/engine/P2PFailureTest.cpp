@@ -16,8 +16,8 @@ namespace
 TEST(P2PFailure, JobsThatCannotBeginFailWithAnError)
 {
     TempFolder dir;
-    ASSERT_TRUE(WriteAudio(dir / "a.wav", kFloatWav, 48000, {Tone(3000)}));
-    ASSERT_TRUE(WriteAudio(dir / "b.wav", kFloatWav, 48000, {Tone(3000)}));
+    ASSERT_TRUE(WritePcmFile(dir / "a.wav", kFloatWav, 48000, {Tone(3000)}));
+    ASSERT_TRUE(WritePcmFile(dir / "b.wav", kFloatWav, 48000, {Tone(3000)}));
     // A coefficient folder whose architecture names no stage for 48 kHz to 44.1 kHz.
     const std::string empty = dir / "coeff";
     ASSERT_EQ(mkdir(empty.c_str(), 0777), 0);
@@ -50,7 +50,7 @@ TEST(P2PFailure, JobsThatCannotBeginFailWithAnError)
         EXPECT_EQ(run.jobsDone, 0);
         EXPECT_EQ(run.allDone, 1);
         // Both jobs tried, each failing on its own.
-        EXPECT_EQ(Count(run.err, c.error), c.badPostfix ? 2u : 2u) << run.err;
+        EXPECT_EQ(Count(run.err, c.error), 2u) << run.err;
         EXPECT_FALSE(wxFileExists(config.GetTargetPath(0)));
         EXPECT_EQ(Count(run.out, "---- Summary for job 2: ----"), 1u);
     }
@@ -61,8 +61,8 @@ TEST(P2PFailure, JobsThatCannotBeginFailWithAnError)
 TEST(P2PFailure, AFailedWriteFailsItsJobOnly)
 {
     TempFolder dir;
-    ASSERT_TRUE(WriteAudio(dir / "big.wav", kFloatWav, 44100, {Tone(400000)}));
-    ASSERT_TRUE(WriteAudio(dir / "small.wav", kFloatWav, 44100, {Tone(2000)}));
+    ASSERT_TRUE(WritePcmFile(dir / "big.wav", kFloatWav, 44100, {Tone(400000)}));
+    ASSERT_TRUE(WritePcmFile(dir / "small.wav", kFloatWav, 44100, {Tone(2000)}));
     SrcConfigurationP2P config;
     ASSERT_TRUE(Configure(config, {dir / "big.wav", dir / "small.wav"}, dir / "out", BatchNormal, kFloatWav, 44100));
 

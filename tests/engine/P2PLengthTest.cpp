@@ -62,9 +62,9 @@ TEST(P2PLength, EqualRatesCopyExactlyAndMixedBatchesResampleTheRest)
 {
     TempFolder dir;
     const std::vector<double> l = Noise(10007, 1), r = Noise(10007, 2);
-    ASSERT_TRUE(WriteAudio(dir / "a.wav", kFloatWav, 44100, {l, r}));
-    ASSERT_TRUE(WriteAudio(dir / "b.wav", kFloatWav, 48000, {Noise(4800, 3)}));
-    ASSERT_TRUE(WriteAudio(dir / "c.wav", kFloatWav, 44100, {std::vector<double>()}));
+    ASSERT_TRUE(WritePcmFile(dir / "a.wav", kFloatWav, 44100, {l, r}));
+    ASSERT_TRUE(WritePcmFile(dir / "b.wav", kFloatWav, 48000, {Noise(4800, 3)}));
+    ASSERT_TRUE(WritePcmFile(dir / "c.wav", kFloatWav, 44100, {std::vector<double>()}));
     SrcConfigurationP2P config;
     ASSERT_TRUE(
         Configure(config, {dir / "a.wav", dir / "b.wav", dir / "c.wav"}, dir / "out", BatchNormal, kFloatWav, 44100));
@@ -93,7 +93,7 @@ TEST(P2PLength, FinalLengthDoesNotDependOnTheBlockSize)
 {
     TempFolder dir;
     const uint64_t frames = 7001;
-    ASSERT_TRUE(WriteAudio(dir / "a.wav", kFloatWav, 48000, {Noise(frames, 5)}));
+    ASSERT_TRUE(WritePcmFile(dir / "a.wav", kFloatWav, 48000, {Noise(frames, 5)}));
     int beyond = 0;
     uint64_t formula = 0;
     for (int blockSize : {256, 1000, 4096, 7001, 32896, 65536})
@@ -128,8 +128,8 @@ TEST(P2PLength, EveryContainerEndsAtTheAskedLength)
 {
     TempFolder dir;
     const uint64_t frames = 10007;
-    ASSERT_TRUE(WriteAudio(dir / "a44.wav", kFloatWav, 44100, {Noise(frames, 6), Noise(frames, 7)}));
-    ASSERT_TRUE(WriteAudio(dir / "a48.wav", kFloatWav, 48000, {Noise(frames, 8), Noise(frames, 9)}));
+    ASSERT_TRUE(WritePcmFile(dir / "a44.wav", kFloatWav, 44100, {Noise(frames, 6), Noise(frames, 7)}));
+    ASSERT_TRUE(WritePcmFile(dir / "a48.wav", kFloatWav, 48000, {Noise(frames, 8), Noise(frames, 9)}));
     const Container containers[] = {
         {SF_FORMAT_WAV | SF_FORMAT_PCM_16, "wav"},   {SF_FORMAT_AIFF | SF_FORMAT_PCM_24, "aiff"},
         {SF_FORMAT_W64 | SF_FORMAT_FLOAT, "w64"},    {SF_FORMAT_CAF | SF_FORMAT_PCM_32, "caf"},
@@ -164,8 +164,8 @@ TEST(P2PLength, AnAbortLeavesWhatWasWritten)
     TempFolder dir;
     const size_t frames = 1000000;
     const std::vector<double> x = Noise(frames, 10);
-    ASSERT_TRUE(WriteAudio(dir / "a44.wav", kFloatWav, 44100, {x}));
-    ASSERT_TRUE(WriteAudio(dir / "a48.wav", kFloatWav, 48000, {x}));
+    ASSERT_TRUE(WritePcmFile(dir / "a44.wav", kFloatWav, 44100, {x}));
+    ASSERT_TRUE(WritePcmFile(dir / "a48.wav", kFloatWav, 48000, {x}));
     for (int rate : {44100, 48000})
     {
         SCOPED_TRACE(rate);

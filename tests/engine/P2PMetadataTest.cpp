@@ -76,10 +76,12 @@ TEST(P2PMetadata, BextIsConvertedShiftedAndCompleted)
         std::memcpy(in.Data() + QDspBwfInfo::DESCRIPTION, "Take 7", 6);
         in.SetTimeReference(c.reference);
         ASSERT_TRUE(in.AddCodingHistory(c.channels, c.inRate, 24));
-        Extras extras;
-        extras.bext = &in;
-        ASSERT_TRUE(WriteAudio(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, c.inRate,
-                               std::vector<std::vector<double>>(static_cast<size_t>(c.channels), Ramp(6000)), extras));
+        PcmFileExtras extras;
+        extras.bext = in.Data();
+        extras.bextSize = static_cast<int>(QDspBwfInfo::FIXED_BYTES + in.GetCodingHistorySize());
+        ASSERT_TRUE(WritePcmFile(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, c.inRate,
+                                 std::vector<std::vector<double>>(static_cast<size_t>(c.channels), Ramp(6000)),
+                                 extras));
         SrcConfigurationP2P config;
         ASSERT_TRUE(Configure(config, {dir / "a.wav"}, dir / "out", c.batchMode, c.format, c.outRate));
         const RunResult run = RunP2P(config);
@@ -131,9 +133,9 @@ TEST(P2PMetadata, BextIsConvertedShiftedAndCompleted)
 TEST(P2PMetadata, TagsAndId3ArriveOnEveryTarget)
 {
     TempFolder dir;
-    Extras extras;
+    PcmFileExtras extras;
     extras.tags = {{SF_STR_TITLE, "Nocturne"}, {SF_STR_SOFTWARE, "Some Recorder 2.0"}, {SF_STR_ARTIST, "The Ensemble"}};
-    ASSERT_TRUE(WriteAudio(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, {Ramp(5000), Ramp(5000)}, extras));
+    ASSERT_TRUE(WritePcmFile(dir / "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, {Ramp(5000), Ramp(5000)}, extras));
     // A small ID3v2.3 tag with one title frame.
     const std::string frame = std::string("TIT2") + std::string("\0\0\0\x09\0\0", 6) + std::string("\x03Nocturne", 9);
     std::string tag = std::string("ID3\x03\0\0", 6);

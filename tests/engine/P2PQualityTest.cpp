@@ -52,7 +52,7 @@ TEST_P(P2PQuality, OutputFileMeetsTheConverterFigures)
     const double amp = 0.09;
     const double level = std::pow(10.0, -1.0 / 20.0);
     const std::string input = dir / "tones.wav";
-    ASSERT_TRUE(WriteAudio(
+    ASSERT_TRUE(WritePcmFile(
         input, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, static_cast<int>(fi),
         {Tones(passTones, amp, fi, frames), Tones(stopTones, amp, fi, frames), Tones({997}, level, fi, frames)}));
 
@@ -110,8 +110,8 @@ TEST(P2PDither, EveryDitherDecodesWithItsNoiseFloor)
     const int64_t fi = 48000, fo = 44100;
     const double amp = 0.25;
     const std::string input = dir / "tone.wav";
-    ASSERT_TRUE(WriteAudio(input, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, static_cast<int>(fi),
-                           {Tones({997}, amp, fi, static_cast<size_t>(0.6 * fi))}));
+    ASSERT_TRUE(WritePcmFile(input, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, static_cast<int>(fi),
+                             {Tones({997}, amp, fi, static_cast<size_t>(0.6 * fi))}));
     const size_t window = 16384;
 
     double tpdfLow[2] = {0.0, 0.0};

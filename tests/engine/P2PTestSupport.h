@@ -1,6 +1,6 @@
 #pragma once
-// Fixtures for the PCM-to-PCM conversion and the runner: a temporary folder, PCM files
-// written and read straight through libsndfile, a configuration over them, and a run of
+// Fixtures for the PCM-to-PCM conversion and the runner: PCM files read straight through
+// libsndfile (written by PcmFile.h), a configuration over them, and a run of
 // a conversion whose events are caught without an event loop.
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -18,6 +18,7 @@
 #include <wx/filename.h>
 
 #include "ConversionTestSupport.h"
+#include "PcmFile.h"
 #include "QDspBwfInfo.h"
 #include "SrcConfigurationP2P.h"
 #include "SrcConversionBase.h"
@@ -37,13 +38,6 @@ inline std::vector<double> Tone(size_t n)
     return x;
 }
 
-
-class TempFolder : public convtest::TempFolder
-{
-public:
-    TempFolder() : convtest::TempFolder("korvane-p2p-") {}
-};
-
 using convtest::UseTestHome;
 
 struct Audio
@@ -52,37 +46,6 @@ struct Audio
     std::vector<std::vector<double>> channels;
     size_t Frames() const { return channels.empty() ? 0 : channels[0].size(); }
 };
-
-// Optional metadata of a written file.
-struct Extras
-{
-    const QDspBwfInfo* bext = nullptr;
-    std::vector<std::pair<int, std::string>> tags; // (libsndfile string type, text)
-};
-
-inline bool WriteAudio(const std::string& path, int format, int rate, const std::vector<std::vector<double>>& channels,
-                       const Extras& extras = Extras())
-{
-    SF_INFO info = SF_INFO();
-    info.samplerate = rate;
-    info.channels = static_cast<int>(channels.size());
-    info.format = format;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!f)
-        return false;
-    if (extras.bext)
-        sf_command(f, SFC_SET_BROADCAST_INFO, const_cast<unsigned char*>(extras.bext->Data()),
-                   static_cast<int>(QDspBwfInfo::FIXED_BYTES + extras.bext->GetCodingHistorySize()));
-    for (const auto& tag : extras.tags)
-        sf_set_string(f, tag.first, tag.second.c_str());
-    const size_t frames = channels.empty() ? 0 : channels[0].size();
-    std::vector<double> interleaved(frames * channels.size());
-    for (size_t c = 0; c < channels.size(); ++c)
-        for (size_t i = 0; i < frames; ++i)
-            interleaved[i * channels.size() + c] = channels[c][i];
-    const sf_count_t put = sf_writef_double(f, interleaved.data(), static_cast<sf_count_t>(frames));
-    return sf_close(f) == 0 && put == static_cast<sf_count_t>(frames);
-}
 
 inline Audio ReadAudio(const std::string& path)
 {

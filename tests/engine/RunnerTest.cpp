@@ -208,9 +208,9 @@ TEST(Runner, SuperBatchRunsEveryConfigurationToItsEnd)
 {
     UseTestHome();
     TempFolder dir;
-    ASSERT_TRUE(WriteAudio(dir / "one.wav", kFloatWav, 48000, {Tone(30000), Tone(30000)}));
-    ASSERT_TRUE(WriteAudio(dir / "two.wav", kFloatWav, 44100, {Tone(20000)}));
-    ASSERT_TRUE(WriteAudio(dir / "three.wav", kFloatWav, 44100, {Tone(10000)}));
+    ASSERT_TRUE(WritePcmFile(dir / "one.wav", kFloatWav, 48000, {Tone(30000), Tone(30000)}));
+    ASSERT_TRUE(WritePcmFile(dir / "two.wav", kFloatWav, 44100, {Tone(20000)}));
+    ASSERT_TRUE(WritePcmFile(dir / "three.wav", kFloatWav, 44100, {Tone(10000)}));
     SrcConfigurationP2P first, second;
     ASSERT_TRUE(Configure(first, {dir / "one.wav"}, dir / "first", BatchNormal, kFloatWav, 44100));
     ASSERT_TRUE(Configure(second, {dir / "two.wav", dir / "three.wav"}, dir / "second", BatchNormal,
@@ -279,14 +279,14 @@ TEST(Runner, RefusedConfigurationsLeaveTheRunnerReady)
 {
     UseTestHome();
     TempFolder dir;
-    ASSERT_TRUE(WriteAudio(dir / "a.wav", kFloatWav, 44100, {Tone(3000)}));
-    ASSERT_TRUE(WriteAudio(dir / "a.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 44100, {Tone(3000)}));
-    ASSERT_TRUE(WriteAudio(dir / "b.wav", kFloatWav, 48000, {Tone(3000)}));
+    ASSERT_TRUE(WritePcmFile(dir / "a.wav", kFloatWav, 44100, {Tone(3000)}));
+    ASSERT_TRUE(WritePcmFile(dir / "a.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 44100, {Tone(3000)}));
+    ASSERT_TRUE(WritePcmFile(dir / "b.wav", kFloatWav, 48000, {Tone(3000)}));
 
     SrcConfigurationP2P overwrite;
     ASSERT_TRUE(Configure(overwrite, {dir / "a.wav"}, dir / "out", BatchNormal, kFloatWav, 44100));
     ASSERT_EQ(mkdir((dir / "out").c_str(), 0777), 0);
-    ASSERT_TRUE(WriteAudio(TargetOf(overwrite, 0), kFloatWav, 44100, {Tone(10)}));
+    ASSERT_TRUE(WritePcmFile(TargetOf(overwrite, 0), kFloatWav, 44100, {Tone(10)}));
 
     SrcConfigurationP2P collision; // a.wav and a.aiff both become a-p2p.wav
     ASSERT_TRUE(Configure(collision, {dir / "a.wav", dir / "a.aiff"}, dir / "other", BatchNormal, kFloatWav, 44100));
@@ -346,8 +346,8 @@ TEST(Runner, FailedJobsAreCountedAndTheRunStillEnds)
 {
     UseTestHome();
     TempFolder dir;
-    ASSERT_TRUE(WriteAudio(dir / "a.wav", kFloatWav, 48000, {Tone(3000)}));
-    ASSERT_TRUE(WriteAudio(dir / "b.wav", kFloatWav, 44100, {Tone(3000)}));
+    ASSERT_TRUE(WritePcmFile(dir / "a.wav", kFloatWav, 48000, {Tone(3000)}));
+    ASSERT_TRUE(WritePcmFile(dir / "b.wav", kFloatWav, 44100, {Tone(3000)}));
     SrcConfigurationP2P config;
     ASSERT_TRUE(Configure(config, {dir / "a.wav", dir / "b.wav"}, dir / "out", BatchNormal, kFloatWav, 44100));
     SrcConfigurationSuperBatch batch;
@@ -372,7 +372,7 @@ TEST(Runner, AConversionThreadThatCannotStartIsReported)
 {
     UseTestHome();
     TempFolder dir;
-    ASSERT_TRUE(WriteAudio(dir / "a.wav", kFloatWav, 44100, {Tone(3000)}));
+    ASSERT_TRUE(WritePcmFile(dir / "a.wav", kFloatWav, 44100, {Tone(3000)}));
     SrcConfigurationP2P config;
     ASSERT_TRUE(Configure(config, {dir / "a.wav"}, dir / "out", BatchNormal, kFloatWav, 44100));
 

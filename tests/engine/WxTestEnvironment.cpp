@@ -7,6 +7,7 @@
 
 #include <wx/init.h>
 
+#include "ConversionTestSupport.h"
 #include "EngineTestSupport.h"
 #include "SrcThread.h"
 
@@ -49,9 +50,7 @@ public:
     void SetUp() override
     {
         // The settings store reads the user's file under HOME: never the real one.
-        char home[] = "/tmp/korvane-engine-home-XXXXXX";
-        if (mkdtemp(home))
-            setenv("HOME", home, 1);
+        convtest::UseTestHome();
         m_init = new wxInitializer;
         ASSERT_TRUE(m_init->IsOk());
         // Starts the sanitizer's own helper thread, so that the count includes it.

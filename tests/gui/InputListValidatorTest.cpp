@@ -62,7 +62,7 @@ protected:
         source.m_destination = folder;
     }
 
-    convtest::TempFolder tmp{"korvane-inputlist-"};
+    TempFolder tmp{"korvane-inputlist-"};
     wxString folder;
     SrcConfigurationP2P source;
 };
@@ -150,7 +150,7 @@ TEST_F(InputListTest, TargetPathsPerInput)
 
 TEST(InputListDsd, ChannelIdsAndComments)
 {
-    convtest::TempFolder tmp("korvane-inputlist-");
+    TempFolder tmp("korvane-inputlist-");
     ASSERT_TRUE(WriteDff(tmp / "suite.dff", 5644800, 6, 2000));
     ASSERT_TRUE(WriteDff(tmp / "album.dff", 2822400, 2, 1000, {"a", "b"}));
     ASSERT_TRUE(WriteDff(tmp / "live.dff", 2822400, 1, 352800 * 61, {"Recorded in Hall 2"}));

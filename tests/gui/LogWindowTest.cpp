@@ -211,7 +211,7 @@ TEST_F(LogWindow, PanelWithoutTheRedirectingControlIsRefused)
         xrc = wxString::FromUTF8(s.str().c_str());
     }
     ASSERT_TRUE(xrc.Replace(" subclass=\"SrcTextCtrlLog\"", ""));
-    convtest::TempFolder dir("korvane-log-");
+    TempFolder dir("korvane-log-");
     std::ofstream(dir / "log.xrc") << xrc.utf8_string();
     ASSERT_TRUE(wxXmlResource::Get()->Unload(guitest::ResourceFile("log.xrc")));
     ASSERT_TRUE(wxXmlResource::Get()->Load(wxString::FromUTF8((dir / "log.xrc").c_str())));

@@ -69,7 +69,7 @@ protected:
     }
     static SrcMainFrame* Build() { return new SrcMainFrame("Korvane", wxPoint(50, 50), wxSize(450, 600)); }
 
-    convtest::TempFolder dir{"korvane-frame-"};
+    TempFolder dir{"korvane-frame-"};
 };
 } // namespace
 

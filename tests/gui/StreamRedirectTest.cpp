@@ -133,7 +133,7 @@ TEST(StreamRedirect, UnshownLinesReachTheStreamAgainAtTheEnd)
 
 TEST(StreamRedirect, LogFileStartsAnewAndHoldsAtMostItsLimit)
 {
-    convtest::TempFolder dir("korvane-redirect-");
+    TempFolder dir("korvane-redirect-");
     const std::string path = dir / "cout.log";
     std::ofstream(path) << "a line of an earlier run\n";
 

@@ -41,7 +41,7 @@ protected:
         SrcConfigurationP2P probe = valid;
         ASSERT_EQ(probe.Check(false), 0);
     }
-    convtest::TempFolder tmp{"korvane-formats-"};
+    TempFolder tmp{"korvane-formats-"};
     SrcConfigurationP2P valid;
 };
 } // namespace

@@ -70,7 +70,7 @@ TEST(ValidatorTyping, UnchangedGainTextKeepsTheFactor)
 // it have stored theirs; the editors' transfer takes every value or none.
 TEST(ValidatorTyping, RefusedGainLeavesTheCopyAsItWas)
 {
-    convtest::TempFolder tmp("korvane-validators-");
+    TempFolder tmp("korvane-validators-");
     ShownDialog<SrcConfigurationP2P> dlg(SrcConfigurationP2P{});
     const SrcConfigurationP2P before = dlg->configuration;
 
@@ -105,7 +105,7 @@ TEST(ValidatorTyping, RefusedGainLeavesTheCopyAsItWas)
 // The postfix and the destination are taken as typed; the check judges them.
 TEST(ValidatorTyping, PostfixAndDestinationAsTyped)
 {
-    convtest::TempFolder tmp("korvane-validators-");
+    TempFolder tmp("korvane-validators-");
     ShownDialog<SrcConfigurationP2D> dlg(SrcConfigurationP2D{});
     ASSERT_TRUE(TypeAndEnter(*dlg.dialog, dlg->folder, dlg->folder, tmp.Path()));
     EXPECT_EQ(dlg->configuration.m_destination, tmp.Path());

@@ -1,12 +1,10 @@
 #include "SrcVersion.h"
 
-#ifndef KORVANE_VERSION_MAJOR
-#error "the build defines KORVANE_VERSION_MAJOR, _MINOR and _PATCH"
-#endif
+#include "QDspVersion.h"
 
 wxString SrcVersionText()
 {
-    return wxString::Format("%02d.%02d-%02d", KORVANE_VERSION_MAJOR, KORVANE_VERSION_MINOR, KORVANE_VERSION_PATCH);
+    return KORVANE_VERSION_TEXT;
 }
 
 wxString SrcBuildStamp()

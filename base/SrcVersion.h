@@ -1,7 +1,8 @@
 #pragma once
 #include <wx/string.h>
 
-// The product's version text, "01.61-27" for version 1.61.27, as the banners and the about box show it.
+// The product's version text, "01.61-27" for version 1.61.27 (KORVANE_VERSION_TEXT of QDspVersion.h), as the
+// banners and the about box show it.
 wxString SrcVersionText();
 
 // The build's date and time as the compiler wrote them: "Mmm dd yyyy, hh:mm:ss".

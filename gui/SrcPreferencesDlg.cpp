@@ -1,0 +1,340 @@
+#include "SrcPreferencesDlg.h"
+
+#include <wx/clrpicker.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/xrc/xmlres.h>
+
+#include "SrcConfigurationD2P.h"
+#include "SrcConfigurationP2D.h"
+#include "SrcConfigurationP2P.h"
+#include "SrcConversionUtil.h"
+#include "SrcFileChooser.h"
+#include "SrcFrameLog.h"
+#include "SrcLogMessage.h"
+#include "SrcPreferences.h"
+#include "SrcSimpleConversion.h"
+#include "SrcWindowPosition.h"
+#include "SrcXrc.h"
+
+namespace
+{
+const char* const kResource = "Preferences";
+const char* const kPlace = "preferences";
+const char* const kModules[] = {"P2P", "P2D", "D2P"};
+const char* const kFacilityKey = "/Settings/BwfFacilityCode";
+const char* const kBackgroundKey = "/Settings/ColorBack";
+const char* const kTextKey = "/Settings/ColorText";
+const char* const kLastFolderKey = "/LastDirs/ConfFile";
+
+wxString TemplateKey(int mode)
+{
+    return wxString("/Settings/Template") + kModules[mode];
+}
+
+wxString BufferSizeKey(int mode)
+{
+    return wxString("/Settings/BufferSize") + kModules[mode];
+}
+
+template <class Configuration>
+bool LoadsAsTemplate(const wxString& path)
+{
+    Configuration configuration;
+    return configuration.LoadFromFile(path) == 0;
+}
+
+template <class Configuration>
+wxString CheckedTemplatePath(const wxString& key)
+{
+    wxString path;
+    ThePreferences().Read(key, &path);
+    if (path.empty())
+        return wxString();
+    if (LoadsAsTemplate<Configuration>(path))
+        return path;
+    ThePreferences().Write(key, wxString());
+    SrcLogMessage("Invalid template \"" + path + "\". Removing it from the preferences.", SRC_LOG_ERROR);
+    return wxString();
+}
+
+bool LoadsAsTemplateOf(int mode, const wxString& path)
+{
+    switch (mode)
+    {
+    case 0: return LoadsAsTemplate<SrcConfigurationP2P>(path);
+    case 1: return LoadsAsTemplate<SrcConfigurationP2D>(path);
+    default: return LoadsAsTemplate<SrcConfigurationD2P>(path);
+    }
+}
+}  // namespace
+
+wxString CheckedTemplatePathP2P(const wxString& key)
+{
+    return CheckedTemplatePath<SrcConfigurationP2P>(key);
+}
+
+wxString CheckedTemplatePathP2D(const wxString& key)
+{
+    return CheckedTemplatePath<SrcConfigurationP2D>(key);
+}
+
+wxString CheckedTemplatePathD2P(const wxString& key)
+{
+    return CheckedTemplatePath<SrcConfigurationD2P>(key);
+}
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(SrcPreferencesDlg, wxDialog)
+    EVT_BUTTON(wxID_OK, SrcPreferencesDlg::OnOK)
+    EVT_BUTTON(XRCID("ID_BUTTON_OK"), SrcPreferencesDlg::OnOK)
+    EVT_BUTTON(wxID_CANCEL, SrcPreferencesDlg::OnCancel)
+    EVT_BUTTON(XRCID("ID_BUTTON_CANCEL"), SrcPreferencesDlg::OnCancel)
+    EVT_BUTTON(XRCID("ID_BUTTON_SET_TMPL_P2P"), SrcPreferencesDlg::OnSetTemplateP2P)
+    EVT_BUTTON(XRCID("ID_BUTTON_SET_TMPL_P2D"), SrcPreferencesDlg::OnSetTemplateP2D)
+    EVT_BUTTON(XRCID("ID_BUTTON_SET_TMPL_D2P"), SrcPreferencesDlg::OnSetTemplateD2P)
+    EVT_BUTTON(XRCID("ID_BUTTON_DEL_TMPL_P2P"), SrcPreferencesDlg::OnDeleteTemplateP2P)
+    EVT_BUTTON(XRCID("ID_BUTTON_DEL_TMPL_P2D"), SrcPreferencesDlg::OnDeleteTemplateP2D)
+    EVT_BUTTON(XRCID("ID_BUTTON_DEL_TMPL_D2P"), SrcPreferencesDlg::OnDeleteTemplateD2P)
+    // Every way a slider moves (keys, page clicks, dragging, the wheel) updates its label: OK
+    // stores the slider's value, so the label must show it.
+    EVT_COMMAND_SCROLL(wxID_ANY, SrcPreferencesDlg::OnBufferSizeScroll)
+    EVT_SLIDER(wxID_ANY, SrcPreferencesDlg::OnBufferSizeChange)
+    EVT_COLOURPICKER_CHANGED(XRCID("ID_COLOURCTRL_BACKGROUND"), SrcPreferencesDlg::OnBackgroundColour)
+    EVT_COLOURPICKER_CHANGED(XRCID("ID_COLOURCTRL_TEXT"), SrcPreferencesDlg::OnTextColour)
+    // Without this the toolkit would click OK for the close box when no Cancel button is found.
+    EVT_CLOSE(SrcPreferencesDlg::OnCloseWindow)
+wxEND_EVENT_TABLE()
+// clang-format on
+
+SrcPreferencesDlg::SrcPreferencesDlg(wxWindow* parent)
+{
+    if (!SrcXrc::LoadDialog(this, parent, kResource))
+        return;
+    templateCtrlP2P = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXTCTRL_TMPL_P2P", kResource);
+    templateCtrlP2D = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXTCTRL_TMPL_P2D", kResource);
+    templateCtrlD2P = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXTCTRL_TMPL_D2P", kResource);
+    bufferSliderP2P = SrcXrc::Find<wxSlider>(this, "ID_SLIDER_BUF_SIZE_P2P", kResource);
+    bufferLabelP2P = SrcXrc::Find<wxStaticText>(this, "ID_TEXT_BUF_SIZE_CUR_P2P", kResource);
+    bufferSliderP2D = SrcXrc::Find<wxSlider>(this, "ID_SLIDER_BUF_SIZE_P2D", kResource);
+    bufferLabelP2D = SrcXrc::Find<wxStaticText>(this, "ID_TEXT_BUF_SIZE_CUR_P2D", kResource);
+    bufferSliderD2P = SrcXrc::Find<wxSlider>(this, "ID_SLIDER_BUF_SIZE_D2P", kResource);
+    bufferLabelD2P = SrcXrc::Find<wxStaticText>(this, "ID_TEXT_BUF_SIZE_CUR_D2P", kResource);
+    wxColourPickerCtrl* background = SrcXrc::Find<wxColourPickerCtrl>(this, "ID_COLOURCTRL_BACKGROUND", kResource);
+    wxColourPickerCtrl* text = SrcXrc::Find<wxColourPickerCtrl>(this, "ID_COLOURCTRL_TEXT", kResource);
+    wxTextCtrl* facility = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXT_EBU_FACILITY", kResource);
+    loaded = templateCtrlP2P && templateCtrlP2D && templateCtrlD2P && bufferSliderP2P && bufferLabelP2P &&
+             bufferSliderP2D && bufferLabelP2D && bufferSliderD2P && bufferLabelD2P && background && text && facility;
+    if (!loaded)
+        return;
+
+    background->SetColour(ReadColour(kBackgroundKey, SrcFrameLog::DEFAULT_BACK));
+    text->SetColour(ReadColour(kTextKey, SrcFrameLog::DEFAULT_TEXT));
+
+    templateCtrlP2P->ChangeValue(CheckedTemplatePathP2P(TemplateKey(P2P)));
+    templateCtrlP2D->ChangeValue(CheckedTemplatePathP2D(TemplateKey(P2D)));
+    templateCtrlD2P->ChangeValue(CheckedTemplatePathD2P(TemplateKey(D2P)));
+
+    for (Mode mode : {P2P, P2D, D2P})
+    {
+        wxSlider* slider = BufferSlider(mode);
+        slider->SetRange(SRC_MIN_BLOCK_SIZE, SRC_MAX_BLOCK_SIZE);
+        slider->SetValue(ShownBlockSize(kModules[mode]));
+        ShowBufferSize(slider->GetId());
+    }
+
+    wxString code = "XXQLM";
+    ThePreferences().Read(kFacilityKey, &code);
+    facility->ChangeValue(code);
+
+    // Escape, like the close box, must never mean OK.
+    SetEscapeId(wxID_CANCEL);
+    RestoreWindowPosition(this, kPlace, true);
+}
+
+SrcPreferencesDlg::~SrcPreferencesDlg() {}
+
+int SrcPreferencesDlg::ShowModal()
+{
+    if (!loaded)
+    {
+        wxMessageBox("The preferences could not be shown: their resource \"Preferences\" is missing or incomplete.",
+                     "Error", wxOK | wxICON_ERROR, GetParent());
+        return wxID_CANCEL;
+    }
+    return wxDialog::ShowModal();
+}
+
+int SrcPreferencesDlg::ShownBlockSize(const wxString& module)
+{
+    return SrcSimpleConversion::ReadBlockSize(module);
+}
+
+wxColour SrcPreferencesDlg::ReadColour(const wxString& key, const wxString& fallback)
+{
+    wxString text = fallback;
+    ThePreferences().Read(key, &text);
+    wxColour colour;
+    if (!colour.Set(text))
+        colour.Set(fallback);
+    return colour;
+}
+
+wxString SrcPreferencesDlg::ColourText(const wxColour& colour)
+{
+    return colour.GetAsString(wxC2S_NAME | wxC2S_CSS_SYNTAX);
+}
+
+wxTextCtrl* SrcPreferencesDlg::TemplateCtrl(Mode mode) const
+{
+    return mode == P2P ? templateCtrlP2P : mode == P2D ? templateCtrlP2D : templateCtrlD2P;
+}
+
+wxSlider* SrcPreferencesDlg::BufferSlider(Mode mode) const
+{
+    return mode == P2P ? bufferSliderP2P : mode == P2D ? bufferSliderP2D : bufferSliderD2P;
+}
+
+wxStaticText* SrcPreferencesDlg::BufferLabel(Mode mode) const
+{
+    return mode == P2P ? bufferLabelP2P : mode == P2D ? bufferLabelP2D : bufferLabelD2P;
+}
+
+void SrcPreferencesDlg::ShowBufferSize(int sliderId)
+{
+    for (Mode mode : {P2P, P2D, D2P})
+    {
+        wxSlider* slider = BufferSlider(mode);
+        if (slider && slider->GetId() == sliderId && BufferLabel(mode))
+            BufferLabel(mode)->SetLabel(wxString::Format("%i", slider->GetValue()));
+    }
+}
+
+void SrcPreferencesDlg::OnBufferSizeScroll(wxScrollEvent& event)
+{
+    ShowBufferSize(event.GetId());
+    event.Skip();
+}
+
+void SrcPreferencesDlg::OnBufferSizeChange(wxCommandEvent& event)
+{
+    ShowBufferSize(event.GetId());
+    event.Skip();
+}
+
+void SrcPreferencesDlg::SetTemplate(Mode mode)
+{
+    wxString folder;
+    ThePreferences().Read(kLastFolderKey, &folder);
+    const SrcFileChoice chosen = SrcChooseFile(this, "Load Configuration", folder, wxString(),
+                                               "Configurations (*.src)|*.src;", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (chosen.result != wxID_OK)
+        return;
+    const wxString& path = chosen.path;
+    if (LoadsAsTemplateOf(mode, path))
+    {
+        ThePreferences().Write(TemplateKey(mode), path);
+        TemplateCtrl(mode)->ChangeValue(path);
+    }
+    else
+        SrcLogMessage("Invalid template \"" + path + "\". Ignored.", SRC_LOG_ERROR);
+    ThePreferences().Write(kLastFolderKey, wxFileName(path).GetPath());
+}
+
+void SrcPreferencesDlg::DeleteTemplate(Mode mode)
+{
+    TemplateCtrl(mode)->ChangeValue(wxString());
+    ThePreferences().Write(TemplateKey(mode), wxString());
+}
+
+void SrcPreferencesDlg::OnSetTemplateP2P(wxCommandEvent&)
+{
+    SetTemplate(P2P);
+}
+
+void SrcPreferencesDlg::OnSetTemplateP2D(wxCommandEvent&)
+{
+    SetTemplate(P2D);
+}
+
+void SrcPreferencesDlg::OnSetTemplateD2P(wxCommandEvent&)
+{
+    SetTemplate(D2P);
+}
+
+void SrcPreferencesDlg::OnDeleteTemplateP2P(wxCommandEvent&)
+{
+    DeleteTemplate(P2P);
+}
+
+void SrcPreferencesDlg::OnDeleteTemplateP2D(wxCommandEvent&)
+{
+    DeleteTemplate(P2D);
+}
+
+void SrcPreferencesDlg::OnDeleteTemplateD2P(wxCommandEvent&)
+{
+    DeleteTemplate(D2P);
+}
+
+void SrcPreferencesDlg::StoreColour(const wxString& key, const wxColour& colour, bool background)
+{
+    ThePreferences().Write(key, ColourText(colour));
+    wxWindow* log = wxWindow::FindWindowById(XRCID("ID_TEXTCTRL_LOG"));
+    if (!log)
+        return;
+    if (background)
+        log->SetBackgroundColour(colour);
+    else
+        log->SetForegroundColour(colour);
+    log->Refresh();
+}
+
+void SrcPreferencesDlg::OnBackgroundColour(wxColourPickerEvent& event)
+{
+    StoreColour(kBackgroundKey, event.GetColour(), true);
+}
+
+void SrcPreferencesDlg::OnTextColour(wxColourPickerEvent& event)
+{
+    StoreColour(kTextKey, event.GetColour(), false);
+}
+
+void SrcPreferencesDlg::OnOK(wxCommandEvent&)
+{
+    wxTextCtrl* facility = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXT_EBU_FACILITY", kResource);
+    if (!facility)
+        return;
+    const wxString code = facility->GetValue();
+    if (code.length() != 5 &&
+        wxMessageBox("The EBU facility string should be exactly 5 characters long.\nWould you like to correct this?",
+                     "Warning", wxYES_NO | wxICON_EXCLAMATION, nullptr) == wxYES)
+        return;
+    ThePreferences().Write(kFacilityKey, code);
+    for (Mode mode : {P2P, P2D, D2P})
+        ThePreferences().Write(BufferSizeKey(mode), static_cast<long>(BufferSlider(mode)->GetValue()));
+    Leave(wxID_OK);
+}
+
+void SrcPreferencesDlg::OnCancel(wxCommandEvent&)
+{
+    Leave(wxID_CANCEL);
+}
+
+void SrcPreferencesDlg::OnCloseWindow(wxCloseEvent&)
+{
+    Leave(wxID_CANCEL);
+}
+
+void SrcPreferencesDlg::Leave(int result)
+{
+    SaveWindowPosition(this, kPlace);
+    if (IsModal())
+        EndModal(result);
+    else
+    {
+        SetReturnCode(result);
+        Hide();
+    }
+}

@@ -1,0 +1,80 @@
+#pragma once
+#include <wx/clrpicker.h>
+#include <wx/colour.h>
+#include <wx/dialog.h>
+#include <wx/slider.h>
+#include <wx/stattext.h>
+#include <wx/string.h>
+#include <wx/textctrl.h>
+
+// The modal dialog of the Preferences command, laid out by the resource "Preferences". It edits
+// the settings store: the block size of each mode and the facility code are stored on OK;
+// templates and log colours are stored the moment they change, and Cancel keeps them. Block sizes
+// show what a conversion really uses, so OK on an untouched dialog changes no block size's effect.
+// A colour change is applied at once to the log window's text control (XRC id ID_TEXTCTRL_LOG).
+// The close box and Escape act as Cancel. GUI thread only.
+class SrcPreferencesDlg : public wxDialog
+{
+public:
+    explicit SrcPreferencesDlg(wxWindow* parent);
+    ~SrcPreferencesDlg() override;
+
+    // False when the resource or one of its controls is missing (each is logged).
+    bool IsLoaded() const { return loaded; }
+    // A dialog that did not load shows an error box instead, and ends with wxID_CANCEL.
+    int ShowModal() override;
+
+    // The block size a slider starts at: what a conversion of the mode ("P2P", "P2D", "D2P")
+    // takes from the settings now.
+    static int ShownBlockSize(const wxString& module);
+    // The colour text stored under key; fallback (a colour text) when it is missing or not a colour.
+    static wxColour ReadColour(const wxString& key, const wxString& fallback);
+    // The toolkit's name for the colour when it has one, else "rgb(r, g, b)".
+    static wxString ColourText(const wxColour& colour);
+
+private:
+    enum Mode { P2P = 0, P2D = 1, D2P = 2 };
+
+    void OnOK(wxCommandEvent& event);
+    void OnCancel(wxCommandEvent& event);
+    void OnCloseWindow(wxCloseEvent& event);
+    void OnSetTemplateP2P(wxCommandEvent& event);
+    void OnSetTemplateP2D(wxCommandEvent& event);
+    void OnSetTemplateD2P(wxCommandEvent& event);
+    void OnDeleteTemplateP2P(wxCommandEvent& event);
+    void OnDeleteTemplateP2D(wxCommandEvent& event);
+    void OnDeleteTemplateD2P(wxCommandEvent& event);
+    void OnBufferSizeScroll(wxScrollEvent& event);
+    void OnBufferSizeChange(wxCommandEvent& event);
+    void OnBackgroundColour(wxColourPickerEvent& event);
+    void OnTextColour(wxColourPickerEvent& event);
+
+    void SetTemplate(Mode mode);
+    void DeleteTemplate(Mode mode);
+    void ShowBufferSize(int sliderId);
+    void StoreColour(const wxString& key, const wxColour& colour, bool background);
+    void Leave(int result);
+    wxTextCtrl* TemplateCtrl(Mode mode) const;
+    wxSlider* BufferSlider(Mode mode) const;
+    wxStaticText* BufferLabel(Mode mode) const;
+
+    wxTextCtrl* templateCtrlP2P = nullptr;
+    wxTextCtrl* templateCtrlP2D = nullptr;
+    wxTextCtrl* templateCtrlD2P = nullptr;
+    wxSlider* bufferSliderP2P = nullptr;
+    wxStaticText* bufferLabelP2P = nullptr;
+    wxSlider* bufferSliderP2D = nullptr;
+    wxStaticText* bufferLabelP2D = nullptr;
+    wxSlider* bufferSliderD2P = nullptr;
+    wxStaticText* bufferLabelD2P = nullptr;
+    bool loaded = false;
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+// The template stored under key (/Settings/TemplateP2P and so on), or an empty text: when the key
+// is missing or empty, or, after emptying the key and logging the error, when the file does not
+// load as a configuration of the mode.
+wxString CheckedTemplatePathP2P(const wxString& key);
+wxString CheckedTemplatePathP2D(const wxString& key);
+wxString CheckedTemplatePathD2P(const wxString& key);
