@@ -280,15 +280,20 @@ void SrcModHistoryPanel::SetLevelZoom(int percent)
     m_graph.SetLevelZoom(percent, m_store);
 }
 
-void SrcModHistoryPanel::UpdateScrollbar()
+void SrcModHistoryPanel::ScrollbarSpan(int* thumb, int* range) const
 {
     int points;
     {
         SrcModHistoryStore::Locked locked(m_store);
         points = locked.Data().recordCount / locked.Data().channels;
     }
+    m_graph.ScrollbarFor(points, thumb, range);
+}
+
+void SrcModHistoryPanel::UpdateScrollbar()
+{
     int thumb = 0, range = 1;
-    m_graph.ScrollbarFor(points, &thumb, &range);
+    ScrollbarSpan(&thumb, &range);
     SetScrollbar(wxHORIZONTAL, GetScrollPos(wxHORIZONTAL), thumb, range, true);
     m_scrollPosition = GetScrollPos(wxHORIZONTAL);
 }
@@ -348,13 +353,8 @@ void SrcModHistoryPanel::UpdateLive()
 {
     PartialRedraw([this](SrcModHistoryCanvas& canvas) { m_graph.UpdateLive(canvas, m_store); });
     // The bar spans what is stored now, its thumb at the end, where the view is.
-    int points;
-    {
-        SrcModHistoryStore::Locked locked(m_store);
-        points = locked.Data().recordCount / locked.Data().channels;
-    }
     int thumb = 0, range = 1;
-    m_graph.ScrollbarFor(points, &thumb, &range);
+    ScrollbarSpan(&thumb, &range);
     const int end = range - thumb;
     if (range != GetScrollRange(wxHORIZONTAL) || thumb != GetScrollThumb(wxHORIZONTAL) ||
         end != GetScrollPos(wxHORIZONTAL))

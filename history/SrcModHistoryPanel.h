@@ -113,6 +113,8 @@ private:
     int TimeZoom() const;
     int LevelZoom() const;
     void PutScrollPosition(int position);
+    // The scroll bar's thumb and range for the points stored now.
+    void ScrollbarSpan(int* thumb, int* range) const;
     void ReleaseDragCapture();
     bool ChooseFile(bool save, wxString* path);
     void ShowError(const wxString& text);
