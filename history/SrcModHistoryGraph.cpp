@@ -165,6 +165,163 @@ void SrcModHistoryGraph::ScrollbarFor(int pointCount, int* thumb, int* range) co
     *range = static_cast<int>(r);
 }
 
+namespace
+{
+int ClampInt(long long v)
+{
+    return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
+}
+} // namespace
+
+int SrcModHistoryGraph::LineStep() const
+{
+    const int step = Trunc(static_cast<double>(pixelsPerTimeTick) / pixelsPerPoint);
+    return step < 0 ? 0 : step;
+}
+
+int SrcModHistoryGraph::ScrollTarget(ScrollKind kind, int pos, int trackPosition) const
+{
+    switch (kind)
+    {
+    case SCROLL_LINE_UP:
+        return ClampInt(static_cast<long long>(pos) - LineStep());
+    case SCROLL_LINE_DOWN:
+        return ClampInt(static_cast<long long>(pos) + LineStep());
+    case SCROLL_PAGE_UP:
+        return ClampInt(static_cast<long long>(pos) - visiblePoints);
+    case SCROLL_PAGE_DOWN:
+        return ClampInt(static_cast<long long>(pos) + visiblePoints);
+    case SCROLL_TRACK:
+    default:
+        return trackPosition;
+    }
+}
+
+bool SrcModHistoryGraph::ScrollTo(int pos, SrcModHistoryStore& store)
+{
+    SrcModHistoryStore::Locked locked(store);
+    const SrcModHistoryData& d = locked.Data();
+    const long long ch = d.channels, P = d.recordCount / ch, V = visiblePoints, M = markPoints;
+    const long long e = static_cast<long long>(pos) + V;
+    long long view, mark;
+    if (e >= P)
+    {
+        // The view reaches the newest point.
+        view = d.recordCount - ch;
+        mark = P - M - pos;
+    }
+    else if (V <= e)
+    {
+        view = e * ch;
+        mark = V - M;
+    }
+    else
+    {
+        view = V * ch;
+        mark = V - M;
+    }
+    if (mark < 0)
+        mark = 0;
+    const int newView = ClampInt(view), newMark = ClampInt(mark);
+    const bool changed = newView != d.viewPosition || newMark != pastMark;
+    locked.SetViewPosition(newView);
+    pastMark = newMark;
+    return changed;
+}
+
+void SrcModHistoryGraph::UpdateLive(SrcModHistoryCanvas& canvas, SrcModHistoryStore& store)
+{
+    {
+        SrcModHistoryStore::Locked locked(store);
+        const SrcModHistoryData& d = locked.Data();
+        const long long ch = d.channels, cap = d.capacity, R = d.recordCount, vp = d.viewPosition;
+        if (cap <= 0)
+            return; // nothing can be stored, so there is nothing to follow
+        // The newest stored point; with nothing stored the slot before point 0, the array's end.
+        const long long newest = ((cap + R - ch) % cap + cap) % cap;
+        // New points since vp, the newest drawn one; vp at or beyond recordCount counts from
+        // the array's end (the slot before point 0 after a jump on an empty history).
+        const long long k = vp < R ? (R - vp - ch) / ch : (R + cap - ch - vp) / ch;
+        const long long span = static_cast<long long>(markPoints) + pastMark;
+        // A view ahead of the history (only a file can say so) jumps as well.
+        bool jump = k < 0 || Trunc((k + span) * static_cast<double>(pixelsPerPoint)) > graphWidth;
+        long long s = span;
+        if (!jump)
+        {
+            if (vp < span * ch)
+            {
+                // Fewer points precede vp than its drawn place implies: a short history
+                // drawn from the left frame goes on there, any other view jumps.
+                if (leftAligned)
+                    s = vp / ch;
+                else
+                    jump = true;
+            }
+            else
+                leftAligned = false;
+        }
+        locked.SetViewPosition(ClampInt(newest));
+        if (!jump)
+        {
+            DrawLivePoints(canvas, locked, vp, s, k);
+            pastMark = ClampInt(pastMark + k);
+            return;
+        }
+        pastMark = 0;
+    }
+    // The newest point now lies on the 80 % mark.
+    DrawCurves(canvas, store);
+}
+
+void SrcModHistoryGraph::DrawLivePoints(SrcModHistoryCanvas& canvas, const SrcModHistoryStore::Locked& locked,
+                                        long long vp, long long s, long long k)
+{
+    const long long ch = locked.Data().channels;
+    const int w = clientRect.width;
+    const float resetScale = plotHeight / 100.0f;
+    std::vector<wxPoint> line(static_cast<size_t>(k) + 1);
+    std::vector<int> xs(line.size());
+    for (size_t i = 0; i < xs.size(); ++i)
+        xs[i] = Trunc(kLeft + static_cast<double>(s + static_cast<long long>(i)) * pixelsPerPoint);
+    for (long long c = 0; c < ch; ++c)
+    {
+        const int plotTop = graphTop + 1 + static_cast<int>(c) * channelHeight;
+        if (plotTop > clientRect.height)
+            break;
+        // One column and two rows inside the clip of a whole curve drawing.
+        if (!ClipTo(canvas, wxRect(51, plotTop, w - 48 - 51 + 1, plotHeight - 1)))
+            continue;
+        if (k > 0)
+            for (int curve = 0; curve < 2; ++curve)
+            {
+                const bool input = curve == 0;
+                if (input ? !showInput : !showModulation)
+                    continue;
+                for (size_t i = 0; i < line.size(); ++i)
+                {
+                    const ModHistoryPoint r = locked.Ring(vp + c + static_cast<long long>(i) * ch);
+                    line[i] =
+                        wxPoint(xs[i], plotTop + zeroOffset - LevelPixels(input ? r.inputLevel : r.modulationLevel));
+                }
+                canvas.DrawLines(input ? SrcModHistoryCanvas::INPUT_PEN : SrcModHistoryCanvas::MODULATION_PEN, line);
+            }
+        if (!showResets)
+            continue;
+        for (size_t i = 0; i < line.size(); ++i)
+        {
+            const uint32_t r = locked.Ring(vp + c + static_cast<long long>(i) * ch).resets;
+            if (r == 0)
+                continue;
+            // The newest drawn point's bar again, one row shorter than the new ones'.
+            double length = static_cast<double>(r) * resetScale - (i == 0 ? 1.0 : 0.0);
+            if (length > plotHeight + 1)
+                length = plotHeight + 1;
+            canvas.DrawLine(SrcModHistoryCanvas::RESETS_PEN, xs[i], plotTop, xs[i], plotTop + static_cast<int>(length));
+        }
+    }
+    canvas.ResetClip();
+}
+
 void SrcModHistoryGraph::Draw(SrcModHistoryCanvas& canvas, int w, int h, SrcModHistoryStore& store)
 {
     CalcLayout(canvas, w, h, store);

@@ -32,6 +32,29 @@ public:
     // The scroll bar for pointCount stored points.
     void ScrollbarFor(int pointCount, int* thumb, int* range) const;
 
+    // Scrolling. The scroll position is a point index: outside the end, the first point shown.
+    enum ScrollKind
+    {
+        SCROLL_LINE_UP,
+        SCROLL_LINE_DOWN,
+        SCROLL_PAGE_UP,
+        SCROLL_PAGE_DOWN,
+        SCROLL_TRACK
+    };
+    // One time tick in points: what a line step moves (0 when a tick is shorter than a point).
+    int LineStep() const;
+    // Where a scroll of that kind moves position pos to; a track goes to trackPosition.
+    int ScrollTarget(ScrollKind kind, int pos, int trackPosition) const;
+    // Moves the view to scroll position pos (locks the store); true when the view changed,
+    // so that the curve areas need drawing.
+    bool ScrollTo(int pos, SrcModHistoryStore& store);
+    // The live update: draws the points appended since the newest drawn one, without
+    // clearing, and makes the newest stored point the view; when they would pass the right
+    // frame the view jumps (the newest point onto the 80 % mark) and the curve areas are
+    // drawn whole. Records are read only through the ring, under the store's lock; the
+    // caller must not hold it.
+    void UpdateLive(SrcModHistoryCanvas& canvas, SrcModHistoryStore& store);
+
     // The whole picture: layout, background, legend, indicators, frames, scale, curves.
     void Draw(SrcModHistoryCanvas& canvas, int w, int h, SrcModHistoryStore& store);
     void DrawAxisTitles(SrcModHistoryCanvas& canvas);
@@ -86,5 +109,9 @@ public:
     bool showResets;
 
 private:
+    // The live update's points from the newest drawn one vp (drawn s points from the left
+    // frame) to the k new ones. Caller holds the lock.
+    void DrawLivePoints(SrcModHistoryCanvas& canvas, const SrcModHistoryStore::Locked& locked, long long vp,
+                        long long s, long long k);
     void DrawTimeAxis(SrcModHistoryCanvas& canvas, int chTop, long long firstPoint);
 };

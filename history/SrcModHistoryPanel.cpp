@@ -1,5 +1,7 @@
 #include "SrcModHistoryPanel.h"
 
+#include <climits>
+
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/filedlg.h>
@@ -8,8 +10,13 @@
 #include <wx/settings.h>
 #include <wx/thread.h>
 
+#ifdef __WXGTK3__
+#include <dlfcn.h>
+#endif
+
 #include "SrcModHistoryDcCanvas.h"
 #include "SrcModHistoryFile.h"
+#include "SrcModLevFindMaxDlg.h"
 #include "SrcMultiBytePath.h"
 #include "SrcPathNames.h"
 #include "SrcPreferences.h"
@@ -17,22 +24,81 @@
 wxBEGIN_EVENT_TABLE(SrcModHistoryPanel, wxWindow)
     EVT_PAINT(SrcModHistoryPanel::OnPaint)
     EVT_SIZE(SrcModHistoryPanel::OnSize)
+    EVT_SCROLLWIN_THUMBTRACK(SrcModHistoryPanel::OnScroll)
+    EVT_SCROLLWIN_LINEUP(SrcModHistoryPanel::OnScroll)
+    EVT_SCROLLWIN_LINEDOWN(SrcModHistoryPanel::OnScroll)
+    EVT_SCROLLWIN_PAGEUP(SrcModHistoryPanel::OnScroll)
+    EVT_SCROLLWIN_PAGEDOWN(SrcModHistoryPanel::OnScroll)
+    EVT_LEFT_DOWN(SrcModHistoryPanel::OnLeftDown)
+    EVT_LEFT_UP(SrcModHistoryPanel::OnLeftUp)
+    EVT_RIGHT_UP(SrcModHistoryPanel::OnRightUp)
+    EVT_MOTION(SrcModHistoryPanel::OnMotion)
+    EVT_MOUSEWHEEL(SrcModHistoryPanel::OnMouseWheel)
+    EVT_MOUSE_CAPTURE_LOST(SrcModHistoryPanel::OnCaptureLost)
 wxEND_EVENT_TABLE()
 
 namespace
 {
 const char* const kLastDirKey = "/LastDirs/ModLevHist";
 const char* const kWildcard = "Modulation Level Histories (*.mlh)|*.mlh";
+
+// GTK 3 draws the scroll bars of a window as overlays that show only while the pointer is
+// near them. The graph's bar is the only way through its time, so it is made a bar that
+// always shows and takes its own room. The toolkit's object library is loaded already (it
+// is only looked up, never loaded here); without it the bar stays as the toolkit draws it.
+void KeepScrollbarShown(wxWindow* window)
+{
+#ifdef __WXGTK3__
+    typedef const char* (*TypeNameFn)(void*);
+    typedef void (*SetFn)(void*, const char*, ...);
+    static void* const gobject = dlopen("libgobject-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+    static const TypeNameFn typeName =
+        gobject ? reinterpret_cast<TypeNameFn>(dlsym(gobject, "g_type_name_from_instance")) : nullptr;
+    static const SetFn set = gobject ? reinterpret_cast<SetFn>(dlsym(gobject, "g_object_set")) : nullptr;
+    void* widget = window->GetHandle();
+    if (!typeName || !set || !widget)
+        return;
+    const char* type = typeName(widget);
+    if (type && wxString(type) == "GtkScrolledWindow")
+        set(widget, "overlay-scrolling", 0, static_cast<void*>(nullptr));
+#else
+    (void)window;
+#endif
+}
+
+// What partial redraws draw on while there is no picture to draw into.
+class NullCanvas : public SrcModHistoryCanvas
+{
+public:
+    void GetTextExtent(const wxString&, int* width, int* height) override { *width = *height = 0; }
+    void SetClip(const wxRect&) override {}
+    void ResetClip() override {}
+    void Clear() override {}
+    void DrawLine(Pen, int, int, int, int) override {}
+    void DrawLines(Pen, const std::vector<wxPoint>&) override {}
+    void DrawRectangle(Pen, Brush, const wxRect&) override {}
+    void DrawText(const wxString&, int, int, const wxColour&, bool) override {}
+};
+
+// A zoom or position moved by offset, within the int range; the zoom setters and the scroll
+// bar clamp it to theirs.
+int Moved(int value, long long offset)
+{
+    const long long v = value + offset;
+    return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
+}
 } // namespace
 
 SrcModHistoryPanel::SrcModHistoryPanel(wxWindow* parent, const wxString& name, const wxPoint& position,
                                        const wxSize& size)
     : m_store(wxSystemSettings::GetMetric(wxSYS_SCREEN_X)),
-      m_font(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, wxEmptyString)
+      m_font(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, wxEmptyString), m_queue(this),
+      m_scrollPosition(0), m_timeDrag(false), m_levelDrag(false), m_dragStartX(0), m_dragStartY(0)
 {
     // The whole picture is painted from the buffer: the toolkit must not erase it first.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Create(parent, wxID_ANY, position, size, wxHSCROLL | wxFULL_REPAINT_ON_RESIZE, name);
+    KeepScrollbarShown(this);
     typedef SrcModHistoryCanvas C;
     m_pens[C::FRAME_PEN] = wxPen(wxColour(150, 150, 150), 1, wxPENSTYLE_SOLID);
     m_pens[C::GRID_PEN] = wxPen(wxColour(80, 80, 80), 1, wxPENSTYLE_DOT);
@@ -51,6 +117,13 @@ SrcModHistoryPanel::SrcModHistoryPanel(wxWindow* parent, const wxString& name, c
 
 SrcModHistoryPanel::~SrcModHistoryPanel()
 {
+    if (HasCapture())
+        ReleaseMouse();
+}
+
+void SrcModHistoryPanel::Post(const std::function<void()>& work)
+{
+    m_queue->CallAfter(work);
 }
 
 unsigned long SrcModHistoryPanel::Init(int channels, int samplesPerPoint, int sampleRate)
@@ -59,7 +132,7 @@ unsigned long SrcModHistoryPanel::Init(int channels, int samplesPerPoint, int sa
     if (wxThread::IsMain())
         InitView();
     else
-        CallAfter(&SrcModHistoryPanel::InitView);
+        Post([this] { InitView(); });
     return id;
 }
 
@@ -89,7 +162,7 @@ void SrcModHistoryPanel::ShowError(const wxString& text)
     if (!wxThread::IsMain())
     {
         // The autosave does not wait for the user.
-        CallAfter([this, text] { ShowError(text); });
+        Post([this, text] { ShowError(text); });
         return;
     }
     wxMessageDialog box(this, text, "Error", wxOK | wxICON_ERROR);
@@ -148,7 +221,7 @@ bool SrcModHistoryPanel::LoadHistory(const wxString& path)
     // The file holds the record index of the newest point shown; the scroll position is the
     // first point shown.
     const int position = view / channels - m_graph.visiblePoints;
-    SetScrollPos(wxHORIZONTAL, position < 0 ? 0 : position, true);
+    PutScrollPosition(position < 0 ? 0 : position);
     return true;
 }
 
@@ -207,16 +280,99 @@ void SrcModHistoryPanel::SetLevelZoom(int percent)
     m_graph.SetLevelZoom(percent, m_store);
 }
 
-void SrcModHistoryPanel::UpdateScrollbar()
+void SrcModHistoryPanel::ScrollbarSpan(int* thumb, int* range) const
 {
     int points;
     {
         SrcModHistoryStore::Locked locked(m_store);
         points = locked.Data().recordCount / locked.Data().channels;
     }
+    m_graph.ScrollbarFor(points, thumb, range);
+}
+
+void SrcModHistoryPanel::UpdateScrollbar()
+{
     int thumb = 0, range = 1;
-    m_graph.ScrollbarFor(points, &thumb, &range);
+    ScrollbarSpan(&thumb, &range);
     SetScrollbar(wxHORIZONTAL, GetScrollPos(wxHORIZONTAL), thumb, range, true);
+    m_scrollPosition = GetScrollPos(wxHORIZONTAL);
+}
+
+void SrcModHistoryPanel::PutScrollPosition(int position)
+{
+    SetScrollPos(wxHORIZONTAL, position, true);
+    m_scrollPosition = GetScrollPos(wxHORIZONTAL);
+}
+
+int SrcModHistoryPanel::TimeZoom() const
+{
+    SrcModHistoryStore::Locked locked(m_store);
+    return locked.Data().timeZoom;
+}
+
+int SrcModHistoryPanel::LevelZoom() const
+{
+    SrcModHistoryStore::Locked locked(m_store);
+    return locked.Data().levelZoom;
+}
+
+void SrcModHistoryPanel::ScrollToPosition()
+{
+    if (m_graph.ScrollTo(GetScrollPos(wxHORIZONTAL), m_store))
+        PartialRedraw([this](SrcModHistoryCanvas& canvas) { m_graph.DrawCurves(canvas, m_store); });
+}
+
+void SrcModHistoryPanel::SetScrollPosition(int position)
+{
+    const int range = GetScrollRange(wxHORIZONTAL);
+    if (position > range)
+        position = range;
+    if (position < 0)
+        position = 0;
+    PutScrollPosition(position);
+    ScrollToPosition();
+}
+
+void SrcModHistoryPanel::ToggleCurve(int kind)
+{
+    SrcModHistoryGraph& g = m_graph;
+    bool* flag = kind == 0 ? &g.showInput : kind == 1 ? &g.showResets : kind == 2 ? &g.showModulation : nullptr;
+    if (!flag)
+        return;
+    *flag = !*flag;
+    Refresh();
+}
+
+bool SrcModHistoryPanel::IsCurveShown(int kind) const
+{
+    const SrcModHistoryGraph& g = m_graph;
+    return kind == 0 ? g.showInput : kind == 1 ? g.showResets : kind == 2 ? g.showModulation : false;
+}
+
+void SrcModHistoryPanel::UpdateLive()
+{
+    PartialRedraw([this](SrcModHistoryCanvas& canvas) { m_graph.UpdateLive(canvas, m_store); });
+    // The bar spans what is stored now, its thumb at the end, where the view is.
+    int thumb = 0, range = 1;
+    ScrollbarSpan(&thumb, &range);
+    const int end = range - thumb;
+    if (range != GetScrollRange(wxHORIZONTAL) || thumb != GetScrollThumb(wxHORIZONTAL) ||
+        end != GetScrollPos(wxHORIZONTAL))
+    {
+        SetScrollbar(wxHORIZONTAL, end, thumb, range, true);
+        m_scrollPosition = GetScrollPos(wxHORIZONTAL);
+    }
+}
+
+void SrcModHistoryPanel::ShowMaxima(SrcModLevFindMaxDlg* dialog)
+{
+    if (!dialog)
+        return;
+    std::vector<float> maxModulation, maxInput;
+    std::vector<uint32_t> maxResets;
+    FindMax(maxModulation, maxInput, maxResets);
+    dialog->SetMaxima(maxModulation.data(), maxInput.data(), maxResets.data(),
+                      static_cast<int>(maxModulation.size()));
 }
 
 void SrcModHistoryPanel::CalcLayout(wxDC& dc)
@@ -274,9 +430,11 @@ void SrcModHistoryPanel::DrawCurves(wxDC& dc)
 void SrcModHistoryPanel::PartialRedraw(const std::function<void(SrcModHistoryCanvas&)>& parts)
 {
     const wxSize size = GetClientSize();
-    if (!m_backBuffer.IsOk() || m_backBuffer.GetSize() != size || size.x <= 0 || size.y <= 0)
+    if (!m_backBuffer.IsOk() || m_backBuffer.GetSize() != size || size.x <= 0 || size.y <= 0 || !IsShownOnScreen())
     {
-        Refresh(); // no picture to update yet: the next paint draws it whole
+        NullCanvas nothing;
+        parts(nothing);
+        Refresh(); // the next paint draws the whole picture
         return;
     }
     wxClientDC client(this);
@@ -302,4 +460,153 @@ void SrcModHistoryPanel::OnPaint(wxPaintEvent&)
 void SrcModHistoryPanel::OnSize(wxSizeEvent&)
 {
     // The repaint that follows lays the picture out again.
+}
+
+void SrcModHistoryPanel::OnScroll(wxScrollWinEvent& event)
+{
+    if (event.GetOrientation() != wxHORIZONTAL)
+        return;
+    typedef SrcModHistoryGraph G;
+    const wxEventType type = event.GetEventType();
+    G::ScrollKind kind = G::SCROLL_TRACK;
+    if (type == wxEVT_SCROLLWIN_LINEUP)
+        kind = G::SCROLL_LINE_UP;
+    else if (type == wxEVT_SCROLLWIN_LINEDOWN)
+        kind = G::SCROLL_LINE_DOWN;
+    else if (type == wxEVT_SCROLLWIN_PAGEUP)
+        kind = G::SCROLL_PAGE_UP;
+    else if (type == wxEVT_SCROLLWIN_PAGEDOWN)
+        kind = G::SCROLL_PAGE_DOWN;
+    PutScrollPosition(m_graph.ScrollTarget(kind, m_scrollPosition, event.GetPosition()));
+    ScrollToPosition();
+}
+
+void SrcModHistoryPanel::OnLeftDown(wxMouseEvent& event)
+{
+    const wxPoint p = event.GetPosition();
+    if (m_graph.timeZoomRect.Contains(p))
+    {
+        m_timeDrag = true;
+        m_dragStartX = p.x;
+    }
+    if (m_graph.levelZoomRect.Contains(p))
+    {
+        m_levelDrag = true;
+        m_dragStartY = p.y;
+    }
+    // Held until the release, wherever the pointer goes meanwhile.
+    if ((m_timeDrag || m_levelDrag) && !HasCapture())
+        CaptureMouse();
+}
+
+void SrcModHistoryPanel::OnMotion(wxMouseEvent& event)
+{
+    const wxPoint p = event.GetPosition();
+    if (m_timeDrag)
+    {
+        const int percent = Moved(TimeZoom(), static_cast<long long>(p.x) - m_dragStartX);
+        PartialRedraw([this, percent](SrcModHistoryCanvas& canvas) { m_graph.DrawTimeZoomIndicator(canvas, percent); });
+    }
+    else if (m_levelDrag)
+    {
+        const int percent = Moved(LevelZoom(), static_cast<long long>(m_dragStartY) - p.y);
+        PartialRedraw(
+            [this, percent](SrcModHistoryCanvas& canvas) { m_graph.DrawLevelZoomIndicator(canvas, percent); });
+    }
+}
+
+void SrcModHistoryPanel::OnLeftUp(wxMouseEvent& event)
+{
+    const wxPoint p = event.GetPosition();
+    if (m_timeDrag)
+    {
+        SetTimeZoom(Moved(TimeZoom(), static_cast<long long>(p.x) - m_dragStartX));
+        m_timeDrag = false;
+        const int percent = TimeZoom();
+        PartialRedraw([this, percent](SrcModHistoryCanvas& canvas) {
+            m_graph.DrawTimeZoomIndicator(canvas, percent);
+            m_graph.DrawCurves(canvas, m_store);
+        });
+    }
+    else if (m_levelDrag)
+    {
+        // Dragging upward zooms in.
+        SetLevelZoom(Moved(LevelZoom(), static_cast<long long>(m_dragStartY) - p.y));
+        m_levelDrag = false;
+        const int percent = LevelZoom();
+        const int channels = Channels();
+        PartialRedraw([this, percent, channels](SrcModHistoryCanvas& canvas) {
+            m_graph.DrawLevelZoomIndicator(canvas, percent);
+            m_graph.DrawCurves(canvas, m_store);
+            m_graph.DrawLevelScale(canvas, channels);
+        });
+    }
+    ReleaseDragCapture();
+}
+
+void SrcModHistoryPanel::ReleaseDragCapture()
+{
+    if (!m_timeDrag && !m_levelDrag && HasCapture())
+        ReleaseMouse();
+}
+
+void SrcModHistoryPanel::OnCaptureLost(wxMouseCaptureLostEvent&)
+{
+    // Another window took the mouse: the drag is dropped, its preview undone.
+    m_timeDrag = false;
+    m_levelDrag = false;
+    const int timeZoom = TimeZoom(), levelZoom = LevelZoom();
+    PartialRedraw([this, timeZoom, levelZoom](SrcModHistoryCanvas& canvas) {
+        m_graph.DrawTimeZoomIndicator(canvas, timeZoom);
+        m_graph.DrawLevelZoomIndicator(canvas, levelZoom);
+    });
+}
+
+void SrcModHistoryPanel::OnRightUp(wxMouseEvent&)
+{
+}
+
+void SrcModHistoryPanel::OnMouseWheel(wxMouseEvent& event)
+{
+    if (event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL)
+    {
+        event.Skip();
+        return;
+    }
+    const SrcModHistoryWheel::Action action = SrcModHistoryWheel::ActionFor(event.ControlDown(), event.ShiftDown());
+    const int step = m_wheel.Turn(action, event.GetWheelRotation(), TimeZoom());
+    if (step == 0)
+        return;
+    switch (action)
+    {
+    case SrcModHistoryWheel::TIME_ZOOM:
+    {
+        SetTimeZoom(Moved(TimeZoom(), step));
+        m_timeDrag = false;
+        const int percent = TimeZoom();
+        PartialRedraw([this, percent](SrcModHistoryCanvas& canvas) {
+            m_graph.DrawTimeZoomIndicator(canvas, percent);
+            m_graph.DrawCurves(canvas, m_store);
+        });
+        ReleaseDragCapture();
+        break;
+    }
+    case SrcModHistoryWheel::LEVEL_ZOOM:
+    {
+        SetLevelZoom(Moved(LevelZoom(), step));
+        m_levelDrag = false;
+        const int percent = LevelZoom();
+        const int channels = Channels();
+        PartialRedraw([this, percent, channels](SrcModHistoryCanvas& canvas) {
+            m_graph.DrawLevelZoomIndicator(canvas, percent);
+            m_graph.DrawLevelScale(canvas, channels);
+            m_graph.DrawCurves(canvas, m_store);
+        });
+        ReleaseDragCapture();
+        break;
+    }
+    case SrcModHistoryWheel::SCROLL:
+        SetScrollPosition(Moved(GetScrollPos(wxHORIZONTAL), step));
+        break;
+    }
 }

@@ -15,6 +15,9 @@
 #include "SrcModHistoryCanvas.h"
 #include "SrcModHistoryGraph.h"
 #include "SrcModHistoryStore.h"
+#include "SrcModHistoryWheel.h"
+
+class SrcModLevFindMaxDlg;
 
 // The graph window of the modulation level history: the store (SrcModHistoryStore), its
 // .mlh file, and the picture (SrcModHistoryGraph) drawn on black through an off-screen
@@ -22,8 +25,13 @@
 //
 // Threads: Init, AppendPoints and SaveHistory may be called on the conversion thread; they
 // touch only the store, under its mutex, and post whatever window work follows (the view
-// reset of Init, the message box of a failed save) to the GUI thread. Everything else runs
-// on the GUI thread.
+// reset of Init, the message box of a failed save) to the GUI thread, through the work
+// queue (the panel itself unless SetWorkQueue names another), in the order asked.
+// Everything else runs on the GUI thread.
+//
+// The mouse: a left drag on a zoom indicator previews the zoom and sets it on release (one
+// percent a pixel; the mouse is captured while the button is held); the wheel scrolls, with
+// Control zooms the time, with Control and Shift the levels.
 class SrcModHistoryPanel : public wxWindow
 {
 public:
@@ -63,6 +71,23 @@ public:
     void SetTimeZoom(int percent);
     void SetLevelZoom(int percent);
     void UpdateScrollbar();
+    // Moves the view to the scroll bar's position; redraws the curve areas when it changed.
+    void ScrollToPosition();
+    // Sets the scroll bar's position (within 0 and its range), then ScrollToPosition.
+    void SetScrollPosition(int position);
+    // Curves by kind: 0 the input level, 1 the resets, 2 the modulation level; others none.
+    void ToggleCurve(int kind);
+    bool IsCurveShown(int kind) const;
+    // Draws the points appended since the last call and keeps the newest one in view; the
+    // scroll bar then spans the history, its thumb at the end. The conversion's refresh
+    // calls it from the owner's timer.
+    void UpdateLive();
+    // Lists the store's maxima per channel in the dialog.
+    void ShowMaxima(SrcModLevFindMaxDlg* dialog);
+
+    // Where the window work of other threads is posted (null: the panel itself). The
+    // history window names itself, so that its own posts and the panel's keep one order.
+    void SetWorkQueue(wxEvtHandler* queue) { m_queue = queue ? queue : this; }
 
     // The picture on any device context of the panel's client size.
     void CalcLayout(wxDC& dc);
@@ -74,7 +99,9 @@ public:
     void DrawLevelScale(wxDC& dc);
     void DrawCurves(wxDC& dc);
     // Draws parts (through the canvas it is given) into the off-screen picture, which still
-    // holds the rest of the last one, and shows the whole picture.
+    // holds the rest of the last one, and shows the whole picture. While there is no
+    // picture to draw into (not painted yet, hidden) the parts run on a canvas that draws
+    // nothing, so the view they move still moves, and the next paint draws it all.
     void PartialRedraw(const std::function<void(SrcModHistoryCanvas&)>& parts);
 
     SrcModHistoryStore& Store() { return m_store; }
@@ -82,11 +109,25 @@ public:
 
 private:
     void InitView();
+    void Post(const std::function<void()>& work);
+    int TimeZoom() const;
+    int LevelZoom() const;
+    void PutScrollPosition(int position);
+    // The scroll bar's thumb and range for the points stored now.
+    void ScrollbarSpan(int* thumb, int* range) const;
+    void ReleaseDragCapture();
     bool ChooseFile(bool save, wxString* path);
     void ShowError(const wxString& text);
     int Channels() const;
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
+    void OnScroll(wxScrollWinEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnRightUp(wxMouseEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
 
     SrcModHistoryStore m_store;
     SrcModHistoryGraph m_graph;
@@ -94,6 +135,15 @@ private:
     wxPen m_pens[SrcModHistoryCanvas::PEN_COUNT];
     wxBrush m_brushes[SrcModHistoryCanvas::BRUSH_COUNT];
     wxBitmap m_backBuffer;
+    wxEvtHandler* m_queue;
+    SrcModHistoryWheel m_wheel;
+    // The scroll position as the panel last set or was told it; GTK has moved the bar by a
+    // step of its own before a line or page event arrives.
+    int m_scrollPosition;
+    bool m_timeDrag;
+    bool m_levelDrag;
+    int m_dragStartX;
+    int m_dragStartY;
 
     wxDECLARE_EVENT_TABLE();
 };

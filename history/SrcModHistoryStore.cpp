@@ -198,5 +198,8 @@ ModHistoryPoint SrcModHistoryStore::Locked::Ring(long long index) const
     long long i = index % d.capacity;
     if (i < 0)
         i += d.capacity;
+    // What was never filled is empty by the store's invariant; it is not read.
+    if (i >= d.recordCount)
+        return kEmptyModHistoryPoint;
     return d.records[static_cast<size_t>(i)];
 }

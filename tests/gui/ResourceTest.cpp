@@ -125,6 +125,20 @@ const Resource resources[] = {
       {"ID_BUTTON_REMOVE_ALL", "wxButton"},
       {"wxID_OK", "wxButton"},
       {"wxID_CANCEL", "wxButton"}}},
+    {"history.xrc",
+     "ModLevWndMenu",
+     Kind::MenuBar,
+     {{"ID_MENU_FILE_LOAD", "item"},
+      {"ID_MENU_FILE_SAVE", "item"},
+      {"ID_MENU_FILE_CLOSE", "item"},
+      {"ID_MENU_VIEW_TOG_MODLEV", "check"},
+      {"ID_MENU_VIEW_TOG_INLEV", "check"},
+      {"ID_MENU_VIEW_TOG_NUMRST", "check"},
+      {"ID_MENU_TOOLS_FINDMAX", "item"}}},
+    {"findmax.xrc",
+     "SrcModLevFindMaxDlg",
+     Kind::Dialog,
+     {{"ID_LISTCTRL_MAX_INFO", "wxListCtrl"}, {"ID_BUTTON_REFRESH", "wxButton"}, {"ID_BUTTON_EXIT", "wxButton"}}},
 };
 
 const char* KindOf(const wxMenuItem* item)

@@ -2,42 +2,9 @@
 
 #include <algorithm>
 
-#include "HistoryTestSupport.h"
-#include "RecordingCanvas.h"
-#include "SrcModHistoryGraph.h"
+#include "GraphFixture.h"
 
 using namespace histtest;
-
-namespace
-{
-// A graph over a store as the panel sets it up: zooms applied, then laid out for w x h.
-struct Fixture
-{
-    Fixture(int w, int h, int timeZoom = 100, int levelZoom = 100, int channels = 2) : store(1600)
-    {
-        store.Init(channels, 65536, 2822400);
-        graph.SetTimeZoom(timeZoom, 0, store);
-        graph.SetLevelZoom(levelZoom, store);
-        width = w;
-        height = h;
-    }
-    // The newest point in view, as after a live update.
-    void ShowNewest()
-    {
-        SrcModHistoryStore::Locked locked(store);
-        locked.SetViewPosition(locked.Data().recordCount - locked.Data().channels);
-    }
-    RecordingCanvas Draw()
-    {
-        RecordingCanvas canvas;
-        graph.Draw(canvas, width, height, store);
-        return canvas;
-    }
-    SrcModHistoryStore store;
-    SrcModHistoryGraph graph;
-    int width, height;
-};
-} // namespace
 
 TEST(HistoryGraph, LayoutOfATwoChannelPicture)
 {

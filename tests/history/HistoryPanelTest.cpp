@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <thread>
 
 #include <wx/dcmemory.h>
@@ -54,21 +53,11 @@ struct Window
     SrcModHistoryPanel* panel;
 };
 
-// Two channels as a master shows them: the input near -10 dB with a slow swell, the
-// modulation level a few dB above, pushed to the limit at a few spots where the modulator reset.
+// Two channels as a master shows them, the newest point in view.
 void GenerateHistory(SrcModHistoryPanel& panel, int points)
 {
     panel.Init(2, 65536, 2822400);
-    Statuses s(2);
-    for (int p = 0; p < points; ++p)
-        for (int c = 0; c < 2; ++c)
-        {
-            const float swell = static_cast<float>(4.0 * std::sin(p / 40.0 + c));
-            const float input = -11.0f + swell + (p % 7) * 0.3f;
-            const bool hot = (c == 0 && (p == points - 60 || p == points - 20)) || (c == 1 && p == points - 45);
-            s.Add(c, input, hot ? 3.0f : input + 6.5f, hot ? (c == 0 ? 40 : 100) : 0);
-        }
-    panel.AppendPoints(s.buffer);
+    AppendMaster(panel.Store(), points);
     SrcModHistoryStore::Locked locked(panel.Store());
     locked.SetViewPosition(locked.Data().recordCount - 2);
 }

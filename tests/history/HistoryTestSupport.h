@@ -1,5 +1,6 @@
 #pragma once
 // Histories made in the test: modulator statuses with known points, temporary folders.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -47,6 +48,22 @@ inline void AppendRamp(SrcModHistoryStore& store, int channels, int points, int 
     for (int p = firstPoint; p < firstPoint + points; ++p)
         for (int c = 0; c < channels; ++c)
             s.Add(c, -static_cast<float>(p) - c / 10.0f, -p / 2.0f - c, p % 5);
+    store.AppendPoints(s.buffer);
+}
+
+// Two channels as a master shows them: the input near -10 dB with a slow swell, the
+// modulation level a few dB above, pushed to the limit at a few spots where the modulator reset.
+inline void AppendMaster(SrcModHistoryStore& store, int points)
+{
+    Statuses s(2);
+    for (int p = 0; p < points; ++p)
+        for (int c = 0; c < 2; ++c)
+        {
+            const float swell = static_cast<float>(4.0 * std::sin(p / 40.0 + c));
+            const float input = -11.0f + swell + (p % 7) * 0.3f;
+            const bool hot = (c == 0 && (p == points - 60 || p == points - 20)) || (c == 1 && p == points - 45);
+            s.Add(c, input, hot ? 3.0f : input + 6.5f, hot ? (c == 0 ? 40 : 100) : 0);
+        }
     store.AppendPoints(s.buffer);
 }
 
