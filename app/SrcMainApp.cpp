@@ -10,10 +10,13 @@
 
 #include "SrcLogMessage.h"
 #include "SrcMainFrame.h"
+#include "SrcModulationHistory.h"
 #include "SrcPreferences.h"
+#include "SrcProgramIcons.h"
 #include "SrcResourceFiles.h"
 #include "SrcSplash.h"
 #include "SrcVersion.h"
+#include "SrcWindowPosition.h"
 
 template <class ToolkitApp> bool SrcMainAppBase<ToolkitApp>::OnInit()
 {
@@ -118,6 +121,14 @@ bool SrcMainApp::StartWindows(const wxString& xrcLocation, const wxString& splas
     // Drawn before the main window is built. It deletes itself when its time is up; the reference
     // then becomes null.
     wxWeakRef<wxSplashScreen> splash = SrcShowSplash(splashImage, SPLASH_MILLISECONDS);
+
+    // P2D conversions with history on, and the View command, make the history window through
+    // the engine's factory; it takes the program's icons and window places.
+    SrcHistoryWindowServices history;
+    history.icons = SrcProgramIcons();
+    history.restorePosition = RestoreWindowPosition;
+    history.savePosition = SaveWindowPosition;
+    SrcModulationHistory::Install(history);
 
     SrcMainFrame* frame = new SrcMainFrame("Korvane", wxPoint(50, 50), wxSize(450, 600));
     if (!frame->IsComplete())

@@ -14,6 +14,9 @@
 #include <wx/utils.h>
 
 #include "SrcAboutDlg.h"
+#include "SrcConfigurationEditorD2P.h"
+#include "SrcConfigurationEditorP2D.h"
+#include "SrcConfigurationEditorP2P.h"
 #include "SrcConversionBase.h"
 #include "SrcFileDropTarget.h"
 #include "SrcFrameLog.h"
@@ -24,6 +27,7 @@
 #include "SrcPreferencesDlg.h"
 #include "SrcProgramIcons.h"
 #include "SrcSigGen.h"
+#include "SrcSuperBatchEditor.h"
 #include "SrcUserDataDir.h"
 #include "SrcWindowPosition.h"
 #include "SrcXrc.h"
@@ -626,7 +630,71 @@ void SrcMainFrame::OnClose(wxCloseEvent&)
 
 void SrcMainFrame::OnEditConfiguration(wxCommandEvent&)
 {
-    LogNotAvailable("The configuration editor");
+    // The editors are modal; a click queued behind the first (after a drop) must not open a second.
+    if (editorOpen)
+        return;
+    editorOpen = true;
+    if (superBatchCheck && superBatchCheck->GetValue())
+    {
+        SrcConfigurationSuperBatch edited;
+        if (EditSuperBatch(this, superBatch, edited))
+            superBatch = edited;
+        editorOpen = false;
+        return;
+    }
+    bool confirmed = false, changed = false;
+    switch (mode)
+    {
+    case P2P:
+    {
+        SrcConfigurationP2P edited;
+        confirmed = EditConfiguration(this, configP2P, edited);
+        changed = confirmed && configP2P != edited;
+        if (changed)
+            configP2P = edited;
+        break;
+    }
+    case P2D:
+    {
+        SrcConfigurationP2D edited;
+        confirmed = EditConfiguration(this, configP2D, edited);
+        changed = confirmed && P2DDiffers(configP2D, edited);
+        if (changed)
+            configP2D = edited;
+        break;
+    }
+    case D2P:
+    {
+        SrcConfigurationD2P edited;
+        confirmed = EditConfiguration(this, configD2P, edited);
+        changed = confirmed && configD2P != edited;
+        if (changed)
+            configD2P = edited;
+        break;
+    }
+    }
+    if (confirmed)
+    {
+        if (changed)
+        {
+            configModified[mode] = true;
+            SrcLogMessage(configurations[mode]->GetModuleName() + " configuration changed.", SRC_LOG_INFO);
+        }
+        configValid[mode] = configurations[mode]->Check(true) == ConfigNoError;
+    }
+    UpdateWindowUI();
+    editorOpen = false;
+}
+
+bool SrcMainFrame::P2DDiffers(const SrcConfigurationP2D& a, const SrcConfigurationP2D& b)
+{
+    // The base part and the inputs, then every setting the P2D configuration adds.
+    const SrcConfigurationBase<SrcInputFileInfoPcm>& baseA = a;
+    const SrcConfigurationBase<SrcInputFileInfoPcm>& baseB = b;
+    return baseA != baseB || a.m_stabilizer != b.m_stabilizer || a.m_dsdFileType != b.m_dsdFileType ||
+           a.m_modulatorType != b.m_modulatorType || a.m_channelMode != b.m_channelMode ||
+           a.m_channelStrings != b.m_channelStrings || a.m_dither != b.m_dither || a.m_history != b.m_history ||
+           a.m_historyAutoSave != b.m_historyAutoSave || a.m_dsdRate != b.m_dsdRate;
 }
 
 void SrcMainFrame::OnPreferences(wxCommandEvent&)

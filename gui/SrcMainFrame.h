@@ -77,6 +77,8 @@ public:
     void OnSuperBatchCheck(wxCommandEvent& event);
     void OnRecent(wxCommandEvent& event);
     void OnEditConfiguration(wxCommandEvent& event);
+    // Whether an edited P2D copy differs: the base part and inputs, then each P2D setting.
+    static bool P2DDiffers(const SrcConfigurationP2D& a, const SrcConfigurationP2D& b);
     void OnPreferences(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnSignalGenerator(wxCommandEvent& event);
