@@ -169,14 +169,20 @@ bool MakeConversion(wxEvtHandler* handler, const wxString& module, const char* n
 }
 } // namespace
 
+SrcConversionBase* SrcSimpleConversion::NewConversion(wxEvtHandler* handler, const wxString& module,
+                                                      SrcConfiguration* configuration)
+{
+    SrcConversionBase* made = nullptr;
+    if (!MakeConversion<SrcConversionP2P, SrcConfigurationP2P>(handler, module, "P2P", configuration, made) &&
+        !MakeConversion<SrcConversionP2D, SrcConfigurationP2D>(handler, module, "P2D", configuration, made))
+        MakeConversion<SrcConversionD2P, SrcConfigurationD2P>(handler, module, "D2P", configuration, made);
+    return made;
+}
+
 SrcConversionBase* SrcSimpleConversion::CreateConversion(const wxString& module, SrcConfiguration* configuration)
 {
     // Window-less: a PCM-to-DSD conversion gets no history window.
-    SrcConversionBase* made = nullptr;
-    if (!MakeConversion<SrcConversionP2P, SrcConfigurationP2P>(this, module, "P2P", configuration, made) &&
-        !MakeConversion<SrcConversionP2D, SrcConfigurationP2D>(this, module, "P2D", configuration, made))
-        MakeConversion<SrcConversionD2P, SrcConfigurationD2P>(this, module, "D2P", configuration, made);
-    return made;
+    return NewConversion(this, module, configuration);
 }
 
 double SrcSimpleConversion::JobSeconds() const

@@ -75,6 +75,11 @@ public:
     static int ReadBlockSize(const wxString& module);
     // /Settings/CoeffDir; empty when missing.
     static wxString ReadCoefficientDirectory();
+    // The conversion of a mode ("P2P", "P2D", "D2P") of configuration, posting to handler, with
+    // its block size and coefficient directory from the settings; null when the module is none
+    // of these or the configuration is not of that mode. The main window creates its own this way.
+    static SrcConversionBase* NewConversion(wxEvtHandler* handler, const wxString& module,
+                                            SrcConfiguration* configuration);
 
     // One timer tick: the line to log when another tenth of the job is done (true), and the
     // new last tenth. The fraction is clamped to 0..1; the speed and remaining time stay finite.

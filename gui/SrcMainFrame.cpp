@@ -1,5 +1,6 @@
 #include "SrcMainFrame.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/filedlg.h>
@@ -18,6 +19,7 @@
 #include "SrcConfigurationEditorP2D.h"
 #include "SrcConfigurationEditorP2P.h"
 #include "SrcConversionBase.h"
+#include "SrcConversionP2D.h"
 #include "SrcFileDropTarget.h"
 #include "SrcFrameLog.h"
 #include "SrcLogMessage.h"
@@ -26,7 +28,9 @@
 #include "SrcPreferences.h"
 #include "SrcPreferencesDlg.h"
 #include "SrcProgramIcons.h"
+#include "SrcProgressDisplay.h"
 #include "SrcSigGen.h"
+#include "SrcSimpleConversion.h"
 #include "SrcSuperBatchEditor.h"
 #include "SrcUserDataDir.h"
 #include "SrcWindowPosition.h"
@@ -228,6 +232,14 @@ SrcMainFrame::SrcMainFrame(const wxString& title, const wxPoint& position, const
 SrcMainFrame::~SrcMainFrame()
 {
     progressTimer.Stop();
+    // Closing waits for the end of a run; a frame destroyed otherwise still ends its thread
+    // before the configurations it reads go.
+    if (conversion)
+    {
+        conversion->Stop();
+        delete conversion;
+        conversion = nullptr;
+    }
 }
 
 bool SrcMainFrame::CheckPassControls(wxWindow* panel)
@@ -617,8 +629,67 @@ void SrcMainFrame::OnExit(wxCommandEvent&)
     Close(true);
 }
 
-void SrcMainFrame::OnClose(wxCloseEvent&)
+bool SrcMainFrame::ConfirmExit()
 {
+    if (conversion)
+    {
+        const int answer = wxMessageBox("A conversion is still running.\nWould you like to abort it?", "Korvane Exit",
+                                        wxYES_NO | wxICON_QUESTION, nullptr);
+        // The run may have ended while the question was open; then the close simply goes on.
+        if (conversion)
+        {
+            if (answer == wxYES)
+            {
+                closeRequested = true;
+                const unsigned long asked = runSerial;
+                wxCommandEvent none;
+                OnAbort(none);
+                // Declined in the abort question: the run goes on and no close stays pending.
+                if (conversion && runSerial == asked && !abortRequested)
+                    closeRequested = false;
+            }
+            else
+                closeRequested = false;
+            return false;
+        }
+    }
+    for (int m = P2P; m <= D2P; ++m)
+    {
+        if (!configModified[m])
+            continue;
+        const int answer = wxMessageBox("The " + configurations[m]->GetModuleName() +
+                                            " configuration is not saved.\nWould you like to save it?",
+                                        "Korvane Exit", wxYES_NO | wxCANCEL | wxICON_QUESTION, nullptr);
+        if (answer == wxCANCEL)
+            return false;
+        if (answer != wxYES)
+            continue;
+        // A failed or cancelled save counts as answered.
+        const ConversionMode selected = mode;
+        mode = static_cast<ConversionMode>(m);
+        wxCommandEvent none;
+        if (configurations[m]->m_fileName.IsOk())
+            OnFileSave(none);
+        else
+            OnFileSaveAs(none);
+        mode = selected;
+        UpdateWindowUI();
+    }
+    return true;
+}
+
+void SrcMainFrame::OnClose(wxCloseEvent& event)
+{
+    if (wxPendingDelete.Member(this))
+        return;
+    // Cancel in a save question keeps the frame also on a forced close: going on would drop the
+    // configuration unsaved. A close during a run is carried out when the run has ended.
+    if (!ConfirmExit() || wxPendingDelete.Member(this))
+    {
+        if (event.CanVeto())
+            event.Veto();
+        return;
+    }
     if (wxWindow* log = wxWindow::FindWindowByName(SrcFrameLog::NAME, this))
         SaveWindowPosition(log, "log");
     SaveWindowPosition(this, "main");
@@ -716,18 +787,234 @@ void SrcMainFrame::OnSignalGenerator(wxCommandEvent&)
     (new SrcSigGen(this))->Show();
 }
 
+namespace
+{
+// Yes or No in a "Warning" box that lists the lines from the last to the first.
+bool ConfirmList(wxWindow* parent, const wxString& head, const wxArrayString& lines)
+{
+    wxString text = head;
+    for (size_t i = lines.size(); i > 0; --i)
+        text += lines[i - 1] + "\n";
+    text += "\nContinue?";
+    return wxMessageBox(text, "Warning", wxYES_NO | wxICON_WARNING, parent) == wxYES;
+}
+
+wxLongLong NowMs()
+{
+    return wxDateTime::UNow().GetValue();
+}
+} // namespace
+
+bool SrcMainFrame::StartConversion()
+{
+    if (conversion)
+        return false;
+    SrcConfiguration* configuration = nullptr;
+    if (superBatchCheck && superBatchCheck->GetValue())
+    {
+        configuration = superBatch.Current();
+        if (!configuration)
+        {
+            SrcLogMessage("No conversions left in super batch. Done.", SRC_LOG_INFO);
+            return false;
+        }
+        SrcLogMessage("Starting next conversion from super batch...", SRC_LOG_INFO);
+    }
+    else
+    {
+        if (mode < P2P || mode > D2P)
+            return false;
+        SrcLogMessage("Starting conversion...", SRC_LOG_INFO);
+        configuration = configurations[mode];
+    }
+
+    const int code = configuration->Check(false);
+    if (code != ConfigNoError)
+    {
+        SrcLogMessage("Configuration is not valid (" + configuration->GetErrorText(code) +
+                          "). Can not launch conversion.",
+                      SRC_LOG_ERROR);
+        return false;
+    }
+    wxArrayString overwrites, collisions;
+    configuration->ListTargetConflicts(overwrites, collisions);
+    if (!overwrites.empty())
+    {
+        wxArrayString targets;
+        for (size_t i = 0; i + 1 < overwrites.size(); i += 2)
+            targets.Add(overwrites[i + 1]);
+        if (!ConfirmList(this, "The following files are going to be overwritten:\n\n", targets))
+            return false;
+    }
+    if (!collisions.empty())
+    {
+        wxArrayString pairs;
+        for (size_t i = 0; i + 2 < collisions.size(); i += 3)
+            pairs.Add("\"" + collisions[i] + "\" collides with \"" + collisions[i + 1] + "\"");
+        if (!ConfirmList(this, "Source file collision:\n\n", pairs))
+            return false;
+    }
+
+    // The command line's rule for the block size: a value outside the range is replaced, with a
+    // warning, rather than failing every job.
+    const wxString module = configuration->GetModuleName();
+    SrcConversionBase* made = SrcSimpleConversion::NewConversion(this, module, configuration);
+    if (!made)
+    {
+        SrcLogMessage("Unknown configuration. Can not launch conversion.", SRC_LOG_ERROR);
+        return false;
+    }
+    if (SrcConversionP2D* p2d = dynamic_cast<SrcConversionP2D*>(made))
+        p2d->SetHistoryWindowSlot(&historyWindow);
+    conversion = made;
+    ++runSerial;
+
+    abortRequested = false;
+    closeRequested = false;
+    progressTimer.Start(200, wxTIMER_CONTINUOUS);
+    jobStartTime = wxDateTime::UNow();
+    pausedTime = 0;
+    if (progressGauge)
+        progressGauge->SetValue(0);
+
+    int result = conversion->Create();
+    if (result == SrcThreadResult::Ok)
+        result = conversion->Run();
+    if (result != SrcThreadResult::Ok)
+    {
+        // No thread runs, so no end of the run will be reported: back to idle at once.
+        SrcLogMessage(wxString::Format("The conversion thread could not be started (%i).", result), SRC_LOG_ERROR);
+        progressTimer.Stop();
+        delete conversion;
+        conversion = nullptr;
+        UpdateWindowUI();
+        return false;
+    }
+    UpdateWindowUI();
+    return true;
+}
+
 void SrcMainFrame::OnConvert(wxCommandEvent&)
 {
-    LogNotAvailable("Converting from the main window");
+    if (!conversion)
+    {
+        StartConversion();
+        return;
+    }
+    if (abortRequested)
+        return;
+    if (!conversion->IsPaused())
+    {
+        conversion->Pause();
+        progressTimer.Stop();
+        pauseStartTime = wxDateTime::UNow();
+    }
+    else
+    {
+        conversion->Resume();
+        progressTimer.Start(200, wxTIMER_CONTINUOUS);
+        pausedTime += NowMs() - pauseStartTime.GetValue();
+    }
+    UpdateWindowUI();
 }
 
 void SrcMainFrame::OnAbort(wxCommandEvent&)
 {
-    LogNotAvailable("Aborting from the main window");
+    if (!conversion)
+        return;
+    const unsigned long asked = runSerial;
+    if (wxMessageBox("Would you like to abort the current conversion?", "Abort", wxYES_NO | wxICON_QUESTION,
+                     nullptr) != wxYES)
+        return;
+    // The run asked about may have ended while the question was open, and the next entry of a
+    // super batch begun: that one was not asked about.
+    if (!conversion || runSerial != asked)
+        return;
+    abortRequested = true;
+    UpdateWindowUI();
+    SrcLogMessage("Aborting conversion...", SRC_LOG_INFO);
+    if (conversion->IsPaused())
+        conversion->Resume();
+    conversion->Stop();
+    UpdateWindowUI();
 }
 
-void SrcMainFrame::OnJobDone(wxThreadEvent&) {}
+void SrcMainFrame::OnJobDone(wxThreadEvent& event)
+{
+    if (!conversion)
+        return;
+    uint32_t jobCount = 0;
+    {
+        wxMutexLocker lock(conversion->progressMutex);
+        jobCount = conversion->jobCount;
+    }
+    // The event names its job: the counters may already belong to the next one.
+    const wxString elapsed = elapsedTimeLabel ? elapsedTimeLabel->GetLabel() : wxString();
+    const wxString speed = speedLabel ? speedLabel->GetLabel() : wxString();
+    SrcLogMessage(wxString::Format("Job %i of %u processed.", event.GetInt() + 1, jobCount) +
+                      " Elapsed time: " + elapsed + ", conversion speed: " + speed,
+                  SRC_LOG_INFO);
+    progressTimer.Stop();
+    progressTimer.Start(200, wxTIMER_CONTINUOUS);
+    jobStartTime = wxDateTime::UNow();
+    pausedTime = 0;
+    if (progressGauge)
+        progressGauge->SetValue(0);
+}
 
-void SrcMainFrame::OnAllJobsDone(wxThreadEvent&) {}
+void SrcMainFrame::OnAllJobsDone(wxThreadEvent&)
+{
+    progressTimer.Stop();
+    delete conversion;
+    conversion = nullptr;
+    SetStatusText("Done.", 0);
+    SrcLogMessage("All jobs processed.", SRC_LOG_INFO);
+    UpdateWindowUI();
+    if (closeRequested)
+    {
+        wxCommandEvent none;
+        OnExit(none);
+        return;
+    }
+    if (superBatchCheck && superBatchCheck->GetValue())
+    {
+        superBatch.RemoveCurrent();
+        StartConversion();
+    }
+}
 
-void SrcMainFrame::OnTimer(wxTimerEvent&) {}
+void SrcMainFrame::OnTimer(wxTimerEvent&)
+{
+    if (!conversion)
+        return;
+    if (SrcConversionP2D* p2d = dynamic_cast<SrcConversionP2D*>(conversion))
+        p2d->RefreshHistory();
+    SrcProgressInput in;
+    {
+        wxMutexLocker lock(conversion->progressMutex);
+        in.framesPerBlock = conversion->framesPerBlock;
+        in.blocksDone = conversion->blocksDone;
+        in.blocksTotal = conversion->blocksTotal;
+        in.sampleRate = conversion->sampleRate;
+        in.jobIndex = conversion->jobIndex;
+        in.jobCount = conversion->jobCount;
+    }
+    in.elapsedMs = (NowMs() - jobStartTime.GetValue() - pausedTime).GetValue();
+    in.superBatch = superBatchCheck && superBatchCheck->GetValue();
+    in.superBatchEntries = superBatch.GetCount();
+    const SrcProgressDisplay d = SrcProgressDisplay::Of(in);
+    SetStatusText(d.jobText, 0);
+    SetStatusText(d.percentText, 1);
+    if (progressGauge)
+        progressGauge->SetValue(d.gauge);
+    const auto show = [](wxStaticText* label, const wxString& text)
+    {
+        if (label && label->GetLabel() != text)
+            label->SetLabel(text);
+    };
+    show(elapsedTimeLabel, d.elapsed);
+    show(remainingTimeLabel, d.remaining);
+    show(speedLabel, d.speedText);
+    show(dataProcessedLabel, d.processed);
+    show(dataRemainingLabel, d.unprocessed);
+}

@@ -58,6 +58,14 @@ public:
     // What the update-UI pass shows for the frame as it is now.
     SrcMainFrameState DisplayState() const;
 
+    // Runs the selected mode's configuration, or the super batch's current entry while the
+    // super-batch box is ticked: checks it, asks about overwrites and collisions, creates its
+    // conversion and starts the thread. False, the frame idle, when nothing was started.
+    bool StartConversion();
+    // Asks about a running conversion and about every unsaved configuration; true when the
+    // frame may go now.
+    bool ConfirmExit();
+
     // The recent list (SrcRecentConfigurations) in the File menu's submenu ID_MENU_RECENT.
     void UpdateRecentMenu();
     void AddRecentConfiguration(const wxString& path);
@@ -119,6 +127,8 @@ public:
     SrcModulationHistoryLink* historyWindow = nullptr; // a child window, made when first needed
     bool closeRequested = false;
     bool abortRequested = false;
+    // Counts the runs started, so an answer to a question asked about one run never reaches the next.
+    unsigned long runSerial = 0;
     wxCheckBox* superBatchCheck = nullptr;
     wxStaticText* elapsedTimeLabel = nullptr;
     wxStaticText* remainingTimeLabel = nullptr;

@@ -1,0 +1,303 @@
+// Conversions run from the main window as a user runs them: Convert, Pause, Continue and Abort
+// clicked, the questions answered, the outputs measured, and closing during a run.
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/gauge.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+
+#include "MainFrameTestSupport.h"
+#include "PcmFile.h"
+#include "SineFit.h"
+#include "ToneAnalysis.h"
+
+using namespace frametest;
+using tones::Db;
+using tones::Sine;
+
+namespace
+{
+const double kTone = 997.0;
+const double kAmplitude = 0.5;
+
+struct Samples
+{
+    int rate = 0;
+    std::vector<double> left;
+};
+
+Samples ReadLeft(const std::string& path)
+{
+    Samples s;
+    SF_INFO info = SF_INFO();
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f)
+        return s;
+    std::vector<double> all(static_cast<size_t>(info.frames) * info.channels);
+    const sf_count_t got = sf_readf_double(f, all.data(), info.frames);
+    sf_close(f);
+    s.rate = info.samplerate;
+    for (sf_count_t i = 0; i < got; ++i)
+        s.left.push_back(all[static_cast<size_t>(i) * info.channels]);
+    return s;
+}
+
+class MainFrameRun : public MainFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        MainFrameTest::SetUp();
+        ThePreferences().Write("/Settings/CoeffDir", wxString(KORVANE_COEFF_DIR));
+        ThePreferences().Write("/Settings/BufferSizeP2P", 4096L);
+    }
+    void TearDown() override
+    {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (SrcMainFrame* f = dynamic_cast<SrcMainFrame*>(w))
+                if (f->conversion)
+                {
+                    f->conversion->Stop();
+                    ASSERT_TRUE(guitest::WaitFor([f] { return !f->conversion; }, 60000));
+                }
+        ThePreferences().DeleteEntry("/Settings/CoeffDir");
+        ThePreferences().DeleteEntry("/Settings/BufferSizeP2P");
+        MainFrameTest::TearDown();
+    }
+    // A stereo tone file of seconds at 44.1 kHz.
+    std::string Tone(const std::string& name, double seconds)
+    {
+        const std::vector<double> x = Sine(static_cast<size_t>(seconds * 44100), kAmplitude, kTone, 44100);
+        EXPECT_TRUE(WritePcmFile(dir / name, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 44100, {x, x}));
+        return dir / name;
+    }
+    // A P2P configuration of inputs to 48 kHz float WAV in out.
+    void Configure(SrcConfigurationP2P& c, const std::vector<std::string>& inputs, const std::string& out)
+    {
+        for (const std::string& in : inputs)
+            ASSERT_EQ(c.AddInputFile(wxFileName(Str(in)), false), 0);
+        c.m_destination = Str(out);
+        c.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        c.m_targetFormat.samplerate = 48000;
+        ASSERT_EQ(c.Check(false), 0);
+    }
+    SrcMainFrame* Shown()
+    {
+        SrcMainFrame* frame = Build();
+        frame->Show();
+        guitest::Settle(frame);
+        return frame;
+    }
+    static wxButton* Convert(SrcMainFrame* f) { return Control<wxButton>(f, "ID_BUTTON_CONVERT"); }
+    static wxButton* Abort(SrcMainFrame* f) { return Control<wxButton>(f, "ID_BUTTON_ABORT"); }
+    static uint32_t BlocksDone(SrcMainFrame* f)
+    {
+        wxMutexLocker lock(f->conversion->progressMutex);
+        return f->conversion->blocksDone;
+    }
+    // Starts the mode's run with a click and pauses it at once through the menu.
+    static bool StartPaused(SrcMainFrame* f)
+    {
+        return Click(Convert(f), [f] { return f->conversion != nullptr; }) && Choose(f, "ID_PROC_PAUSE") &&
+               guitest::WaitFor([f] { return f->conversion->IsPaused(); });
+    }
+    static void Level(const std::string& path, double seconds)
+    {
+        const Samples s = ReadLeft(path);
+        ASSERT_EQ(s.rate, 48000) << path;
+        ASSERT_NEAR(static_cast<double>(s.left.size()), seconds * 48000, 1000) << path;
+        const size_t n = s.left.size() / 2;
+        const sinefit::Fit fit = sinefit::FitSine(s.left.data(), n / 2, n, 48000, kTone);
+        // The configuration's default gain (a linear factor) is what the level shows.
+        EXPECT_NEAR(Db(fit.amplitude / kAmplitude), Db(SrcConfigurationP2P().m_gain), 0.01) << path;
+        EXPECT_LT(fit.residualRms, 1e-4) << path;
+    }
+};
+} // namespace
+
+TEST_F(MainFrameRun, ConvertRunsTwoTonesToTheEndAndLogsIt)
+{
+    SrcMainFrame* frame = Shown();
+    Configure(frame->configP2P, {Tone("a.wav", 2.0), Tone("b.wav", 3.0)}, dir.MakeDir("out"));
+    frame->SetMode(P2P);
+    ASSERT_TRUE(Click(Convert(frame), [&] { return frame->conversion != nullptr; }));
+    ASSERT_TRUE(LogShows(frame, "All jobs processed."));
+    EXPECT_FALSE(frame->conversion);
+    const wxString log = LogText(frame);
+    EXPECT_TRUE(log.Contains("Starting conversion...")) << log;
+    EXPECT_TRUE(log.Contains("Job 1 of 2 processed. Elapsed time: ")) << log;
+    EXPECT_TRUE(log.Contains("Job 2 of 2 processed. Elapsed time: ")) << log;
+    EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "Done.");
+    EXPECT_EQ(Convert(frame)->GetLabelText(), "Convert");
+    EXPECT_TRUE(Convert(frame)->IsEnabled());
+    Level(std::string(frame->configP2P.GetTargetPath(0).utf8_str()), 2.0);
+    Level(std::string(frame->configP2P.GetTargetPath(1).utf8_str()), 3.0);
+    guitest::SaveScreenshot(frame, "main-frame-after-run");
+}
+
+TEST_F(MainFrameRun, PauseLeavesThePauseOutAndAbortEndsAPausedRun)
+{
+    // Small blocks: the run takes long enough to be seen between two ticks.
+    ThePreferences().Write("/Settings/BufferSizeP2P", 256L);
+    SrcMainFrame* frame = Shown();
+    Configure(frame->configP2P, {Tone("long.wav", 120.0)}, dir.MakeDir("out"));
+    frame->SetMode(P2P);
+    ASSERT_TRUE(StartPaused(frame));
+    EXPECT_EQ(Convert(frame)->GetLabelText(), "Continue");
+    guitest::SaveScreenshot(frame, "main-frame-paused");
+    // Nothing moves while paused.
+    const uint32_t before = BlocksDone(frame);
+    const wxLongLong pauseStart = wxGetLocalTimeMillis();
+    guitest::WaitFor([&] { return wxGetLocalTimeMillis() - pauseStart > 700; }, 5000);
+    EXPECT_EQ(BlocksDone(frame), before);
+
+    ASSERT_TRUE(Click(Convert(frame), [&] { return !frame->conversion->IsPaused(); }));
+    EXPECT_GE(frame->pausedTime.GetValue(), 700);
+    // Paused again once a tick has shown some progress.
+    ASSERT_TRUE(guitest::WaitFor(
+        [&]
+        {
+            if (!frame->conversion || frame->progressGauge->GetValue() == 0)
+                return false;
+            wxCommandEvent pause(wxEVT_MENU, wxXmlResource::GetXRCID("ID_PROC_PAUSE"));
+            frame->OnConvert(pause);
+            return true;
+        },
+        20000));
+    ASSERT_TRUE(frame->conversion);
+    // The job's elapsed time leaves the pause out: less than the wall-clock time since the start.
+    const wxLongLong elapsed = wxDateTime::UNow().GetValue() - frame->jobStartTime.GetValue() - frame->pausedTime;
+    EXPECT_LT(elapsed.GetValue(), (wxDateTime::UNow().GetValue() - frame->jobStartTime.GetValue()).GetValue() - 600);
+    EXPECT_GT(frame->progressGauge->GetValue(), 0);
+    EXPECT_TRUE(frame->GetStatusBar()->GetStatusText(0).StartsWith("Processing job 1 of 1.")) << frame->GetStatusBar()->GetStatusText(0);
+    guitest::SaveScreenshot(frame, "main-frame-converting");
+    ASSERT_TRUE(guitest::WaitFor([&] { return frame->conversion->IsPaused(); }));
+    wxString caption, text;
+    wxTEST_DIALOG(ASSERT_TRUE(Click(Abort(frame), [&] { return !frame->conversion; })),
+                  Answer(wxID_YES, &caption, &text));
+    EXPECT_EQ(caption, "Abort");
+    EXPECT_EQ(text, "Would you like to abort the current conversion?");
+    ASSERT_TRUE(LogShows(frame, "All jobs processed."));
+    const wxString log = LogText(frame);
+    EXPECT_LT(log.Find("Aborting conversion..."), log.Find("All jobs processed.")) << log;
+    EXPECT_NE(log.Find("Aborting conversion..."), wxNOT_FOUND);
+    // The aborted target is a closed, readable file of what was done.
+    const Samples s = ReadLeft(std::string(frame->configP2P.GetTargetPath(0).utf8_str()));
+    EXPECT_EQ(s.rate, 48000);
+    EXPECT_GT(s.left.size(), 0u);
+    EXPECT_LT(s.left.size(), 120u * 48000u);
+}
+
+TEST_F(MainFrameRun, NoToTheAbortQuestionLetsTheRunGoOn)
+{
+    SrcMainFrame* frame = Shown();
+    Configure(frame->configP2P, {Tone("long.wav", 60.0)}, dir.MakeDir("out"));
+    frame->SetMode(P2P);
+    ASSERT_TRUE(StartPaused(frame));
+    wxString caption, text;
+    wxCommandEvent none;
+    wxTEST_DIALOG(frame->OnAbort(none), Answer(wxID_NO, &caption, &text));
+    EXPECT_TRUE(frame->conversion);
+    EXPECT_FALSE(frame->abortRequested);
+}
+
+TEST_F(MainFrameRun, ASuperBatchRunsFromTheLastEntryAndGoesOnAfterAnAbort)
+{
+    SrcMainFrame* frame = Shown();
+    const std::string out = dir.MakeDir("out");
+    const char* const names[] = {"first", "middle", "last"};
+    for (int i = 0; i < 3; ++i)
+    {
+        SrcConfigurationP2P c;
+        Configure(c, {Tone(std::string(names[i]) + ".wav", i == 1 ? 120.0 : 1.0)}, out);
+        const std::string file = dir / (std::string(names[i]) + ".src");
+        ASSERT_EQ(c.SaveToFile(Str(file)), 0);
+        ASSERT_EQ(frame->superBatch.AddFromFile(wxFileName(Str(file)), false), 0);
+    }
+    wxCheckBox* box = Control<wxCheckBox>(frame, "ID_CHECK_SUPER_BATCH");
+    ASSERT_TRUE(Click(box, [&] { return box->GetValue(); }));
+    ASSERT_TRUE(Click(Convert(frame), [&] { return frame->conversion != nullptr; }));
+    // The middle entry is paused as soon as it starts, then aborted.
+    ASSERT_TRUE(guitest::WaitFor(
+        [&]
+        {
+            if (frame->superBatch.GetCount() != 2 || !frame->conversion)
+                return false;
+            wxCommandEvent pause(wxEVT_MENU, wxXmlResource::GetXRCID("ID_PROC_PAUSE"));
+            frame->OnConvert(pause);
+            return true;
+        },
+        60000));
+    wxString caption, text;
+    wxTEST_DIALOG(ASSERT_TRUE(Click(Abort(frame), [&] { return frame->superBatch.GetCount() < 2; })),
+                  Answer(wxID_YES, &caption, &text));
+    ASSERT_TRUE(LogShows(frame, "No conversions left in super batch. Done."));
+    EXPECT_FALSE(frame->conversion);
+    EXPECT_EQ(frame->superBatch.GetCount(), 0u);
+    const wxString log = LogText(frame);
+    EXPECT_EQ(convtest::Count(std::string(log.utf8_str()), "All jobs processed."), 3u) << log;
+    EXPECT_EQ(convtest::Count(std::string(log.utf8_str()), "Starting next conversion from super batch..."), 3u);
+    Level(out + "/first-p2p.wav", 1.0);
+    Level(out + "/last-p2p.wav", 1.0);
+    EXPECT_LT(ReadLeft(out + "/middle-p2p.wav").left.size(), 120u * 48000u);
+}
+
+TEST_F(MainFrameRun, ClosingDuringARunWaitsForItsEndAndStartsNoFurtherEntry)
+{
+    SrcMainFrame* frame = Shown();
+    const std::string out = dir.MakeDir("out");
+    for (const char* name : {"next", "now"})
+    {
+        SrcConfigurationP2P c;
+        Configure(c, {Tone(std::string(name) + ".wav", 60.0)}, out);
+        ASSERT_EQ(frame->superBatch.Add(c, false), 0);
+    }
+    frame->superBatchCheck->SetValue(true);
+    frame->UpdateWindowUI();
+    ASSERT_TRUE(StartPaused(frame));
+
+    // No: the run goes on and nothing closes.
+    wxString caption, text;
+    wxTEST_DIALOG(frame->Close(), Answer(wxID_NO, &caption, &text));
+    EXPECT_EQ(caption, "Korvane Exit");
+    EXPECT_EQ(text, "A conversion is still running.\nWould you like to abort it?");
+    EXPECT_TRUE(frame->conversion);
+    EXPECT_FALSE(frame->closeRequested);
+    // Yes, then No in the abort question: no close stays requested either.
+    wxString caption2, text2;
+    wxTEST_DIALOG(frame->Close(), Answer(wxID_YES, &caption, &text), Answer(wxID_NO, &caption2, &text2));
+    EXPECT_EQ(caption2, "Abort");
+    EXPECT_TRUE(frame->conversion);
+    EXPECT_FALSE(frame->closeRequested);
+    EXPECT_TRUE(frame->IsShown());
+
+    // Yes and Yes: the run stops, the frame closes once its end is handled.
+    wxTEST_DIALOG(frame->Close(), Answer(wxID_YES, &caption, &text), Answer(wxID_YES, &caption2, &text2));
+    ASSERT_TRUE(guitest::WaitFor([] { return wxTopLevelWindows.empty(); }, 60000));
+    EXPECT_TRUE(wxFileExists(Str(out + "/now-p2p.wav")));
+    EXPECT_FALSE(wxFileExists(Str(out + "/next-p2p.wav")));
+    int x = 0;
+    EXPECT_TRUE(ThePreferences().Read("winpos/main-x", &x));
+}
+
+TEST_F(MainFrameRun, CancelInASaveQuestionKeepsTheFrameAlsoOnTheExitCommand)
+{
+    SrcMainFrame* frame = Shown();
+    frame->configModified[P2P] = true;
+    frame->configModified[D2P] = true;
+    wxString caption, text;
+    wxTEST_DIALOG(ASSERT_TRUE(Choose(frame, "wxID_EXIT")), Answer(wxID_CANCEL, &caption, &text));
+    EXPECT_EQ(caption, "Korvane Exit");
+    EXPECT_EQ(text, "The P2P configuration is not saved.\nWould you like to save it?");
+    guitest::Pump();
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_FALSE(wxPendingDelete.Member(frame));
+
+    // No to both: the frame goes.
+    wxString caption2, text2;
+    wxTEST_DIALOG(frame->Close(), Answer(wxID_NO, &caption, &text), Answer(wxID_NO, &caption2, &text2));
+    EXPECT_EQ(text2, "The D2P configuration is not saved.\nWould you like to save it?");
+    ASSERT_TRUE(guitest::WaitFor([] { return wxTopLevelWindows.empty(); }));
+}
