@@ -27,7 +27,7 @@ const BitTable kBits;
 } // namespace
 
 SrcConversionD2P::SrcConversionD2P(wxEvtHandler* handler, SrcConfigurationD2P* configuration)
-    : SrcConversionBase(handler, configuration), m_blocksRead(0), m_longestInput(0), m_d2p(configuration), m_dsdRate(0),
+    : SrcConversionBase(handler, configuration), m_current(0), m_blocksRead(0), m_longestInput(0), m_d2p(configuration), m_dsdRate(0),
       m_outRate(0), m_latency(0.0), m_inputBlock(0), m_maxBlocks(0)
 {
 }
@@ -60,6 +60,7 @@ bool SrcConversionD2P::BeginJob(int job)
     m_latency = 0.0;
     m_blocksRead = 0;
     m_longestInput = 0;
+    m_current = 0;
     const SrcConfigurationD2P& config = *m_d2p;
     SrcJobFiles files;
     if (!BeginJobFiles(config, job, "", ".", false, true, files))
@@ -137,7 +138,8 @@ bool SrcConversionD2P::BeginJob(int job)
 
     const uint64_t bytes = frames * static_cast<uint64_t>(channels);
     if (bytes > UINT32_MAX || !m_bytes.Resize(static_cast<uint32_t>(bytes)) ||
-        !m_unpacked.Resize(channels, m_inputBlock) || !m_resampled.Resize(channels, outputBlock))
+        !m_unpacked.Resize(channels, m_inputBlock) || !m_resampled[0].Resize(channels, outputBlock) ||
+        !m_resampled[1].Resize(channels, outputBlock))
     {
         SrcLogMessage("Allocation of the DSD blocks failed.", SRC_LOG_ERROR);
         return false;
@@ -203,7 +205,7 @@ bool SrcConversionD2P::ProcessChannel(int, int channel)
     UnpackBits(m_unpacked.Channel(channel),
                reinterpret_cast<const unsigned char*>(m_bytes.Data()) + m_channelFirstByte[c], m_inputBlock / 8,
                m_channelStride[c]);
-    m_resamplers[c].Process(m_resampled.Channel(channel), m_unpacked.Channel(channel));
+    m_resamplers[c].Process(m_resampled[m_current].Channel(channel), m_unpacked.Channel(channel));
     return true;
 }
 
@@ -217,7 +219,8 @@ bool SrcConversionD2P::InputExhausted() const
 
 bool SrcConversionD2P::WriteBlock(int job)
 {
-    const bool written = m_sink.Write(m_resampled);
+    // The block before this one; this one is written while the next converts.
+    const bool written = m_writer.Wait();
     bool exhausted = InputExhausted();
     if (!exhausted && m_blocksRead >= m_maxBlocks)
     {
@@ -230,11 +233,16 @@ bool SrcConversionD2P::WriteBlock(int job)
                 m_sources.empty() ? 0 : m_sources[0].GetSampleRate(), static_cast<uint32_t>(job));
     if (!CheckSinkWrite(written, job))
         return false;
+    QDspNChAudioBuffer<double>* block = &m_resampled[m_current];
+    m_writer.Start([this, block] { return m_sink.Write(*block); });
+    m_current ^= 1;
     return !exhausted;
 }
 
 bool SrcConversionD2P::EndJob(int job)
 {
+    if (!m_writer.Wait())
+        CheckSinkWrite(false, job);
     EndSinkJob(m_sink, JobLength(), job, [this] { ClearSources(); });
     return true;
 }

@@ -30,7 +30,8 @@ class SrcConfigurationD2P;
 //
 // Block size and coefficient directory are set after construction and before Create.
 // BeginJob, ReadBlock, WriteBlock and EndJob run on the conversion thread,
-// ProcessChannel(c) on channel c's thread.
+// ProcessChannel(c) on channel c's thread; the sink's writes run one block behind on a
+// worker, and EndJob waits for the last.
 class SrcConversionD2P : public SrcConversionBase
 {
 public:
@@ -61,7 +62,9 @@ private:
     std::vector<uint32_t> m_channelFirstByte; // per channel: its first byte in m_bytes
     std::vector<int> m_channelStride;         // per channel: the channel count of its source
     QDspNChAudioBuffer<double> m_unpacked;    // channels x I samples of +-1.0
-    QDspNChAudioBuffer<double> m_resampled;   // channels x O frames
+    // channels x O frames: the channel threads fill one while the writer writes the other.
+    QDspNChAudioBuffer<double> m_resampled[2];
+    int m_current;
     uint64_t m_blocksRead;
     uint64_t m_longestInput; // DSD samples
 
@@ -72,4 +75,8 @@ private:
     double m_latency;
     uint32_t m_inputBlock; // DSD samples per block, a multiple of 8
     uint64_t m_maxBlocks;
+
+    // Writes a converted block while the next one is read and converted; last, so that it
+    // ends before what its task uses goes.
+    SrcBlockWorker m_writer;
 };

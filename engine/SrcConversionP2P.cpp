@@ -1,5 +1,7 @@
 #include "SrcConversionP2P.h"
 
+#include <cstring>
+
 #include "QDspBwfInfo.h"
 #include "SrcConfigurationP2P.h"
 #include "SrcConversionUtil.h"
@@ -7,8 +9,8 @@
 #include "SrcPcmTargetFormat.h"
 
 SrcConversionP2P::SrcConversionP2P(wxEvtHandler* handler, SrcConfigurationP2P* configuration)
-    : SrcConversionBase(handler, configuration), m_inputBlock(nullptr), m_p2p(configuration), m_inRate(0), m_outRate(0),
-      m_latency(0.0)
+    : SrcConversionBase(handler, configuration), m_inputBlock(nullptr), m_current(0), m_blocksDelivered(0), m_blockCount(0), m_sourceRate(0), m_p2p(configuration),
+      m_inRate(0), m_outRate(0), m_latency(0.0)
 {
     bufferSize = SRC_DEFAULT_BLOCK_SIZE;
 }
@@ -23,6 +25,8 @@ bool SrcConversionP2P::BeginJob(int job)
 {
     m_resamplers.clear();
     m_latency = 0.0;
+    m_current = 0;
+    m_blocksDelivered = 0;
     SrcJobFiles files;
     if (!BeginJobFiles(*m_p2p, job, "", ".", true, false, files))
         return false;
@@ -53,7 +57,9 @@ bool SrcConversionP2P::BeginJob(int job)
             return false;
         sourceBlock = static_cast<int>(prototype.GetInputBlockSize());
         sinkBlock = static_cast<int>(prototype.GetOutputBlockSize());
-        if (!m_outputBlock.Resize(channels, prototype.GetOutputBlockSize()))
+        if (!m_outputBlocks[0].Resize(channels, prototype.GetOutputBlockSize()) ||
+            !m_outputBlocks[1].Resize(channels, prototype.GetOutputBlockSize()) ||
+            !m_inputCopy.Resize(channels, prototype.GetInputBlockSize()))
         {
             SrcLogMessage("Allocation of the resampled block failed.", SRC_LOG_ERROR);
             m_resamplers.clear();
@@ -68,6 +74,8 @@ bool SrcConversionP2P::BeginJob(int job)
         return false;
     }
     m_source.AddPadding(padding);
+    m_blockCount = m_source.GetBlockCount();
+    m_sourceRate = m_source.GetSampleRate() > 0 ? m_source.GetSampleRate() : 0;
     m_inputBlock = &m_source.GetBlock();
 
     if (!SrcOpenSink(m_sink, files, m_p2p->m_targetFormat, m_p2p->m_quantizer, sinkBlock, m_p2p->m_gain, JobLength()))
@@ -126,28 +134,70 @@ uint64_t SrcConversionP2P::JobLength() const
 
 bool SrcConversionP2P::ReadBlock(int job)
 {
+    if (!m_resamplers.empty())
+        return ReadPipelined(job);
     return ReadSourceBlock(m_source, job);
+}
+
+bool SrcConversionP2P::ReadPipelined(int job)
+{
+    // The first block of a job is read here; every later one was started by the block before.
+    const bool read = m_reader.IsBusy() ? m_reader.Wait() : m_source.ReadBlock();
+    if (!read)
+    {
+        SrcLogReadFailed(job);
+        SetFailed(true);
+        return false;
+    }
+    const QDspNChAudioBuffer<double>& block = m_source.GetBlock();
+    const size_t bytes = sizeof(double) * static_cast<size_t>(block.Frames());
+    for (int c = 0; c < block.ChannelCount(); ++c)
+        std::memcpy(m_inputCopy.Channel(c), block.Channel(c), bytes);
+    m_blocksDelivered = m_source.GetBlocksRead();
+    if (m_blocksDelivered < m_source.GetBlockCount())
+        m_reader.Start([this] { return m_source.ReadBlock(); });
+    return true;
 }
 
 bool SrcConversionP2P::ProcessChannel(int, int channel)
 {
     if (channel < 0 || static_cast<size_t>(channel) >= m_resamplers.size())
         return false;
-    m_resamplers[static_cast<size_t>(channel)].Process(m_outputBlock.Channel(channel), m_inputBlock->Channel(channel));
+    m_resamplers[static_cast<size_t>(channel)].Process(m_outputBlocks[m_current].Channel(channel),
+                                                       m_inputCopy.Channel(channel));
     return true;
 }
 
 bool SrcConversionP2P::WriteBlock(int job)
 {
-    const bool written = m_sink.Write(m_resamplers.empty() ? *m_inputBlock : m_outputBlock);
+    if (!m_resamplers.empty())
+        return WritePipelined(job);
+    const bool written = m_sink.Write(*m_inputBlock);
     SetSourceProgress(m_source, job);
     if (!CheckSinkWrite(written, job))
         return false;
     return m_source.GetBlocksRead() < m_source.GetBlockCount();
 }
 
+bool SrcConversionP2P::WritePipelined(int job)
+{
+    // The worker may be reading: the source's counters are not touched here.
+    const bool written = m_writer.Wait();
+    SetProgress(SrcCut32(m_inputCopy.Frames()), SrcCut32(m_blocksDelivered), SrcCut32(m_blockCount),
+                static_cast<uint32_t>(m_sourceRate), static_cast<uint32_t>(job));
+    if (!CheckSinkWrite(written, job))
+        return false;
+    QDspNChAudioBuffer<double>* block = &m_outputBlocks[m_current];
+    m_writer.Start([this, block] { return m_sink.Write(*block); });
+    m_current ^= 1;
+    return m_blocksDelivered < m_blockCount;
+}
+
 bool SrcConversionP2P::EndJob(int job)
 {
+    m_reader.Wait();
+    if (!m_writer.Wait())
+        CheckSinkWrite(false, job);
     EndSinkJob(m_sink, JobLength(), job, [this] { m_resamplers.clear(); });
     return true;
 }

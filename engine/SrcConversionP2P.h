@@ -29,7 +29,9 @@ class SrcConfigurationP2P;
 //
 // bufferSize and coefficientDir (of the base) are set after construction and before
 // Create; a block size outside SRC_MIN_BLOCK_SIZE to SRC_MAX_BLOCK_SIZE fails every job. BeginJob, ReadBlock, WriteBlock and
-// EndJob run on the conversion thread, ProcessChannel(c) on channel c's thread.
+// EndJob run on the conversion thread, ProcessChannel(c) on channel c's thread; the
+// source's reads and the sink's writes of a job with converters run on two workers beside
+// them, one block ahead and one block behind, and EndJob waits for both.
 class SrcConversionP2P : public SrcConversionBase
 {
 public:
@@ -46,17 +48,30 @@ protected:
 
 private:
     void TransferMetadata(int job, int channels, int inRate);
+    bool ReadPipelined(int job);
+    bool WritePipelined(int job);
     uint64_t JobLength() const;
 
     QDspSource m_source;
     std::vector<QDspSrc> m_resamplers;
     QDspSink m_sink;
     QDspNChAudioBuffer<double>* m_inputBlock; // the source's block
-    QDspNChAudioBuffer<double> m_outputBlock;
+    // With converters the next block is read while the channel threads convert a copy of
+    // the current one, and a converted block is written while the next one converts.
+    QDspNChAudioBuffer<double> m_inputCopy;
+    QDspNChAudioBuffer<double> m_outputBlocks[2];
+    int m_current; // the output block the channel threads fill
+    uint64_t m_blocksDelivered; // blocks handed to the channel threads in the job
+    uint64_t m_blockCount;      // of the source, padding included
+    int m_sourceRate;
 
     // The current job.
     const SrcConfigurationP2P* m_p2p;
     int m_inRate;
     int m_outRate;
     double m_latency;
+
+    // Last, so that they end before what their tasks use goes.
+    SrcBlockWorker m_reader;
+    SrcBlockWorker m_writer;
 };

@@ -196,3 +196,56 @@ bool SrcFinishSink(QDspSink& sink, uint64_t length, int job, bool ok)
     }
     return ok;
 }
+
+SrcBlockWorker::SrcBlockWorker() : m_started(false), m_busy(false), m_result(true), m_start(0, 0), m_done(0, 0) {}
+
+SrcBlockWorker::~SrcBlockWorker()
+{
+    if (m_started)
+    {
+        Wait();
+        RequestStop();
+        m_start.Post();
+    }
+    StopBeforeDestruction();
+}
+
+void SrcBlockWorker::Start(std::function<bool()> task)
+{
+    Wait();
+    m_task = std::move(task);
+    if (!m_started)
+        m_started = Create() == SrcThreadResult::Ok && Run() == SrcThreadResult::Ok;
+    if (!m_started)
+    {
+        m_result = m_task();
+        m_busy = false;
+        return;
+    }
+    m_busy = true;
+    m_start.Post();
+}
+
+bool SrcBlockWorker::Wait()
+{
+    if (m_busy)
+    {
+        m_done.Wait();
+        m_busy = false;
+    }
+    const bool result = m_result;
+    m_result = true;
+    return result;
+}
+
+int SrcBlockWorker::Entry()
+{
+    for (;;)
+    {
+        m_start.Wait();
+        if (ShouldStop())
+            return 0;
+        m_result = m_task ? m_task() : false;
+        m_done.Post();
+    }
+}

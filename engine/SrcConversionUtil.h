@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "QDspSrc.h"
 #include "SrcConfigurationBase.h"
 #include "SrcLogMessage.h"
+#include "SrcThread.h"
 
 class QDspBwfInfo;
 
@@ -155,3 +157,31 @@ void SrcTransferBroadcastInfo(QDspSink& sink, QDspBwfInfo& bext, bool split, boo
 // Cuts sink to length frames (never beyond what was written) and closes it; ok unless it
 // was not ok or closing failed (logged when it was).
 bool SrcFinishSink(QDspSink& sink, uint64_t length, int job, bool ok);
+
+// One step of a conversion's block loop done beside it: the conversion thread starts a
+// task, does other work, then waits for the task's result. Start returns at once while the
+// worker thread runs; when that thread cannot be started the task runs within Start, so
+// a conversion behaves the same, only without the overlap. Start and Wait belong to one
+// controlling thread, in turns; the task must not touch what that thread uses meanwhile.
+class SrcBlockWorker : public SrcThread
+{
+public:
+    SrcBlockWorker();
+    ~SrcBlockWorker() override;
+
+    // Runs task (after the previous one has been waited for).
+    void Start(std::function<bool()> task);
+    // The running task's result; true when none was started since the last Wait.
+    bool Wait();
+    bool IsBusy() const { return m_busy; }
+
+    int Entry() override;
+
+private:
+    bool m_started;  // the thread runs
+    bool m_busy;     // started and not waited for
+    bool m_result;   // of the last task, written by the worker before m_done
+    std::function<bool()> m_task;
+    wxSemaphore m_start;
+    wxSemaphore m_done;
+};

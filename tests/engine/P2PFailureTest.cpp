@@ -85,4 +85,35 @@ TEST(P2PFailure, AFailedWriteFailsItsJobOnly)
     EXPECT_EQ(FramesOf(TargetOf(config, 1)), 2000);
 }
 
+// The same with a converter, whose writes run one block behind the conversion: the failed
+// write is still reported once, with the next blocks neither written nor waited for
+// forever, and the next job, whose last block is written after the loop, is complete.
+TEST(P2PFailure, AFailedWriteBehindTheConverterFailsItsJobOnly)
+{
+    TempFolder dir;
+    ASSERT_TRUE(WritePcmFile(dir / "big.wav", kFloatWav, 48000, {Tone(400000)}));
+    ASSERT_TRUE(WritePcmFile(dir / "small.wav", kFloatWav, 48000, {Tone(2000)}));
+    SrcConfigurationP2P config;
+    ASSERT_TRUE(Configure(config, {dir / "big.wav", dir / "small.wav"}, dir / "out", BatchNormal, kFloatWav, 44100));
+
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = old;
+    limit.rlim_cur = 256 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const RunResult run = RunP2P(config, 4096);
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(run.jobsDone, 1);
+    EXPECT_EQ(run.allDone, 1);
+    EXPECT_EQ(Count(run.err, "Writing the targets of job 0 failed."), 1u) << run.err;
+    EXPECT_EQ(Count(run.err, "Writing the targets of job 1 failed."), 0u) << run.err;
+    EXPECT_LT(FramesOf(TargetOf(config, 0)), 256 * 1024 / 4);
+    // Every input frame and the converter's tail, far less than one block of 4096.
+    EXPECT_GT(FramesOf(TargetOf(config, 1)), 2000 * 44100 / 48000);
+    EXPECT_LT(FramesOf(TargetOf(config, 1)), 4096);
+}
+
 } // namespace
