@@ -2,6 +2,7 @@
 // configuration file: P2P, P2D and D2P compared bit for bit in regression mode.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -10,6 +11,9 @@
 #include "MainFrameTestSupport.h"
 #include "PcmFile.h"
 #include "QDspRandomSeed.h"
+#include "SrcModHistoryFile.h"
+#include "SrcModHistoryPanel.h"
+#include "SrcModulationHistory.h"
 #include "ToneAnalysis.h"
 
 using namespace frametest;
@@ -67,7 +71,7 @@ protected:
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
     }
     // The configuration file run from the window as a user runs it: opened, then Convert
-    // clicked, to the end of the run. Like the program, the process starts the run with its fixed
+    // pressed, to the end of the run. Like the program, the process starts the run with its fixed
     // seeds at the head of their cycle (past the cycle's last entry) and then loads the file.
     void RunWindow(SrcMainFrame* frame, const std::string& name)
     {
@@ -76,7 +80,13 @@ protected:
         }
         ASSERT_TRUE(frame->LoadConfigurationFile(wxFileName(Str(dir / name))));
         frame->UpdateWindowUI();
-        ASSERT_TRUE(Click(Control<wxButton>(frame, "ID_BUTTON_CONVERT"), [&] { return frame->conversion != nullptr; }));
+        // The click itself is covered by the run tests; here a busy machine must not lose it.
+        wxButton* convert = Control<wxButton>(frame, "ID_BUTTON_CONVERT");
+        ASSERT_TRUE(convert && convert->IsEnabled());
+        wxCommandEvent click(wxEVT_BUTTON, convert->GetId());
+        click.SetEventObject(convert);
+        convert->GetEventHandler()->ProcessEvent(click);
+        ASSERT_TRUE(guitest::WaitFor([&] { return frame->conversion != nullptr; }, 10000));
         ASSERT_TRUE(guitest::WaitFor([&] { return !frame->conversion; }, 120000));
     }
     // Runs configuration to destination cli from the command line and to win from the window.
@@ -123,4 +133,37 @@ TEST_F(WindowAndCommandLine, EachModeWritesWhatTheCommandLineWrites)
     const std::string pcm = Bytes(dir / "cli-pcm/take-p2d-d2p.wav");
     ASSERT_GT(pcm.size(), 1000u);
     EXPECT_TRUE(pcm == Bytes(dir / "win-pcm/take-p2d-d2p.wav"));
+}
+
+// A P2D run with history on, started from the window, makes the history window through the
+// factory that start-up installs, feeds it live and saves the history beside the target.
+TEST_F(WindowAndCommandLine, AP2DRunWithHistoryFeedsTheHistoryWindow)
+{
+    const std::vector<double> x = tones::Sine(44100 * 2, 0.25, 997.0, 44100);
+    ASSERT_TRUE(WritePcmFile(dir / "take.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, {x, x}));
+    SrcModulationHistory::Install(SrcHistoryWindowServices());
+    SrcMainFrame* frame = Build();
+    frame->Show();
+    guitest::Settle(frame);
+    SrcConfigurationP2D p2d;
+    ASSERT_EQ(p2d.AddInputFile(wxFileName(Str(dir / "take.wav")), false), 0);
+    p2d.m_history = true;
+    p2d.m_historyAutoSave = true;
+    p2d.m_destination = Str(dir.MakeDir("out"));
+    ASSERT_EQ(p2d.SaveToFile(Str(dir / "p2d.src")), 0);
+    RunWindow(frame, "p2d.src");
+    SrcModulationHistory::Uninstall();
+
+    SrcModulationHistory* window = dynamic_cast<SrcModulationHistory*>(frame->historyWindow);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(guitest::WaitFor([&] { return window->IsShown(); }));
+    SrcModHistoryStore saved(1600);
+    ASSERT_EQ(saved.Load((dir / "out/take-p2d.mlh").c_str()), SrcModHistoryFile::OK);
+    guitest::Pump();
+    SrcModHistoryStore::Locked shown(window->GetPanel()->Store()), file(saved);
+    EXPECT_EQ(file.Data().channels, 2);
+    EXPECT_GE(file.Data().recordCount, 2 * 86);
+    ASSERT_EQ(shown.Data().recordCount, file.Data().recordCount);
+    EXPECT_EQ(0, std::memcmp(shown.Data().records.get(), file.Data().records.get(),
+                             sizeof(ModHistoryPoint) * file.Data().recordCount));
 }
