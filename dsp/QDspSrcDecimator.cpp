@@ -1,8 +1,10 @@
 #include "QDspSrcDecimator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <numeric>
 
+#include "QDspParallel.h"
 #include "QDspSrcCoefficientFile.h"
 #include "QDspSrcRing.h"
 
@@ -46,9 +48,9 @@ int QDspSrcDecimator::Init(const double* h, uint32_t M, uint32_t N, const QDspSr
     m_ringPos = 0;
     m_tileOutputs = TileOutputs(M, N);
     m_tileLanes = kernels.decimateLanes;
-    const uint32_t rows = m_tileOutputs ? (m_tileOutputs - 1) * M + N : 0;
+    m_tileDoubles = m_tileOutputs ? ((uint64_t)(m_tileOutputs - 1) * M + N) * m_tileLanes : 0;
     if (!QDspLoadPhaseCoefficients(m_coefPair, h, N, 1.0) || !m_ring.Resize(N + 1) ||
-        !m_history.Resize(N > M ? N - M : 1) || !m_tile.Resize(rows ? rows * m_tileLanes : 1) ||
+        !m_history.Resize(N > M ? N - M : 1) ||
         !m_streams.Resize(M * StreamLength(M, N)))
         return QDSP_STAGE_NO_MEMORY;
     m_ring.Clear();
@@ -165,13 +167,28 @@ bool QDspSrcDecimator::Fast(double* out, const double* in, uint32_t inFrames, co
     const uint32_t G = kernels.decimateLanes;
     if (S && G <= m_tileLanes)
     {
+        // Tiles are independent, each interleaved into scratch of its own.
         const uint64_t tile = (uint64_t)S * G;
-        for (; done + tile <= outFrames; done += (uint32_t)tile)
-        {
-            FillTile(m_tile.Data(), done, in, kernels);
-            const uint32_t r = QDspWrap((uint64_t)m_ringPos + ((uint64_t)done + 1) * M, N);
-            kernels.decimateTile(out + done, m_tile.Data(), S, m_coefPair.Channel(0), N, M, r);
-        }
+        const uint32_t tiles = (uint32_t)(outFrames / tile);
+        std::atomic<bool> ok{true};
+        QDspParallelFor(tiles, tile * N, [&](uint32_t begin, uint32_t end) {
+            double* z = QDspChunkScratch(m_tileDoubles);
+            if (!z)
+            {
+                ok = false;
+                return;
+            }
+            for (uint32_t t = begin; t < end; ++t)
+            {
+                const uint64_t first = t * tile;
+                FillTile(z, first, in, kernels);
+                const uint32_t r = QDspWrap((uint64_t)m_ringPos + (first + 1) * M, N);
+                kernels.decimateTile(out + first, z, S, m_coefPair.Channel(0), N, M, r);
+            }
+        });
+        if (!ok)
+            return false;
+        done = (uint32_t)(tiles * tile);
     }
     if (done < outFrames)
         Masked(out, in, done, outFrames, kernels);

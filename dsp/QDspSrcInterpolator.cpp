@@ -1,8 +1,10 @@
 #include "QDspSrcInterpolator.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
+#include "QDspParallel.h"
 #include "QDspSrcCoefficientFile.h"
 #include "QDspSrcRing.h"
 
@@ -62,20 +64,39 @@ bool QDspSrcInterpolator::Fast(double* out, const double* in, uint32_t inFrames,
     const uint32_t L = m_up;
     if (K & 1)
         return false;
-    double* x = m_scratch.Data();  // x[K - 1 + i] is input i of the chunk
+    double* x = m_scratch.Data();  // x[K - 1 + i] is input i of the call, i < 0
     double* ring = m_ring.Data();
     for (uint32_t a = 0; a + 1 < K; ++a)
         x[K - 2 - a] = ring[QDspWrap((uint64_t)m_ringPos + 1 + a, K)];
     for (uint32_t p = 0; p < L; ++p)
         m_coefs[p] = m_phasePairs[p].Channel(0);
 
-    for (uint32_t start = 0; start < inFrames; start += kChunk)
-    {
-        const uint32_t count = inFrames - start < kChunk ? inFrames - start : kChunk;
-        std::memcpy(x + K - 1, in + start, sizeof(double) * count);
-        kernels.interpolate(out + (uint64_t)start * L, x + K - 1, count, m_coefs.data(), K, L);
-        std::memmove(x, x + count, sizeof(double) * (K - 1));
-    }
+    // Chunks are independent; those that reach back before the call read the older inputs from a copy.
+    const uint32_t chunks = (inFrames + kChunk - 1) / kChunk;
+    std::atomic<bool> ok{true};
+    QDspParallelFor(chunks, (uint64_t)kChunk * L * K, [&](uint32_t begin, uint32_t end) {
+        for (uint32_t c = begin; c < end; ++c)
+        {
+            const uint32_t start = c * kChunk;
+            const uint32_t count = inFrames - start < kChunk ? inFrames - start : kChunk;
+            const double* xc = in + start;
+            if (start < K - 1)
+            {
+                double* z = QDspChunkScratch((uint64_t)K - 1 + count);
+                if (!z)
+                {
+                    ok = false;
+                    return;
+                }
+                for (uint32_t u = 0; u < K - 1 + count; ++u)
+                    z[u] = start + u < K - 1 ? x[start + u] : in[start + u - (K - 1)];
+                xc = z + K - 1;
+            }
+            kernels.interpolate(out + (uint64_t)start * L, xc, count, m_coefs.data(), K, L);
+        }
+    });
+    if (!ok)
+        return false;
     m_ringPos = QDspStoreNewestBackwards(ring, m_ringPos, in, inFrames, K);
     return true;
 }

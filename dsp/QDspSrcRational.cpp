@@ -1,7 +1,9 @@
 #include "QDspSrcRational.h"
 
+#include <atomic>
 #include <cmath>
 
+#include "QDspParallel.h"
 #include "QDspSrcCoefficientFile.h"
 #include "QDspSrcRing.h"
 
@@ -17,8 +19,7 @@ int QDspSrcRational::Init(const double* h, uint32_t L, uint32_t M, uint32_t K)
     m_down = M;
     m_tapsPerPhase = K;
     m_phase = m_ringPos = m_inCounter = 0;
-    if (!m_phaseSets.Resize(L, K) || !m_ring.Resize(K) || !m_newestOf.Resize(L) || !m_history.Resize(K) ||
-        !m_scratch.Resize((M + K) * QDSP_SRC_MAX_LANES))
+    if (!m_phaseSets.Resize(L, K) || !m_ring.Resize(K) || !m_newestOf.Resize(L) || !m_history.Resize(K))
         return QDSP_STAGE_NO_MEMORY;
     m_ring.Clear();
     for (uint32_t p = 0; p < L; ++p)
@@ -118,6 +119,43 @@ void QDspSrcRational::ReferenceDown(double* out, const double* in, uint32_t inFr
     }
 }
 
+// Periods g to g + G - 1 (as many as there are) into z and through the kernel.
+void QDspSrcRational::RunGroup(double* out, const double* in, const double* hist, double* z, uint32_t g,
+                               uint32_t periods, const QDspSrcKernels& kernels)
+{
+    const uint32_t K = m_tapsPerPhase;
+    const uint32_t M = m_down;
+    const uint32_t G = kernels.rationalLanes;
+    const uint32_t rows = M + K - 1;
+    const double* src[QDSP_SRC_MAX_LANES];
+    const uint32_t lanes = periods - g < G ? periods - g : G;
+    const int64_t first = (int64_t)g * M - (int64_t)(K - 1);  // lane 0's oldest input
+    if (lanes == G && first >= 0 && G == kernels.interleaveLanes)
+    {
+        for (uint32_t j = 0; j < G; ++j)
+            src[j] = in + first + (int64_t)j * M;
+        kernels.interleave(z, src, rows);
+    }
+    else
+        for (uint32_t j = 0; j < G; ++j)
+        {
+            double* zj = z + j;
+            if (j >= lanes)
+            {
+                for (uint32_t u = 0; u < rows; ++u)
+                    zj[(uint64_t)u * G] = 0.0;
+                continue;
+            }
+            const int64_t base = first + (int64_t)j * M;
+            uint32_t u = 0;
+            for (; u < rows && base + u < 0; ++u)
+                zj[(uint64_t)u * G] = hist[base + u + K - 1];
+            for (; u < rows; ++u)
+                zj[(uint64_t)u * G] = in[base + u];
+        }
+    kernels.rational(out + (uint64_t)g * m_up, z, m_phaseSets.Channels(), m_newestOf.Data(), K, m_up, lanes);
+}
+
 // Leaves the ring, its position and the counters exactly as the reference would.
 bool QDspSrcRational::Fast(double* out, const double* in, uint32_t inFrames, const QDspSrcKernels& kernels)
 {
@@ -132,39 +170,23 @@ bool QDspSrcRational::Fast(double* out, const double* in, uint32_t inFrames, con
         hist[K - 2 - a] = ring[QDspWrap((uint64_t)m_ringPos + 1 + a, K)];
 
     const uint32_t G = kernels.rationalLanes;
-    double* z = m_scratch.Data();
     const uint32_t periods = inFrames / M;
     const uint32_t rows = M + K - 1;
-    const double* src[QDSP_SRC_MAX_LANES];
-    for (uint32_t g = 0; g < periods; g += G)
-    {
-        const uint32_t lanes = periods - g < G ? periods - g : G;
-        const int64_t first = (int64_t)g * M - (int64_t)(K - 1);  // lane 0's oldest input
-        if (lanes == G && first >= 0 && G == kernels.interleaveLanes)
+    const uint32_t groups = (periods + G - 1) / G;
+    std::atomic<bool> ok{true};
+    // Groups are independent: each has its own interleaved rows and outputs.
+    QDspParallelFor(groups, (uint64_t)L * K * G, [&](uint32_t begin, uint32_t end) {
+        double* z = QDspChunkScratch((uint64_t)rows * G);
+        if (!z)
         {
-            for (uint32_t j = 0; j < G; ++j)
-                src[j] = in + first + (int64_t)j * M;
-            kernels.interleave(z, src, rows);
+            ok = false;
+            return;
         }
-        else
-            for (uint32_t j = 0; j < G; ++j)
-            {
-                double* zj = z + j;
-                if (j >= lanes)
-                {
-                    for (uint32_t u = 0; u < rows; ++u)
-                        zj[(uint64_t)u * G] = 0.0;
-                    continue;
-                }
-                const int64_t base = first + (int64_t)j * M;
-                uint32_t u = 0;
-                for (; u < rows && base + u < 0; ++u)
-                    zj[(uint64_t)u * G] = hist[base + u + K - 1];
-                for (; u < rows; ++u)
-                    zj[(uint64_t)u * G] = in[base + u];
-            }
-        kernels.rational(out + (uint64_t)g * L, z, m_phaseSets.Channels(), m_newestOf.Data(), K, L, lanes);
-    }
+        for (uint32_t n = begin; n < end; ++n)
+            RunGroup(out, in, hist, z, n * G, periods, kernels);
+    });
+    if (!ok)
+        return false;
     m_ringPos = QDspStoreNewestBackwards(ring, m_ringPos, in, inFrames, K);
     return true;
 }

@@ -30,6 +30,8 @@ public:
 private:
     void ReferenceUp(double* out, const double* in, uint32_t inFrames);
     void ReferenceDown(double* out, const double* in, uint32_t inFrames);
+    void RunGroup(double* out, const double* in, const double* hist, double* z, uint32_t g, uint32_t periods,
+                  const QDspSrcKernels& kernels);
 
     uint32_t m_up = 0;
     uint32_t m_down = 0;
@@ -43,5 +45,4 @@ private:
     QDspScalarAudioBuffer<int> m_extraIn;   // down-sampling: inputs skipped after output b, entries 0 to L - 1
     QDspScalarAudioBuffer<uint32_t> m_newestOf;  // input of output p within a period
     QDspScalarAudioBuffer<double> m_history;     // the fast path's older inputs
-    QDspScalarAudioBuffer<double> m_scratch;     // the fast path's interleaved periods
 };

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "QDspCpuLevel.h"
+#include "QDspParallel.h"
 #include "QDspSrcKernels.h"
 #include "QDspSrcStage.h"
 #include "SrcSignals.h"
@@ -336,12 +337,14 @@ TEST(SrcStage, FastPathsEqualTheReferenceBitForBitWhateverTheBlocks)
 // (N odd and even, N and M with a common factor), K odd and even, and block splits that start
 // calls at awkward ring positions. A level the processor lacks is skipped; the AVX-512 code also
 // runs emulated (compiled for this processor, QDSP_CPU_LEVEL_COUNT here), so its logic is
-// checked everywhere.
+// checked everywhere. Calls with enough work run on several threads, however few the processor has.
 class SrcStageLevel : public testing::TestWithParam<int>
 {
 protected:
+    void SetUp() override { QDspSetParallelThreads(4); }
     void TearDown() override
     {
+        QDspSetParallelThreads(0);
         QDspOverrideSrcKernels(nullptr);
         QDspForceCpuLevel(QDspDetectCpuLevel());
     }
@@ -364,6 +367,8 @@ TEST_P(SrcStageLevel, EveryKernelEqualsTheReferenceBitForBit)
         {{2, 1, 29}, 500},    {{3, 1, 20}, 1000},   {{1, 1, 64}, 2000},  {{160, 147, 1601}, 90},
         {{147, 320, 1471}, 60}, {{3, 2, 47}, 2000}, {{2, 3, 45}, 2000}, {{147, 10, 2179}, 300},
         {{5, 7, 61}, 700},    {{7, 5, 3}, 700},
+        // Long enough that the work of one call is split over threads.
+        {{147, 320, 30001}, 120}, {{2, 1, 2048}, 3000}, {{1, 4, 4000}, 9000},
     };
     for (const Case& c : cases)
     {
