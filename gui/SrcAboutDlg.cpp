@@ -36,5 +36,5 @@ wxString SrcAboutDlg::VersionLabel(const wxString& versionText, const wxString& 
 
 wxString SrcAboutDlg::BuildStamp()
 {
-    return wxString(__DATE__) + ", " + __TIME__;
+    return SrcBuildStamp();
 }

@@ -21,7 +21,7 @@ public:
 
     // The version label: the version text, a blank, the build date and time in parentheses.
     static wxString VersionLabel(const wxString& versionText, const wxString& buildStamp);
-    // The compiler's date text, a comma and a blank, the compiler's time text.
+    // The build stamp of the start banners: the compiler's date text, a comma and a blank, its time text.
     static wxString BuildStamp();
 
 private:

@@ -696,9 +696,6 @@ void SrcMainFrame::OnClose(wxCloseEvent& event)
     Destroy();
 }
 
-// The handlers below open windows and run conversions that later parts of the program build;
-// until then each says so in the log.
-
 void SrcMainFrame::OnEditConfiguration(wxCommandEvent&)
 {
     // The editors are modal; a click queued behind the first (after a drop) must not open a second.
