@@ -121,10 +121,7 @@ int QDspInterpolDs::Init(int type, int rate, bool track, bool stabilize, bool di
         m_bitHistory[i] = static_cast<uint8_t>(i % 2);
     m_ones = HISTORY_BITS / 2;
     m_resetThreshold = resetThreshold;
-    m_rate = static_cast<uint32_t>(rate);
     m_order = n;
-    m_halfOrder = n / 2;
-    m_orderMinusOne = n - 1;
 
     m_ditherAmplitude = row.ditherAmplitude;
     const double halfGain = m_halfGain;

@@ -68,13 +68,10 @@ protected:
 
     // The loop's fields, open to derived classes (and tests) for inspection.
     float m_halfGain = 0.0f;
-    uint32_t m_rate = 0;
     uint32_t m_ditherSeed1 = 0;
     uint32_t m_ditherSeed2 = 0;
     double m_ditherAmplitude = 0.0;
     int32_t m_order = 0;
-    int32_t m_halfOrder = 0;
-    int32_t m_orderMinusOne = 0;
     uint8_t m_bitHistory[HISTORY_BITS] = {};
     uint32_t m_historyPosition = 0;
     int32_t m_ones = 0;

@@ -44,8 +44,6 @@ void QDspSrc::Clear()
     m_buffers.clear();
     m_downFactors.clear();
     m_upFactors.clear();
-    m_downProduct = 1;
-    m_upProduct = 1;
     m_inBlock = 0;
 }
 
@@ -94,8 +92,6 @@ int QDspSrc::Init(int inRateIndex, int outRateIndex, const std::string& coeffDir
         Clear();
         return QDSP_SRC_RATIO_MISMATCH;
     }
-    m_downProduct = (uint32_t)down;
-    m_upProduct = (uint32_t)up;
 
     uint64_t b = requestedBlock;
     if (b < 256 || b > 65536)

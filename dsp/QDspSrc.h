@@ -81,8 +81,6 @@ private:
     std::vector<QDspScalarAudioBuffer<double> > m_buffers;
     std::vector<uint32_t> m_downFactors;
     std::vector<uint32_t> m_upFactors;
-    uint32_t m_downProduct = 1;
-    uint32_t m_upProduct = 1;
     int32_t m_inRate = 0;
     int32_t m_outRate = 0;
     uint32_t m_inBlock = 0;
