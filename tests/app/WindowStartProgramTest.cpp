@@ -20,6 +20,7 @@
 
 #include "CommandLineTestSupport.h"
 #include "GuiTestSupport.h"
+#include "PcmFile.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConfigurationP2P.h"
 
@@ -275,15 +276,7 @@ size_t IndexOf(const std::vector<std::string>& lines, const std::string& part)
 
 void WriteSilence(const std::string& path)
 {
-    SF_INFO info = {};
-    info.samplerate = 48000;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* sf = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_TRUE(sf);
-    std::vector<short> frames(2 * 4800, 0);
-    sf_writef_short(sf, frames.data(), 4800);
-    sf_close(sf);
+    ASSERT_TRUE(WritePcmFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, std::vector<double>(2 * 4800, 0.0)));
 }
 
 // Saves the screen in r when it shows more than one colour (a window not yet drawn is one box).

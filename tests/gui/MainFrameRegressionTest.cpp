@@ -58,6 +58,7 @@ protected:
     void TearDown() override
     {
         ThePreferences().DeleteEntry("/Settings/CoeffDir");
+        QDspSetRegressionTestMode(false);
         MainFrameTest::TearDown();
     }
     // The configuration saved to name and run window-less by the program, as "-R -p name".

@@ -18,6 +18,7 @@
 #include "ConversionTestSupport.h"
 #include "GuiTestResources.h"
 #include "GuiTestSupport.h"
+#include "PcmFile.h"
 #include "SrcConversionP2P.h"
 #include "SrcFrameLog.h"
 #include "SrcMainFrame.h"
@@ -33,15 +34,8 @@ inline wxString Str(const std::string& s)
 // One second of stereo silence at 44.1 kHz.
 inline std::string WriteWav(const std::string& path)
 {
-    SF_INFO info = {};
-    info.samplerate = 44100;
-    info.channels = 2;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* sf = sf_open(path.c_str(), SFM_WRITE, &info);
-    EXPECT_TRUE(sf) << path;
-    std::vector<short> frames(2 * 44100, 0);
-    sf_writef_short(sf, frames.data(), 44100);
-    sf_close(sf);
+    EXPECT_TRUE(WritePcmFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, std::vector<double>(2 * 44100, 0.0)))
+        << path;
     return path;
 }
 

@@ -26,6 +26,7 @@
 
 #include "ConversionTestSupport.h"
 #include "GuiTestSupport.h"
+#include "PcmFile.h"
 #include "QDspChannelsChunk.h"
 #include "QDspCommentsChunk.h"
 #include "QDspCompressionTypeChunk.h"
@@ -59,18 +60,7 @@ namespace valtest
 inline bool WritePcm(const std::string& path, int rate, int channels, int frames,
                      int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16)
 {
-    SF_INFO info = {};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = format;
-    SNDFILE* sf = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!sf)
-        return false;
-    std::vector<double> data((size_t)frames * (size_t)channels);
-    for (size_t i = 0; i < data.size(); ++i)
-        data[i] = 0.001 * (double)(i % 100);
-    sf_writef_double(sf, data.data(), frames);
-    return sf_close(sf) == 0;
+    return WriteRampFile(path, rate, channels, frames, format);
 }
 
 // A DSDIFF file of byteFrames x 8 samples per channel with the standard channel IDs and comments.

@@ -154,7 +154,7 @@ TEST(HistoryFile, CorruptHeadersAreRefusedAndTheStoreKeepsItsPoints)
     }
     SrcModHistoryStore store(1280);
     EXPECT_EQ(store.Load((dir / "missing.mlh").c_str()), SrcModHistoryFile::OPEN_FAILED);
-    EXPECT_EQ(store.Load(dir.path.c_str()), SrcModHistoryFile::OPEN_FAILED); // a folder
+    EXPECT_EQ(store.Load(dir.Path().c_str()), SrcModHistoryFile::OPEN_FAILED); // a folder
 }
 
 TEST(HistoryFile, AShortFileLoadsTheRecordsItHolds)

@@ -213,7 +213,7 @@ TEST(HistoryPanel, FileDialogsRememberTheFolder)
     Window window;
     SrcModHistoryPanel& panel = *window.panel;
     GenerateHistory(panel, 10);
-    const wxString folder = wxString::FromUTF8(dir.path.c_str());
+    const wxString folder = wxString::FromUTF8(dir.Path().c_str());
     ThePreferences().Write("/LastDirs/ModLevHist", "/start");
 
     // The chooser the user answers: its title and folder are kept, its answer given.

@@ -14,6 +14,7 @@
 #include "QDspDsStatus.h"
 #include "QDspScalarAudioBuffer.h"
 #include "SrcModHistoryStore.h"
+#include "TempFolder.h"
 
 namespace histtest
 {
@@ -88,21 +89,5 @@ inline void PutWord(std::vector<uint8_t>& bytes, size_t offset, uint32_t v)
 }
 
 // A folder of its own under the temporary folder, removed with everything in it.
-class TempDir
-{
-public:
-    TempDir()
-    {
-        char name[] = "/tmp/korvane-history-XXXXXX";
-        if (mkdtemp(name))
-            path = name;
-    }
-    ~TempDir()
-    {
-        if (!path.empty())
-            wxFileName::Rmdir(path, wxPATH_RMDIR_RECURSIVE);
-    }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-    std::string path;
-};
+using TempDir = TempFolder;
 } // namespace histtest
