@@ -89,7 +89,7 @@ int SrcConversionP2D::Run()
     {
         if (!*m_historySlot)
             if (SrcModulationHistoryLink::Factory make = SrcModulationHistoryLink::WindowFactory())
-                *m_historySlot = make(eventHandler, "Korvane MLW");
+                *m_historySlot = make(eventHandler, "Korvane MLW", -1, -1, -1, -1);
         if (SrcModulationHistoryLink* window = *m_historySlot)
         {
             window->Show(true);

@@ -36,9 +36,11 @@ public:
     // (a write failure is reported by the window).
     virtual bool SaveHistory(const wxString& path, unsigned long history) = 0;
 
-    // Makes a new window (title, default place and size) with parent as its parent window;
-    // GUI thread. The history subsystem installs it; without one no window is made.
-    typedef SrcModulationHistoryLink* (*Factory)(wxEvtHandler* parent, const wxString& title);
+    // Makes a new window with parent as its parent window, at x, y with the outer size width by
+    // height (-1 for the toolkit's default; a stored place wins); GUI thread. The history
+    // subsystem installs it; without one no window is made.
+    typedef SrcModulationHistoryLink* (*Factory)(wxEvtHandler* parent, const wxString& title, int x, int y, int width,
+                                                 int height);
     static Factory& WindowFactory()
     {
         static Factory factory = nullptr;

@@ -598,7 +598,7 @@ void SrcMainFrame::OnViewHistory(wxCommandEvent&)
     {
         const SrcModulationHistoryLink::Factory make = SrcModulationHistoryLink::WindowFactory();
         if (make)
-            historyWindow = make(this, "Korvane MLH");
+            historyWindow = make(this, "Korvane MLH", 50, 50, 600, 200);
     }
     if (!historyWindow)
     {

@@ -27,9 +27,10 @@ namespace
 const char* const kMenuBar = "ModLevWndMenu";
 const char* const kPlace = "mlh";
 
-SrcModulationHistoryLink* MakeWindow(wxEvtHandler* parent, const wxString& title)
+SrcModulationHistoryLink* MakeWindow(wxEvtHandler* parent, const wxString& title, int x, int y, int width,
+                                     int height)
 {
-    return new SrcModulationHistory(dynamic_cast<wxWindow*>(parent), title);
+    return new SrcModulationHistory(dynamic_cast<wxWindow*>(parent), title, wxPoint(x, y), wxSize(width, height));
 }
 
 wxMenuItem* FindItem(wxMenuBar* bar, const char* id)

@@ -65,10 +65,11 @@ private:
 };
 
 FakeHistoryWindow* g_made = nullptr;
-SrcModulationHistoryLink* MakeWindow(wxEvtHandler*, const wxString& title)
+SrcModulationHistoryLink* MakeWindow(wxEvtHandler*, const wxString& title, int x, int y, int width, int height)
 {
     g_made = new FakeHistoryWindow();
-    g_made->calls.push_back("made " + Utf8(title));
+    g_made->calls.push_back("made " + Utf8(title) + " at " + std::to_string(x) + "," + std::to_string(y) + " size " +
+                            std::to_string(width) + "x" + std::to_string(height));
     return g_made;
 }
 
@@ -105,8 +106,9 @@ TEST(P2DHistory, WindowGetsEveryPointOfTheJobAndSavesOnlyThatHistory)
     ASSERT_EQ(slot, g_made);
     ASSERT_NE(g_made, nullptr);
     const std::string mlh = dir / "out/in-p2d.mlh";
-    const std::vector<std::string> expected = {"made Korvane MLW",   "show", "busy", "init 2 65536 2822400", "free",
-                                               "save " + mlh + " 1", "free"};
+    const std::vector<std::string> expected = {
+        "made Korvane MLW at -1,-1 size -1x-1", "show", "busy", "init 2 65536 2822400", "free", "save " + mlh + " 1",
+        "free"};
     EXPECT_EQ(g_made->calls, expected);
     EXPECT_EQ(g_made->statusCount, 2u);
     // One point per 65536 DSD samples of what was modulated (padding blocks included).

@@ -63,6 +63,7 @@ public:
 FakeHistory* madeHistory = nullptr;
 wxString madeTitle;
 wxEvtHandler* madeParent = nullptr;
+wxRect madePlace;
 } // namespace
 
 TEST_F(MainFrameWindow, ModesFollowTheRadioButtonsAndTheMenu)
@@ -281,10 +282,12 @@ TEST_F(MainFrameWindow, ViewShowsTheLogAndTheHistoryWindow)
     EXPECT_TRUE(LogShows(frame, "The modulation level history window is not available in this build."));
 
     // Made once, with the frame as its parent, and shown at every use.
-    SrcModulationHistoryLink::WindowFactory() = [](wxEvtHandler* parent, const wxString& title)
+    SrcModulationHistoryLink::WindowFactory() = [](wxEvtHandler* parent, const wxString& title, int x, int y,
+                                                   int width, int height)
     {
         madeParent = parent;
         madeTitle = title;
+        madePlace = wxRect(x, y, width, height);
         return static_cast<SrcModulationHistoryLink*>(madeHistory = new FakeHistory);
     };
     ASSERT_TRUE(Choose(frame, "ID_VIEW_HIST"));
@@ -294,6 +297,7 @@ TEST_F(MainFrameWindow, ViewShowsTheLogAndTheHistoryWindow)
     EXPECT_EQ(frame->historyWindow, madeHistory);
     EXPECT_EQ(madeParent, frame);
     EXPECT_EQ(madeTitle, "Korvane MLH");
+    EXPECT_EQ(madePlace, wxRect(50, 50, 600, 200));
     EXPECT_EQ(madeHistory->shows, 2);
     frame->historyWindow = nullptr;
     delete madeHistory;
