@@ -54,13 +54,33 @@ if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
   build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_FUZZ=ON -DKORVANE_TESTS=OFF \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
   seconds=${KORVANE_FUZZ_SECONDS:-45}
+  # The targets are single-threaded: they run side by side, each reported whole after the others.
+  logs=$(mktemp -d)
+  pids=()
+  names=()
   for f in build-fuzz/tests/fuzz/fuzz_*; do
     [ -x "$f" ] || continue
     name=$(basename "$f"); name=${name#fuzz_}
     work=$(mktemp -d)
     [ -d "build-fuzz/tests/fuzz/corpus/$name" ] && cp -r "build-fuzz/tests/fuzz/corpus/$name/." "$work/"
-    echo "-- $name for ${seconds}s"
-    "$f" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 "$work" 2>&1 | tail -n 12
+    "$f" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 "$work" \
+      >"$logs/$name.log" 2>&1 &
+    pids+=($!)
+    names+=("$name")
   done
+  failed=0
+  for i in "${!pids[@]}"; do
+    status=0
+    wait "${pids[$i]}" || status=$?
+    echo "-- ${names[$i]} for ${seconds}s"
+    if [ "$status" -ne 0 ]; then
+      tail -n 80 "$logs/${names[$i]}.log"
+      echo "-- ${names[$i]} failed with status $status"
+      failed=1
+    else
+      tail -n 12 "$logs/${names[$i]}.log"
+    fi
+  done
+  [ "$failed" -eq 0 ]
 fi
 echo "== all tests passed"
