@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 
 #include "ModeTestSupport.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConfigurationP2P.h"
 #include "SrcLogMessage.h"
+#include "FileSizeLimit.h"
 
 namespace
 {
@@ -275,15 +274,12 @@ TEST_F(ModeFile, SavingNeedsAPathAndKeepsTheOldFileOnFailure)
     // A write that fails half way (as on a full disk) leaves the old file and the remembered name.
     const std::string before = ReadBytes(dir / "keep.src");
     config.m_destination = wxString('d', 4000);
-    struct rlimit saved, small;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    small = saved;
-    small.rlim_cur = 2000;
-    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int code = config.SaveToFile(dir / "other.src");
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previous);
+    int code;
+    {
+        FileSizeLimit full(2000);
+        ASSERT_TRUE(full.Ok());
+        code = config.SaveToFile(dir / "other.src");
+    }
     EXPECT_EQ(code, 4);
     EXPECT_EQ(ReadBytes(dir / "keep.src"), before);
     EXPECT_EQ(config.m_fileName.GetFullPath(), dir / "keep.src");

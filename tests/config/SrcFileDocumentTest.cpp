@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +8,7 @@
 
 #include "ModeTestSupport.h"
 #include "SrcConfigurationFile.h"
+#include "FileSizeLimit.h"
 
 namespace
 {
@@ -181,15 +180,12 @@ TEST(SrcFileDocument, FailedWriteKeepsTheOldFile)
                                         "/some/long/enough/input/path.wav");
 
     // The file-size limit makes the write fail half way, as a full disk would.
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit small = saved;
-    small.rlim_cur = 1000;
-    void (*previous)(int) = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int code = doc.Write(path);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previous);
+    int code;
+    {
+        FileSizeLimit full(1000);
+        ASSERT_TRUE(full.Ok());
+        code = doc.Write(path);
+    }
 
     EXPECT_EQ(code, 4);
     EXPECT_EQ(ReadBytes(path), old);

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -10,6 +9,7 @@
 #include "P2DTestSupport.h"
 #include "SrcConfigurationD2P.h"
 #include "SrcConversionD2P.h"
+#include "FileSizeLimit.h"
 
 using namespace dsdtest;
 
@@ -307,15 +307,11 @@ TEST(D2PBatch, AbortAndFailedWrite)
     EXPECT_FALSE(wxFileName::FileExists(config.GetTargetPath(1)));
 
     // Files of this process may not grow past 64 kB: the long target fails, the short one not.
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit small = saved;
-    small.rlim_cur = 64 * 1024;
-    signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    run = RunConversion<SrcConversionD2P>(config, 4096);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, SIG_DFL);
+    {
+        FileSizeLimit full(64 * 1024);
+        ASSERT_TRUE(full.Ok());
+        run = RunConversion<SrcConversionD2P>(config, 4096);
+    }
     EXPECT_EQ(run.jobsDone, 1) << run.out;
     EXPECT_EQ(Count(run.out, "Writing the targets of job 0 failed."), 1u) << run.out;
     SF_INFO info;

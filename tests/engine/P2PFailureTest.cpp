@@ -2,10 +2,9 @@
 // event, leaves no target longer than what was written, and the run still ends once.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fstream>
-#include <sys/resource.h>
 
+#include "FileSizeLimit.h"
 #include "P2PTestSupport.h"
 
 using namespace p2ptest;
@@ -56,6 +55,14 @@ TEST(P2PFailure, JobsThatCannotBeginFailWithAnError)
     }
 }
 
+// A run whose files may not grow beyond 256 kB.
+RunResult RunOnFullDisk(SrcConfigurationP2P& config)
+{
+    FileSizeLimit full(256 * 1024);
+    EXPECT_TRUE(full.Ok());
+    return RunP2P(config, 4096);
+}
+
 // A disk that fills up: the write fails, the job fails with an error and no job-done event,
 // and the target holds what reached it; the next job runs.
 TEST(P2PFailure, AFailedWriteFailsItsJobOnly)
@@ -66,16 +73,7 @@ TEST(P2PFailure, AFailedWriteFailsItsJobOnly)
     SrcConfigurationP2P config;
     ASSERT_TRUE(Configure(config, {dir / "big.wav", dir / "small.wav"}, dir / "out", BatchNormal, kFloatWav, 44100));
 
-    // Files of this process may not grow beyond 256 kB while the run lasts.
-    struct rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = old;
-    limit.rlim_cur = 256 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const RunResult run = RunP2P(config, 4096);
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    const RunResult run = RunOnFullDisk(config);
 
     EXPECT_EQ(run.jobsDone, 1);
     EXPECT_EQ(run.allDone, 1);
@@ -96,15 +94,7 @@ TEST(P2PFailure, AFailedWriteBehindTheConverterFailsItsJobOnly)
     SrcConfigurationP2P config;
     ASSERT_TRUE(Configure(config, {dir / "big.wav", dir / "small.wav"}, dir / "out", BatchNormal, kFloatWav, 44100));
 
-    struct rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = old;
-    limit.rlim_cur = 256 * 1024;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const RunResult run = RunP2P(config, 4096);
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    const RunResult run = RunOnFullDisk(config);
 
     EXPECT_EQ(run.jobsDone, 1);
     EXPECT_EQ(run.allDone, 1);

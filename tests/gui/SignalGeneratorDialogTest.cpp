@@ -3,12 +3,10 @@
 
 #include <dlfcn.h>
 #include <pthread.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <vector>
 
 #include <wx/button.h>
@@ -24,6 +22,7 @@
 #include "SrcSigGen.h"
 #include "SrcSigGenWorker.h"
 #include "ToneAnalysis.h"
+#include "FileSizeLimit.h"
 
 using namespace dialogtest;
 
@@ -449,19 +448,16 @@ TEST_F(SignalGeneratorDialog, AFileThatCannotBeWrittenEndsInFailedNotDone)
     const std::string path = dir / "full.wav";
     Fill(path, "10", "0", "1000", "2");  // 7.7 MB
     // A disk that is full after 1 MB: writes beyond it fail instead of ending the process.
-    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
-    struct rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct rlimit full = old;
-    full.rlim_cur = 1 << 20;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
-    testing::internal::CaptureStderr();
-    wxTEST_DIALOG((Click(Control<wxWindow>("ID_BUTTON_GEN")),
-                   guitest::WaitFor([&] { return Status() == "Failed." || Status() == "Done."; }, 60000)),
-                  ExpectMessage("Writing the signal to \"" + path + "\" failed."));
-    const std::string log = testing::internal::GetCapturedStderr();
-    setrlimit(RLIMIT_FSIZE, &old);
-    signal(SIGXFSZ, oldHandler);
+    std::string log;
+    {
+        FileSizeLimit full(1 << 20);
+        ASSERT_TRUE(full.Ok());
+        testing::internal::CaptureStderr();
+        wxTEST_DIALOG((Click(Control<wxWindow>("ID_BUTTON_GEN")),
+                       guitest::WaitFor([&] { return Status() == "Failed." || Status() == "Done."; }, 60000)),
+                      ExpectMessage("Writing the signal to \"" + path + "\" failed."));
+        log = testing::internal::GetCapturedStderr();
+    }
     EXPECT_EQ(Status(), "Failed.");
     EXPECT_NE(log.find("Writing the signal to \"" + path + "\" failed."), std::string::npos) << log;
     EXPECT_TRUE(Enabled("ID_BUTTON_GEN"));
