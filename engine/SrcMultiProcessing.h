@@ -62,7 +62,9 @@ protected:
 
 private:
     void RunChannelThreads(int job);
+    void RunChannelBlocks(int job);
     void RunSequential(int job);
+    bool SequentialBlocks(int job);
     void RunWithoutChannelStep(int job);
 
     int m_jobCount;
