@@ -69,7 +69,8 @@ TEST(ThreadStartFailure, RealConversionsFailOrCarryOnWhenThreadsAreRefused)
     };
     auto runP2P = [&](const std::string& out) {
         SrcConfigurationP2P config;
-        EXPECT_TRUE(p2ptest::Configure(config, {pcm}, out, BatchNormal, p2ptest::kFloatWav, 96000, QDSP_QUANTIZER_TRUNCATE));
+        EXPECT_TRUE(
+            p2ptest::Configure(config, {pcm}, out, BatchNormal, p2ptest::kFloatWav, 96000, QDSP_QUANTIZER_TRUNCATE));
         const p2ptest::RunResult run = p2ptest::RunP2P(config, 4096);
         Outcome o;
         o.jobsDone = run.jobsDone;
