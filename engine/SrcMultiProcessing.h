@@ -17,6 +17,8 @@ class SrcChannelThread;
 // mode ProcessChannel(job, c) runs on channel c's own thread, all channels of a block
 // at once, between that block's ReadBlock and WriteBlock: the hooks may share the
 // block buffers without locks, as long as each channel touches only its own.
+// A channel thread that cannot start fails its job. Before NotifyDone the converters'
+// worker threads are joined, so none outlives the run that used them.
 class SrcMultiProcessing : public SrcThread
 {
 public:
