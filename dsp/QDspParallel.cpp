@@ -12,7 +12,8 @@
 #include "QDspAlignedAlloc.h"
 #include "QDspLogMessage.h"
 
-namespace {
+namespace
+{
 
 // Below this much work per chunk the hand-over to another thread costs more than it saves.
 const uint64_t kMinChunkCost = 1u << 18;
@@ -25,8 +26,8 @@ struct Job
     const std::function<void(uint32_t, uint32_t)>* fn;
     uint32_t count;
     uint32_t grain;
-    uint32_t next;        // first item not yet handed out
-    uint32_t unfinished;  // chunks handed out or not yet, still running or to run
+    uint32_t next;       // first item not yet handed out
+    uint32_t unfinished; // chunks handed out or not yet, still running or to run
     std::condition_variable done;
 };
 
@@ -163,17 +164,17 @@ private:
         }
     }
 
-    std::mutex m_mutex;  // guards the queue and the quit flag
+    std::mutex m_mutex; // guards the queue and the quit flag
     std::condition_variable m_work;
-    std::deque<Job*> m_queue;  // jobs with chunks not yet handed out, oldest first
+    std::deque<Job*> m_queue; // jobs with chunks not yet handed out, oldest first
     bool m_quit = false;
 
-    std::mutex m_lifeMutex;  // guards the worker table; starts and stops one at a time
+    std::mutex m_lifeMutex; // guards the worker table; starts and stops one at a time
     pthread_t m_worker[kMaxWorkers];
     unsigned m_workers = 0;
     std::atomic<unsigned> m_workerCount{0};
     std::atomic<unsigned> m_wanted{1};
-    std::atomic<bool> m_refused{false};  // the system refused a worker since the last change
+    std::atomic<bool> m_refused{false}; // the system refused a worker since the last change
 };
 
 struct Scratch
@@ -187,7 +188,7 @@ struct Scratch
     uint64_t count = 0;
 };
 
-}  // namespace
+} // namespace
 
 void QDspParallelFor(uint32_t count, uint64_t cost, const std::function<void(uint32_t, uint32_t)>& fn)
 {

@@ -11,13 +11,10 @@ int SrcMaxJobChannels(int kind)
     // about a gigabyte and a few hundred threads before a single frame has been read.
     switch (kind)
     {
-    case SrcJobPcmToPcm:
-        return 256;
+    case SrcJobPcmToPcm: return 256;
     case SrcJobPcmToDsd:
-    case SrcJobDsdToPcm:
-        return 64;
-    default:
-        return 0;
+    case SrcJobDsdToPcm: return 64;
+    default: return 0;
     }
 }
 
@@ -27,8 +24,8 @@ bool SrcCheckJobLimits(int kind, const SrcJobFiles& files, const wxString& endin
     if (files.channels <= most)
         return true;
     const wxString first = files.inputs.empty() ? wxString() : wxString::FromUTF8(files.inputs[0].c_str());
-    SrcLogMessage(wxString::Format("The job of \"%s\" has %i channels, more than the %i this conversion takes",
-                                   first, files.channels, most) +
+    SrcLogMessage(wxString::Format("The job of \"%s\" has %i channels, more than the %i this conversion takes", first,
+                                   files.channels, most) +
                       ending,
                   SRC_LOG_ERROR);
     return false;

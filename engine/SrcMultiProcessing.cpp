@@ -15,8 +15,7 @@ void LogUnexpectedError(int job)
     SrcLogMessage(wxString::Format("Job %i ended on an unexpected error.", job), SRC_LOG_ERROR);
 }
 
-template <typename Step>
-bool Guarded(int job, Step step)
+template <typename Step> bool Guarded(int job, Step step)
 {
     try
     {
@@ -28,7 +27,7 @@ bool Guarded(int job, Step step)
         return false;
     }
 }
-}  // namespace
+} // namespace
 
 SrcMultiProcessing::SrcMultiProcessing()
     : m_jobCount(0), m_channelCount(0), m_failed(false), m_processingMode(PerChannelThreads)
@@ -64,17 +63,10 @@ int SrcMultiProcessing::Entry()
         {
             switch (m_processingMode)
             {
-            case PerChannelThreads:
-                RunChannelThreads(job);
-                break;
-            case Sequential:
-                RunSequential(job);
-                break;
-            case NoChannelStep:
-                RunWithoutChannelStep(job);
-                break;
-            default:
-                break;
+            case PerChannelThreads: RunChannelThreads(job); break;
+            case Sequential: RunSequential(job); break;
+            case NoChannelStep: RunWithoutChannelStep(job); break;
+            default: break;
             }
             Guarded(job, [&] { return EndJob(job); });
         }
@@ -179,17 +171,19 @@ bool SrcMultiProcessing::SequentialBlocks(int job)
 
 void SrcMultiProcessing::RunWithoutChannelStep(int job)
 {
-    if (!Guarded(job, [&] {
-            for (;;)
-            {
-                if (!ReadBlock(job))
-                    break;
-                if (!WriteBlock(job))
-                    break;
-                if (ShouldStop())
-                    break;
-            }
-            return true;
-        }))
+    if (!Guarded(job,
+                 [&]
+                 {
+                     for (;;)
+                     {
+                         if (!ReadBlock(job))
+                             break;
+                         if (!WriteBlock(job))
+                             break;
+                         if (ShouldStop())
+                             break;
+                     }
+                     return true;
+                 }))
         SetFailed(true);
 }

@@ -24,9 +24,9 @@ class SrcMultiProcessing : public SrcThread
 public:
     enum ProcessingMode
     {
-        PerChannelThreads = 0,  // read, all channels in parallel, write
-        Sequential = 1,         // read, the channels one after another on this thread, write
-        NoChannelStep = 2       // read, write
+        PerChannelThreads = 0, // read, all channels in parallel, write
+        Sequential = 1,        // read, the channels one after another on this thread, write
+        NoChannelStep = 2      // read, write
     };
 
     SrcMultiProcessing();
@@ -71,7 +71,7 @@ private:
 
     int m_jobCount;
     int m_channelCount;
-    std::vector<SrcChannelThread*> m_channelThreads;  // one job's threads, by channel
+    std::vector<SrcChannelThread*> m_channelThreads; // one job's threads, by channel
     bool m_failed;
     wxMutex m_failedMutex;
     int m_processingMode;

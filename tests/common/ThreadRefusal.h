@@ -13,8 +13,8 @@ namespace threadrefusal
 struct State
 {
     std::mutex mutex;
-    int passing = -1;  // creations still let through; -1: refusing nothing
-    int refusals = 0;  // then refused; -1: every later one
+    int passing = -1; // creations still let through; -1: refusing nothing
+    int refusals = 0; // then refused; -1: every later one
 };
 
 inline State& TheState()
@@ -38,7 +38,7 @@ inline bool RefuseThisOne()
         s.passing = -1;
     return true;
 }
-}  // namespace threadrefusal
+} // namespace threadrefusal
 
 // For its lifetime: `passing` creations go through, then `refused` fail (-1: all later ones).
 class ThreadRefusal

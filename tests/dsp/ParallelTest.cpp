@@ -24,22 +24,26 @@ TEST(Parallel, EveryItemRunsOnceWhileSeveralThreadsCall)
     std::vector<std::thread> callers;
     std::atomic<int> failures{0};
     for (int t = 0; t < 4; ++t)
-        callers.emplace_back([&] {
-            for (int round = 0; round < 50; ++round)
-                for (const Case& c : cases)
-                {
-                    std::vector<std::atomic<int>> hits(c.count);
-                    QDspParallelFor(c.count, c.cost, [&](uint32_t begin, uint32_t end) {
-                        if (begin >= end || end > c.count)
-                            ++failures;
-                        for (uint32_t i = begin; i < end; ++i)
-                            ++hits[i];
-                    });
-                    for (uint32_t i = 0; i < c.count; ++i)
-                        if (hits[i] != 1)
-                            ++failures;
-                }
-        });
+        callers.emplace_back(
+            [&]
+            {
+                for (int round = 0; round < 50; ++round)
+                    for (const Case& c : cases)
+                    {
+                        std::vector<std::atomic<int>> hits(c.count);
+                        QDspParallelFor(c.count, c.cost,
+                                        [&](uint32_t begin, uint32_t end)
+                                        {
+                                            if (begin >= end || end > c.count)
+                                                ++failures;
+                                            for (uint32_t i = begin; i < end; ++i)
+                                                ++hits[i];
+                                        });
+                        for (uint32_t i = 0; i < c.count; ++i)
+                            if (hits[i] != 1)
+                                ++failures;
+                    }
+            });
     for (std::thread& t : callers)
         t.join();
     EXPECT_EQ(0, failures.load());
@@ -52,7 +56,8 @@ TEST(Parallel, ChunksOfWorthwhileWorkReachOtherThreadsAndSmallWorkStaysOnTheCall
     const std::thread::id caller = std::this_thread::get_id();
     std::atomic<int> elsewhere{0};
     std::atomic<int> chunks{0};
-    auto note = [&](uint32_t, uint32_t) {
+    auto note = [&](uint32_t, uint32_t)
+    {
         ++chunks;
         if (std::this_thread::get_id() != caller)
             ++elsewhere;
@@ -60,7 +65,7 @@ TEST(Parallel, ChunksOfWorthwhileWorkReachOtherThreadsAndSmallWorkStaysOnTheCall
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     };
     QDspParallelFor(8, 1u << 24, note);
-    EXPECT_EQ(4, chunks.load());  // no more chunks than threads
+    EXPECT_EQ(4, chunks.load()); // no more chunks than threads
     EXPECT_GT(elsewhere.load(), 0);
 
     chunks = elsewhere = 0;
@@ -94,7 +99,7 @@ bool TaskCountBecomes(int count)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return TaskCount() == count;
 }
-}  // namespace
+} // namespace
 
 // Workers the system refuses leave their share to the threads it gave, the caller at least:
 // every item still runs once, only on those threads, a warning names the shortfall, and
@@ -112,13 +117,15 @@ TEST(Parallel, RefusedWorkersLeaveTheWorkToTheThreadsGiven)
         testing::internal::CaptureStdout();
         {
             ThreadRefusal refusal(given, -1);
-            QDspParallelFor(64, 1u << 20, [&](uint32_t begin, uint32_t end) {
-                for (uint32_t i = begin; i < end; ++i)
-                    ++hits[i];
-                std::lock_guard<std::mutex> lock(mutex);
-                threads.insert(std::this_thread::get_id());
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            });
+            QDspParallelFor(64, 1u << 20,
+                            [&](uint32_t begin, uint32_t end)
+                            {
+                                for (uint32_t i = begin; i < end; ++i)
+                                    ++hits[i];
+                                std::lock_guard<std::mutex> lock(mutex);
+                                threads.insert(std::this_thread::get_id());
+                                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                            });
             EXPECT_EQ(QDspParallelWorkerCount(), static_cast<unsigned>(given));
         }
         const std::string log = testing::internal::GetCapturedStdout();
@@ -142,19 +149,23 @@ TEST(Parallel, StopJoinsTheWorkersEvenWhileCallsRun)
     QDspSetParallelThreads(4);
     std::atomic<bool> calling{true};
     std::atomic<int> failures{0};
-    std::thread caller([&] {
-        while (calling)
+    std::thread caller(
+        [&]
         {
-            std::vector<std::atomic<int>> hits(32);
-            QDspParallelFor(32, 1u << 20, [&](uint32_t begin, uint32_t end) {
-                for (uint32_t i = begin; i < end; ++i)
-                    ++hits[i];
-            });
-            for (const std::atomic<int>& h : hits)
-                if (h != 1)
-                    ++failures;
-        }
-    });
+            while (calling)
+            {
+                std::vector<std::atomic<int>> hits(32);
+                QDspParallelFor(32, 1u << 20,
+                                [&](uint32_t begin, uint32_t end)
+                                {
+                                    for (uint32_t i = begin; i < end; ++i)
+                                        ++hits[i];
+                                });
+                for (const std::atomic<int>& h : hits)
+                    if (h != 1)
+                        ++failures;
+            }
+        });
     for (int i = 0; i < 50; ++i)
     {
         QDspStopParallelThreads();

@@ -24,14 +24,16 @@
 TEST(JobLimits, JobsWithTooManyChannelsAreRefusedBeforeAnythingIsBuilt)
 {
     TempFolder dir;
-    auto pcm = [&](const std::string& name, int channels) {
+    auto pcm = [&](const std::string& name, int channels)
+    {
         const std::string path = dir / name;
-        EXPECT_TRUE(WritePcmFile(path, p2ptest::kFloatWav, 48000,
-                                 std::vector<std::vector<double>>(static_cast<size_t>(channels),
-                                                                  std::vector<double>(10, 0.25))));
+        EXPECT_TRUE(WritePcmFile(
+            path, p2ptest::kFloatWav, 48000,
+            std::vector<std::vector<double>>(static_cast<size_t>(channels), std::vector<double>(10, 0.25))));
         return path;
     };
-    auto dsd = [&](const std::string& name, int channels) {
+    auto dsd = [&](const std::string& name, int channels)
+    {
         const std::string path = dir / name;
         EXPECT_TRUE(dsdtest::WriteDff(path, 2822400, channels,
                                       std::vector<unsigned char>(static_cast<size_t>(channels) * 16, 0x69)));
@@ -45,20 +47,23 @@ TEST(JobLimits, JobsWithTooManyChannelsAreRefusedBeforeAnythingIsBuilt)
     const std::string dsdMono = dsd("mono.dff", 1);
     const std::string dsdWide = dsd("wide.dff", 100);
 
-    auto p2p = [&](const std::vector<std::string>& inputs, int batch, const std::string& out) {
+    auto p2p = [&](const std::vector<std::string>& inputs, int batch, const std::string& out)
+    {
         SrcConfigurationP2P config;
         EXPECT_TRUE(p2ptest::Configure(config, inputs, out, batch, p2ptest::kFloatWav, 96000));
         const p2ptest::RunResult run = p2ptest::RunP2P(config, 4096);
         return std::make_pair(run.jobsDone, run.out + run.err);
     };
-    auto p2d = [&](const std::vector<std::string>& inputs, int batch, const std::string& out) {
+    auto p2d = [&](const std::vector<std::string>& inputs, int batch, const std::string& out)
+    {
         SrcConfigurationP2D config;
         EXPECT_TRUE(dsdtest::AddInputs(config, inputs, out, batch));
         EXPECT_EQ(config.Check(false), 0);
         const dsdtest::RunResult run = dsdtest::RunConversion<SrcConversionP2D>(config, 4096);
         return std::make_pair(run.jobsDone, run.out);
     };
-    auto d2p = [&](const std::vector<std::string>& inputs, int batch, const std::string& out) {
+    auto d2p = [&](const std::vector<std::string>& inputs, int batch, const std::string& out)
+    {
         SrcConfigurationD2P config;
         EXPECT_TRUE(dsdtest::AddInputs(config, inputs, out, batch));
         config.m_targetFormat.format = p2ptest::kFloatWav;
@@ -79,15 +84,35 @@ TEST(JobLimits, JobsWithTooManyChannelsAreRefusedBeforeAnythingIsBuilt)
         std::string line;
     };
     const std::vector<Case> cases = {
-        {"P2P, a 1024-channel header between mono files", p2p, {mono, wide, mono2}, BatchNormal, 2,
+        {"P2P, a 1024-channel header between mono files",
+         p2p,
+         {mono, wide, mono2},
+         BatchNormal,
+         2,
          "The job of \"" + wide + "\" has 1024 channels, more than the 256 this conversion takes."},
-        {"P2D, a 1024-channel header", p2d, {wide, mono}, BatchNormal, 1,
+        {"P2D, a 1024-channel header",
+         p2d,
+         {wide, mono},
+         BatchNormal,
+         1,
          "The job of \"" + wide + "\" has 1024 channels, more than the 64 this conversion takes - aborting job."},
-        {"P2D, two files that fit alone but not together", p2d, {half, half2}, BatchInterleaveAll, 0,
+        {"P2D, two files that fit alone but not together",
+         p2d,
+         {half, half2},
+         BatchInterleaveAll,
+         0,
          "The job of \"" + half + "\" has 80 channels, more than the 64 this conversion takes - aborting job."},
-        {"P2D, split: every target has one channel, the job still has all", p2d, {wide}, BatchSplit, 0,
+        {"P2D, split: every target has one channel, the job still has all",
+         p2d,
+         {wide},
+         BatchSplit,
+         0,
          "has 1024 channels, more than the 64"},
-        {"D2P, a 100-channel header", d2p, {dsdWide, dsdMono}, BatchNormal, 1,
+        {"D2P, a 100-channel header",
+         d2p,
+         {dsdWide, dsdMono},
+         BatchNormal,
+         1,
          "The job of \"" + dsdWide + "\" has 100 channels, more than the 64 this conversion takes."},
     };
     int n = 0;

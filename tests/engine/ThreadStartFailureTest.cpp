@@ -39,7 +39,7 @@ TEST(ThreadStartFailure, AChannelThreadThatCannotStartFailsItsJob)
         FakeJobs jobs;
         jobs.jobs = 2;
         jobs.channels = 3;
-        ThreadRefusal refusal(2);  // the conversion thread and channel 0 pass
+        ThreadRefusal refusal(2); // the conversion thread and channel 0 pass
         ASSERT_EQ(jobs.Start(), 0);
         ASSERT_TRUE(jobs.WaitDone());
         EXPECT_EQ(jobs.Summary(), "B0 E0 B1 R1 P1:0 P1:1 P1:2 W1 E1 N");
@@ -57,17 +57,17 @@ TEST(ThreadStartFailure, RealConversionsFailOrCarryOnWhenThreadsAreRefused)
 {
     TempFolder dir;
     const std::string pcm = dir / "stereo.wav";
-    ASSERT_TRUE(WritePcmFile(pcm, p2ptest::kFloatWav, 48000,
-                             {p2ptest::Tone(3 * 48000), p2ptest::Tone(3 * 48000)}));
+    ASSERT_TRUE(WritePcmFile(pcm, p2ptest::kFloatWav, 48000, {p2ptest::Tone(3 * 48000), p2ptest::Tone(3 * 48000)}));
 
     struct Outcome
     {
         int jobsDone = 0, allDone = 0;
         std::string log;
-        std::vector<std::vector<double>> pcm;  // P2P target
-        std::vector<unsigned char> dsd;        // P2D sound data
+        std::vector<std::vector<double>> pcm; // P2P target
+        std::vector<unsigned char> dsd;       // P2D sound data
     };
-    auto runP2P = [&](const std::string& out) {
+    auto runP2P = [&](const std::string& out)
+    {
         SrcConfigurationP2P config;
         EXPECT_TRUE(
             p2ptest::Configure(config, {pcm}, out, BatchNormal, p2ptest::kFloatWav, 96000, QDSP_QUANTIZER_TRUNCATE));
@@ -79,7 +79,8 @@ TEST(ThreadStartFailure, RealConversionsFailOrCarryOnWhenThreadsAreRefused)
         o.pcm = p2ptest::ReadAudio(p2ptest::TargetOf(config, 0)).channels;
         return o;
     };
-    auto runP2D = [&](const std::string& out) {
+    auto runP2D = [&](const std::string& out)
+    {
         SrcConfigurationP2D config;
         EXPECT_TRUE(dsdtest::AddInputs(config, {pcm}, out, BatchNormal));
         config.SetDither(false);
@@ -103,8 +104,8 @@ TEST(ThreadStartFailure, RealConversionsFailOrCarryOnWhenThreadsAreRefused)
     {
         const char* name;
         bool dsd;
-        int passing;       // creations before the first refused one; every later one is refused
-        const char* line;  // in the log
+        int passing;      // creations before the first refused one; every later one is refused
+        const char* line; // in the log
         bool jobDone;
     };
     const Case cases[] = {
