@@ -1,5 +1,7 @@
 #include "QDspParallel.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -8,48 +10,80 @@
 #include <thread>
 
 #include "QDspAlignedAlloc.h"
+#include "QDspLogMessage.h"
 
-namespace {
+namespace
+{
 
 // Below this much work per chunk the hand-over to another thread costs more than it saves.
 const uint64_t kMinChunkCost = 1u << 18;
+
+// Beyond any processor count the kernels can use; a fixed table needs no allocation to grow.
+const unsigned kMaxWorkers = 255;
 
 struct Job
 {
     const std::function<void(uint32_t, uint32_t)>* fn;
     uint32_t count;
     uint32_t grain;
-    uint32_t next;        // first item not yet handed out
-    uint32_t unfinished;  // chunks handed out or not yet, still running or to run
+    uint32_t next;       // first item not yet handed out
+    uint32_t unfinished; // chunks handed out or not yet, still running or to run
     std::condition_variable done;
 };
 
-// Never destroyed: its workers may still be waiting when the process exits.
+// Owns its workers: they are joined by Stop, at the latest when the pool is destroyed at exit.
 class Pool
 {
 public:
     static Pool& Get()
     {
-        static Pool* pool = new Pool;
-        return *pool;
+        static Pool pool;
+        return pool;
     }
 
-    unsigned Threads() const { return m_threads.load(std::memory_order_relaxed); }
+    ~Pool() { Stop(); }
+
+    // Starts the workers still missing, unless the system refused one since the last
+    // change; gives the threads (the caller included) that a call can count on.
+    unsigned Ready()
+    {
+        const unsigned wanted = m_wanted.load(std::memory_order_relaxed);
+        if (m_workerCount.load(std::memory_order_acquire) + 1 < wanted && !m_refused.load(std::memory_order_relaxed))
+            StartWorkers();
+        return std::min(wanted, m_workerCount.load(std::memory_order_acquire) + 1);
+    }
 
     unsigned SetThreads(unsigned threads)
     {
         if (threads == 0)
             threads = std::max(1u, std::thread::hardware_concurrency());
-        m_threads.store(threads, std::memory_order_relaxed);
-        std::lock_guard<std::mutex> lock(m_mutex);
+        threads = std::min(threads, kMaxWorkers + 1);
+        m_wanted.store(threads, std::memory_order_relaxed);
         // Workers are only ever added; extra ones just find less to take.
-        while (m_started + 1 < threads)
-        {
-            std::thread(&Pool::Work, this).detach();
-            ++m_started;
-        }
+        m_refused.store(false, std::memory_order_relaxed);
         return threads;
     }
+
+    void Stop()
+    {
+        std::lock_guard<std::mutex> life(m_lifeMutex);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+        }
+        m_work.notify_all();
+        for (unsigned i = 0; i < m_workers; ++i)
+            pthread_join(m_worker[i], nullptr);
+        m_workers = 0;
+        m_workerCount.store(0, std::memory_order_release);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = false;
+        }
+        m_refused.store(false, std::memory_order_relaxed);
+    }
+
+    unsigned WorkerCount() const { return m_workerCount.load(std::memory_order_acquire); }
 
     void Run(Job& job)
     {
@@ -67,6 +101,40 @@ public:
 
 private:
     Pool() { SetThreads(0); }
+
+    void StartWorkers()
+    {
+        std::lock_guard<std::mutex> life(m_lifeMutex);
+        const unsigned wanted = m_wanted.load(std::memory_order_relaxed);
+        while (m_workers + 1 < wanted && !m_refused.load(std::memory_order_relaxed))
+        {
+            // pthread directly: a refusal is a result code here, never an exception.
+            const int result = pthread_create(&m_worker[m_workers], nullptr, &Pool::WorkerMain, this);
+            if (result != 0)
+            {
+                m_refused.store(true, std::memory_order_relaxed);
+                QDspLogMessage(QDspFormatString("Only %u of %u worker threads could be started (error %i): the "
+                                                "conversion runs slower, with the same result.",
+                                                m_workers + 1, wanted, result),
+                               QDSP_LOG_WARNING);
+                break;
+            }
+            ++m_workers;
+            m_workerCount.store(m_workers, std::memory_order_release);
+        }
+    }
+
+    static void* WorkerMain(void* pool)
+    {
+        try
+        {
+            static_cast<Pool*>(pool)->Work();
+        }
+        catch (...)
+        {
+        }
+        return nullptr;
+    }
 
     // Called and returns with the lock held; runs the chunk without it.
     void RunChunk(Job& job, std::unique_lock<std::mutex>& lock)
@@ -88,16 +156,25 @@ private:
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;)
         {
-            m_work.wait(lock, [&] { return !m_queue.empty(); });
+            m_work.wait(lock, [&] { return !m_queue.empty() || m_quit; });
+            // Work handed out before the stop is still helped with; the callers finish the rest.
+            if (m_queue.empty())
+                return;
             RunChunk(*m_queue.front(), lock);
         }
     }
 
-    std::mutex m_mutex;
+    std::mutex m_mutex; // guards the queue and the quit flag
     std::condition_variable m_work;
-    std::deque<Job*> m_queue;  // jobs with chunks not yet handed out, oldest first
-    unsigned m_started = 0;
-    std::atomic<unsigned> m_threads{1};
+    std::deque<Job*> m_queue; // jobs with chunks not yet handed out, oldest first
+    bool m_quit = false;
+
+    std::mutex m_lifeMutex; // guards the worker table; starts and stops one at a time
+    pthread_t m_worker[kMaxWorkers];
+    unsigned m_workers = 0;
+    std::atomic<unsigned> m_workerCount{0};
+    std::atomic<unsigned> m_wanted{1};
+    std::atomic<bool> m_refused{false}; // the system refused a worker since the last change
 };
 
 struct Scratch
@@ -111,16 +188,21 @@ struct Scratch
     uint64_t count = 0;
 };
 
-}  // namespace
+} // namespace
 
 void QDspParallelFor(uint32_t count, uint64_t cost, const std::function<void(uint32_t, uint32_t)>& fn)
 {
     if (count == 0)
         return;
     Pool& pool = Pool::Get();
-    const uint64_t threads = pool.Threads();
     // Items per chunk: enough work to be worth handing over, and no more chunks than threads.
     uint64_t grain = cost >= kMinChunkCost ? 1 : kMinChunkCost / std::max<uint64_t>(cost, 1);
+    if (grain >= count)
+    {
+        fn(0, count);
+        return;
+    }
+    const uint64_t threads = pool.Ready();
     grain = std::max<uint64_t>(grain, (count + threads - 1) / threads);
     if (threads <= 1 || grain >= count)
     {
@@ -139,6 +221,16 @@ void QDspParallelFor(uint32_t count, uint64_t cost, const std::function<void(uin
 unsigned QDspSetParallelThreads(unsigned threads)
 {
     return Pool::Get().SetThreads(threads);
+}
+
+void QDspStopParallelThreads()
+{
+    Pool::Get().Stop();
+}
+
+unsigned QDspParallelWorkerCount()
+{
+    return Pool::Get().WorkerCount();
 }
 
 double* QDspChunkScratch(uint64_t count)

@@ -12,12 +12,24 @@
 // are made large enough to outweigh the hand-over, and work too small to
 // split runs on the caller alone. Several threads may call at once; their
 // chunks share the workers. fn must not call QDspParallelFor.
+//
+// Workers are started by the first call that can use them. When the system
+// gives fewer threads than asked for, the calls run on the ones it gave (at
+// worst on the caller alone) with the same results, and one warning says so.
 void QDspParallelFor(uint32_t count, uint64_t cost, const std::function<void(uint32_t begin, uint32_t end)>& fn);
 
 // For tests and benchmarks: at most this many threads (the caller included)
 // run the chunks of a call from now on; 1 runs every call on its caller, 0
 // restores the default of one per processor. Gives the number in force.
 unsigned QDspSetParallelThreads(unsigned threads);
+
+// Ends every worker and waits until each has ended; later calls start them
+// again. For the end of a run and the program's exit, so that no worker
+// outlives its users. Calls running meanwhile finish on their callers.
+void QDspStopParallelThreads();
+
+// Workers running now (for tests).
+unsigned QDspParallelWorkerCount();
 
 // Scratch doubles of the calling thread for one chunk, 64-byte aligned, at
 // least count long, kept for the thread's next chunk; null when out of memory.

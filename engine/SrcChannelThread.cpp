@@ -19,7 +19,17 @@ int SrcChannelThread::Entry()
         m_start.Wait();
         if (ShouldStop())
             return 0;
-        if (!m_owner->ProcessChannel(m_job, m_channel))
+        bool processed = false;
+        // The conversion thread waits for done whatever happens here.
+        try
+        {
+            processed = m_owner->ProcessChannel(m_job, m_channel);
+        }
+        catch (...)
+        {
+            processed = false;
+        }
+        if (!processed)
             m_owner->SetFailed(true);
         m_done.Post();
     }

@@ -8,6 +8,7 @@
 #include "QDspBwfInfo.h"
 #include "SrcConfigurationD2P.h"
 #include "SrcConversionUtil.h"
+#include "SrcJobLimits.h"
 #include "SrcLogMessage.h"
 
 namespace
@@ -63,7 +64,7 @@ bool SrcConversionD2P::BeginJob(int job)
     m_current = 0;
     const SrcConfigurationD2P& config = *m_d2p;
     SrcJobFiles files;
-    if (!BeginJobFiles(config, job, "", ".", false, true, files))
+    if (!BeginJobFiles(config, job, "", ".", false, true, files) || !SrcCheckJobLimits(SrcJobDsdToPcm, files, "."))
         return false;
     m_outRate = config.GetTargetRate();
     m_dsdRate = files.inRate;

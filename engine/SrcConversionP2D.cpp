@@ -15,6 +15,7 @@
 #include "QDspVersion.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConversionUtil.h"
+#include "SrcJobLimits.h"
 #include "SrcLogMessage.h"
 
 SrcConversionP2D::SrcConversionP2D(wxEvtHandler* handler, SrcConfigurationP2D* configuration)
@@ -214,7 +215,8 @@ bool SrcConversionP2D::BeginJob(int job)
     // In list order, as the other conversions read theirs: channel c of the job is channel c
     // of the target, whatever the batch mode.
     SrcJobFiles files;
-    if (!BeginJobFiles(config, job, " - aborting job.", " - aborting job.", false, true, files))
+    if (!BeginJobFiles(config, job, " - aborting job.", " - aborting job.", false, true, files) ||
+        !SrcCheckJobLimits(SrcJobPcmToDsd, files, " - aborting job."))
         return false;
     m_dsdRate = config.GetTargetRate();
     m_inRate = files.inRate;

@@ -5,6 +5,7 @@
 #include "QDspBwfInfo.h"
 #include "SrcConfigurationP2P.h"
 #include "SrcConversionUtil.h"
+#include "SrcJobLimits.h"
 #include "SrcLogMessage.h"
 #include "SrcPcmTargetFormat.h"
 
@@ -28,7 +29,7 @@ bool SrcConversionP2P::BeginJob(int job)
     m_current = 0;
     m_blocksDelivered = 0;
     SrcJobFiles files;
-    if (!BeginJobFiles(*m_p2p, job, "", ".", true, false, files))
+    if (!BeginJobFiles(*m_p2p, job, "", ".", true, false, files) || !SrcCheckJobLimits(SrcJobPcmToPcm, files, "."))
         return false;
     m_outRate = m_p2p->GetTargetRate();
     m_inRate = files.inRate;

@@ -216,13 +216,14 @@ void SrcBlockWorker::Start(std::function<bool()> task)
     m_task = std::move(task);
     if (!m_started)
         m_started = Create() == SrcThreadResult::Ok && Run() == SrcThreadResult::Ok;
+    m_busy = true;
     if (!m_started)
     {
+        // Without a thread the task runs here, but stays pending until Wait like a threaded
+        // one: a caller that sees no pending task does the work itself and would do it twice.
         m_result = m_task();
-        m_busy = false;
         return;
     }
-    m_busy = true;
     m_start.Post();
 }
 
@@ -230,7 +231,8 @@ bool SrcBlockWorker::Wait()
 {
     if (m_busy)
     {
-        m_done.Wait();
+        if (m_started)
+            m_done.Wait();
         m_busy = false;
     }
     const bool result = m_result;

@@ -1,7 +1,33 @@
 #include "SrcMultiProcessing.h"
 
+#include <new>
+
+#include "QDspParallel.h"
 #include "SrcChannelThread.h"
 #include "SrcLogMessage.h"
+
+namespace
+{
+// Nothing below is meant to throw; should it (out of memory, say), the job fails and the
+// run still reaches its end instead of losing the thread that reports it.
+void LogUnexpectedError(int job)
+{
+    SrcLogMessage(wxString::Format("Job %i ended on an unexpected error.", job), SRC_LOG_ERROR);
+}
+
+template <typename Step> bool Guarded(int job, Step step)
+{
+    try
+    {
+        return step();
+    }
+    catch (...)
+    {
+        LogUnexpectedError(job);
+        return false;
+    }
+}
+} // namespace
 
 SrcMultiProcessing::SrcMultiProcessing()
     : m_jobCount(0), m_channelCount(0), m_failed(false), m_processingMode(PerChannelThreads)
@@ -31,43 +57,61 @@ int SrcMultiProcessing::Entry()
     for (int job = 0; job < m_jobCount; ++job)
     {
         SetFailed(false);
-        if (!BeginJob(job))
+        if (!Guarded(job, [&] { return BeginJob(job); }))
             SetFailed(true);
         if (!IsFailed())
         {
             switch (m_processingMode)
             {
-            case PerChannelThreads:
-                RunChannelThreads(job);
-                break;
-            case Sequential:
-                RunSequential(job);
-                break;
-            case NoChannelStep:
-                RunWithoutChannelStep(job);
-                break;
-            default:
-                break;
+            case PerChannelThreads: RunChannelThreads(job); break;
+            case Sequential: RunSequential(job); break;
+            case NoChannelStep: RunWithoutChannelStep(job); break;
+            default: break;
             }
-            EndJob(job);
+            Guarded(job, [&] { return EndJob(job); });
         }
         if (ShouldStop())
             break;
     }
+    // The converters' workers end with the run that used them, not at the program's exit.
+    QDspStopParallelThreads();
     NotifyDone();
     return 0;
 }
 
 void SrcMultiProcessing::RunChannelThreads(int job)
 {
+    try
+    {
+        RunChannelBlocks(job);
+    }
+    catch (...)
+    {
+        LogUnexpectedError(job);
+        SetFailed(true);
+    }
+    // Also after an error: no channel thread may outlive the job it serves.
+    for (SrcChannelThread* thread : m_channelThreads)
+    {
+        if (!thread)
+            continue;
+        thread->RequestStop();
+        thread->PostStart();
+        thread->Stop();
+        delete thread;
+    }
+    m_channelThreads.clear();
+}
+
+void SrcMultiProcessing::RunChannelBlocks(int job)
+{
     int channels = m_channelCount > 0 ? m_channelCount : 0;
     m_channelThreads.assign(channels, nullptr);
-    bool started = true;
-    for (int c = 0; c < channels && started; ++c)
+    for (int c = 0; c < channels; ++c)
     {
-        SrcChannelThread* thread = new SrcChannelThread(this, job, c);
+        SrcChannelThread* thread = new (std::nothrow) SrcChannelThread(this, job, c);
         m_channelThreads[c] = thread;
-        int result = thread->Create();
+        int result = thread ? thread->Create() : SrcThreadResult::CreateFailed;
         if (result == SrcThreadResult::Ok)
             result = thread->Run();
         if (result != SrcThreadResult::Ok)
@@ -76,10 +120,10 @@ void SrcMultiProcessing::RunChannelThreads(int job)
             SrcLogMessage(wxString::Format("Starting the thread of channel %i failed with %i.", c, result),
                           SRC_LOG_ERROR);
             SetFailed(true);
-            started = false;
+            return;
         }
     }
-    while (started)
+    for (;;)
     {
         if (!ReadBlock(job))
             break;
@@ -94,19 +138,15 @@ void SrcMultiProcessing::RunChannelThreads(int job)
         if (ShouldStop())
             break;
     }
-    for (SrcChannelThread* thread : m_channelThreads)
-    {
-        if (!thread)
-            continue;
-        thread->RequestStop();
-        thread->PostStart();
-        thread->Stop();
-        delete thread;
-    }
-    m_channelThreads.clear();
 }
 
 void SrcMultiProcessing::RunSequential(int job)
+{
+    if (!Guarded(job, [&] { return SequentialBlocks(job); }))
+        SetFailed(true);
+}
+
+bool SrcMultiProcessing::SequentialBlocks(int job)
 {
     for (;;)
     {
@@ -126,17 +166,24 @@ void SrcMultiProcessing::RunSequential(int job)
         if (ShouldStop())
             break;
     }
+    return true;
 }
 
 void SrcMultiProcessing::RunWithoutChannelStep(int job)
 {
-    for (;;)
-    {
-        if (!ReadBlock(job))
-            break;
-        if (!WriteBlock(job))
-            break;
-        if (ShouldStop())
-            break;
-    }
+    if (!Guarded(job,
+                 [&]
+                 {
+                     for (;;)
+                     {
+                         if (!ReadBlock(job))
+                             break;
+                         if (!WriteBlock(job))
+                             break;
+                         if (ShouldStop())
+                             break;
+                     }
+                     return true;
+                 }))
+        SetFailed(true);
 }

@@ -17,14 +17,16 @@ class SrcChannelThread;
 // mode ProcessChannel(job, c) runs on channel c's own thread, all channels of a block
 // at once, between that block's ReadBlock and WriteBlock: the hooks may share the
 // block buffers without locks, as long as each channel touches only its own.
+// A channel thread that cannot start fails its job. Before NotifyDone the converters'
+// worker threads are joined, so none outlives the run that used them.
 class SrcMultiProcessing : public SrcThread
 {
 public:
     enum ProcessingMode
     {
-        PerChannelThreads = 0,  // read, all channels in parallel, write
-        Sequential = 1,         // read, the channels one after another on this thread, write
-        NoChannelStep = 2       // read, write
+        PerChannelThreads = 0, // read, all channels in parallel, write
+        Sequential = 1,        // read, the channels one after another on this thread, write
+        NoChannelStep = 2      // read, write
     };
 
     SrcMultiProcessing();
@@ -62,12 +64,14 @@ protected:
 
 private:
     void RunChannelThreads(int job);
+    void RunChannelBlocks(int job);
     void RunSequential(int job);
+    bool SequentialBlocks(int job);
     void RunWithoutChannelStep(int job);
 
     int m_jobCount;
     int m_channelCount;
-    std::vector<SrcChannelThread*> m_channelThreads;  // one job's threads, by channel
+    std::vector<SrcChannelThread*> m_channelThreads; // one job's threads, by channel
     bool m_failed;
     wxMutex m_failedMutex;
     int m_processingMode;

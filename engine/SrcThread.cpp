@@ -1,6 +1,10 @@
 #include "SrcThread.h"
 
+#include <new>
+
 #include <wx/utils.h>
+
+#include "SrcLogMessage.h"
 
 SrcThread::SrcThread() : m_thread(nullptr), m_started(false), m_mutex(wxMUTEX_DEFAULT) {}
 
@@ -14,8 +18,11 @@ int SrcThread::Create()
     wxMutexLocker lock(m_mutex);
     if (m_thread)
         return SrcThreadResult::AlreadyCreated;
-    m_thread = new SrcInternalThread(this, &m_mutex, &m_thread);
+    // Out of memory is a failed creation like any other, not an exception.
+    m_thread = new (std::nothrow) SrcInternalThread(this, &m_mutex, &m_thread);
     m_started = false;
+    if (!m_thread)
+        return SrcThreadResult::CreateFailed;
     if (m_thread->Create() != wxTHREAD_NO_ERROR)
     {
         // No system thread exists, so the object is ours to delete.
@@ -139,7 +146,16 @@ SrcInternalThread::~SrcInternalThread() {}
 
 wxThread::ExitCode SrcInternalThread::Entry()
 {
-    int result = m_owner->Entry();
+    int result = 0;
+    // An exception must not end the thread before the slot is cleared: Stop would wait forever.
+    try
+    {
+        result = m_owner->Entry();
+    }
+    catch (...)
+    {
+        SrcLogMessage("A thread of the conversion ended on an unexpected error.", SRC_LOG_ERROR);
+    }
     // The last touch of the owner: once the slot is null the owner may be destroyed.
     m_ownerMutex->Lock();
     *m_ownerSlot = nullptr;
