@@ -56,7 +56,8 @@ std::string Printable(const std::string& s)
         if (ok)
         {
             static const uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
-            ok = len == 1 ? c >= 0x20 && c != 0x7F : cp >= kLeast[len] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+            ok =
+                len == 1 ? c >= 0x20 && c != 0x7F : cp >= kLeast[len] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
         }
         if (!ok)
         {

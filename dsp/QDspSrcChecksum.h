@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-namespace qdsp_crc32_detail {
+namespace qdsp_crc32_detail
+{
 
 struct Table
 {
@@ -25,7 +26,7 @@ struct Table
 
 inline constexpr Table kTable;
 
-}  // namespace qdsp_crc32_detail
+} // namespace qdsp_crc32_detail
 
 // CRC-32 of zip and PNG (reflected polynomial 0xEDB88320), continued from the
 // CRC of the bytes before (0 for none). It catches every change confined to 32
@@ -41,7 +42,10 @@ inline uint32_t QDspCrc32(uint32_t crc, const void* data, size_t size)
 
 // The byte offset of the checksum word in a coefficient file's 16-byte header
 // (the word that once was reserved).
-enum { QDSP_SRC_CHECKSUM_OFFSET = 8 };
+enum
+{
+    QDSP_SRC_CHECKSUM_OFFSET = 8
+};
 
 // The checksum word of a coefficient file: the CRC-32 of its header without
 // the checksum word (bytes 0 to 7 and 12 to 15) followed by its taps, all as

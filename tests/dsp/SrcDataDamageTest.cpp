@@ -16,7 +16,8 @@
 #include "SrcSignals.h"
 #include "TempFolder.h"
 
-namespace {
+namespace
+{
 
 std::vector<double> SomeTaps()
 {
@@ -69,7 +70,8 @@ TEST(SrcDataDamage, DamagedShortOrMissingFilesAreRefusedNamingThem)
     const std::string coef = dir / "up2.coef";
     const std::string arch = dir / "korvane.arch";
     const std::string entry = "<in:44100>\n<out:88200>\n1\nup2.coef\n";
-    const std::string good = [&] {
+    const std::string good = [&]
+    {
         srctest::WriteCoefficients(coef, 2, 1, SomeTaps());
         return dfftest::ReadAll(coef);
     }();
@@ -77,12 +79,13 @@ TEST(SrcDataDamage, DamagedShortOrMissingFilesAreRefusedNamingThem)
     {
         const char* name;
         int result;
-        std::string file;  // quoted in the failure
+        std::string file; // quoted in the failure
         const char* what;
-        std::string coefBytes;  // empty: no coefficient file
-        std::string archText;   // empty: no architecture file
+        std::string coefBytes; // empty: no coefficient file
+        std::string archText;  // empty: no architecture file
     };
-    auto flipped = [&](size_t at) {
+    auto flipped = [&](size_t at)
+    {
         std::string b = good;
         b[at] = (char)(b[at] ^ 0x5A);
         return b;
@@ -145,4 +148,4 @@ TEST(SrcDataDamage, EveryInstalledCoefficientFilePasses)
     EXPECT_GE(files, 20);
 }
 
-}  // namespace
+} // namespace

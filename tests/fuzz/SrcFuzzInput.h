@@ -268,8 +268,8 @@ inline int ExerciseSrcChain(const std::string& dir, const SrcFuzzPair& pair, con
     if (r != 0)
     {
         if (r < 7 || r > QDSP_SRC_LAST_RESULT || src.GetFailure().empty() != (r == 11 || r == 17) ||
-            src.GetStageCount() != 0 || src.GetInputBlockSize() != 0 ||
-            src.GetOutputBlockSize() != 0 || src.GetRatio() != 0.0)
+            src.GetStageCount() != 0 || src.GetInputBlockSize() != 0 || src.GetOutputBlockSize() != 0 ||
+            src.GetRatio() != 0.0)
             return 20;
         return 0;
     }
