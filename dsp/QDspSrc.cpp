@@ -1,7 +1,11 @@
 #include "QDspSrc.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
 
+#include "QDspLogMessage.h"
 #include "QDspRateIndex.h"
 #include "QDspSrcArchitecture.h"
 
@@ -28,7 +32,87 @@ const char* const kResultTexts[] = {
     "A coefficient file's tables would be too large.",
     "Out of memory for a stage's coefficient tables.",
     "The chain's factors do not give the ratio of the rates.",
+    "A coefficient file's checksum does not match its contents.",
 };
+
+// Names from the architecture file reach the log and the terminal: control
+// bytes and bytes that are no part of valid UTF-8 become \xNN.
+std::string Printable(const std::string& s)
+{
+    std::string out;
+    size_t i = 0;
+    while (i < s.size())
+    {
+        const unsigned char c = (unsigned char)s[i];
+        const size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        bool ok = len > 0 && i + len <= s.size();
+        uint32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
+        for (size_t k = 1; ok && k < len; ++k)
+        {
+            const unsigned char t = (unsigned char)s[i + k];
+            ok = (t >> 6) == 2;
+            cp = cp << 6 | (t & 0x3F);
+        }
+        if (ok)
+        {
+            static const uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+            ok =
+                len == 1 ? c >= 0x20 && c != 0x7F : cp >= kLeast[len] && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+        }
+        if (!ok)
+        {
+            out += QDspFormatString("\\x%02X", c);
+            ++i;
+            continue;
+        }
+        out.append(s, i, len);
+        i += len;
+    }
+    return out;
+}
+
+const char* Unreadable(const std::string& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? "is missing" : "cannot be read";
+    return S_ISREG(st.st_mode) ? "cannot be read" : "is not a regular file";
+}
+
+std::string ArchitectureFailure(int result, const std::string& path, int inRate, int outRate)
+{
+    if (result == 6)
+        return QDspFormatString("Coefficient file \"%s\" %s.", Printable(path).c_str(), Unreadable(path));
+    const std::string file = "Architecture file \"" + Printable(path) + "\" ";
+    switch (result)
+    {
+    case 1: return file + Unreadable(path) + ".";
+    case 2: return file + QDspFormatString("has no section for %d Hz.", inRate);
+    case 3: return file + QDspFormatString("has no entry for %d Hz to %d Hz.", inRate, outRate);
+    case 4: return file + QDspFormatString("ends inside the entry for %d Hz to %d Hz.", inRate, outRate);
+    default: return file + QDspFormatString("has an invalid number of files for %d Hz to %d Hz.", inRate, outRate);
+    }
+}
+
+std::string StageFailure(int result, const std::string& path)
+{
+    const char* what;
+    switch (result)
+    {
+    case QDSP_STAGE_CANNOT_OPEN: what = Unreadable(path); break;
+    case QDSP_STAGE_DOWN_ZERO: what = "is refused: its down factor is 0"; break;
+    case QDSP_STAGE_UP_ZERO: what = "is refused: its up factor is 0"; break;
+    case QDSP_STAGE_SHORT_FILE: what = "is short: it ends before its last tap"; break;
+    case QDSP_STAGE_NO_TAPS: what = "is refused: it has no taps"; break;
+    case QDSP_STAGE_FACTOR_TOO_LARGE: what = "is refused: it has a factor above 65536"; break;
+    case QDSP_STAGE_EQUAL_FACTORS: what = "is refused: its up and down factors are equal and above 1"; break;
+    case QDSP_STAGE_TABLE_TOO_LARGE: what = "is refused: its tables would be too large"; break;
+    case QDSP_STAGE_NO_MEMORY: what = "cannot be loaded: out of memory"; break;
+    case QDSP_STAGE_BAD_CHECKSUM: what = "is damaged: checksum mismatch"; break;
+    default: what = "is refused"; break;
+    }
+    return QDspFormatString("Coefficient file \"%s\" %s.", Printable(path).c_str(), what);
+}
 
 }  // namespace
 
@@ -40,6 +124,7 @@ const char* QDspSrcResultText(int code)
 
 void QDspSrc::Clear()
 {
+    m_failure.clear();
     m_stages.clear();
     m_buffers.clear();
     m_downFactors.clear();
@@ -56,7 +141,7 @@ int QDspSrc::Init(int inRateIndex, int outRateIndex, const std::string& coeffDir
     QDspSrcArchitecture arch;
     int r = arch.Read(m_inRate, m_outRate, coeffDir);
     if (r != 0)
-        return r;
+        return Fail(r, ArchitectureFailure(r, arch.FailedPath(), m_inRate, m_outRate));
     if (arch.Paths().empty())
         return QDSP_SRC_BAD_BLOCK;
 
@@ -66,10 +151,7 @@ int QDspSrc::Init(int inRateIndex, int outRateIndex, const std::string& coeffDir
         m_stages.emplace_back();
         r = m_stages.back().Init(path);
         if (r != 0)
-        {
-            Clear();
-            return r + QDSP_SRC_STAGE_OFFSET;
-        }
+            return Fail(r + QDSP_SRC_STAGE_OFFSET, StageFailure(r, path));
     }
 
     // Products in 64 bits: a chain whose products leave 32 bits cannot give valid blocks.
@@ -147,6 +229,13 @@ int QDspSrc::Init(int inRateIndex, int outRateIndex, const std::string& coeffDir
     }
     m_inBlock = (uint32_t)b;
     return QDSP_SRC_OK;
+}
+
+int QDspSrc::Fail(int result, const std::string& failure)
+{
+    Clear();
+    m_failure = failure;
+    return result;
 }
 
 void QDspSrc::Process(double* out, const double* in)

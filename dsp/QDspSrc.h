@@ -16,7 +16,8 @@
 // 11 no stages, or the input block or an inter-stage block is zero or 2^31 or
 // more frames long, or the inter-stage blocks together exceed
 // QDSP_SRC_MAX_BUFFERS frames; 17 the chain's factors do not give the ratio of
-// the rate pair. A failed Init leaves the converter without stages.
+// the rate pair; 18 a stage's checksum result. A failed Init leaves the
+// converter without stages; GetFailure then names the file it is about.
 //
 // The buffer cap (256 MB of doubles) keeps an untrusted architecture file from
 // chaining stages whose blocks need gigabytes; the largest shipped chain needs
@@ -45,7 +46,8 @@ enum QDspSrcResult
     QDSP_SRC_STAGE_TABLE_TOO_LARGE = QDSP_STAGE_TABLE_TOO_LARGE + QDSP_SRC_STAGE_OFFSET,
     QDSP_SRC_STAGE_NO_MEMORY = QDSP_STAGE_NO_MEMORY + QDSP_SRC_STAGE_OFFSET,
     QDSP_SRC_RATIO_MISMATCH = 17,
-    QDSP_SRC_LAST_RESULT = 17
+    QDSP_SRC_STAGE_BAD_CHECKSUM = QDSP_STAGE_BAD_CHECKSUM + QDSP_SRC_STAGE_OFFSET,
+    QDSP_SRC_LAST_RESULT = 18
 };
 
 // The text of a converter result; "Unknown result." for a number that is none.
@@ -74,8 +76,15 @@ public:
     // Runs every stage on its scalar reference kernels (for tests).
     void SetReferenceKernels(bool on);
 
+    // After a failed Init, one line that names the file the failure is about
+    // (quoted, control bytes and bytes that are no UTF-8 escaped) and says what
+    // is wrong with it; empty after success and for 11 and 17, which are the
+    // chain's.
+    const std::string& GetFailure() const { return m_failure; }
+
 private:
     void Clear();
+    int Fail(int result, const std::string& failure);
 
     std::vector<QDspSrcStage> m_stages;
     std::vector<QDspScalarAudioBuffer<double> > m_buffers;
@@ -84,4 +93,5 @@ private:
     int32_t m_inRate = 0;
     int32_t m_outRate = 0;
     uint32_t m_inBlock = 0;
+    std::string m_failure;
 };

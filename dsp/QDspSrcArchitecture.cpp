@@ -41,11 +41,12 @@ bool QDspIsReadableFile(const std::string& path)
 int QDspSrcArchitecture::Read(int inRate, int outRate, const std::string& coeffDir)
 {
     const std::string archPath = coeffDir + "/korvane.arch";
+    m_failedPath.clear();
     if (!QDspIsReadableFile(archPath))
-        return 1;
+        return Fail(1, archPath);
     std::ifstream arch(archPath.c_str());
     if (!arch.is_open())
-        return 1;
+        return Fail(1, archPath);
 
     const std::string inTag = "<in:" + std::to_string(inRate) + ">";
     const std::string outTag = "<out:" + std::to_string(outRate) + ">";
@@ -54,40 +55,40 @@ int QDspSrcArchitecture::Read(int inRate, int outRate, const std::string& coeffD
     for (;;)
     {
         if (!ReadLine(arch, line))
-            return 2;
+            return Fail(2, archPath);
         if (Holds(line, inTag))
             break;
     }
     if (arch.eof())
-        return 4;
+        return Fail(4, archPath);
 
     for (;;)
     {
         if (!ReadLine(arch, line))
-            return 3;
+            return Fail(3, archPath);
         if (Holds(line, "<in:"))
-            return 3;
+            return Fail(3, archPath);
         if (Holds(line, outTag))
             break;
         if (arch.eof())
-            return 3;
+            return Fail(3, archPath);
     }
     if (arch.eof())
-        return 4;
+        return Fail(4, archPath);
 
     ReadLine(arch, line);
     const long count = std::strtol(line.c_str(), nullptr, 10);
     if ((unsigned long)count > kMaxFiles)
-        return 5;
+        return Fail(5, archPath);
 
     for (long i = 0; i < count; ++i)
     {
         if (arch.eof())
-            return 4;
+            return Fail(4, archPath);
         ReadLine(arch, line);
         const std::string path = coeffDir + "/" + line;
         if (!QDspIsReadableFile(path))
-            return 6;
+            return Fail(6, path);
         m_paths.push_back(path);
     }
     return 0;

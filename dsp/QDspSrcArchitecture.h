@@ -18,9 +18,19 @@ public:
     int Read(int inRate, int outRate, const std::string& coeffDir);
 
     const std::vector<std::string>& Paths() const { return m_paths; }
+    // After a failed Read, the file it is about: the architecture file for 1
+    // to 5, the coefficient file that cannot be opened for 6.
+    const std::string& FailedPath() const { return m_failedPath; }
 
 private:
+    int Fail(int result, const std::string& path)
+    {
+        m_failedPath = path;
+        return result;
+    }
+
     std::vector<std::string> m_paths;
+    std::string m_failedPath;
 };
 
 // True when path names a regular file that can be opened and read (a

@@ -1,10 +1,12 @@
 #include "QDspSrcCoefficientFile.h"
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 
 #include "QDspBinaryIo.h"
 #include "QDspSrcArchitecture.h"
+#include "QDspSrcChecksum.h"
 
 namespace {
 
@@ -20,6 +22,8 @@ const char* const kStageResultTexts[] = {
     "The coefficient file has equal up and down factors above 1.",
     "The coefficient file's tables would be too large.",
     "Out of memory for the coefficient tables.",
+    nullptr,
+    "The coefficient file's checksum does not match its contents.",
 };
 
 }  // namespace
@@ -77,6 +81,10 @@ int QDspSrcCoefficientFile::Read(const std::string& path, uint64_t (*extraTable)
     QDspReadBinary(f, m_h.Data(), 8 * (size_t)N);
     if ((uint64_t)f.gcount() != 8 * (uint64_t)N)
         return QDSP_STAGE_SHORT_FILE;
+    unsigned char headerBytes[16];
+    std::memcpy(headerBytes, header, 16);
+    if (QDspSrcCoefficientChecksum(headerBytes, m_h.Data(), 8 * (size_t)N) != header[2])
+        return QDSP_STAGE_BAD_CHECKSUM;
     m_up = L;
     m_down = M;
     m_taps = N;

@@ -18,7 +18,9 @@ enum QDspSrcStageResult
     QDSP_STAGE_EQUAL_FACTORS = 8,     // L equals M and both are above 1
     QDSP_STAGE_TABLE_TOO_LARGE = 9,   // the tables would exceed QDSP_SRC_MAX_TABLE doubles
     QDSP_STAGE_NO_MEMORY = 10,
-    QDSP_STAGE_LAST_RESULT = 10
+    // 11 stays unused: the converter's 17 (11 + QDSP_SRC_STAGE_OFFSET) is its own result.
+    QDSP_STAGE_BAD_CHECKSUM = 12,     // the checksum word does not match the header and taps
+    QDSP_STAGE_LAST_RESULT = 12
 };
 
 // The text of a stage result; "Unknown result." for a number that is none.
@@ -27,11 +29,12 @@ const char* QDspSrcStageResultText(int code);
 enum { QDSP_SRC_MAX_FACTOR = 65536, QDSP_SRC_MAX_TABLE = 1 << 25 };
 
 // One coefficient file of the converter, read whole. Layout, little-endian:
-// uint32 L, uint32 M, uint32 reserved (not used), uint32 N, then N doubles
-// h[0..N-1], the prototype low-pass designed at L times the input rate;
-// bytes after the last tap are ignored. Everything in it is untrusted: the
-// header is checked and the taps are known to be there before anything is
-// allocated.
+// uint32 L, uint32 M, uint32 checksum (QDspSrcCoefficientChecksum), uint32 N,
+// then N doubles h[0..N-1], the prototype low-pass designed at L times the
+// input rate; bytes after the last tap are ignored. Everything in it is
+// untrusted: the header is checked and the taps are known to be there before
+// anything is allocated, and a file whose checksum does not match is refused,
+// since damaged taps would still make a working filter that clicks.
 class QDspSrcCoefficientFile
 {
 public:

@@ -91,6 +91,9 @@ bool SrcInitConverter(QDspSrc& converter, int inRate, int outRate, const wxStrin
         return true;
     SrcLogMessage(wxString::Format("Allocation of sample rate converter failed with %i", result) + ending,
                   SRC_LOG_ERROR);
+    // The number alone does not say which of the data files is missing or damaged.
+    if (!converter.GetFailure().empty())
+        SrcLogMessage(wxString::FromUTF8(converter.GetFailure().c_str()), SRC_LOG_ERROR);
     return false;
 }
 

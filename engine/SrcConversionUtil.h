@@ -114,7 +114,8 @@ bool SrcCollectJobFiles(const SrcConfigurationBase<T>& config, int job, const wx
 }
 
 // Prepares converter from inRate to outRate for blocks of block input frames; false and the
-// error "Allocation of sample rate converter failed with %i" + ending when it cannot be.
+// error "Allocation of sample rate converter failed with %i" + ending when it cannot be,
+// followed by the converter's line naming the file at fault.
 bool SrcInitConverter(QDspSrc& converter, int inRate, int outRate, const wxString& coefficientDir, uint32_t block,
                       const wxString& ending);
 

@@ -2,13 +2,16 @@
 // Test signals and measurements for the sample-rate converter: tones with
 // exact phases, least-squares tone fits, and Blackman-Harris spectra of what
 // the fits leave.
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "QDspSrcChecksum.h"
 #include "ToneAnalysis.h"
 
 namespace srctest {
@@ -164,14 +167,20 @@ inline double BandPower(const std::vector<double>& x, int64_t fs, double lo, dou
 
 using tones::Db;
 
-// A coefficient file in the converter's format.
+// A coefficient file in the converter's format, its checksum over the declared
+// taps that are there.
 inline void WriteCoefficients(const std::string& path, uint32_t up, uint32_t down, const std::vector<double>& taps,
                               uint32_t declaredTaps = UINT32_MAX)
 {
+    const uint32_t declared = declaredTaps == UINT32_MAX ? (uint32_t)taps.size() : declaredTaps;
+    const uint32_t header[4] = {up, down, 0, declared};
+    std::vector<unsigned char> file(16 + sizeof(double) * taps.size());
+    std::memcpy(file.data(), header, 16);
+    if (!taps.empty())
+        std::memcpy(file.data() + 16, taps.data(), sizeof(double) * taps.size());
+    QDspSrcSealCoefficients(file.data(), sizeof(double) * std::min<size_t>(declared, taps.size()));
     std::ofstream f(path.c_str(), std::ios::binary | std::ios::trunc);
-    const uint32_t header[4] = {up, down, 0, declaredTaps == UINT32_MAX ? (uint32_t)taps.size() : declaredTaps};
-    f.write(reinterpret_cast<const char*>(header), sizeof(header));
-    f.write(reinterpret_cast<const char*>(taps.data()), (std::streamsize)(sizeof(double) * taps.size()));
+    f.write(reinterpret_cast<const char*>(file.data()), (std::streamsize)file.size());
 }
 
 }  // namespace srctest

@@ -116,12 +116,13 @@ TEST(SrcResults, EveryCodeHasItsText)
             EXPECT_STRNE(QDspSrcResultText(other), QDspSrcResultText(code)) << other << " " << code;
     }
     for (int code = 0; code <= QDSP_STAGE_LAST_RESULT; ++code)
-        EXPECT_EQ(code == 5, std::strcmp("Unknown result.", QDspSrcStageResultText(code)) == 0) << code;
+        EXPECT_EQ(code == 5 || code == 11, std::strcmp("Unknown result.", QDspSrcStageResultText(code)) == 0) << code;
     EXPECT_STREQ("Unknown result.", QDspSrcResultText(QDSP_SRC_LAST_RESULT + 1));
     EXPECT_STREQ("Unknown result.", QDspSrcResultText(-1));
     EXPECT_STREQ("Unknown result.", QDspSrcStageResultText(QDSP_STAGE_LAST_RESULT + 1));
     EXPECT_EQ(10, QDSP_SRC_STAGE_SHORT_FILE);
     EXPECT_EQ(16, QDSP_SRC_STAGE_NO_MEMORY);
+    EXPECT_EQ(18, QDSP_SRC_STAGE_BAD_CHECKSUM);
 }
 
 // The buffer cap refuses no shipped chain, even at the largest block request.

@@ -3,10 +3,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <set>
 
 #include "P2DTestSupport.h"
+#include "QDspSrcChecksum.h"
 #include "SrcConfigurationD2P.h"
 #include "SrcConversionD2P.h"
 #include "FileSizeLimit.h"
@@ -159,13 +161,16 @@ TEST(D2PBatch, ConverterBlockOfPartialBytesIsRefused)
         std::ofstream arch(dir / "korvane.arch");
         arch << "<in:2822400>\n<out:48000>\n1\nodd.coef\n";
         std::ofstream coef(dir / "odd.coef", std::ios::binary);
+        unsigned char file[16 + 11 * 8];
         const uint32_t header[4] = {5, 294, 0, 11};
-        coef.write(reinterpret_cast<const char*>(header), sizeof header);
+        std::memcpy(file, header, sizeof header);
         for (int k = 0; k < 11; ++k)
         {
             const double tap = 1.0 / 11.0;
-            coef.write(reinterpret_cast<const char*>(&tap), sizeof tap);
+            std::memcpy(file + 16 + 8 * k, &tap, sizeof tap);
         }
+        QDspSrcSealCoefficients(file, 11 * 8);
+        coef.write(reinterpret_cast<const char*>(file), sizeof file);
     }
     ASSERT_TRUE(WriteDff(dir / "in.dff", kDsdRate, 1, Pattern({0xAA}, 4000)));
     SrcConfigurationD2P config;

@@ -6,6 +6,7 @@
 
 #include "FileSizeLimit.h"
 #include "P2PTestSupport.h"
+#include "SrcSignals.h"
 
 using namespace p2ptest;
 
@@ -21,6 +22,16 @@ TEST(P2PFailure, JobsThatCannotBeginFailWithAnError)
     const std::string empty = dir / "coeff";
     ASSERT_EQ(mkdir(empty.c_str(), 0777), 0);
     std::ofstream(empty + "/korvane.arch") << "<in:48000>\n<out:44100>\n0\n";
+    // One whose only stage has a damaged tap: it would still filter, with a click.
+    const std::string damaged = dir / "damaged";
+    ASSERT_EQ(mkdir(damaged.c_str(), 0777), 0);
+    std::ofstream(damaged + "/korvane.arch") << "<in:48000>\n<out:44100>\n1\ndown.coef\n";
+    srctest::WriteCoefficients(damaged + "/down.coef", 147, 160, std::vector<double>(295, 1.0 / 295));
+    {
+        std::fstream f(damaged + "/down.coef", std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(16 + 8 * 100 + 7);
+        f.put('\x7f');
+    }
 
     struct Case
     {
@@ -28,13 +39,17 @@ TEST(P2PFailure, JobsThatCannotBeginFailWithAnError)
         int blockSize;
         std::string coeffDir;
         bool badPostfix;
-        const char* error;
+        std::string error;
+        std::string file; // the line that names the data file at fault
     };
     const Case cases[] = {
         {"block size 0", 0, KORVANE_COEFF_DIR, false, "Block size 0 is outside 256 to 65536 frames."},
         {"negative block size", -4096, KORVANE_COEFF_DIR, false, "Block size -4096 is outside 256 to 65536 frames."},
         {"huge block size", 1 << 30, KORVANE_COEFF_DIR, false, "Block size 1073741824 is outside 256 to 65536 frames."},
-        {"no coefficient files", 4096, dir / "nowhere", false, "Allocation of sample rate converter failed with 1."},
+        {"no coefficient files", 4096, dir / "nowhere", false, "Allocation of sample rate converter failed with 1.",
+         "Architecture file \"" + dir / "nowhere/korvane.arch\" is missing."},
+        {"a damaged coefficient file", 4096, damaged, false, "Allocation of sample rate converter failed with 18.",
+         "Coefficient file \"" + damaged + "/down.coef\" is damaged: checksum mismatch."},
         {"converter without stages", 4096, empty, false, "Allocation of sample rate converter failed with 11."},
         {"path that cannot be converted", 4096, KORVANE_COEFF_DIR, true, "can not be converted"},
     };
@@ -50,6 +65,13 @@ TEST(P2PFailure, JobsThatCannotBeginFailWithAnError)
         EXPECT_EQ(run.allDone, 1);
         // Both jobs tried, each failing on its own.
         EXPECT_EQ(Count(run.err, c.error), 2u) << run.err;
+        // Each error line is followed by the one naming the file.
+        for (size_t at = run.err.find(c.error); !c.file.empty() && at != std::string::npos;
+             at = run.err.find(c.error, at + 1))
+        {
+            const size_t next = run.err.find('\n', at) + 1;
+            EXPECT_EQ(run.err.find(c.file, next), run.err.find("} ", next) + 2) << run.err;
+        }
         EXPECT_FALSE(wxFileExists(config.GetTargetPath(0)));
         EXPECT_EQ(Count(run.out, "---- Summary for job 2: ----"), 1u);
     }

@@ -3,6 +3,7 @@
 // are read as a history file; what is accepted must keep the store's invariants, write back
 // and read again to the same history, and draw within bounds. Returns 0, or the number of
 // the invariant that broke.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -34,6 +35,30 @@ public:
     size_t ops = 0;
     int bad = 0;
 };
+
+// The most one whole Draw of a history of that many channels can put on a canvas, from the
+// view the graph was laid out with: per channel two curves and the reset bars over the points
+// that fit the plot's width at its time zoom, the level grid and scale over the plot's height,
+// the time ticks with their labels, frames, clears and a label; then the legend, the
+// indicators and the first clear. A drawing beyond it runs away from what the view can show.
+inline size_t MlhDrawBound(const SrcModHistoryGraph& g, int channels)
+{
+    const double width = g.graphWidth > 0 ? g.graphWidth : 0;
+    const double height = g.plotHeight > 0 ? g.plotHeight : 0;
+    // The drawn span leaves at most two points beyond the width; the lines join n + 1 points.
+    const double points = g.pixelsPerPoint > 0 ? std::floor(width / g.pixelsPerPoint) + 3 : 0;
+    const double tickPixels = static_cast<double>(g.timeTick) / g.secondsPerPixel;
+    // At most one tick a pixel, however close a strange file puts them.
+    double ticks = width + 3;
+    if (tickPixels > 0 && std::floor(width / tickPixels) + 3 < ticks)
+        ticks = std::floor(width / tickPixels) + 3;
+    // The level grid lines and their labels: one a tick below 0 dB, never more than a row each.
+    double levels = height + 1;
+    if (g.pixelsPerLevelTick > 0 && std::floor(height / g.pixelsPerLevelTick) + 1 < levels)
+        levels = std::floor(height / g.pixelsPerLevelTick) + 1;
+    const double perChannel = 3 * points + 2 * ticks + 2 * levels + 12;
+    return static_cast<size_t>(9 + channels * perChannel);
+}
 
 inline int CheckInvariants(const SrcModHistoryData& d, size_t size)
 {
@@ -102,9 +127,7 @@ inline int FuzzMlhBytes(const uint8_t* data, size_t size)
         graph.Draw(canvas, 600, 300, store);
         if (canvas.bad)
             return 20;
-        // A bounded picture: per channel the points of two curves (at most 20 a pixel at 1 %),
-        // the ticks and a few labels.
-        if (canvas.ops > 200 + static_cast<size_t>(channels) * (2 * 20 * 600 + 3000))
+        if (canvas.ops > MlhDrawBound(graph, channels))
             return 21;
     }
     return 0;

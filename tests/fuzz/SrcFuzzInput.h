@@ -22,17 +22,37 @@
 #include "QDspRateIndex.h"
 #include "QDspSrc.h"
 #include "QDspSrcArchitecture.h"
+#include "QDspSrcChecksum.h"
 #include "QDspSrcStage.h"
 
 namespace korvane_fuzz
 {
 inline bool WriteSrcCoefficients(const std::string& path, uint32_t up, uint32_t down, const std::vector<double>& taps)
 {
-    std::ofstream f(path.c_str(), std::ios::binary | std::ios::trunc);
     const uint32_t header[4] = {up, down, 0, (uint32_t)taps.size()};
-    f.write(reinterpret_cast<const char*>(header), sizeof(header));
-    f.write(reinterpret_cast<const char*>(taps.data()), (std::streamsize)(sizeof(double) * taps.size()));
+    std::vector<unsigned char> file(16 + sizeof(double) * taps.size());
+    std::memcpy(file.data(), header, 16);
+    if (!taps.empty())
+        std::memcpy(file.data() + 16, taps.data(), sizeof(double) * taps.size());
+    QDspSrcSealCoefficients(file.data(), sizeof(double) * taps.size());
+    std::ofstream f(path.c_str(), std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(file.data()), (std::streamsize)file.size());
     return (bool)f;
+}
+
+// The bytes with their checksum word made right when they hold a whole header
+// and its taps, so that mutations reach the stage behind the checksum; other
+// bytes as they are.
+inline std::vector<uint8_t> SealedSrcCoefficients(const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> sealed(data, data + size);
+    if (size < 16)
+        return sealed;
+    uint32_t taps;
+    std::memcpy(&taps, data + 12, 4);
+    if (16 + 8 * (uint64_t)taps <= size)
+        QDspSrcSealCoefficients(sealed.data(), 8 * (size_t)taps);
+    return sealed;
 }
 
 // Finite inputs in [-1, 1), the same for every run.
@@ -101,7 +121,7 @@ inline int ExerciseSrcStage(const std::string& path, const uint8_t* data, size_t
     const int r = fast.Init(path);
     if (r != 0)
     {
-        if (r < 1 || r > 10 || r == 5 || fast.GetTapCount() != 0)
+        if (r < 1 || r > QDSP_STAGE_LAST_RESULT || r == 5 || r == 11 || fast.GetTapCount() != 0)
             return 1;
         fast.Process(nullptr, nullptr, 64);  // a stage without a kernel does nothing
         return 0;
@@ -164,10 +184,16 @@ inline int ExerciseSrcStage(const std::string& path, const uint8_t* data, size_t
     return 0;
 }
 
+// The bytes as they come, which the checksum mostly refuses, and sealed.
 inline int FuzzSrcCoefficientsBytes(const uint8_t* data, size_t size)
 {
-    return WithMemFile("korvane-coef", data, size,
-                       [&](const std::string& path) { return ExerciseSrcStage(path, data, size); });
+    const int raw = WithMemFile("korvane-coef", data, size,
+                                [&](const std::string& path) { return ExerciseSrcStage(path, data, size); });
+    if (raw != 0)
+        return raw;
+    const std::vector<uint8_t> sealed = SealedSrcCoefficients(data, size);
+    return WithMemFile("korvane-coef", sealed.data(), sealed.size(),
+                       [&](const std::string& path) { return ExerciseSrcStage(path, sealed.data(), sealed.size()); });
 }
 
 // The coefficient files beside the fuzzed architecture file, by the names the
@@ -241,8 +267,9 @@ inline int ExerciseSrcChain(const std::string& dir, const SrcFuzzPair& pair, con
     const int r = src.Init(QDspIndexFromRate(pair.in), QDspIndexFromRate(pair.out), dir, pair.request);
     if (r != 0)
     {
-        if (r < 7 || r > 17 || src.GetStageCount() != 0 || src.GetInputBlockSize() != 0 ||
-            src.GetOutputBlockSize() != 0 || src.GetRatio() != 0.0)
+        if (r < 7 || r > QDSP_SRC_LAST_RESULT || src.GetFailure().empty() != (r == 11 || r == 17) ||
+            src.GetStageCount() != 0 || src.GetInputBlockSize() != 0 || src.GetOutputBlockSize() != 0 ||
+            src.GetRatio() != 0.0)
             return 20;
         return 0;
     }

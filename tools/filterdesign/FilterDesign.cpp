@@ -15,12 +15,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "QDspSrcChecksum.h"
 
 namespace {
 
@@ -354,11 +357,15 @@ std::string FileName(const Stage& s)
 bool WriteCoefficients(const std::string& path, const Stage& s)
 {
     const std::vector<double> h = Design(s);
-    std::ofstream f(path.c_str(), std::ios::binary | std::ios::trunc);
-    const uint32_t header[4] = {s.up, s.down, 0, s.taps};
     // The file format is little-endian, as the host is.
-    f.write(reinterpret_cast<const char*>(header), sizeof(header));
-    f.write(reinterpret_cast<const char*>(h.data()), (std::streamsize)(sizeof(double) * h.size()));
+    const uint32_t header[4] = {s.up, s.down, 0, s.taps};
+    std::vector<unsigned char> file(sizeof(header) + sizeof(double) * h.size());
+    std::memcpy(file.data(), header, sizeof(header));
+    std::memcpy(file.data() + sizeof(header), h.data(), sizeof(double) * h.size());
+    QDspSrcSealCoefficients(file.data(), sizeof(double) * h.size());
+    std::ofstream f(path.c_str(), std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(file.data()), (std::streamsize)file.size());
+    f.close();
     return (bool)f;
 }
 
