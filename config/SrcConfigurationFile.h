@@ -45,7 +45,7 @@ public:
     // path's folder; 4 when writing or replacing fails (the old file stays).
     int Write(const wxString& path) const;
 
-    wxConfigBase& Config() { return *m_config; }
+    wxConfigBase& Config();
 
     // The four header keys.
     void WriteHeader(const wxString& module, const wxString& version);
@@ -68,10 +68,19 @@ public:
     // The shortest text that reads back as the same float ("0.5").
     static bool WriteFloat(wxConfigBase& config, const wxString& key, float value);
 
+    // The first value the document refused, for RefusalText: its key and a reason that follows
+    // "Key "K" in configuration file "P" ", e.g. "is missing". The readers above note theirs;
+    // a key given twice is noted when the text is read. Other configurations are not noted.
+    static void Refuse(wxConfigBase& config, const wxString& key, const char* reason);
+    bool HasRefusal() const;
+    // The message of the refusal, naming the key and the file.
+    wxString RefusalText(const wxString& path) const;
+
     // Number parsing of the readers, exposed for the gain text.
     static bool ParseLong(const wxString& text, long& value);
     static bool ParseDouble(const wxString& text, double& value);
 
 private:
-    std::unique_ptr<wxFileConfig> m_config;
+    struct Document;
+    std::unique_ptr<Document> m_config;
 };
