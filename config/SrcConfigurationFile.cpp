@@ -97,9 +97,11 @@ void ScanLines(std::vector<char>& bytes, std::string& duplicate)
                 size_t last = equals;
                 while (last > first && (bytes[last - 1] == ' ' || bytes[last - 1] == '\t'))
                     --last;
-                if (equals < end)
+                // "!" only marks the key immutable: "!KEY" and "KEY" are one key.
+                const size_t name = bytes[first] == '!' ? first + 1 : first;
+                if (equals < end && name < last)
                 {
-                    const std::string key(bytes.begin() + first, bytes.begin() + last);
+                    const std::string key(bytes.begin() + name, bytes.begin() + last);
                     if (!seen.insert(group + "\n" + key).second && duplicate.empty())
                         duplicate = key;
                 }

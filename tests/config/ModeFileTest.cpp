@@ -312,11 +312,13 @@ TEST_F(ModeFile, RefusedValuesNameTheirKeyAndTheFile)
     } table[] = {
         {nullptr, "BATCH=2", "BATCH", "appears more than once"},
         {nullptr, "  GAIN =0.5", "GAIN", "appears more than once"},
+        {nullptr, "!POSTFIX=-z", "POSTFIX", "appears more than once"},
         {"INPUT_COUNT", "INPUT_COUNT=1", "INPUT_1", "lies beyond INPUT_COUNT"},
         {nullptr, "INPUT_7=" + (dir / "a.wav"), "INPUT_7", "lies beyond INPUT_COUNT"},
         {"BATCH", "BATCH=one", "BATCH", "holds no valid number"},
         {"GAIN", "GAIN=loud", "GAIN", "holds no valid number"},
         {"SAMPLERATE", "SAMPLERATE=99999999999", "SAMPLERATE", "holds no valid number"},
+        {"VORBIS_QUALITY", "VORBIS_QUALITY=1.5", "VORBIS_QUALITY", "lies outside 0 to 1"},
         {"POSTFIX", "POSTFIX=-a\\nb", "POSTFIX", "holds control characters"},
         {"POSTFIX", "POSTFIX=-a\x01" "b", "POSTFIX", "holds control characters"},
         {"DESTINATION", "DESTINATION=" + (dir / "o\x1but"), "DESTINATION", "holds control characters"},
