@@ -9,13 +9,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include <wx/convauto.h>
-
 #include <wx/log.h>
 #include <wx/mstream.h>
 

@@ -14,6 +14,8 @@
 // same folder that then replaces the old file, so a failed save never
 // destroys the configuration that was there. Values are never expanded
 // (a "$" in a path stays), and numbers are written and parsed in the C locale.
+// The text is UTF-8; bytes that are no valid UTF-8 (in file names) are read and
+// written back as they are, as SrcMultiBytePath carries them.
 // Result codes are those of the configurations (0, 2, 3, 4, 5 to 11).
 class SrcConfigurationFile
 {

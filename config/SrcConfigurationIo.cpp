@@ -38,7 +38,7 @@ int SrcConfiguration::LoadFromFile(const wxString& path)
     result = document.CheckHeader(GetModuleName(), version);
     if (result != ConfigNoError)
         return result;
-    // Told only now, so the file's own mode tells it, once.
+    // A key given twice is told only once the header matched: only the file's own mode tells it.
     if (!document.HasRefusal())
         result = Load(document.Config(), version);
     else
