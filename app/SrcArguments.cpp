@@ -1,11 +1,12 @@
 #include "SrcArguments.h"
 
-#include <cstring>
-
-#include <wx/strconv.h>
+#include "SrcMultiBytePath.h"
 
 SrcArguments::SrcArguments(int argc, char** argv)
 {
+    // Before the first argument is read: the arguments name files, and the toolkit's file
+    // functions must name the same ones.
+    SrcMultiBytePath::UseForFileNames();
     for (int i = 0; i < argc && argv && argv[i]; ++i)
         texts.push_back(Decode(argv[i]));
     // The pointers are taken only now: growing the vector above may have moved the strings.
@@ -17,13 +18,5 @@ SrcArguments::SrcArguments(int argc, char** argv)
 
 wxString SrcArguments::Decode(const char* arg)
 {
-    if (!arg || !*arg)
-        return wxString();
-    wxString text = wxString::FromUTF8(arg);
-    if (!text.empty())
-        return text;
-    text = wxString(arg, wxConvLocal);
-    if (!text.empty())
-        return text;
-    return wxString(arg, wxConvISO8859_1);
+    return SrcMultiBytePath::ToText(arg);
 }

@@ -3,9 +3,10 @@
 
 #include <wx/string.h>
 
-// The process's arguments as the toolkit takes them. Each is read as UTF-8, the encoding of every
-// path here, whatever the locale; an argument that is no valid UTF-8 is read in the locale's
-// encoding, else byte for byte as Latin-1, so no argument is ever dropped or emptied.
+// The process's arguments as the toolkit takes them. Each is read as a file name is: UTF-8, the
+// encoding of every path here, whatever the locale, with the bytes of an argument that is no
+// valid UTF-8 kept as they are, so such a name opens the file it names and no argument is ever
+// dropped or emptied.
 class SrcArguments
 {
 public:

@@ -6,6 +6,7 @@
 
 #include <wx/evtloop.h>
 
+#include "QDspRateIndex.h"
 #include "SrcCommandLine.h"
 #include "SrcConfigurationD2P.h"
 #include "SrcConfigurationP2D.h"
@@ -159,6 +160,11 @@ int SrcCommandLine::SetUpConversion(const wxCmdLineParser& parser, std::unique_p
         // A number that no int holds would reach the configuration as another rate.
         if (rate < INT_MIN || rate > INT_MAX)
             return Refuse("Target sample rate out of range.", SRC_EXIT_USAGE);
+        // Refused here, as a usage error: the configuration's check would only fail the run, and
+        // a P2D rate fails as late as the first job, after the target folder is made.
+        const int index = QDspIndexFromRate(static_cast<int>(rate));
+        if (index < 0 || (index >= QDSP_FIRST_DSD_RATE_INDEX) != bool(p2d))
+            return Refuse("Invalid target sample rate for " + mode.Upper() + " conversions.", SRC_EXIT_USAGE);
         c->SetTargetRate(static_cast<int>(rate));
     }
     if (parser.Found("t", &value))

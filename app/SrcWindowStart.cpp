@@ -6,6 +6,7 @@
 
 #include "SrcCommandLine.h"
 #include "SrcLogMessage.h"
+#include "SrcMultiBytePath.h"
 #include "SrcMainApp.h"
 
 namespace
@@ -35,6 +36,8 @@ int SrcRunWindowStart(int& argc, wxChar** argv)
         SrcLogMessage(NoDisplayText(display), SRC_LOG_ERROR);
         return SRC_EXIT_FAILURE;
     }
+    // The toolkit's start sets a file-name conversion of the locale's; paths are UTF-8 here.
+    SrcMultiBytePath::UseForFileNames();
     int status;
     if (wxTheApp->CallOnInit())
     {

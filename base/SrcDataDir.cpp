@@ -1,5 +1,7 @@
 #include "SrcDataDir.h"
 
+#include "SrcMultiBytePath.h"
+
 #include <dlfcn.h>
 #include <link.h>
 #include <climits>
@@ -38,7 +40,7 @@ wxString ModuleFolder()
         file = real;
         free(real);
     }
-    wxFileName fn(wxString::FromUTF8(file.c_str()));
+    wxFileName fn(SrcMultiBytePath::ToText(file.c_str()));
     return fn.GetPath();
 }
 

@@ -30,6 +30,17 @@ bool IsValidFileName(const wxString& name)
     return !HoldsAnyOf(name, ForbiddenFileNameChars);
 }
 
+bool HoldsControlChars(const wxString& text)
+{
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    {
+        const wxUint32 c = (*it).GetValue();
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+            return true;
+    }
+    return false;
+}
+
 void ForceExtension(wxString& path, const wxString& extension)
 {
     wxString volume, folder, name, ext;

@@ -108,9 +108,9 @@ int SrcConfiguration::Check(bool /*verbose*/)
 {
     if ((unsigned)m_batchMode > (unsigned)BatchSplit)
         return ConfigInvalidBatchMode;
-    if (!IsValidPath(m_destination))
+    if (!IsValidPath(m_destination) || HoldsControlChars(m_destination))
         return ConfigForbiddenCharsDestination;
-    if (!IsValidFileName(m_postfix))
+    if (!IsValidFileName(m_postfix) || HoldsControlChars(m_postfix))
         return ConfigForbiddenCharsPostfix;
 
     wxFileName dir = ResolveDestination(m_destination);

@@ -24,6 +24,22 @@ template <typename T> int SrcConfigurationBase<T>::Load(wxConfigBase& config, wx
     long count = 0;
     if (!SrcConfigurationFile::ReadLong(config, "INPUT_COUNT", count))
         return ConfigReadParameter;
+    // An input listed beyond the count would be dropped without a word.
+    wxString key;
+    long cookie = 0;
+    for (bool more = config.GetFirstEntry(key, cookie); more; more = config.GetNextEntry(key, cookie))
+    {
+        wxString digits;
+        unsigned long index = 0;
+        const bool numbered = key.StartsWith("INPUT_", &digits) && !digits.empty() &&
+                              digits.find_first_not_of("0123456789") == wxString::npos &&
+                              (digits == "0" || digits[0] != '0');
+        if (numbered && (!digits.ToULong(&index) || count <= 0 || index >= (unsigned long)count))
+        {
+            SrcConfigurationFile::Refuse(config, key, "lies beyond INPUT_COUNT");
+            return ConfigReadParameter;
+        }
+    }
     RemoveInputFile(-1);
     // Added from the highest index down, with smart adding: partners of a
     // multi-mono set that lie beside a listed file come back too.

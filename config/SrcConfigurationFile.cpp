@@ -9,10 +9,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include <wx/convauto.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 
@@ -22,6 +24,7 @@ namespace
 {
 const char* kManufacturer = "Quelmar Labs";
 const char* kProduct = "Korvane";
+const char* kNoNumber = "holds no valid number";
 
 // The path in the file-name encoding; false (and logged) when it has none.
 bool ToFilePath(const wxString& path, std::string& out)
@@ -57,11 +60,16 @@ std::string FolderOf(const std::string& path)
 }
 
 // A line "=value" makes the toolkit assert on an entry without a name; such a
-// line names no key anyway. Lines end at LF or CR, as the toolkit reads them.
-void DropNamelessEntries(std::vector<char>& bytes)
+// line names no key anyway, and is dropped. A key given twice would silently take
+// one of its values: the first such key is named in duplicate. Lines end at LF or
+// CR and are read as the toolkit reads them: blanks before a key, ";" and "#" for
+// comments, "[group]" for groups, the key up to "=" with "\\" escaping.
+void ScanLines(std::vector<char>& bytes, std::string& duplicate)
 {
     std::vector<char> kept;
     kept.reserve(bytes.size());
+    std::set<std::string> seen;
+    std::string group;
     size_t start = 0;
     while (start < bytes.size())
     {
@@ -73,11 +81,43 @@ void DropNamelessEntries(std::vector<char>& bytes)
                                bytes[first] == '\f'))
             ++first;
         const size_t next = end < bytes.size() ? end + 1 : end;
-        if (first == end || bytes[first] != '=')
+        const bool nameless = first < end && bytes[first] == '=';
+        if (!nameless)
             kept.insert(kept.end(), bytes.begin() + start, bytes.begin() + next);
+        if (first < end && !nameless && bytes[first] != ';' && bytes[first] != '#')
+        {
+            if (bytes[first] == '[')
+                group.assign(bytes.begin() + first, bytes.begin() + end);
+            else
+            {
+                size_t equals = first;
+                while (equals < end && bytes[equals] != '=')
+                    equals += bytes[equals] == '\\' && equals + 1 < end ? 2 : 1;
+                size_t last = equals;
+                while (last > first && (bytes[last - 1] == ' ' || bytes[last - 1] == '\t'))
+                    --last;
+                // "!" only marks the key immutable: "!KEY" and "KEY" are one key.
+                const size_t name = bytes[first] == '!' ? first + 1 : first;
+                if (equals < end && name < last)
+                {
+                    const std::string key(bytes.begin() + name, bytes.begin() + last);
+                    if (!seen.insert(group + "\n" + key).second && duplicate.empty())
+                        duplicate = key;
+                }
+            }
+        }
         start = next;
     }
     bytes.swap(kept);
+}
+
+// A UTF-16 or UTF-32 file is read as the toolkit detects it; anything else is UTF-8 whose
+// invalid bytes stay bytes, as in file names.
+bool HasWideMark(const std::vector<char>& bytes)
+{
+    const auto at = [&](size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0x100; };
+    return (at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF) ||
+           (at(0) == 0 && at(1) == 0 && at(2) == 0xFE && at(3) == 0xFF);
 }
 
 std::string Trimmed(const wxString& text)
@@ -95,15 +135,28 @@ std::string Trimmed(const wxString& text)
 }
 } // namespace
 
+// The document, with the first value it refused and why.
+struct SrcConfigurationFile::Document : public wxFileConfig
+{
+    Document(wxInputStream& stream, const wxMBConv& conv) : wxFileConfig(stream, conv) {}
+    wxString refusedKey;
+    wxString reason;
+};
+
 SrcConfigurationFile::SrcConfigurationFile()
 {
     wxMemoryInputStream empty("", 0);
     wxLogNull quiet;
-    m_config.reset(new wxFileConfig(empty));
+    m_config.reset(new Document(empty, SrcMultiBytePath::FileNameConv()));
     m_config->SetExpandEnvVars(false);
 }
 
 SrcConfigurationFile::~SrcConfigurationFile() = default;
+
+wxConfigBase& SrcConfigurationFile::Config()
+{
+    return *m_config;
+}
 
 int SrcConfigurationFile::Read(const wxString& path)
 {
@@ -152,13 +205,47 @@ int SrcConfigurationFile::Parse(const char* text, size_t size)
     if (size > static_cast<size_t>(MaxFileBytes))
         return 2;
     std::vector<char> bytes(text, text + size);
-    DropNamelessEntries(bytes);
+    const bool wide = HasWideMark(bytes);
+    std::string duplicate;
+    if (!wide)
+    {
+        // The mark of a UTF-8 file is no part of its first key.
+        if (bytes.size() >= 3 && bytes[0] == '\xEF' && bytes[1] == '\xBB' && bytes[2] == '\xBF')
+            bytes.erase(bytes.begin(), bytes.begin() + 3);
+        ScanLines(bytes, duplicate);
+    }
     wxMemoryInputStream stream(bytes.data(), bytes.size());
     wxLogNull quiet;
-    std::unique_ptr<wxFileConfig> config(new wxFileConfig(stream));
+    std::unique_ptr<Document> config(wide ? new Document(stream, wxConvAuto())
+                                          : new Document(stream, SrcMultiBytePath::FileNameConv()));
     config->SetExpandEnvVars(false);
+    if (!duplicate.empty())
+    {
+        config->refusedKey = SrcMultiBytePath::ToText(duplicate.data(), duplicate.size());
+        config->reason = "appears more than once";
+    }
     m_config = std::move(config);
     return 0;
+}
+
+void SrcConfigurationFile::Refuse(wxConfigBase& config, const wxString& key, const char* reason)
+{
+    Document* document = dynamic_cast<Document*>(&config);
+    if (document && document->refusedKey.empty())
+    {
+        document->refusedKey = key;
+        document->reason = reason;
+    }
+}
+
+bool SrcConfigurationFile::HasRefusal() const
+{
+    return !m_config->refusedKey.empty();
+}
+
+wxString SrcConfigurationFile::RefusalText(const wxString& path) const
+{
+    return "Key \"" + m_config->refusedKey + "\" in configuration file \"" + path + "\" " + m_config->reason + ".";
 }
 
 bool SrcConfigurationFile::Serialize(std::string& text) const
@@ -166,7 +253,7 @@ bool SrcConfigurationFile::Serialize(std::string& text) const
     wxMemoryOutputStream stream;
     {
         wxLogNull quiet;
-        if (!m_config->Save(stream))
+        if (!m_config->Save(stream, SrcMultiBytePath::FileNameConv()))
             return false;
     }
     text.assign(static_cast<size_t>(stream.GetLength()), '\0');
@@ -272,7 +359,10 @@ bool SrcConfigurationFile::ReadText(wxConfigBase& config, const wxString& key, w
 {
     wxString text;
     if (!config.Read(key, &text))
+    {
+        Refuse(config, key, "is missing");
         return false;
+    }
     value = text;
     return true;
 }
@@ -304,14 +394,26 @@ bool SrcConfigurationFile::ParseDouble(const wxString& text, double& value)
 bool SrcConfigurationFile::ReadLong(wxConfigBase& config, const wxString& key, long& value)
 {
     wxString text;
-    return config.Read(key, &text) && ParseLong(text, value);
+    if (!ReadText(config, key, text))
+        return false;
+    if (!ParseLong(text, value))
+    {
+        Refuse(config, key, kNoNumber);
+        return false;
+    }
+    return true;
 }
 
 bool SrcConfigurationFile::ReadInt(wxConfigBase& config, const wxString& key, int& value)
 {
     long parsed = 0;
-    if (!ReadLong(config, key, parsed) || parsed < INT_MIN || parsed > INT_MAX)
+    if (!ReadLong(config, key, parsed))
         return false;
+    if (parsed < INT_MIN || parsed > INT_MAX)
+    {
+        Refuse(config, key, kNoNumber);
+        return false;
+    }
     value = static_cast<int>(parsed);
     return true;
 }
@@ -319,7 +421,14 @@ bool SrcConfigurationFile::ReadInt(wxConfigBase& config, const wxString& key, in
 bool SrcConfigurationFile::ReadDouble(wxConfigBase& config, const wxString& key, double& value)
 {
     wxString text;
-    return config.Read(key, &text) && ParseDouble(text, value);
+    if (!ReadText(config, key, text))
+        return false;
+    if (!ParseDouble(text, value))
+    {
+        Refuse(config, key, kNoNumber);
+        return false;
+    }
+    return true;
 }
 
 bool SrcConfigurationFile::WriteText(wxConfigBase& config, const wxString& key, const wxString& value)

@@ -14,6 +14,8 @@
 // same folder that then replaces the old file, so a failed save never
 // destroys the configuration that was there. Values are never expanded
 // (a "$" in a path stays), and numbers are written and parsed in the C locale.
+// The text is UTF-8; bytes that are no valid UTF-8 (in file names) are read and
+// written back as they are, as SrcMultiBytePath carries them.
 // Result codes are those of the configurations (0, 2, 3, 4, 5 to 11).
 class SrcConfigurationFile
 {
@@ -45,7 +47,7 @@ public:
     // path's folder; 4 when writing or replacing fails (the old file stays).
     int Write(const wxString& path) const;
 
-    wxConfigBase& Config() { return *m_config; }
+    wxConfigBase& Config();
 
     // The four header keys.
     void WriteHeader(const wxString& module, const wxString& version);
@@ -68,10 +70,19 @@ public:
     // The shortest text that reads back as the same float ("0.5").
     static bool WriteFloat(wxConfigBase& config, const wxString& key, float value);
 
+    // The first value the document refused, for RefusalText: its key and a reason that follows
+    // "Key "K" in configuration file "P" ", e.g. "is missing". The readers above note theirs;
+    // a key given twice is noted when the text is read. Other configurations are not noted.
+    static void Refuse(wxConfigBase& config, const wxString& key, const char* reason);
+    bool HasRefusal() const;
+    // The message of the refusal, naming the key and the file.
+    wxString RefusalText(const wxString& path) const;
+
     // Number parsing of the readers, exposed for the gain text.
     static bool ParseLong(const wxString& text, long& value);
     static bool ParseDouble(const wxString& text, double& value);
 
 private:
-    std::unique_ptr<wxFileConfig> m_config;
+    struct Document;
+    std::unique_ptr<Document> m_config;
 };

@@ -6,6 +6,7 @@
 #include "SrcConfigurationFile.h"
 #include "SrcFormatText.h"
 #include "SrcLogMessage.h"
+#include "SrcPathNames.h"
 
 int SrcConfiguration::SaveToFile(wxString path)
 {
@@ -37,9 +38,17 @@ int SrcConfiguration::LoadFromFile(const wxString& path)
     result = document.CheckHeader(GetModuleName(), version);
     if (result != ConfigNoError)
         return result;
-    result = Load(document.Config(), version);
+    // A key given twice is told only once the header matched: only the file's own mode tells it.
+    if (!document.HasRefusal())
+        result = Load(document.Config(), version);
+    else
+        result = ConfigReadParameter;
     if (result != ConfigNoError)
+    {
+        if (document.HasRefusal())
+            SrcLogMessage(document.RefusalText(path), SRC_LOG_ERROR);
         return result;
+    }
     m_fileName.Assign(path);
     return ConfigNoError;
 }
@@ -66,11 +75,24 @@ int SrcConfiguration::Load(wxConfigBase& config, wxString /*version*/)
         !SrcConfigurationFile::ReadText(config, "POSTFIX", postfix) ||
         !SrcConfigurationFile::ReadLong(config, "POSTFIXENA", postfixEnabled))
         return ConfigReadParameter;
+    // A line feed or other control byte would end up in every target name.
+    const struct
+    {
+        const char* key;
+        const wxString& text;
+    } names[] = {{"DESTINATION", destination}, {"POSTFIX", postfix}};
+    for (const auto& n : names)
+        if (HoldsControlChars(n.text))
+        {
+            SrcConfigurationFile::Refuse(config, n.key, "holds control characters");
+            return ConfigReadParameter;
+        }
     // A gain that is no number would silently change every sample: refuse the file.
     double gain = 0.0;
     if (!SrcConfigurationFile::ParseDouble(gainText, gain))
     {
         SrcLogMessage("Failed to load gain from configuration.", 2);
+        SrcConfigurationFile::Refuse(config, "GAIN", "holds no valid number");
         return ConfigReadParameter;
     }
     m_batchMode = batch;

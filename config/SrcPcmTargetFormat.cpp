@@ -155,8 +155,13 @@ int LoadPcmTarget(wxConfigBase& config, QDspSinkFormat& format, int& quantizer)
     if (!SrcConfigurationFile::ReadInt(config, "QUANTIZER", q) ||
         !SrcConfigurationFile::ReadInt(config, "FORMAT", word) ||
         !SrcConfigurationFile::ReadInt(config, "SAMPLERATE", rate) ||
-        !SrcConfigurationFile::ReadDouble(config, "VORBIS_QUALITY", quality) || quality < 0.0 || quality > 1.0)
+        !SrcConfigurationFile::ReadDouble(config, "VORBIS_QUALITY", quality))
         return 22;
+    if (quality < 0.0 || quality > 1.0)
+    {
+        SrcConfigurationFile::Refuse(config, "VORBIS_QUALITY", "lies outside 0 to 1");
+        return 22;
+    }
     quantizer = q;
     format.format = word;
     format.samplerate = rate;

@@ -17,6 +17,7 @@
 #include "SrcConversionUtil.h"
 #include "SrcJobLimits.h"
 #include "SrcLogMessage.h"
+#include "SrcMultiBytePath.h"
 
 SrcConversionP2D::SrcConversionP2D(wxEvtHandler* handler, SrcConfigurationP2D* configuration)
     : SrcConversionBase(handler, configuration), m_historySlot(nullptr), m_sourceBlock(nullptr), m_p2d(configuration),
@@ -504,7 +505,7 @@ bool SrcConversionP2D::EndJob(int job)
         // Only the history this job recorded, and only when it recorded one.
         if (m_recordHistory && m_p2d->m_historyAutoSave && !m_targets.empty())
         {
-            wxFileName path(wxString::FromUTF8(m_targets[0].GetFileName().c_str()));
+            wxFileName path(SrcMultiBytePath::ToText(m_targets[0].GetFileName().c_str()));
             path.SetExt("mlh");
             window->SaveHistory(path.GetFullPath(), m_historyId);
         }

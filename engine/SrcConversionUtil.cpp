@@ -85,8 +85,9 @@ void SrcLogLatency(double latency, uint64_t padding)
 bool SrcInitConverter(QDspSrc& converter, int inRate, int outRate, const wxString& coefficientDir, uint32_t block,
                       const wxString& ending)
 {
-    const int result = converter.Init(QDspIndexFromRate(inRate), QDspIndexFromRate(outRate),
-                                      std::string(coefficientDir.utf8_str()), block);
+    SrcMultiBytePath folder;
+    const int result =
+        converter.Init(QDspIndexFromRate(inRate), QDspIndexFromRate(outRate), folder.Convert(coefficientDir), block);
     if (result == 0)
         return true;
     SrcLogMessage(wxString::Format("Allocation of sample rate converter failed with %i", result) + ending,

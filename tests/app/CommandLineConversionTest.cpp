@@ -130,7 +130,9 @@ TEST(CommandLineConversion, OptionWordsBecomeFields)
              EXPECT_FALSE(P2D(o).GetDither());
          }},
         {{"-c", "p2d", "-d", "tpdf", "-f", "dff", pcm}, [](const Outcome& o) { EXPECT_TRUE(P2D(o).GetDither()); }},
-        {{"-c", "p2d", "-r", "44100", pcm}, [](const Outcome& o) { EXPECT_EQ(P2D(o).m_dsdRate, 44100); }},
+        {{"-c", "p2d", "-r", "5644800", pcm}, [](const Outcome& o) { EXPECT_EQ(P2D(o).m_dsdRate, 5644800); }},
+        {{"-c", "d2p", "-r", "384000", dsd},
+         [](const Outcome& o) { EXPECT_EQ(D2P(o).m_targetFormat.samplerate, 384000); }},
     };
     for (const auto& e : table)
     {
@@ -159,6 +161,16 @@ TEST(CommandLineConversion, RefusedWords)
          "Adding input to configuration failed with \"" + std::string(cannotOpen.utf8_str()) + "\"", SRC_EXIT_FAILURE},
         {{"-c", "p2p", "-r", "44.1k", pcm}, "Target sample rate not an integer.", SRC_EXIT_USAGE},
         {{"-c", "p2p", "-r", "4294967296", pcm}, "Target sample rate out of range.", SRC_EXIT_USAGE},
+        // Only the library's rates, PCM ones for a PCM target and DSD ones for a DSD target.
+        {{"-c", "p2p", "-r", "12345", pcm}, "Invalid target sample rate for P2P conversions.", SRC_EXIT_USAGE},
+        {{"-c", "p2p", "-r", "0", pcm}, "Invalid target sample rate for P2P conversions.", SRC_EXIT_USAGE},
+        {{"-c", "p2p", "-r", "-44100", pcm}, "Invalid target sample rate for P2P conversions.", SRC_EXIT_USAGE},
+        {{"-c", "p2p", "-r", "2822400", pcm}, "Invalid target sample rate for P2P conversions.", SRC_EXIT_USAGE},
+        {{"-c", "d2p", "-r", "2822401", dsd}, "Invalid target sample rate for D2P conversions.", SRC_EXIT_USAGE},
+        {{"-c", "d2p", "-r", "5644800", dsd}, "Invalid target sample rate for D2P conversions.", SRC_EXIT_USAGE},
+        {{"-c", "p2d", "-r", "44100", pcm}, "Invalid target sample rate for P2D conversions.", SRC_EXIT_USAGE},
+        {{"-c", "p2d", "-r", "0", pcm}, "Invalid target sample rate for P2D conversions.", SRC_EXIT_USAGE},
+        {{"-c", "p2d", "-r", "2822401", pcm}, "Invalid target sample rate for P2D conversions.", SRC_EXIT_USAGE},
         {{"-c", "p2p", "-f", "FLAC", pcm}, "Invalid target format for P2P/D2P conversions.", SRC_EXIT_USAGE},
         {{"-c", "p2p", "-f", "dff", pcm}, "Invalid target format for P2P/D2P conversions.", SRC_EXIT_USAGE},
         {{"-c", "p2p", "-n", "8bit", pcm}, "Invalid target number format for P2P conversions.", SRC_EXIT_USAGE},

@@ -3,6 +3,7 @@
 #include "CommandLineTestSupport.h"
 #include "SrcCommandLine.h"
 #include "SrcLogMessage.h"
+#include "SrcMultiBytePath.h"
 
 using cltest::Parsed;
 
@@ -145,8 +146,10 @@ TEST(CommandLineOptions, WindowStartDecision)
 TEST(CommandLineOptions, ArgumentsKeepEveryByte)
 {
     EXPECT_EQ(SrcArguments::Decode("t\xC3\xABst.wav"), wxString::FromUTF8("t\xC3\xABst.wav"));
-    // No valid UTF-8: still an argument, never an empty one.
+    // No valid UTF-8: still an argument, never an empty one, and it names the same bytes.
     EXPECT_FALSE(SrcArguments::Decode("bad\xFF.wav").empty());
+    SrcMultiBytePath path;
+    EXPECT_STREQ(path.Convert(SrcArguments::Decode("bad\xFF.wav")), "bad\xFF.wav");
     EXPECT_EQ(SrcArguments::Decode(""), "");
 }
 

@@ -10,6 +10,7 @@
 #include "QDspSignalGenerator.h"
 #include "SineFit.h"
 #include "SrcConfigurationP2P.h"
+#include "SrcMultiBytePath.h"
 
 using cltest::Holds;
 using cltest::Messages;
@@ -172,4 +173,82 @@ TEST(CommandLineRuns, ConfigurationFilesLoadFirstToLastAndRunLastToFirst)
         told = told || line.rfind("Loading broken.src failed: ", 0) == 0;
     EXPECT_TRUE(told) << broken.err;
     EXPECT_TRUE(std::filesystem::is_empty(dir / "out-a")) << "nothing is converted";
+}
+
+TEST(CommandLineRuns, RefusedRatesEndAsUsageErrorsAndMakeNothing)
+{
+    TempFolder dir;
+    const std::string in = dir.MakeDir("in");
+    MakeTone(in + "/tone.wav", 0.1);
+    QDspSignalGenerator dsd;
+    ASSERT_EQ(dsd.InitDsd(1, (in + "/take.dff").c_str(), 2822400, 1000, 0.01, 2, 0.5, 4096), 0);
+    while (dsd.Step())
+    {
+    }
+    ASSERT_TRUE(dsd.Close());
+    const struct
+    {
+        const char* mode;
+        const char* rate;
+        const char* input;
+    } table[] = {{"p2d", "44100", "tone.wav"},   {"p2d", "0", "tone.wav"},    {"p2d", "2822401", "tone.wav"},
+                 {"p2p", "12345", "tone.wav"},   {"p2p", "0", "tone.wav"},    {"p2p", "5644800", "tone.wav"},
+                 {"d2p", "2822401", "take.dff"}, {"d2p", "2822400", "take.dff"}};
+    for (const auto& e : table)
+    {
+        // Once into the default destination beside the input, once into a named one.
+        for (bool named : {false, true})
+        {
+            std::vector<std::string> args = {"-c", e.mode, "-r", e.rate, in + "/" + e.input};
+            if (named)
+                args.insert(args.end() - 1, {"-t", dir / "out"});
+            const cltest::ProgramRun run = RunKorvane(args, dir.Path());
+            EXPECT_EQ(run.status, SRC_EXIT_USAGE) << testing::PrintToString(args) << run.err;
+            std::string mode = e.mode;
+            for (char& c : mode)
+                c = static_cast<char>(toupper(c));
+            EXPECT_TRUE(Holds(Messages(run.err), "Invalid target sample rate for " + mode + " conversions."))
+                << run.err;
+            EXPECT_FALSE(std::filesystem::exists(in + "/src")) << testing::PrintToString(args);
+            EXPECT_FALSE(std::filesystem::exists(dir / "out")) << testing::PrintToString(args);
+        }
+    }
+}
+
+TEST(CommandLineRuns, NamesThatAreNoUtf8ConvertUnderTheirOwnBytes)
+{
+    // Latin-1 bytes, as an old archive or another system may have named them.
+    TempFolder dir;
+    const std::string name = "caf\xe9", folder = dir / "\xffout";
+    MakeTone(dir / (name + ".wav"), 0.3);
+    const auto measure = [](const std::string& path) {
+        const Pcm out = ReadLeft(path);
+        EXPECT_EQ(out.info.samplerate, 44100) << path;
+        const size_t n = out.left.size();
+        if (n < 1000)
+            return -999.0;
+        const sinefit::Fit fit = sinefit::FitSine(out.left.data(), n / 4, n / 2, 44100, 440.0);
+        return 20.0 * std::log10(fit.amplitude);
+    };
+    const double level = 20.0 * std::log10(0.25) - 0.2;  // the tone at the default gain
+
+    const cltest::ProgramRun run = RunKorvane({"-c", "p2p", "-t", folder, name + ".wav"}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NEAR(measure(folder + "/" + name + "-p2p.wav"), level, 0.02);
+
+    // The same from a configuration file that the program's own writer made of those bytes.
+    SrcMultiBytePath::UseForFileNames();
+    SrcConfigurationP2P c;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(c.AddInputFile(wxFileName(SrcMultiBytePath::ToText((dir / (name + ".wav")).c_str())), false), 0);
+    testing::internal::GetCapturedStdout();
+    c.m_destination = SrcMultiBytePath::ToText((folder + "2").c_str());
+    c.m_postfix = SrcMultiBytePath::ToText("-\xe0");
+    ASSERT_EQ(c.SaveToFile(SrcMultiBytePath::ToText((dir / (name + ".src")).c_str())), 0);
+    const std::string text = cltest::ReadFile(dir / (name + ".src"));
+    EXPECT_NE(text.find("INPUT_0=" + (dir / (name + ".wav")) + "\n"), std::string::npos) << text;
+
+    const cltest::ProgramRun fromFile = RunKorvane({"-p", name + ".src"}, dir.Path());
+    ASSERT_EQ(fromFile.status, 0) << fromFile.out << fromFile.err;
+    EXPECT_NEAR(measure(folder + "2/" + name + "-\xe0.wav"), level, 0.02);
 }

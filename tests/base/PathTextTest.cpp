@@ -157,7 +157,10 @@ TEST(MultiBytePath, UnconvertiblePathGivesEmptyTextAndError)
     wxString surrogate("/tmp/x"), beyond("/tmp/y");
     surrogate += wxUniChar(0xDC80);
     beyond += wxUniChar(0x110000);
-    for (const wxString& bad : {surrogate, beyond, WithNul("/tmp/a.wav", "/etc/passwd")})
+    // The code points that carry bytes stand only for bytes that are no ASCII: none makes a "/".
+    wxString slash("/tmp/z");
+    slash += wxUniChar(0x10002F);
+    for (const wxString& bad : {surrogate, beyond, slash, WithNul("/tmp/a.wav", "/etc/passwd")})
     {
         SrcMultiBytePath mb;
         mb.Convert("/ok");
@@ -169,4 +172,59 @@ TEST(MultiBytePath, UnconvertiblePathGivesEmptyTextAndError)
         EXPECT_NE(err.find("} Path \"/tmp/"), std::string::npos) << err;
         EXPECT_NE(err.find("\" can not be converted to multi byte representation.\n"), std::string::npos) << err;
     }
+}
+
+TEST(MultiBytePath, EveryNameOfBytesRoundTrips)
+{
+    const struct
+    {
+        std::string name;
+        bool utf8;
+    } names[] = {
+        {"/m/caf\xC3\xA9 \xE2\x99\xAA.wav", true},
+        {"/m/caf\xE9.wav", false},  // Latin-1
+        {"\x80\xBF", false},         // lone continuations
+        {"\xC0\xAF", false},         // an overlong "/"
+        {"\xED\xA0\x80", false},     // an encoded surrogate
+        {"\xF4\x90\x80\x80", false}, // beyond U+10FFFF
+        {"\xE2\x82(", false},        // cut short
+        {"\xF4\x80\x83\xA9", false}, // well-formed, but the code point of a carried byte
+        {"\xFE\xFF\xF5", false},
+    };
+    for (const auto& e : names)
+    {
+        const wxString text = SrcMultiBytePath::ToText(e.name.c_str());
+        SrcMultiBytePath mb;
+        EXPECT_EQ(std::string(mb.Convert(text)), e.name) << testing::PrintToString(e.name);
+        if (e.utf8)
+        {
+            EXPECT_EQ(text, wxString::FromUTF8(e.name.c_str())) << "valid UTF-8 reads as its text";
+        }
+    }
+    std::mt19937 rng(7);
+    for (int round = 0; round < 5000; ++round)
+    {
+        std::string name(1 + rng() % 12, ' ');
+        for (char& c : name)
+            c = static_cast<char>(1 + rng() % 255);
+        SrcMultiBytePath mb;
+        ASSERT_EQ(std::string(mb.Convert(SrcMultiBytePath::ToText(name.c_str()))), name)
+            << testing::PrintToString(name);
+    }
+}
+
+TEST(PathNames, ControlCharacters)
+{
+    const struct
+    {
+        wxString text;
+        bool control;
+    } table[] = {
+        {"-src", false},          {"a\nb", true},           {"a\rb", true},
+        {"\x1b[31m", true},       {"a\x7f", true},          {wxString::FromUTF8("\xC2\x85"), true},
+        {wxString::FromUTF8("\xC2\xA0 caf\xC3\xA9"), false}, {SrcMultiBytePath::ToText("\x85"), false},
+        {WithNul("a", "b"), true},
+    };
+    for (const auto& e : table)
+        EXPECT_EQ(HoldsControlChars(e.text), e.control) << e.text;
 }

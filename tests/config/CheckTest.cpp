@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "ConfigTestSupport.h"
+#include "SrcMultiBytePath.h"
 
 TEST(ConfigurationCheck, CodesInTheirOrder)
 {
@@ -44,6 +45,17 @@ TEST(ConfigurationCheck, CodesInTheirOrder)
          },
          15},
         {"postfix forbidden", [&] { c.m_destination = tmp / "out"; }, 16},
+        // Control characters would end up in every target name.
+        {"postfix with a line feed", [&] { c.m_postfix = "-a\nb"; }, 16},
+        {"postfix with a C1 control", [&] { c.m_postfix = wxString::FromUTF8("-a\xc2\x85"); }, 16},
+        {"destination with an escape",
+         [&]
+         {
+             c.m_postfix = "-x";
+             c.m_destination = tmp / "o\x1but";
+         },
+         15},
+        {"destination with DEL", [&] { c.m_destination = tmp / "o\x7fut"; }, 15},
         {"no parent",
          [&]
          {
@@ -99,6 +111,7 @@ TEST(ConfigurationCheck, CodesInTheirOrder)
          },
          21},
         {"fine", [&] { c.m_bits = 16.0f; }, 0},
+        {"postfix of a byte that is no UTF-8", [&] { c.m_postfix = SrcMultiBytePath::ToText("-\xe9"); }, 0},
         {"empty destination is the current folder", [&] { c.m_destination = ""; }, 0},
     };
     for (const auto& s : steps)

@@ -5,6 +5,7 @@
 #include "SrcConfigurationP2D.h"
 #include "SrcConfigurationP2P.h"
 #include "SrcLogMessage.h"
+#include "SrcMultiBytePath.h"
 #include "FileSizeLimit.h"
 
 namespace
@@ -297,4 +298,96 @@ TEST_F(ModeFile, AFileLoadsOnlyIntoItsOwnMode)
     EXPECT_EQ(intoP2P.LoadFromFile(dir / "p2d.src"), 10);
     EXPECT_EQ(intoP2D.LoadFromFile(dir / "p2p.src"), 10);
     EXPECT_EQ(intoP2D.LoadFromFile(dir / "p2d.src"), 0);
+}
+
+TEST_F(ModeFile, RefusedValuesNameTheirKeyAndTheFile)
+{
+    const std::string path = dir / "r.src";
+    const struct
+    {
+        const char* replace;  // the line of this key, or nothing
+        std::string with;     // its new text, or a line added at the end
+        const char* key;
+        const char* reason;
+    } table[] = {
+        {nullptr, "BATCH=2", "BATCH", "appears more than once"},
+        {nullptr, "  GAIN =0.5", "GAIN", "appears more than once"},
+        {nullptr, "!POSTFIX=-z", "POSTFIX", "appears more than once"},
+        {"INPUT_COUNT", "INPUT_COUNT=1", "INPUT_1", "lies beyond INPUT_COUNT"},
+        {nullptr, "INPUT_7=" + (dir / "a.wav"), "INPUT_7", "lies beyond INPUT_COUNT"},
+        {"BATCH", "BATCH=one", "BATCH", "holds no valid number"},
+        {"GAIN", "GAIN=loud", "GAIN", "holds no valid number"},
+        {"SAMPLERATE", "SAMPLERATE=99999999999", "SAMPLERATE", "holds no valid number"},
+        {"VORBIS_QUALITY", "VORBIS_QUALITY=1.5", "VORBIS_QUALITY", "lies outside 0 to 1"},
+        {"POSTFIX", "POSTFIX=-a\\nb", "POSTFIX", "holds control characters"},
+        {"POSTFIX", "POSTFIX=-a\x01" "b", "POSTFIX", "holds control characters"},
+        {"DESTINATION", "DESTINATION=" + (dir / "o\x1but"), "DESTINATION", "holds control characters"},
+        {"DESTINATION", "DESTINATION=" + (dir / "o\\tut"), "DESTINATION", "holds control characters"},
+        {"POSTFIXENA", "", "POSTFIXENA", "is missing"},
+    };
+    for (const auto& e : table)
+    {
+        std::vector<std::string> lines = P2PLines(dir);
+        if (e.replace)
+        {
+            for (std::string& l : lines)
+                if (l.compare(0, strlen(e.replace) + 1, std::string(e.replace) + "=") == 0)
+                    l = e.with;
+        }
+        else
+            lines.push_back(e.with);
+        WriteBytes(path, Join(lines));
+        SrcConfigurationP2P c;
+        ModeLogCapture log;
+        EXPECT_EQ(c.LoadFromFile(path), 22) << e.with;
+        const std::string want =
+            std::string("Key \"") + e.key + "\" in configuration file \"" + path + "\" " + e.reason + ".";
+        EXPECT_NE(log.Text().find(want), std::string::npos) << e.with << "\n" << log.Text();
+        EXPECT_EQ(log.Text().find(want), log.Text().rfind(want)) << "told once";
+    }
+
+    // The other modes only see a module that is not theirs and say nothing of the key.
+    std::vector<std::string> lines = P2PLines(dir);
+    lines.push_back("BATCH=2");
+    WriteBytes(path, Join(lines));
+    SrcConfigurationP2D other;
+    ModeLogCapture log;
+    EXPECT_EQ(other.LoadFromFile(path), 10);
+    EXPECT_EQ(log.Text().find("Key \""), std::string::npos);
+}
+
+TEST_F(ModeFile, FileNamesAreBytes)
+{
+    // A name in Latin-1, no valid UTF-8, beside one in UTF-8: both load and are written back
+    // byte for byte, and the loaded path names the file that is there.
+    SrcMultiBytePath::UseForFileNames();  // as the program's start does
+    const std::string latin = dir / "caf\xe9.wav", utf8 = dir / "caf\xc3\xa9.wav";
+    ASSERT_TRUE(WriteRampFile(latin, 44100, 2, 100));
+    ASSERT_TRUE(WriteRampFile(utf8, 44100, 2, 100));
+    std::vector<std::string> lines = P2PLines(dir);
+    lines[5] = "DESTINATION=" + (dir / "\xff-out");
+    lines[10] = "INPUT_1=" + latin;  // in the input list's order, so the file is written back as it is
+    lines[11] = "INPUT_0=" + utf8;
+    const std::string text = Join(lines);
+    WriteBytes(dir / "bytes.src", text);
+
+    SrcConfigurationP2P c;
+    {
+        ModeLogCapture quiet;
+        ASSERT_EQ(c.LoadFromFile(dir / "bytes.src"), 0) << quiet.Text();
+    }
+    ASSERT_EQ(c.m_inputFiles.size(), 2u);
+    SrcMultiBytePath converted;
+    EXPECT_EQ(std::string(converted.Convert(c.m_inputFiles[1].GetFullPath())), latin);
+    EXPECT_EQ(std::string(converted.Convert(c.m_inputFiles[0].GetFullPath())), utf8);
+    EXPECT_EQ(c.m_inputFiles[0].GetFullPath(), wxString::FromUTF8(utf8.c_str())) << "valid UTF-8 as before";
+    EXPECT_EQ(std::string(converted.Convert(c.m_destination)), dir / "\xff-out");
+    ASSERT_EQ(c.SaveToFile(dir / "again.src"), 0);
+    EXPECT_EQ(ReadBytes(dir / "again.src"), text);
+
+    // A UTF-8 mark before the first key is no part of it, as the toolkit had it.
+    WriteBytes(dir / "marked.src", "\xEF\xBB\xBF" + text);
+    SrcConfigurationP2P marked;
+    ModeLogCapture quiet;
+    EXPECT_EQ(marked.LoadFromFile(dir / "marked.src"), 0);
 }
