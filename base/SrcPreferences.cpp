@@ -194,7 +194,8 @@ bool SrcPreferences::RenameGroup(const wxString& oldName, const wxString& newNam
 
 bool SrcPreferences::DeleteAll()
 {
-    const int lock = LockUserFile();
+    // Without a file there is nothing to remove, and no folder is made for it.
+    const int lock = wxFileExists(userFile) ? LockUserFile() : -1;
     const bool done = wxFileConfig::DeleteAll();
     if (lock >= 0)
         close(lock);

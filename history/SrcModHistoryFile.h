@@ -16,9 +16,10 @@ class SrcModHistoryFile
 {
 public:
     static constexpr uint32_t MAGIC = 0xAAAAAAAAu;
-    // The largest growth step a history can have: 40 records per channel and screen pixel over
-    // every channel count and screen width the store takes, before the store's own cap on what
-    // it allocates (a writer with another screen, or without that cap, reaches it).
+    // The largest growth step a history can have: 40 records per channel and screen pixel, for
+    // every channel count and screen width the store takes. The store caps what it allocates
+    // itself lower; a history written with a larger step (another build, another cap) still
+    // loads.
     static constexpr int32_t MAX_GROWTH_STEP =
         40 * SrcModHistoryStore::MAX_CHANNELS * SrcModHistoryStore::MAX_SCREEN_WIDTH;
     // The most empty records a read allocates behind the filled ones: as many as the store's
