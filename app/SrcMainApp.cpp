@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include <wx/arrstr.h>
+#include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/splash.h>
@@ -100,12 +101,35 @@ void StartFailed(const wxString& text)
 }
 
 const char* const RESOURCES_MISSING = "Can not find resources (*.xrc). Please check your installation.";
+
+// Whether another window start of this user (this HOME) runs. The lock lies in the settings
+// folder, where that start writes its log files and settings.
+bool AnotherWindowStartRuns(std::unique_ptr<wxSingleInstanceChecker>& instance)
+{
+    const wxString folder = wxFileName(SrcPreferences::DefaultUserFile()).GetPath();
+    if (!wxDirExists(folder))
+        wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
+    instance.reset(new wxSingleInstanceChecker());
+    // A lock that cannot be made stops nobody: the window start goes on as before.
+    if (!instance->Create("window.lock", folder))
+        return false;
+    return instance->IsAnotherRunning();
+}
 } // namespace
+
+const char* const SrcMainApp::ALREADY_RUNNING = "Korvane is already running: use its window, or close it first.";
 
 bool SrcMainApp::StartWindows(const wxString& xrcLocation, const wxString& splashPath)
 {
     // There is no console window to hide here: the terminal, if any, is the user's.
     result.exitStatus = SRC_EXIT_FAILURE;
+    if (AnotherWindowStartRuns(instance))
+    {
+        instance.reset();
+        SrcLogMessage(ALREADY_RUNNING, SRC_LOG_ERROR);
+        wxMessageBox(ALREADY_RUNNING, "Error", wxOK | wxICON_ERROR);
+        return false;
+    }
     if (!SrcLoadResourceFiles(xrcLocation))
     {
         StartFailed(RESOURCES_MISSING);

@@ -1,5 +1,8 @@
 #pragma once
+#include <memory>
+
 #include <wx/app.h>
+#include <wx/snglinst.h>
 
 #include "SrcCommandLine.h"
 
@@ -65,6 +68,15 @@ public:
         SPLASH_MILLISECONDS = 3000,
     };
 
+    // The line and the box of a window start while another one of the same user runs.
+    static const char* const ALREADY_RUNNING;
+
 protected:
+    // Ends at once, with the box, when another window start of this user runs: its log files
+    // and settings are the first one's.
     bool StartWindows(const wxString& xrcLocation, const wxString& splashPath) override;
+
+private:
+    // Held while the windows run, so that a second window start knows of this one.
+    std::unique_ptr<wxSingleInstanceChecker> instance;
 };

@@ -1,15 +1,24 @@
 #include "SrcPreferences.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/module.h>
+#include <wx/mstream.h>
 #include <wx/utils.h>
 
 #include "SrcDataDir.h"
+#include "SrcLogMessage.h"
 
 namespace
 {
@@ -36,6 +45,13 @@ SrcPreferences::SrcPreferences(const wxString& userFile, const wxString& systemF
 {
     // Paths keep their "$": a folder named $take must stay that folder.
     SetExpandEnvVars(false);
+    // Saving is Flush's merge; the toolkit's own save would write this run's whole picture.
+    DisableAutoSave();
+}
+
+SrcPreferences::~SrcPreferences()
+{
+    Flush();
 }
 
 wxString SrcPreferences::DefaultUserFile()
@@ -97,8 +113,15 @@ void SrcPreferences::MakeUserFolder()
 
 bool SrcPreferences::DoWriteString(const wxString& key, const wxString& value)
 {
+    // A value written as it already is changes nothing, and must not undo another run's change.
+    wxString old;
+    if (wxFileConfig::DoReadString(key, &old) && old == value)
+        return true;
     MakeUserFolder();
-    return wxFileConfig::DoWriteString(key, value);
+    if (!wxFileConfig::DoWriteString(key, value))
+        return false;
+    changes.push_back({Change::WRITE, GetPath(), key, value, false});
+    return true;
 }
 
 bool SrcPreferences::DoWriteLong(const wxString& key, long value)
@@ -135,4 +158,145 @@ void SrcClosePreferences()
         store.swap(theStore);
     }
     // The destructor saves what changed.
+}
+
+bool SrcPreferences::DeleteEntry(const wxString& key, bool groupIfEmptyAlso)
+{
+    if (!wxFileConfig::DeleteEntry(key, groupIfEmptyAlso))
+        return false;
+    changes.push_back({Change::DELETE_ENTRY, GetPath(), key, wxString(), groupIfEmptyAlso});
+    return true;
+}
+
+bool SrcPreferences::DeleteGroup(const wxString& key)
+{
+    if (!wxFileConfig::DeleteGroup(key))
+        return false;
+    changes.push_back({Change::DELETE_GROUP, GetPath(), key, wxString(), false});
+    return true;
+}
+
+bool SrcPreferences::RenameEntry(const wxString& oldName, const wxString& newName)
+{
+    if (!wxFileConfig::RenameEntry(oldName, newName))
+        return false;
+    changes.push_back({Change::RENAME_ENTRY, GetPath(), oldName, newName, false});
+    return true;
+}
+
+bool SrcPreferences::RenameGroup(const wxString& oldName, const wxString& newName)
+{
+    if (!wxFileConfig::RenameGroup(oldName, newName))
+        return false;
+    changes.push_back({Change::RENAME_GROUP, GetPath(), oldName, newName, false});
+    return true;
+}
+
+bool SrcPreferences::DeleteAll()
+{
+    // Without a file there is nothing to remove, and no folder is made for it.
+    const int lock = wxFileExists(userFile) ? LockUserFile() : -1;
+    const bool done = wxFileConfig::DeleteAll();
+    if (lock >= 0)
+        close(lock);
+    changes.clear();
+    return done;
+}
+
+int SrcPreferences::LockUserFile()
+{
+    MakeUserFolder();
+    const wxString lockFile = userFile + ".lock";
+    const int fd = open(lockFile.fn_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    while (flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR)
+        {
+            close(fd);
+            return -1;
+        }
+    return fd;
+}
+
+bool SrcPreferences::ReplaceUserFile(const wxCharBuffer& text)
+{
+    wxCharBuffer pattern = (userFile + ".XXXXXX").fn_str();
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0)
+        return false;
+    // The file keeps the permissions it had.
+    struct stat st;
+    if (stat(userFile.fn_str(), &st) == 0)
+        fchmod(fd, st.st_mode & 07777);
+    const char* p = text.data();
+    size_t left = text.length();
+    bool ok = true;
+    while (ok && left > 0)
+    {
+        const ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok)
+        {
+            p += n;
+            left -= static_cast<size_t>(n);
+        }
+    }
+    // On the disk before the rename makes it the settings file.
+    ok = ok && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(pattern.data(), userFile.fn_str()) == 0;
+    if (!ok)
+        unlink(pattern.data());
+    return ok;
+}
+
+bool SrcPreferences::Flush(bool)
+{
+    if (changes.empty())
+        return true;
+    const int lock = LockUserFile();
+    if (lock < 0)
+    {
+        SrcLogMessage("The settings file \"" + userFile + "\" can not be locked; the changes are not saved.",
+                      SRC_LOG_ERROR);
+        return false;
+    }
+    bool ok;
+    {
+        // The file as other runs have left it, with this run's changes made again on it.
+        wxFileConfig file("Korvane", "Quelmar Labs", userFile, wxString(), wxCONFIG_USE_LOCAL_FILE);
+        file.SetExpandEnvVars(false);
+        file.DisableAutoSave();
+        for (const Change& c : changes)
+        {
+            file.SetPath(c.path);
+            switch (c.kind)
+            {
+            case Change::WRITE: file.Write(c.key, c.value); break;
+            case Change::DELETE_ENTRY: file.DeleteEntry(c.key, c.flag); break;
+            case Change::DELETE_GROUP: file.DeleteGroup(c.key); break;
+            case Change::RENAME_ENTRY: file.RenameEntry(c.key, c.value); break;
+            case Change::RENAME_GROUP: file.RenameGroup(c.key, c.value); break;
+            }
+        }
+        file.SetPath("/");
+        wxMemoryOutputStream out;
+        ok = file.Save(out, wxConvUTF8);
+        const size_t size = out.GetSize();
+        wxCharBuffer text(size);
+        if (ok && size > 0)
+            out.CopyTo(text.data(), size);
+        ok = ok && ReplaceUserFile(text);
+    }
+    close(lock);
+    if (!ok)
+    {
+        SrcLogMessage("The settings file \"" + userFile + "\" can not be written.", SRC_LOG_ERROR);
+        return false;
+    }
+    changes.clear();
+    return true;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include <wx/fileconf.h>
 #include <wx/string.h>
 
@@ -9,10 +11,27 @@
 // variables are expanded. The keys an installer would set (/Settings/XrcDir, /Settings/ImgDir,
 // /Settings/ManualPdf, /Settings/CoeffDir) read, when missing, as places in the data folder
 // (SrcDataDir), so a fresh build finds its resources. Not locked: use it from the GUI thread.
+//
+// Runs of the program may share the user's file. Each keeps the changes it made (writes that
+// change a value, deletions, renames) and Flush applies only those to the file as it is on disk
+// then, under a lock on Korvane.conf.lock beside it: no run drops what another wrote. The file
+// is replaced whole through a temporary file and a rename, so a crash never leaves half of it.
 class SrcPreferences : public wxFileConfig
 {
 public:
     SrcPreferences(const wxString& userFile, const wxString& systemFile);
+    // Flushes.
+    ~SrcPreferences() override;
+
+    // Merges this run's changes into the user's file; false (logged) when it cannot be written,
+    // and the changes are kept for the next try.
+    bool Flush(bool currentOnly = false) override;
+    bool DeleteEntry(const wxString& key, bool groupIfEmptyAlso = true) override;
+    bool DeleteGroup(const wxString& key) override;
+    // Empties the store and removes the user's file at once.
+    bool DeleteAll() override;
+    bool RenameEntry(const wxString& oldName, const wxString& newName) override;
+    bool RenameGroup(const wxString& oldName, const wxString& newName) override;
 
     // ~/.Korvane/Korvane.conf, from HOME as it is now.
     static wxString DefaultUserFile();
@@ -31,10 +50,30 @@ protected:
     bool DoWriteBinary(const wxString& key, const wxMemoryBuffer& buf) override;
 
 private:
+    // One change as it was made, with the path it was made under, to be made again on the file.
+    struct Change
+    {
+        enum Kind
+        {
+            WRITE,
+            DELETE_ENTRY,
+            DELETE_GROUP,
+            RENAME_ENTRY,
+            RENAME_GROUP
+        } kind;
+        wxString path, key, value;
+        bool flag;
+    };
+
     void MakeUserFolder();
     wxString AbsoluteKey(const wxString& key) const;
+    // Opens and locks the lock file beside the user's file; -1 when it cannot.
+    int LockUserFile();
+    // Writes text as the user's file through a temporary file in its folder.
+    bool ReplaceUserFile(const wxCharBuffer& text);
 
     wxString userFile;
+    std::vector<Change> changes;
 };
 
 // The one store of the program, created on first use from DefaultUserFile() and DefaultSystemFile().

@@ -22,6 +22,12 @@ wxString ConfigurationStatusText(int code, const wxString& errorText, const wxAr
     return text;
 }
 
+wxString RefusedGainText(const wxString& typed, const wxString& shown)
+{
+    const wxString kept = shown.empty() ? wxString("it stays as it was.") : "it stays at " + shown + " dB.";
+    return "The gain \"" + typed + "\" is not a usable number of dB; " + kept;
+}
+
 wxString ColumnWidthKey(const wxString& editorName, int column)
 {
     return "/Settings/col-widths/" + editorName + wxString::Format("-%i", column);

@@ -48,6 +48,10 @@ wxString ColumnWidthKey(const wxString& editorName, int column);
 // enough for typical names, paths and target names.
 int FirstColumnWidth(const wxString& heading);
 
+// The status line of a gain text that gives no usable gain (typed as the user typed it, shown as
+// the gain box shows the gain it keeps; empty when that gain has no dB form).
+wxString RefusedGainText(const wxString& typed, const wxString& shown);
+
 // The input file dialog's wildcard of the editors whose inputs are PCM files (P2P, P2D).
 wxString PcmInputWildcard();
 
@@ -78,9 +82,14 @@ public:
     bool Create(wxWindow* parent, const T& source, const wxString& layout);
 
     // Checks the copy (which may normalise its target encoding) and shows the result and the
-    // target conflicts in the status text.
+    // target conflicts in the status text, after the line of a gain the last take refused.
     void UpdateStatus();
-    // Every control into the copy (all or nothing), the status, the copy back into the controls.
+    // Takes what the controls show into the copy, each control on its own: what is typed and not
+    // yet entered is never lost to a handler that rewrites the controls. A gain that is no number
+    // keeps the stored gain and is named in the status; the other controls are taken all the
+    // same. False when the gain was refused.
+    bool TakeControls();
+    // Every control into the copy, the status, the copy back into the controls.
     void OnSettingChanged(wxCommandEvent& event);
     void OnAdd(wxCommandEvent& event);
     void OnRemove(wxCommandEvent& event);
@@ -168,6 +177,8 @@ private:
 
     wxString layoutName;
     bool complete = true;
+    bool gainRefused = false; // by the last take; refusedGain is the text as it was typed
+    wxString refusedGain;
 };
 
 template <typename T> bool SrcConfigurationEditor<T>::Create(wxWindow* parent, const T& source, const wxString& layout)
@@ -238,14 +249,26 @@ template <typename T> void SrcConfigurationEditor<T>::UpdateStatus()
     const wxString errorText = code == ConfigNoError ? wxString() : wxString(configuration.GetErrorText(code));
     wxArrayString overwrites, collisions;
     configuration.ListTargetConflicts(overwrites, collisions);
-    const wxString text = ConfigurationStatusText(code, errorText, overwrites, collisions);
+    wxString text = ConfigurationStatusText(code, errorText, overwrites, collisions);
+    if (gainRefused)
+        text = RefusedGainText(refusedGain, FormatGainDb(configuration.m_gain)) + "\n" + text;
     if (statusText)
         statusText->ChangeValue(text);
 }
 
+template <typename T> bool SrcConfigurationEditor<T>::TakeControls()
+{
+    const wxComboBox* gain = dynamic_cast<wxComboBox*>(FindWindow(XRCID("ID_COMBO_GAIN")));
+    const wxString typed = gain ? gain->GetValue() : wxString();
+    // Only the gain can refuse: the validators judge nothing else.
+    gainRefused = !TransferEachFromWindow(*this);
+    refusedGain = gainRefused ? typed : wxString();
+    return !gainRefused;
+}
+
 template <typename T> void SrcConfigurationEditor<T>::OnSettingChanged(wxCommandEvent&)
 {
-    TransferAllOrNoneFromWindow(*this, configuration);
+    TakeControls();
     UpdateStatus();
     TransferDataToWindow();
 }
@@ -255,6 +278,7 @@ template <typename T> void SrcConfigurationEditor<T>::OnAdd(wxCommandEvent&)
     wxArrayString paths;
     if (!SrcFileChooser::ChooseFiles(this, "Select input files", GetInputDirKey(), GetInputWildcard(), &paths))
         return;
+    TakeControls();
     const wxCheckBox* smartAdd = dynamic_cast<wxCheckBox*>(FindWindow(XRCID("ID_CHECKBOX_SMARTADD")));
     const bool smart = smartAdd && smartAdd->GetValue();
     for (size_t i = paths.GetCount(); i-- > 0;)
@@ -266,6 +290,7 @@ template <typename T> void SrcConfigurationEditor<T>::OnAdd(wxCommandEvent&)
 
 template <typename T> void SrcConfigurationEditor<T>::OnRemove(wxCommandEvent&)
 {
+    TakeControls();
     const std::vector<long> indexes = SelectedItemData(fileList);
     // From the largest down, so the smaller indexes still name the same inputs.
     for (size_t i = indexes.size(); i-- > 0;)
@@ -276,6 +301,7 @@ template <typename T> void SrcConfigurationEditor<T>::OnRemove(wxCommandEvent&)
 
 template <typename T> void SrcConfigurationEditor<T>::OnRemoveAll(wxCommandEvent&)
 {
+    TakeControls();
     configuration.RemoveInputFile(-1);
     TransferDataToWindow();
     UpdateStatus();
@@ -287,6 +313,7 @@ template <typename T> void SrcConfigurationEditor<T>::OnBrowse(wxCommandEvent&)
     wxString path;
     if (!SrcFileChooser::ChooseFolder(this, "Select Destination Directory.", GetOutputDirKey(), &path))
         return;
+    TakeControls();
     configuration.m_destination = path;
     TransferDataToWindow();
     UpdateStatus();
@@ -294,6 +321,8 @@ template <typename T> void SrcConfigurationEditor<T>::OnBrowse(wxCommandEvent&)
 
 template <typename T> void SrcConfigurationEditor<T>::OnGeneratePostfix(wxCommandEvent&)
 {
+    // The postfix follows the target as the controls show it now.
+    TakeControls();
     configuration.GeneratePostfix();
     TransferDataToWindow();
     UpdateStatus();
@@ -312,9 +341,12 @@ template <typename T> void SrcConfigurationEditor<T>::OnListKeyDown(wxListEvent&
 
 template <typename T> void SrcConfigurationEditor<T>::OnOK(wxCommandEvent&)
 {
-    TransferAllOrNoneFromWindow(*this, configuration);
+    const bool taken = TakeControls();
     UpdateStatus();
     TransferDataToWindow();
+    // The status names the refused gain; ending now would hand over a gain the user did not mean.
+    if (!taken)
+        return;
     const int code = configuration.Check(false);
     if (code != ConfigNoError)
     {
@@ -336,6 +368,7 @@ template <typename T> void SrcConfigurationEditor<T>::OnClose(wxCloseEvent&)
 
 template <typename T> void SrcConfigurationEditor<T>::AddDroppedFiles(const wxArrayString& names)
 {
+    TakeControls();
     std::vector<int> results(names.GetCount(), ConfigNoError);
     for (size_t i = names.GetCount(); i-- > 0;)
         results[i] = configuration.AddInputFile(wxFileName(names[i]), true);
@@ -360,7 +393,7 @@ template <typename T> void SrcConfigurationEditor<T>::AddDroppedFiles(const wxAr
 template <typename T> bool SrcConfigurationEditor<T>::Validate()
 {
     const T before = configuration;
-    const bool valid = TransferAllOrNoneFromWindow(*this, configuration) && configuration.Check(false) == ConfigNoError;
+    const bool valid = TransferEachFromWindow(*this) && configuration.Check(false) == ConfigNoError;
     configuration = before;
     return valid;
 }

@@ -613,13 +613,16 @@ void SrcMainFrame::OnHelp(wxCommandEvent&)
     wxString path;
     ThePreferences().Read("/Settings/ManualPdf", &path);
     // An empty path would open nothing, or the working folder.
-    if (!path.empty() && wxFileExists(path))
+    const bool exists = !path.empty() && wxFileExists(path);
+    if (exists)
     {
         const ManualLauncher& launch = ManualViewer();
         if (launch && launch(path))
             return;
     }
-    const wxString text = "Can not load manual from \"" + path + "\".";
+    // The manual is there: what failed is the viewer, and a missing file is not the answer to that.
+    const wxString text = exists ? "No application could open the manual \"" + path + "\"."
+                                 : "Can not load manual from \"" + path + "\".";
     SrcLogMessage(text, SRC_LOG_ERROR);
     wxMessageBox(text, "Error", wxOK | wxICON_ERROR, this);
 }

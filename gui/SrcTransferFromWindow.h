@@ -1,4 +1,5 @@
 #pragma once
+#include <wx/validate.h>
 #include <wx/window.h>
 
 // The dialog-wide transfer from the controls into the edited configuration as
@@ -14,4 +15,23 @@ template <typename T> bool TransferAllOrNoneFromWindow(wxWindow& window, T& edit
         return true;
     edited = before;
     return false;
+}
+
+// The dialog-wide transfer from the controls, every control on its own: a
+// validator that refuses (an unreadable gain) keeps its field as it was and
+// the others still store theirs, so one bad text never takes the user's other
+// changes with it. Visits the children as the toolkit's transfer does, top-level
+// windows excepted. False when any validator refused.
+inline bool TransferEachFromWindow(wxWindow& window)
+{
+    bool all = true;
+    for (wxWindow* child : window.GetChildren())
+    {
+        if (child->IsTopLevel())
+            continue;
+        if (wxValidator* validator = child->GetValidator())
+            all = validator->TransferFromWindow() && all;
+        all = TransferEachFromWindow(*child) && all;
+    }
+    return all;
 }

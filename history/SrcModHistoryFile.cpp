@@ -108,20 +108,24 @@ bool SrcModHistoryFile::ParseHeader(const uint32_t words[HEADER_WORDS], uint64_t
     if (!InRange(channels, 1, SrcModHistoryStore::MAX_CHANNELS) ||
         !InRange(sampleRate, 1, SrcModHistoryStore::MAX_SAMPLE_RATE) ||
         !InRange(samplesPerPoint, 1, SrcModHistoryStore::MAX_SAMPLES_PER_POINT) ||
-        !InRange(growthStep, 1, SrcModHistoryStore::MAX_GROWTH_STEP) || recordCount < 0 || capacity < recordCount)
+        !InRange(growthStep, 1, MAX_GROWTH_STEP) || recordCount < 0 || capacity < recordCount)
         return false;
     // The store leaves less than one growth step free behind its records; a larger gap is
-    // no history's, and would only make the reader allocate what no file holds.
-    if (static_cast<long long>(capacity) - recordCount > growthStep)
+    // no history's.
+    const long long room = static_cast<long long>(capacity) - recordCount;
+    if (room > growthStep)
         return false;
 
-    // Whole records really there; what a short file lacks is dropped, with its room.
+    // Whole records really there; what a short file lacks is dropped, with its room. The empty
+    // room behind them is what the file holds nothing for: at most what the store itself ever
+    // allocates empty, so no header can make the reader allocate gigabytes.
     const uint64_t held = (fileBytes - HEADER_BYTES) / RECORD_BYTES;
     const int32_t records = held < static_cast<uint64_t>(recordCount) ? static_cast<int32_t>(held) : recordCount;
+    const long long kept = room < MAX_EMPTY_ROOM ? room : MAX_EMPTY_ROOM;
     data.channels = channels;
     data.sampleRate = sampleRate;
     data.samplesPerPoint = samplesPerPoint;
-    data.capacity = capacity - (recordCount - records);
+    data.capacity = records + static_cast<int32_t>(kept);
     data.growthStep = growthStep;
     data.recordCount = records;
     int32_t view = static_cast<int32_t>(words[7]);

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "SrcModHistoryData.h"
+#include "SrcModHistoryStore.h"
 
 // The .mlh modulation level history file: a header of eleven 32-bit little-endian words
 // (magic 0xAAAAAAAA, channels, sample rate, samples per point, capacity, growth step,
@@ -15,6 +16,15 @@ class SrcModHistoryFile
 {
 public:
     static constexpr uint32_t MAGIC = 0xAAAAAAAAu;
+    // The largest growth step a history can have: 40 records per channel and screen pixel, for
+    // every channel count and screen width the store takes. The store caps what it allocates
+    // itself lower; a history written with a larger step (another build, another cap) still
+    // loads.
+    static constexpr int32_t MAX_GROWTH_STEP =
+        40 * SrcModHistoryStore::MAX_CHANNELS * SrcModHistoryStore::MAX_SCREEN_WIDTH;
+    // The most empty records a read allocates behind the filled ones: as many as the store's
+    // largest first array.
+    static constexpr int32_t MAX_EMPTY_ROOM = SrcModHistoryStore::MAX_GROWTH_STEP;
     enum
     {
         HEADER_WORDS = 11,
@@ -35,8 +45,9 @@ public:
     static int Write(const char* path, const SrcModHistoryData& data);
     // Reads a file into data, which is replaced only on OK. A file shorter than its record
     // count says gives the whole records it holds; the capacity shrinks by as many records
-    // as are missing. The view position is clamped to -channels .. capacity; the zooms are
-    // taken as stored (the view clamps them).
+    // as are missing, and the empty room behind them to at most MAX_EMPTY_ROOM. The view
+    // position is clamped to -channels .. capacity; the zooms are taken as stored (the view
+    // clamps them).
     static int Read(const char* path, SrcModHistoryData& data);
 
     // The header words of data, as Write stores them.

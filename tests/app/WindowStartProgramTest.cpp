@@ -416,3 +416,64 @@ TEST(WindowStartProgram, MissingResourcesEndWithTheBox)
         EXPECT_TRUE(Holds(Messages(p.Err()), e.error)) << p.Err();
     }
 }
+
+// A second window start of the same user while the first runs: told so on its console and in a
+// box, it ends with 1 and leaves the first one's log files and settings alone.
+TEST(WindowStartProgram, ASecondWindowStartEndsAndLeavesTheFirstAlone)
+{
+    XServer x;
+    REQUIRE_DISPLAY(x);
+    TempFolder dir("korvane-cli-");
+    WriteSilence(dir / "take.wav");
+    SrcConfigurationP2P a;
+    ASSERT_EQ(a.AddInputFile(wxFileName(wxString::FromUTF8((dir / "take.wav").c_str())), false), 0);
+    ASSERT_EQ(a.SaveToFile(wxString::FromUTF8((dir / "a.src").c_str())), 0);
+    std::ofstream(dir / "junk.src") << "no configuration\n";
+    WriteSettings(dir.Path(), "[Settings]\nBwfFacilityCode=FIRST\n");
+
+    Program first({dir / "a.src", dir / "junk.src"}, dir.Path());
+    const Window main = WaitForWindow(x, first, "Korvane - [p2p] a");
+    ASSERT_NE(main, 0u) << first.Err();
+    const std::string coutLog = dir / ".Korvane/cout.log", cerrLog = dir / ".Korvane/cerr.log";
+    const std::string loaded = "P2P configuration sucessfully loaded from \"" + (dir / "a.src") + "\".";
+    const std::string refused = "Incompatible configuration at \"" + (dir / "junk.src") + "\".";
+    ASSERT_TRUE(Eventually([&] { return ReadFile(coutLog).find(loaded) != std::string::npos; }));
+    ASSERT_TRUE(Eventually([&] { return ReadFile(cerrLog).find(refused) != std::string::npos; }));
+    const std::string coutBefore = ReadFile(coutLog), cerrBefore = ReadFile(cerrLog);
+
+    {
+        Program second({}, dir.Path());
+        const Window box = WaitForWindow(x, second, "Error");
+        ASSERT_NE(box, 0u) << second.Err();
+        EXPECT_TRUE(Eventually([&] { return SaveScreen(x.Rect(box), "program-already-running"); }, 5000));
+        EXPECT_EQ(x.Find(second.pid, "Korvane - [p2p] "), 0u);
+        x.Close(box);
+        EXPECT_EQ(second.Wait(), 1);
+        EXPECT_TRUE(Holds(Messages(second.Err()), "Korvane is already running: use its window, or close it first."))
+            << second.Err();
+    }
+    // A window-less run beside it is free to run.
+    {
+        Program tone({"-s", "-e", "48000", "-k", "1", "-o", dir / "tone"}, dir.Path());
+        EXPECT_EQ(tone.Wait(), 0) << tone.Err();
+    }
+    // The first one's logs go on where they were.
+    EXPECT_EQ(ReadFile(coutLog).compare(0, coutBefore.size(), coutBefore), 0) << ReadFile(coutLog);
+    EXPECT_EQ(ReadFile(cerrLog).compare(0, cerrBefore.size(), cerrBefore), 0) << ReadFile(cerrLog);
+    EXPECT_FALSE(first.Ended());
+
+    // Closed, the first stores its places and recent list beside the key it never touched.
+    x.Close(main);
+    EXPECT_EQ(first.Wait(), 0) << first.Err();
+    const std::string settings = ReadFile(dir / ".Korvane/Korvane.conf");
+    EXPECT_NE(settings.find("BwfFacilityCode=FIRST\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("main-x=50\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("\n0=" + (dir / "a.src") + "\n"), std::string::npos) << settings;
+
+    // Once it has ended, a window start runs again.
+    Program again({}, dir.Path());
+    const Window next = WaitForWindow(x, again, "Korvane - [p2p] ");
+    ASSERT_NE(next, 0u) << again.Err();
+    x.Close(next);
+    EXPECT_EQ(again.Wait(), 0) << again.Err();
+}

@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
+
+#include <wx/dir.h>
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -209,4 +213,83 @@ TEST_F(Preferences, BwfOriginatorDefaults)
         EXPECT_EQ(code, e.want) << e.value;
         EXPECT_EQ(serial, "KORVANExxxxx");
     }
+}
+
+// Two runs on one settings file, each with its own picture of it: what each changed reaches the
+// file, and neither drops the other's keys or the keys nobody touched.
+TEST_F(Preferences, RunsSharingTheFileKeepEachOthersKeys)
+{
+    WriteFile(UserFile(), "# kept as it is\n[RecentConfigurations]\n0=/old.src\n[Settings]\nTemplateP2P=/t.src\n"
+                          "ColorBack=#000000\nBufferSizeP2P=1000\n");
+    {
+        SrcPreferences window(UserFile(), systemFile);
+        SrcPreferences other(UserFile(), systemFile);
+        window.Write("/RecentConfigurations/0", "/new.src");
+        window.Write("/RecentConfigurations/1", "/old.src");
+        window.Write("winpos/main-x", 50L);
+        window.Write("/Settings/ColorBack", "#000000"); // as it was: no change to carry
+        other.Write("/Settings/ColorBack", "#101010");
+        other.Write("/Settings/BufferSizeP2P", 4096L);
+        other.SetPath("/LastDirs");
+        other.Write("PcmIn", "/in");
+        other.SetPath("/");
+        other.DeleteEntry("/Settings/TemplateP2P");
+        // Each flush merges into the file as the other left it; the later one first here.
+        EXPECT_TRUE(other.Flush());
+        EXPECT_TRUE(window.Flush());
+        // Nothing changed since: a flush writes nothing.
+        EXPECT_TRUE(other.Flush());
+    }
+    SrcPreferences p(UserFile(), systemFile);
+    const struct
+    {
+        const char *key, *value; // null: absent
+    } table[] = {
+        {"/RecentConfigurations/0", "/new.src"}, {"/RecentConfigurations/1", "/old.src"}, {"/winpos/main-x", "50"},
+        {"/Settings/ColorBack", "#101010"},      {"/Settings/BufferSizeP2P", "4096"},     {"/LastDirs/PcmIn", "/in"},
+        {"/Settings/TemplateP2P", nullptr},
+    };
+    for (const auto& e : table)
+    {
+        wxString v;
+        EXPECT_EQ(p.Read(e.key, &v), e.value != nullptr) << e.key;
+        if (e.value)
+        {
+            EXPECT_EQ(v, e.value) << e.key;
+        }
+    }
+    EXPECT_NE(ReadFile(UserFile()).find("# kept as it is\n"), std::string::npos);
+    // Replaced through a temporary file, none left behind.
+    wxArrayString files;
+    wxDir::GetAllFiles(home + "/.Korvane", &files, "Korvane.conf.*", wxDIR_FILES);
+    EXPECT_EQ(files.size(), 1u); // the lock file
+    EXPECT_TRUE(wxFileExists(UserFile() + ".lock"));
+}
+
+// Runs that flush at the same moment: the lock keeps every run's keys.
+TEST_F(Preferences, FlushesAtOnceLoseNothing)
+{
+    const int runs = 4, rounds = 25;
+    std::vector<std::thread> threads;
+    for (int r = 0; r < runs; ++r)
+        threads.emplace_back(
+            [&, r]
+            {
+                for (int i = 0; i < rounds; ++i)
+                {
+                    SrcPreferences run(UserFile(), systemFile);
+                    run.Write(wxString::Format("/Run%d/Key%d", r, i), (long)i);
+                }
+            });
+    for (std::thread& t : threads)
+        t.join();
+    SrcPreferences p(UserFile(), systemFile);
+    int found = 0;
+    for (int r = 0; r < runs; ++r)
+        for (int i = 0; i < rounds; ++i)
+        {
+            long v = -1;
+            found += p.Read(wxString::Format("/Run%d/Key%d", r, i), &v) && v == i;
+        }
+    EXPECT_EQ(found, runs * rounds);
 }

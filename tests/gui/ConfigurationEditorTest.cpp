@@ -411,8 +411,12 @@ TEST_F(EditorTest, AddRemoveAndTheListKeys)
             EXPECT_EQ(e.fileList->GetItemText(0), "a.wav");
             // Nothing selected: nothing goes, the status is computed anew.
             e.fileList->SetItemState(0, 0, wxLIST_STATE_SELECTED);
-            ASSERT_TRUE(Click(Control<wxButton>(&e, "ID_BUTTON_REMOVE"), [] { return true; }));
+            e.statusText->ChangeValue("stale");
+            ASSERT_TRUE(
+                Click(Control<wxButton>(&e, "ID_BUTTON_REMOVE"), [&] { return e.statusText->GetValue() != "stale"; }));
             EXPECT_EQ(e.fileList->GetItemCount(), 1);
+            EXPECT_EQ(e.fileList->GetItemText(0), "a.wav");
+            EXPECT_EQ(e.statusText->GetValue(), "Configuration valid.\n");
             ASSERT_TRUE(
                 Click(Control<wxButton>(&e, "ID_BUTTON_REMOVE_ALL"), [&] { return e.fileList->GetItemCount() == 0; }));
             EXPECT_EQ(e.statusText->GetValue(), "No input files specified.\n");
@@ -607,4 +611,104 @@ TEST(EditorStatus, ConflictsAreListedLastFirst)
     EXPECT_EQ(ConfigurationStatusText(17, "No input files specified.", wxArrayString(), wxArrayString()),
               "No input files specified.\n");
     EXPECT_EQ(ColumnWidthKey("p2p-config", 3), "/Settings/col-widths/p2p-config-3");
+}
+
+// Text typed into a box and left with Tab, never entered: every button that rewrites the controls
+// takes it in first.
+TEST_F(EditorTest, TypedTextSurvivesEveryButton)
+{
+    Choosers choosers;
+    const wxString a = Pcm("a.wav"), b = Pcm("b.wav");
+    SrcConfigurationP2P source;
+    Add(source, a);
+    source.m_destination = Path(dir / "out");
+    SrcConfigurationP2P edited;
+    bool ok = false;
+    ASSERT_TRUE(WithModal<SrcConfigurationEditorP2P>(
+        hook, [&] { ok = EditConfiguration(nullptr, source, edited); },
+        [&](SrcConfigurationEditorP2P& e)
+        {
+            wxTextCtrl* folder = Control<wxTextCtrl>(&e, "ID_TEXTCTRL_FOLDER");
+            choosers.chosenFiles = valtest::Labels({});
+            choosers.chosenFiles.Add(b);
+            choosers.chosenFilesFolder = Path(dir.Path());
+            const struct
+            {
+                const char* button;
+                std::function<bool()> done;
+            } cases[] = {
+                {"ID_BUTTON_GENERATE", [&] { return e.configuration.m_postfix == "-p2p(16bit44.1kHz)"; }},
+                {"ID_BUTTON_ADD", [&] { return e.fileList->GetItemCount() == 2; }},
+                {"ID_BUTTON_REMOVE", [&] { return e.statusText->GetValue() != "stale"; }},
+                {"ID_BUTTON_REMOVE_ALL", [&] { return e.fileList->GetItemCount() == 0; }},
+            };
+            int n = 0;
+            for (const auto& c : cases)
+            {
+                SCOPED_TRACE(c.button);
+                const wxString typed = Path(dir / ("typed" + std::to_string(++n)));
+                ASSERT_TRUE(guitest::TypeInto(folder, folder, typed));
+                wxUIActionSimulator().Char(WXK_TAB);
+                ASSERT_TRUE(guitest::WaitFor([&] { return wxWindow::FindFocus() != folder; }));
+                e.statusText->ChangeValue("stale");
+                ASSERT_TRUE(Click(Control<wxButton>(&e, c.button), c.done));
+                EXPECT_EQ(folder->GetValue(), typed);
+                EXPECT_EQ(e.configuration.m_destination, typed);
+            }
+            EXPECT_TRUE(guitest::SaveScreenshot(&e, "editor-p2p-typed-folder-kept"));
+            EXPECT_TRUE(PressOk(e));
+        }));
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(edited.m_destination, Path(dir / "typed4"));
+    EXPECT_EQ(edited.m_postfix, "-p2p(16bit44.1kHz)");
+}
+
+// A gain that is no number: the status says so, the gain stays, the other changes of the same
+// transfer are kept, and OK does not end the dialog on it.
+TEST_F(EditorTest, RefusedGainIsNamedAndKeepsTheOtherChanges)
+{
+    SrcConfigurationP2P source;
+    Add(source, Pcm("a.wav"));
+    source.m_destination = Path(dir / "out");
+    source.m_gain = GainOfDb(-3);
+    SrcConfigurationP2P edited;
+    bool ok = false;
+    ASSERT_TRUE(WithModal<SrcConfigurationEditorP2P>(
+        hook, [&] { ok = EditConfiguration(nullptr, source, edited); },
+        [&](SrcConfigurationEditorP2P& e)
+        {
+            wxComboBox* gain = Control<wxComboBox>(&e, "ID_COMBO_GAIN");
+            wxTextCtrl* postfix = Control<wxTextCtrl>(&e, "ID_TEXTCTRL_POSTFIX");
+            const wxString shown = gain->GetValue();
+            ASSERT_EQ(shown, "-3.000000");
+            int n = 0;
+            for (const char* text : {"loud", "-3,5", "1e6"})
+            {
+                SCOPED_TRACE(text);
+                const wxString mine = wxString::Format("-mine%d", ++n);
+                ASSERT_TRUE(guitest::TypeInto(postfix, postfix, mine));
+                const wxString line =
+                    "The gain \"" + wxString(text) + "\" is not a usable number of dB; it stays at " + shown + " dB.\n";
+                ASSERT_TRUE(TypeAndEnter(gain, gain, text, [&] { return e.statusText->GetValue().StartsWith(line); }));
+                EXPECT_EQ(e.statusText->GetValue(), line + "Configuration valid.\n");
+                EXPECT_EQ(e.configuration.m_gain, GainOfDb(-3));
+                EXPECT_EQ(gain->GetValue(), shown);
+                EXPECT_EQ(e.configuration.m_postfix, mine);
+                EXPECT_EQ(postfix->GetValue(), mine);
+            }
+            EXPECT_TRUE(guitest::SaveScreenshot(&e, "editor-p2p-refused-gain"));
+            // A readable gain clears the line.
+            ASSERT_TRUE(TypeAndEnter(gain, gain, "-6", [&] { return e.configuration.m_gain == GainOfDb(-6); }));
+            EXPECT_EQ(e.statusText->GetValue(), "Configuration valid.\n");
+
+            // OK with a gain that is no number keeps the dialog open and says why.
+            ASSERT_TRUE(guitest::TypeInto(gain, gain, "loud"));
+            ASSERT_TRUE(Click(OkButton(&e), [&] { return e.statusText->GetValue().StartsWith("The gain \"loud\""); }));
+            EXPECT_TRUE(e.IsModal());
+            EXPECT_TRUE(hook.boxes.empty());
+            EXPECT_TRUE(PressOk(e));
+        }));
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(edited.m_gain, GainOfDb(-6));
+    EXPECT_EQ(edited.m_postfix, "-mine3");
 }

@@ -251,7 +251,9 @@ TEST_F(MainFrameWindow, HelpOpensTheManualThatShipsOrSaysWhyNot)
         wxString caption, text;
         wxTEST_DIALOG(Choose(frame, wxID_HELP), Answer(wxID_OK, &caption, &text));
         EXPECT_EQ(caption, "Error");
-        EXPECT_EQ(text, "Can not load manual from \"" + path + "\".");
+        // The manual is there but nothing opens it: the viewer is named as the cause, not the file.
+        EXPECT_EQ(text, (c.launches ? "Can not load manual from \"" : "No application could open the manual \"") +
+                            path + "\".");
         EXPECT_TRUE(LogShows(frame, text));
     }
     // Only the viewer was asked, never with an empty or missing path.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "HistoryTestSupport.h"
@@ -132,7 +133,7 @@ TEST(HistoryFile, CorruptHeadersAreRefusedAndTheStoreKeepsItsPoints)
         {"no channels", File(0, 160, 80, 6, 6)},
         {"too many channels", File(SrcModHistoryStore::MAX_CHANNELS + 1, 160, 80, 6, 6)},
         {"growth step 0", File(2, 160, 0, 6, 6)},
-        {"growth step beyond the limit", File(2, 160, SrcModHistoryStore::MAX_GROWTH_STEP + 1, 6, 6)},
+        {"growth step beyond the limit", File(2, 160, SrcModHistoryFile::MAX_GROWTH_STEP + 1, 6, 6)},
         {"negative record count", File(2, 160, 80, -2, 0)},
         {"capacity far beyond the records", File(2, 0x7FFFFFFF, 80, 6, 6)},
         {"sample rate 0", badRate},
@@ -190,6 +191,34 @@ TEST(HistoryFile, AShortFileLoadsTheRecordsItHolds)
         }
         for (int i = c.loadedCount; i < d.capacity; ++i)
             ASSERT_EQ(d.records[i].inputLevel, -200000.0f) << i;
+    }
+}
+
+// Histories as a job begins them (capacity and growth step 40 records per channel and pixel),
+// on screens wide enough to pass the store's own allocation cap, and a record of each channel.
+TEST(HistoryFile, EveryGrowthStepOfTheFormulaLoads)
+{
+    TempDir dir;
+    struct Case
+    {
+        int32_t channels, width;
+    } cases[] = {{32, 3840}, {6, 16384}, {SrcModHistoryStore::MAX_CHANNELS, SrcModHistoryStore::MAX_SCREEN_WIDTH}};
+    for (const Case& c : cases)
+    {
+        const int32_t step = 40 * c.channels * c.width;
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, width " << c.width << ", step " << step);
+        WriteBytes(dir / "w.mlh", File(c.channels, step, step, c.channels, c.channels));
+        SrcModHistoryStore store(1280);
+        ASSERT_EQ(store.Load((dir / "w.mlh").c_str()), SrcModHistoryFile::OK);
+        SrcModHistoryStore::Locked locked(store);
+        const SrcModHistoryData& d = locked.Data();
+        EXPECT_EQ(d.channels, c.channels);
+        EXPECT_EQ(d.growthStep, step);
+        EXPECT_EQ(d.recordCount, c.channels);
+        // The empty room is what the store would make itself at most.
+        EXPECT_EQ(d.capacity, c.channels + std::min<int32_t>(step - c.channels, SrcModHistoryFile::MAX_EMPTY_ROOM));
+        EXPECT_EQ(d.records[c.channels - 1].resets, static_cast<uint32_t>(c.channels - 1));
+        EXPECT_EQ(d.records[d.capacity - 1].inputLevel, -200000.0f);
     }
 }
 

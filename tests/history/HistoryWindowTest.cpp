@@ -11,6 +11,7 @@
 #include "SrcModHistoryPanel.h"
 #include "SrcModLevFindMaxDlg.h"
 #include "SrcModulationHistory.h"
+#include "SrcPreferences.h"
 #include "WindowTestSupport.h"
 
 using namespace histtest;
@@ -580,4 +581,60 @@ TEST(HistoryWindow, ScrollBarThumbMovesTheView)
               panel->GetScrollRange(wxHORIZONTAL) - panel->GetScrollThumb(wxHORIZONTAL));
     window->Show();
     guitest::SaveScreenshot(window, "history-window-shown-again");
+}
+
+// The file dialog adds no extension: Save adds ".mlh", so that Load's filter shows the file, and
+// asks before that name replaces a file the dialog did not ask about.
+TEST(HistoryWindow, SaveAddsTheExtensionAndAsksBeforeReplacing)
+{
+    TempDir dir;
+    MainFrame main;
+    SrcModulationHistory* window = main.View();
+    SrcModHistoryStore& store = window->GetPanel()->Store();
+    store.Init(2, 65536, 2822400);
+    AppendRamp(store, 2, 30);
+    guitest::Settle(window);
+    guitest::SaveScreenshot(window, "history-window-before-save");
+
+    wxString answer;
+    std::vector<bool> saves;
+    SrcModHistoryPanel::FileChooser original = SrcModHistoryPanel::HistoryFileChooser();
+    SrcModHistoryPanel::HistoryFileChooser() =
+        [&](wxWindow*, bool save, const wxString&, const wxString&, wxString* path)
+    {
+        saves.push_back(save);
+        *path = answer;
+        return true;
+    };
+    const std::string saved = dir / "take.mlh";
+    answer = wxString::FromUTF8((dir / "take").c_str());
+    Choose(window, "ID_MENU_FILE_SAVE");
+    EXPECT_FALSE(wxFileExists(answer));
+    ASSERT_TRUE(wxFileExists(wxString::FromUTF8(saved.c_str())));
+    EXPECT_EQ(ReadBytes(saved).size(), 44u + 60u * 12u);
+    wxString folder;
+    EXPECT_TRUE(ThePreferences().Read("/LastDirs/ModLevHist", &folder));
+    EXPECT_EQ(folder, wxString::FromUTF8(dir.Path().c_str()));
+
+    // The same name again: the file with the extension exists, so the user is asked. No keeps it.
+    AppendRamp(store, 2, 10, 30);
+    wxTEST_DIALOG(Choose(window, "ID_MENU_FILE_SAVE"), wxExpectModal<wxMessageDialog>(wxNO).Describe("replace?"));
+    EXPECT_EQ(ReadBytes(saved).size(), 44u + 60u * 12u);
+    wxTEST_DIALOG(Choose(window, "ID_MENU_FILE_SAVE"), wxExpectModal<wxMessageDialog>(wxYES).Describe("replace?"));
+    EXPECT_EQ(ReadBytes(saved).size(), 44u + 80u * 12u);
+    // Chosen with its extension, the dialog has asked already: no second question.
+    answer = wxString::FromUTF8(saved.c_str());
+    AppendRamp(store, 2, 5, 40);
+    Choose(window, "ID_MENU_FILE_SAVE");
+    EXPECT_EQ(ReadBytes(saved).size(), 44u + 90u * 12u);
+
+    // Load takes it back.
+    store.Init(1, 65536, 2822400);
+    answer = wxString::FromUTF8(saved.c_str());
+    Choose(window, "ID_MENU_FILE_LOAD");
+    SrcModHistoryPanel::HistoryFileChooser() = original;
+    EXPECT_EQ(saves, (std::vector<bool>{true, true, true, true, false}));
+    SrcModHistoryStore::Locked locked(store);
+    EXPECT_EQ(locked.Data().channels, 2);
+    EXPECT_EQ(locked.Data().recordCount, 90);
 }
