@@ -4,7 +4,7 @@
 // read, the check and every job. "per_file_ms" is the median run over N; "min_s" and
 // "median_s" the fastest and the median run. InputListRows/N times the rows of the editors'
 // input list for a loaded configuration of N inputs (no window; the control's own filling is
-// not counted), "load_s" the load before it.
+// not counted), "load_s" the load before it; CheckAndConflicts/N what an editor does after a change.
 #include <fcntl.h>
 #include <sndfile.h>
 #include <spawn.h>
@@ -172,6 +172,37 @@ void BM_InputListRows(benchmark::State& state)
     state.counters["load_s"] = load;
 }
 
+// What an editor does after every change of a setting: the check (every header read again) and
+// the conflict lists, on a loaded configuration of N inputs.
+void BM_CheckAndConflicts(benchmark::State& state)
+{
+    const int count = (int)state.range(0);
+    const std::string folder = Case(count);
+    SrcConfigurationP2P config;
+    if (folder.empty() || config.LoadFromFile(folder + "/s.src") != ConfigNoError)
+    {
+        state.SkipWithError("configuration not loaded");
+        return;
+    }
+    std::vector<double> runs;
+    for (auto _ : state)
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        wxArrayString overwrites, collisions;
+        const int code = config.Check(false);
+        config.ListTargetConflicts(overwrites, collisions);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        if (code != ConfigNoError)
+        {
+            state.SkipWithError("check failed");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        runs.push_back(seconds);
+    }
+    Counters(state, runs, count);
+}
+
 BENCHMARK(BM_ProcessConfiguration)
     ->Arg(100)
     ->Iterations(7)
@@ -187,6 +218,7 @@ BENCHMARK(BM_ProcessConfiguration)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
+BENCHMARK(BM_CheckAndConflicts)->Arg(10000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_InputListRows)->Arg(10000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 } // namespace
 
