@@ -2,6 +2,8 @@
 
 #include "SrcFormatText.h"
 
+#include <memory>
+
 #include <wx/wupdlock.h>
 
 namespace
@@ -104,6 +106,23 @@ void FillInputList(wxListCtrl& list, const wxArrayString& headings, const std::v
         // A layout with fewer columns shows fewer texts.
         for (int c = 1; c < columns && c < (int)row.GetCount(); ++c)
             list.SetItem(item, c, row[(size_t)c]);
+    }
+}
+
+void UpdateInputListTexts(wxListCtrl& list, const std::vector<wxArrayString>& shown,
+                          const std::vector<wxArrayString>& rows)
+{
+    std::unique_ptr<wxWindowUpdateLocker> frozen;
+    const int columns = list.GetColumnCount();
+    for (size_t i = 0; i < rows.size() && i < shown.size(); ++i)
+    {
+        if (rows[i] == shown[i])
+            continue;
+        if (!frozen)
+            frozen.reset(new wxWindowUpdateLocker(&list));
+        for (int c = 0; c < columns && c < (int)rows[i].GetCount(); ++c)
+            if (c >= (int)shown[i].GetCount() || rows[i][(size_t)c] != shown[i][(size_t)c])
+                list.SetItem((long)i, c, rows[i][(size_t)c]);
     }
 }
 

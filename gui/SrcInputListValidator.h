@@ -71,6 +71,11 @@ template <typename T> std::vector<wxArrayString> InputListRows(const SrcConfigur
 // The list is frozen while it is filled.
 void FillInputList(wxListCtrl& list, const wxArrayString& headings, const std::vector<wxArrayString>& rows);
 
+// Rewrites only the cells of list whose text differs between shown (what it holds) and rows,
+// frozen; both have one entry per row of list.
+void UpdateInputListTexts(wxListCtrl& list, const std::vector<wxArrayString>& shown,
+                          const std::vector<wxArrayString>& rows);
+
 // A width for column that shows its heading and its longest texts whole.
 int InputListFittingWidth(wxListCtrl& list, int column);
 
@@ -89,13 +94,13 @@ public:
             return false;
         std::vector<wxArrayString> rows = InputListRows(*m_configuration);
         // Every change of a setting transfers to the window; rows that read as before are left.
-        if (list != m_filled || list->GetColumnCount() == 0 || (size_t)list->GetItemCount() != rows.size() ||
-            rows != m_shown)
-        {
+        if (list == m_filled && list->GetColumnCount() > 0 && (size_t)list->GetItemCount() == rows.size() &&
+            m_shown.size() == rows.size())
+            UpdateInputListTexts(*list, m_shown, rows);
+        else
             FillInputList(*list, InputListHeadings<T>(), rows);
-            m_filled = list;
-            m_shown.swap(rows);
-        }
+        m_filled = list;
+        m_shown.swap(rows);
         return true;
     }
     // The list is only shown; inputs change through the editor's commands.

@@ -159,6 +159,17 @@ TEST(AddInputFile, ManyAtOnceAsOneByOne)
         EXPECT_EQ(many.m_destination, one.m_destination) << smart;
         EXPECT_EQ(many.m_fileGroups.size(), one.m_fileGroups.size()) << smart;
         EXPECT_TRUE(many == one) << smart;
+        // What wxFileName::SameAs says: every readable file is listed once, and no two inputs are one file.
+        for (const std::string& a : adds)
+        {
+            bool listed = false;
+            for (const auto& input : many.m_inputFiles)
+                listed = listed || input.GetFile().SameAs(wxFileName(a));
+            EXPECT_EQ(listed, a != "bad.wav") << a;
+        }
+        for (size_t i = 0; i < many.m_inputFiles.size(); ++i)
+            for (size_t j = i + 1; j < many.m_inputFiles.size(); ++j)
+                EXPECT_FALSE(many.m_inputFiles[i].GetFile().SameAs(many.m_inputFiles[j].GetFile())) << i << " " << j;
 
         // Stopping at the first failure keeps what came before it.
         PcmMode stopped;
