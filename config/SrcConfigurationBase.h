@@ -149,8 +149,8 @@ public:
 
     // Re-probes the inputs, then: 17 no inputs, 26 an input no longer
     // readable, 18 rates differing inside one output, 34 a target that is one
-    // of its job's inputs, 19 an output too large for the container, 20 and 21
-    // disk space.
+    // of the run's inputs (any job's), 19 an output too large for the container,
+    // 20 and 21 disk space.
     int Check(bool verbose) override;
     int ListTargetConflicts(wxArrayString& overwrites, wxArrayString& collisions) const override;
     unsigned int GetJobCount() const override;
