@@ -107,13 +107,13 @@ int SetDsdTarget(SrcConfigurationP2D& c, const wxCmdLineParser& parser)
 template <typename C>
 int AddInputs(C& c, const wxCmdLineParser& parser)
 {
+    std::vector<wxFileName> files;
     for (size_t i = 0; i < parser.GetParamCount(); ++i)
-    {
-        const int result = c.AddInputFile(wxFileName(parser.GetParam(i)), true);
-        if (result != 0)
-            return Refuse("Adding input to configuration failed with \"" + c.GetErrorText(result) + "\"",
-                          SRC_EXIT_FAILURE);
-    }
+        files.push_back(wxFileName(parser.GetParam(i)));
+    const int result = c.AddInputFiles(files, true, nullptr, true);
+    if (result != 0)
+        return Refuse("Adding input to configuration failed with \"" + c.GetErrorText(result) + "\"",
+                      SRC_EXIT_FAILURE);
     return SRC_EXIT_SUCCESS;
 }
 }  // namespace

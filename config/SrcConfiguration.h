@@ -49,7 +49,7 @@ enum ConfigError
     ConfigTargetCollision = 25,
     ConfigInputNotLoadable = 26,
     ConfigFirstModeError = 27,
-    ConfigTargetIsInput = 34, // a target is the very file of one of its job's inputs
+    ConfigTargetIsInput = 34, // a target is the very file of one of the run's inputs
     ConfigGainNotFinite = 35,
     ConfigLastSharedError = 35
 };

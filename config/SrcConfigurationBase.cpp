@@ -173,6 +173,34 @@ uint64_t EstimateTargetFileSize(uint64_t frames, uint64_t bitsPerSecond, uint64_
     return size > (u128)kMax ? kMax : (uint64_t)size;
 }
 
+bool GetFileIdentity(const wxString& path, std::pair<uint64_t, uint64_t>& identity)
+{
+    if (path.empty())
+        return false;
+    SrcMultiBytePath bytes;
+    struct stat st;
+    if (::stat(bytes.Convert(path), &st) != 0)
+        return false;
+    identity = std::make_pair((uint64_t)st.st_dev, (uint64_t)st.st_ino);
+    return true;
+}
+
+void SrcTargetConflictLists::Add(const wxString& target, const wxString& source)
+{
+    if (!m_overwritten.count(target) && wxFileExists(target))
+    {
+        m_overwritten.insert(target);
+        m_overwrites.Add(source);
+        m_overwrites.Add(target);
+    }
+    const auto first = m_firstSource.emplace(target, source);
+    if (first.second)
+        return;
+    m_collisions.Add(first.first->second);
+    m_collisions.Add(source);
+    m_collisions.Add(target);
+}
+
 bool IsSameExistingFile(const wxString& a, const wxString& b)
 {
     if (a.empty() || b.empty())

@@ -1,7 +1,12 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
-#include <map>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <wx/dir.h>
@@ -60,6 +65,44 @@ const uint64_t kTargetFileMargin = 524288;
 // True when both paths exist and name the same file (device and inode), links included.
 bool IsSameExistingFile(const wxString& a, const wxString& b);
 
+// Hash of a path's characters, for sets of paths compared exactly.
+struct SrcPathHash
+{
+    size_t operator()(const wxString& path) const
+    {
+        return std::hash<std::wstring_view>()(std::wstring_view(path.wc_str(), path.length()));
+    }
+};
+
+// Device and inode of an existing file (links followed); false when it cannot be read.
+bool GetFileIdentity(const wxString& path, std::pair<uint64_t, uint64_t>& identity);
+
+struct SrcFileIdentityHash
+{
+    size_t operator()(const std::pair<uint64_t, uint64_t>& id) const
+    {
+        return std::hash<uint64_t>()(id.first * 0x9E3779B97F4A7C15ull ^ id.second);
+    }
+};
+
+// The overwrite and collision lists of CheckTargetCollision, with hashed look-ups so that a run
+// of many outputs is listed in linear time; the lists come out exactly as the function makes them.
+class SrcTargetConflictLists
+{
+public:
+    SrcTargetConflictLists(wxArrayString& overwrites, wxArrayString& collisions)
+        : m_overwrites(overwrites), m_collisions(collisions)
+    {
+    }
+    void Add(const wxString& target, const wxString& source);
+
+private:
+    wxArrayString& m_overwrites;
+    wxArrayString& m_collisions;
+    std::unordered_set<wxString, SrcPathHash> m_overwritten;
+    std::unordered_map<wxString, wxString, SrcPathHash> m_firstSource;
+};
+
 // The part of a configuration that holds its input records (PCM or DSD) and
 // derives from them the multi-mono groups and, through its output plan
 // (SrcOutputPlan.h), the jobs and the target paths.
@@ -79,8 +122,19 @@ public:
     // file itself is always probed: 24 when it fails, and nothing is added then.
     // Partners that fail make the result 24 too, the readable ones stay.
     virtual int AddInputFile(const wxFileName& file, bool smart);
+    // As AddInputFile for each file in turn, with the list sorted and regrouped once at the
+    // end: results (when given) gets every file's code, and with stopAtFailure no file after
+    // the first that fails is tried. The first code that is not 0, else 0.
+    int AddInputFiles(const std::vector<wxFileName>& files, bool smart, std::vector<int>* results = nullptr,
+                      bool stopAtFailure = false);
     // -1 removes every input; false for an index that names no input.
     virtual bool RemoveInputFile(int index);
+    // Removes the inputs at these indices (any order; repeats and indices that name no input
+    // are ignored), regrouping once.
+    void RemoveInputFiles(const std::vector<int>& indices);
+    // Whoever writes m_inputFiles or m_fileGroups directly calls this afterwards, so that the
+    // output plan is made again.
+    void InputsChanged() { ++m_inputsVersion; }
     // Shared fields equal and the inputs pairwise identical (T::IsIdentical).
     virtual bool operator==(const SrcConfigurationBase<T>& other) const;
     virtual bool operator!=(const SrcConfigurationBase<T>& other) const;
@@ -95,8 +149,8 @@ public:
 
     // Re-probes the inputs, then: 17 no inputs, 26 an input no longer
     // readable, 18 rates differing inside one output, 34 a target that is one
-    // of its job's inputs, 19 an output too large for the container, 20 and 21
-    // disk space.
+    // of the run's inputs (any job's), 19 an output too large for the container,
+    // 20 and 21 disk space.
     int Check(bool verbose) override;
     int ListTargetConflicts(wxArrayString& overwrites, wxArrayString& collisions) const override;
     unsigned int GetJobCount() const override;
@@ -106,19 +160,22 @@ public:
     int Save(wxConfigBase& config) const override;
 
     // The jobs and output files of the inputs, groups and batch mode as they
-    // are now; its input indices count in m_inputFiles. Built on every call,
-    // since the fields are written directly: a caller that asks more than one
-    // question builds it once and passes it on.
-    SrcOutputPlan GetOutputPlan() const;
+    // are now; its input indices count in m_inputFiles. Made once per state of
+    // these and kept (under a lock, so a conversion thread and the window may
+    // both ask); the reference holds until the inputs or the batch mode change.
+    const SrcOutputPlan& GetOutputPlan() const;
     // Path of output file `file`; empty for a number that names none.
     wxString GetTargetPath(int file) const;
     wxString GetTargetPath(const SrcOutputPlan& plan, int file) const;
+    // The paths of every output file of plan, in number order, the destination resolved once.
+    std::vector<wxString> GetTargetPaths(const SrcOutputPlan& plan) const;
     // Output file numbers of a job and the inputs it reads, in order; empty
     // for a job number that is not below GetJobCount.
     std::vector<int> GetJobTargets(unsigned int job) const;
     std::vector<const T*> GetJobInputs(unsigned int job) const;
     std::vector<const T*> GetJobInputs(const SrcOutputPlan& plan, unsigned int job) const;
 
+    // Read-only outside this class (see InputsChanged).
     std::vector<T> m_inputFiles;              // sorted, no file twice
     std::vector<std::vector<T>> m_fileGroups; // rebuilt after every change of the inputs
 
@@ -127,69 +184,182 @@ protected:
                                       bool stripChannel, const wxString& extension);
 
 private:
-    bool HasInput(const wxFileName& file) const;
+    // The files of the input list as AddInputFile compares them (wxFileName::SameAs: the
+    // normalised path, or the same device and inode), hashed.
+    class InputIndex
+    {
+    public:
+        explicit InputIndex(const std::vector<T>& inputs);
+        bool Has(const wxFileName& file) const;
+        void Add(const wxFileName& file);
+
+    private:
+        static wxString Key(const wxFileName& file, const wxString& cwd);
+        wxString m_cwd;
+        std::unordered_set<wxString, SrcPathHash> m_paths;
+        std::unordered_set<std::pair<uint64_t, uint64_t>, SrcFileIdentityHash> m_files;
+    };
+
+    // The kept plan and what it was made from; a copy of a configuration starts without one.
+    struct PlanCache
+    {
+        PlanCache() {}
+        PlanCache(const PlanCache&) {}
+        PlanCache& operator=(const PlanCache&)
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            plan.reset();
+            return *this;
+        }
+        std::mutex lock;
+        std::unique_ptr<SrcOutputPlan> plan;
+        int batchMode = 0;
+        uint64_t version = 0;
+        size_t inputs = 0;
+        size_t groups = 0;
+        const void* data = nullptr;
+    };
+
+    void RegroupInputs();
+    // The target path of an output under folder (the resolved destination), for loops that
+    // resolve it once.
+    wxString TargetPathIn(const SrcOutputPlan& plan, int file, const wxString& folder) const;
+
+    uint64_t m_inputsVersion = 0;
+    mutable PlanCache m_planCache;
 };
 
-template <typename T> bool SrcConfigurationBase<T>::HasInput(const wxFileName& file) const
+template <typename T> SrcConfigurationBase<T>::InputIndex::InputIndex(const std::vector<T>& inputs)
+    : m_cwd(wxGetCwd())
 {
-    for (const T& input : m_inputFiles)
-        if (input.GetFile().SameAs(file, wxPATH_NATIVE))
-            return true;
-    return false;
+    m_paths.reserve(inputs.size());
+    m_files.reserve(inputs.size());
+    for (const T& input : inputs)
+        Add(input.GetFile());
+}
+
+template <typename T> wxString SrcConfigurationBase<T>::InputIndex::Key(const wxFileName& file, const wxString& cwd)
+{
+    wxFileName normal(file);
+    normal.Normalize(wxPATH_NORM_DEPR_OLD_DEFAULT | wxPATH_NORM_CASE, cwd, wxPATH_NATIVE);
+    return normal.GetFullPath();
+}
+
+template <typename T> bool SrcConfigurationBase<T>::InputIndex::Has(const wxFileName& file) const
+{
+    if (m_paths.count(Key(file, m_cwd)))
+        return true;
+    std::pair<uint64_t, uint64_t> identity;
+    return GetFileIdentity(Key(file, m_cwd), identity) && m_files.count(identity);
+}
+
+template <typename T> void SrcConfigurationBase<T>::InputIndex::Add(const wxFileName& file)
+{
+    const wxString key = Key(file, m_cwd);
+    std::pair<uint64_t, uint64_t> identity;
+    if (GetFileIdentity(key, identity))
+        m_files.insert(identity);
+    m_paths.insert(key);
 }
 
 template <typename T> int SrcConfigurationBase<T>::AddInputFile(const wxFileName& file, bool smart)
 {
-    if (HasInput(file))
-        return ConfigNoError;
-    const size_t before = m_inputFiles.size();
-    const FileGroupKind kind = ClassifyFileGroup(file);
+    return AddInputFiles(std::vector<wxFileName>(1, file), smart);
+}
 
-    T record;
-    if (!record.Analyse(file, true))
-        return ConfigInputOpenFailed;
-    m_inputFiles.push_back(record);
-
-    int failures = 0;
-    if (smart && kind != FileGroupKind::Single)
+template <typename T>
+int SrcConfigurationBase<T>::AddInputFiles(const std::vector<wxFileName>& files, bool smart, std::vector<int>* results,
+                                           bool stopAtFailure)
+{
+    if (results)
+        results->assign(files.size(), ConfigNoError);
+    InputIndex listed(m_inputFiles);
+    bool changed = false;
+    int first = ConfigNoError;
+    for (size_t f = 0; f < files.size(); ++f)
     {
-        // Partners are taken from a plain listing, not a wildcard pattern, so
-        // "*" or "?" in a name match only themselves.
-        const wxString folder = file.GetPath(wxPATH_GET_VOLUME);
-        const wxString listed = folder.empty() ? wxString(".") : folder;
-        wxLogNull quiet;
-        wxDir dir;
-        if (wxDir::Exists(listed) && dir.Open(listed))
+        const wxFileName& file = files[f];
+        if (listed.Has(file))
+            continue;
+        const size_t before = m_inputFiles.size();
+        const FileGroupKind kind = ClassifyFileGroup(file);
+
+        T record;
+        if (!record.Analyse(file, true))
         {
-            std::vector<wxFileName> partners;
-            wxString name;
-            for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&name))
+            if (results)
+                (*results)[f] = ConfigInputOpenFailed;
+            if (first == ConfigNoError)
+                first = ConfigInputOpenFailed;
+            if (stopAtFailure)
+                break;
+            continue;
+        }
+        m_inputFiles.push_back(record);
+        listed.Add(record.GetFile());
+        changed = true;
+
+        int failures = 0;
+        if (smart && kind != FileGroupKind::Single)
+        {
+            // Partners are taken from a plain listing, not a wildcard pattern, so
+            // "*" or "?" in a name match only themselves.
+            const wxString folder = file.GetPath(wxPATH_GET_VOLUME);
+            const wxString dirName = folder.empty() ? wxString(".") : folder;
+            wxLogNull quiet;
+            wxDir dir;
+            if (wxDir::Exists(dirName) && dir.Open(dirName))
             {
-                wxFileName partner(folder, name);
-                if (IsSameFileGroup(file, partner) && !HasInput(partner))
-                    partners.push_back(partner);
-            }
-            for (const wxFileName& partner : partners)
-            {
-                T r;
-                if (r.Analyse(partner, true))
-                    m_inputFiles.push_back(r);
-                else
-                    ++failures;
+                std::vector<wxFileName> partners;
+                wxString name;
+                for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&name))
+                {
+                    wxFileName partner(folder, name);
+                    if (IsSameFileGroup(file, partner) && !listed.Has(partner))
+                        partners.push_back(partner);
+                }
+                for (const wxFileName& partner : partners)
+                {
+                    T r;
+                    if (r.Analyse(partner, true))
+                    {
+                        m_inputFiles.push_back(r);
+                        listed.Add(r.GetFile());
+                    }
+                    else
+                    {
+                        ++failures;
+                    }
+                }
             }
         }
-    }
 
-    std::sort(m_inputFiles.begin(), m_inputFiles.end());
-    if (before == 0)
-    {
-        wxString folder = m_inputFiles[0].GetFile().GetPath(wxPATH_GET_VOLUME);
-        if (folder.empty())
-            folder = ".";
-        m_destination = folder + wxFileName::GetPathSeparator() + "src";
+        // The first file into an empty list names the destination after the first of the
+        // records it brought, as the list would be sorted then.
+        if (before == 0)
+        {
+            const auto lowest = std::min_element(m_inputFiles.begin(), m_inputFiles.end());
+            wxString folder = lowest->GetFile().GetPath(wxPATH_GET_VOLUME);
+            if (folder.empty())
+                folder = ".";
+            m_destination = folder + wxFileName::GetPathSeparator() + "src";
+        }
+        if (failures)
+        {
+            if (results)
+                (*results)[f] = ConfigInputOpenFailed;
+            if (first == ConfigNoError)
+                first = ConfigInputOpenFailed;
+            if (stopAtFailure)
+                break;
+        }
     }
-    BuildFileGroups(m_fileGroups);
-    return failures ? ConfigInputOpenFailed : ConfigNoError;
+    if (changed)
+    {
+        std::sort(m_inputFiles.begin(), m_inputFiles.end());
+        RegroupInputs();
+    }
+    return first;
 }
 
 template <typename T> bool SrcConfigurationBase<T>::RemoveInputFile(int index)
@@ -200,8 +370,35 @@ template <typename T> bool SrcConfigurationBase<T>::RemoveInputFile(int index)
         m_inputFiles.clear();
     else
         m_inputFiles.erase(m_inputFiles.begin() + index);
-    BuildFileGroups(m_fileGroups);
+    RegroupInputs();
     return true;
+}
+
+template <typename T> void SrcConfigurationBase<T>::RemoveInputFiles(const std::vector<int>& indices)
+{
+    std::vector<bool> removed(m_inputFiles.size(), false);
+    bool any = false;
+    for (int index : indices)
+        if (index >= 0 && (size_t)index < m_inputFiles.size())
+            removed[(size_t)index] = any = true;
+    if (!any)
+        return;
+    size_t kept = 0;
+    for (size_t i = 0; i < m_inputFiles.size(); ++i)
+        if (!removed[i])
+        {
+            if (kept != i)
+                m_inputFiles[kept] = std::move(m_inputFiles[i]);
+            ++kept;
+        }
+    m_inputFiles.erase(m_inputFiles.begin() + (long)kept, m_inputFiles.end());
+    RegroupInputs();
+}
+
+template <typename T> void SrcConfigurationBase<T>::RegroupInputs()
+{
+    BuildFileGroups(m_fileGroups);
+    InputsChanged();
 }
 
 template <typename T> bool SrcConfigurationBase<T>::operator==(const SrcConfigurationBase<T>& other) const
@@ -221,45 +418,64 @@ template <typename T> bool SrcConfigurationBase<T>::operator!=(const SrcConfigur
 
 template <typename T> void SrcConfigurationBase<T>::BuildFileGroups(std::vector<std::vector<T>>& groups) const
 {
-    const std::vector<T> inputs = m_inputFiles;
-    std::vector<bool> taken(inputs.size(), false);
-    groups.clear();
-    groups.emplace_back();
-    for (size_t i = 0; i < inputs.size(); ++i)
+    // Partners are those with the same kind and the same path once the channel part is cut
+    // (IsSameFileGroup), so each input finds its set by that key instead of by a scan.
+    const size_t count = m_inputFiles.size();
+    std::vector<long> set(count, -1);
+    std::vector<size_t> members;
+    std::unordered_map<wxString, size_t, SrcPathHash> sets;
+    for (size_t i = 0; i < count; ++i)
     {
-        if (taken[i])
+        const wxFileName& file = m_inputFiles[i].GetFile();
+        const FileGroupKind kind = ClassifyFileGroup(file);
+        if (kind == FileGroupKind::Single)
             continue;
-        if (ClassifyFileGroup(inputs[i].GetFile()) == FileGroupKind::Single)
-        {
-            groups[0].push_back(inputs[i]);
-            continue;
-        }
-        std::vector<T> set(1, inputs[i]);
-        for (size_t j = i + 1; j < inputs.size(); ++j)
-        {
-            if (IsSameFileGroup(inputs[i].GetFile(), inputs[j].GetFile()))
-            {
-                set.push_back(inputs[j]);
-                taken[i] = taken[j] = true;
-            }
-        }
-        if (set.size() < 2)
-        {
-            groups[0].push_back(inputs[i]);
-        }
-        else
-        {
-            std::sort(set.begin(), set.end());
-            groups.push_back(set);
-        }
+        const wxString path = file.GetFullPath();
+        const bool inName = kind == FileGroupKind::ChannelLetterInName || kind == FileGroupKind::ChannelNumberInName;
+        const wxString key = wxString::Format("%d:", (int)kind) + (inName ? path.BeforeLast('.').BeforeLast('.')
+                                                                          : path.BeforeLast('.'));
+        const auto found = sets.emplace(key, members.size());
+        if (found.second)
+            members.push_back(0);
+        set[i] = (long)found.first->second;
+        ++members[found.first->second];
     }
+    std::vector<std::vector<T>> result(1);
+    std::vector<long> groupOfSet(members.size(), -1);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (set[i] < 0 || members[(size_t)set[i]] < 2)
+        {
+            result[0].push_back(m_inputFiles[i]);
+            continue;
+        }
+        long& group = groupOfSet[(size_t)set[i]];
+        if (group < 0)
+        {
+            group = (long)result.size();
+            result.emplace_back();
+        }
+        result[(size_t)group].push_back(m_inputFiles[i]);
+    }
+    for (size_t g = 1; g < result.size(); ++g)
+        std::sort(result[g].begin(), result[g].end());
+    groups.swap(result);
 }
 
-template <typename T> SrcOutputPlan SrcConfigurationBase<T>::GetOutputPlan() const
+template <typename T> const SrcOutputPlan& SrcConfigurationBase<T>::GetOutputPlan() const
 {
+    std::lock_guard<std::mutex> hold(m_planCache.lock);
+    PlanCache& cache = m_planCache;
+    if (cache.plan && cache.batchMode == m_batchMode && cache.version == m_inputsVersion &&
+        cache.inputs == m_inputFiles.size() && cache.groups == m_fileGroups.size() &&
+        cache.data == (const void*)m_inputFiles.data())
+        return *cache.plan;
+
     std::vector<int> channels;
+    channels.reserve(m_inputFiles.size());
     // The groups hold copies of the records: each member is found again by its path.
-    std::map<wxString, size_t> index;
+    std::unordered_map<wxString, size_t, SrcPathHash> index;
+    index.reserve(m_inputFiles.size());
     for (size_t i = 0; i < m_inputFiles.size(); ++i)
     {
         channels.push_back(m_inputFiles[i].GetChannels());
@@ -276,7 +492,13 @@ template <typename T> SrcOutputPlan SrcConfigurationBase<T>::GetOutputPlan() con
                 groups.back().push_back(found->second);
         }
     }
-    return SrcOutputPlan(m_batchMode, channels, groups);
+    cache.plan.reset(new SrcOutputPlan(m_batchMode, channels, groups));
+    cache.batchMode = m_batchMode;
+    cache.version = m_inputsVersion;
+    cache.inputs = m_inputFiles.size();
+    cache.groups = m_fileGroups.size();
+    cache.data = m_inputFiles.data();
+    return *cache.plan;
 }
 
 template <typename T> unsigned int SrcConfigurationBase<T>::GetJobCount() const
@@ -286,8 +508,7 @@ template <typename T> unsigned int SrcConfigurationBase<T>::GetJobCount() const
 
 template <typename T> std::vector<int> SrcConfigurationBase<T>::GetJobTargets(unsigned int job) const
 {
-    const SrcOutputPlan plan = GetOutputPlan();
-    const SrcPlannedJob* planned = plan.GetJob(job);
+    const SrcPlannedJob* planned = GetOutputPlan().GetJob(job);
     return planned ? planned->outputs : std::vector<int>();
 }
 
@@ -328,14 +549,31 @@ template <typename T> wxString SrcConfigurationBase<T>::GetTargetPath(int file) 
 
 template <typename T> wxString SrcConfigurationBase<T>::GetTargetPath(const SrcOutputPlan& plan, int file) const
 {
+    if (!plan.GetOutput(file))
+        return wxString();
+    return TargetPathIn(plan, file, GetResolvedDestination());
+}
+
+template <typename T> std::vector<wxString> SrcConfigurationBase<T>::GetTargetPaths(const SrcOutputPlan& plan) const
+{
+    const wxString destination = GetResolvedDestination();
+    std::vector<wxString> paths;
+    paths.reserve(plan.GetOutputs().size());
+    for (const SrcPlannedOutput& output : plan.GetOutputs())
+        paths.push_back(TargetPathIn(plan, output.number, destination));
+    return paths;
+}
+
+template <typename T>
+wxString SrcConfigurationBase<T>::TargetPathIn(const SrcOutputPlan& plan, int file, const wxString& folder) const
+{
     const SrcPlannedOutput* output = plan.GetOutput(file);
     if (!output)
         return wxString();
     wxString postfix = m_postfixEnabled ? m_postfix : wxString();
     if (output->splitChannel > 0)
         postfix += wxString::Format(".%i", output->splitChannel);
-    return BuildTargetPath(GetResolvedDestination(), m_inputFiles[output->stem].GetFile(), postfix,
-                           output->stripChannel);
+    return BuildTargetPath(folder, m_inputFiles[output->stem].GetFile(), postfix, output->stripChannel);
 }
 
 template <typename T> int SrcConfigurationBase<T>::Check(bool verbose)
@@ -357,35 +595,40 @@ template <typename T> int SrcConfigurationBase<T>::Check(bool verbose)
             failed = true;
         }
     }
-    BuildFileGroups(m_fileGroups);
+    RegroupInputs();
     if (failed)
         return ConfigInputNotLoadable;
 
-    const SrcOutputPlan plan = GetOutputPlan();
+    const SrcOutputPlan& plan = GetOutputPlan();
     // Inputs that go into one output file must share their rate.
     for (const SrcPlannedJob& job : plan.GetJobs())
         for (size_t input : job.inputs)
             if (m_inputFiles[input].GetSampleRate() != m_inputFiles[job.inputs[0]].GetSampleRate())
                 return ConfigRateMismatch;
 
-    // A job must never truncate its own source, whatever the caller allows to be overwritten.
-    for (unsigned int job = 0; job < plan.GetJobCount(); ++job)
+    // No job may truncate a file that this run still reads, its own or a later job's, whatever
+    // the caller allows to be overwritten.
+    const wxString destination = GetResolvedDestination();
+    std::unordered_map<std::pair<uint64_t, uint64_t>, size_t, SrcFileIdentityHash> inputFiles;
+    inputFiles.reserve(m_inputFiles.size());
+    std::pair<uint64_t, uint64_t> identity;
+    for (size_t i = 0; i < m_inputFiles.size(); ++i)
+        if (GetFileIdentity(m_inputFiles[i].GetFullPath(), identity))
+            inputFiles.emplace(identity, i);
+    for (const SrcPlannedOutput& output : plan.GetOutputs())
     {
-        const std::vector<const T*> inputs = GetJobInputs(plan, job);
-        for (int number : plan.GetJobs()[job].outputs)
-        {
-            const wxString target = GetTargetPath(plan, number);
-            for (const T* input : inputs)
-            {
-                if (IsSameExistingFile(target, input->GetFullPath()))
-                {
-                    SrcLogMessage("Target \"" + target + "\" is the input file \"" + input->GetFullPath() +
-                                      "\" of its own job.",
-                                  2);
-                    return ConfigTargetIsInput;
-                }
-            }
-        }
+        const wxString target = TargetPathIn(plan, output.number, destination);
+        if (!GetFileIdentity(target, identity))
+            continue;
+        const auto found = inputFiles.find(identity);
+        if (found == inputFiles.end())
+            continue;
+        const std::vector<size_t>& own = plan.GetJobs()[output.job].inputs;
+        const bool ownJob = std::find(own.begin(), own.end(), found->second) != own.end();
+        SrcLogMessage("Target \"" + target + "\" is the input file \"" + m_inputFiles[found->second].GetFullPath() +
+                          (ownJob ? "\" of its own job." : "\" of another job."),
+                      2);
+        return ConfigTargetIsInput;
     }
 
     // Every output file as long as the longest input of its job, at the rate of the first.
@@ -447,16 +690,22 @@ int SrcConfigurationBase<T>::ListTargetConflicts(wxArrayString& overwrites, wxAr
     collisions.Clear();
     if (m_inputFiles.empty())
         return ConfigNoInputFiles;
-    wxArrayString targets;
+    SrcTargetConflictLists lists(overwrites, collisions);
+    const SrcOutputPlan& plan = GetOutputPlan();
+    const wxString destination = GetResolvedDestination();
+    std::unordered_set<std::pair<uint64_t, uint64_t>, SrcFileIdentityHash> inputFiles;
+    inputFiles.reserve(m_inputFiles.size());
+    std::pair<uint64_t, uint64_t> identity;
+    for (const T& input : m_inputFiles)
+        if (GetFileIdentity(input.GetFullPath(), identity))
+            inputFiles.insert(identity);
     bool targetIsInput = false;
-    const SrcOutputPlan plan = GetOutputPlan();
     for (const SrcPlannedOutput& output : plan.GetOutputs())
     {
-        const wxString target = GetTargetPath(plan, output.number);
-        CheckTargetCollision(overwrites, targets, collisions, target, m_inputFiles[output.stem].GetFullPath());
-        for (const T* input : GetJobInputs(plan, output.job))
-            if (IsSameExistingFile(target, input->GetFullPath()))
-                targetIsInput = true;
+        const wxString target = TargetPathIn(plan, output.number, destination);
+        lists.Add(target, m_inputFiles[output.stem].GetFullPath());
+        if (GetFileIdentity(target, identity) && inputFiles.count(identity))
+            targetIsInput = true;
     }
     if (targetIsInput)
         return ConfigTargetIsInput;

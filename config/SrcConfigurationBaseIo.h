@@ -43,15 +43,23 @@ template <typename T> int SrcConfigurationBase<T>::Load(wxConfigBase& config, wx
     RemoveInputFile(-1);
     // Added from the highest index down, with smart adding: partners of a
     // multi-mono set that lie beside a listed file come back too.
-    for (long i = count - 1; i >= 0; --i)
+    std::vector<wxFileName> paths;
+    paths.reserve((size_t)std::max(0L, std::min(count, 65536L)));
+    bool readFailed = false;
+    for (long i = count - 1; i >= 0 && !readFailed; --i)
     {
         wxString path;
-        if (!SrcConfigurationFile::ReadText(config, wxString::Format("INPUT_%ld", i), path))
-            return ConfigReadParameter;
-        const int result = AddInputFile(wxFileName(path), true);
-        if (result != ConfigNoError)
-            return result;
+        if (SrcConfigurationFile::ReadText(config, wxString::Format("INPUT_%ld", i), path))
+            paths.push_back(wxFileName(path));
+        else
+            readFailed = true;
     }
+    // A file that fails is reported before a key missing after it, as when each was added on reading.
+    const int result = AddInputFiles(paths, true, nullptr, true);
+    if (result != ConfigNoError)
+        return result;
+    if (readFailed)
+        return ConfigReadParameter;
     return SrcConfiguration::Load(config, version);
 }
 
@@ -60,7 +68,7 @@ template <typename T> wxString& SrcConfigurationBase<T>::Describe(wxString& out,
     SrcConfiguration::Describe(out, job);
     if (job < 0)
         return out;
-    const SrcOutputPlan plan = GetOutputPlan();
+    const SrcOutputPlan& plan = GetOutputPlan();
     wxArrayString targets;
     if (const SrcPlannedJob* planned = plan.GetJob((unsigned int)job))
         for (int number : planned->outputs)

@@ -76,7 +76,7 @@ template <typename T>
 bool SrcCollectJobFiles(const SrcConfigurationBase<T>& config, int job, const wxString& ending, bool announceGroups,
                         bool rejectNoChannels, SrcJobFiles& files)
 {
-    const SrcOutputPlan plan = config.GetOutputPlan();
+    const SrcOutputPlan& plan = config.GetOutputPlan();
     const SrcPlannedJob* planned = plan.GetJob(static_cast<unsigned>(job));
     if (!planned || planned->inputs.empty() || planned->outputs.empty())
     {

@@ -281,8 +281,13 @@ template <typename T> void SrcConfigurationEditor<T>::OnAdd(wxCommandEvent&)
     TakeControls();
     const wxCheckBox* smartAdd = dynamic_cast<wxCheckBox*>(FindWindow(XRCID("ID_CHECKBOX_SMARTADD")));
     const bool smart = smartAdd && smartAdd->GetValue();
+    std::vector<wxFileName> files;
     for (size_t i = paths.GetCount(); i-- > 0;)
-        if (configuration.AddInputFile(wxFileName(paths[i]), smart) != ConfigNoError)
+        files.push_back(wxFileName(paths[i]));
+    std::vector<int> results;
+    configuration.AddInputFiles(files, smart, &results);
+    for (size_t i = paths.GetCount(); i-- > 0;)
+        if (results[paths.GetCount() - 1 - i] != ConfigNoError)
             wxMessageBox("The file \"" + paths[i] + "\" is either corrupt or not supported.", "Error", wxOK | wxCENTRE);
     TransferDataToWindow();
     UpdateStatus();
@@ -292,9 +297,7 @@ template <typename T> void SrcConfigurationEditor<T>::OnRemove(wxCommandEvent&)
 {
     TakeControls();
     const std::vector<long> indexes = SelectedItemData(fileList);
-    // From the largest down, so the smaller indexes still name the same inputs.
-    for (size_t i = indexes.size(); i-- > 0;)
-        configuration.RemoveInputFile((int)indexes[i]);
+    configuration.RemoveInputFiles(std::vector<int>(indexes.begin(), indexes.end()));
     TransferDataToWindow();
     UpdateStatus();
 }
@@ -369,9 +372,12 @@ template <typename T> void SrcConfigurationEditor<T>::OnClose(wxCloseEvent&)
 template <typename T> void SrcConfigurationEditor<T>::AddDroppedFiles(const wxArrayString& names)
 {
     TakeControls();
-    std::vector<int> results(names.GetCount(), ConfigNoError);
+    std::vector<wxFileName> files;
     for (size_t i = names.GetCount(); i-- > 0;)
-        results[i] = configuration.AddInputFile(wxFileName(names[i]), true);
+        files.push_back(wxFileName(names[i]));
+    std::vector<int> added;
+    configuration.AddInputFiles(files, true, &added);
+    std::vector<int> results(added.rbegin(), added.rend());
     wxArrayString refused;
     for (size_t i = 0; i < names.GetCount(); ++i)
     {
@@ -423,7 +429,8 @@ template <typename T> void SrcConfigurationEditor<T>::RestoreColumnWidths()
         column.SetMask(wxLIST_MASK_TEXT);
         fileList->GetColumn(c, column);
         const wxString heading = column.GetText();
-        fileList->SetColumnWidth(c, std::max(FirstColumnWidth(heading), fileList->GetTextExtent(heading).x + 24));
+        fileList->SetColumnWidth(c, std::max({FirstColumnWidth(heading), fileList->GetTextExtent(heading).x + 24,
+                                              InputListFittingWidth(*fileList, c)}));
     }
 }
 

@@ -2,6 +2,10 @@
 
 #include "SrcFormatText.h"
 
+#include <memory>
+
+#include <wx/wupdlock.h>
+
 namespace
 {
 wxArrayString CommonHeadings()
@@ -80,6 +84,7 @@ wxArrayString InputListRow(const SrcInputFileInfoDsd& input, const wxArrayString
 
 void FillInputList(wxListCtrl& list, const wxArrayString& headings, const std::vector<wxArrayString>& rows)
 {
+    wxWindowUpdateLocker frozen(&list);
     if (list.GetColumnCount() == 0)
     {
         list.ClearAll();
@@ -102,6 +107,53 @@ void FillInputList(wxListCtrl& list, const wxArrayString& headings, const std::v
         for (int c = 1; c < columns && c < (int)row.GetCount(); ++c)
             list.SetItem(item, c, row[(size_t)c]);
     }
+}
+
+void UpdateInputListTexts(wxListCtrl& list, const std::vector<wxArrayString>& shown,
+                          const std::vector<wxArrayString>& rows)
+{
+    std::unique_ptr<wxWindowUpdateLocker> frozen;
+    const int columns = list.GetColumnCount();
+    for (size_t i = 0; i < rows.size() && i < shown.size(); ++i)
+    {
+        if (rows[i] == shown[i])
+            continue;
+        if (!frozen)
+            frozen.reset(new wxWindowUpdateLocker(&list));
+        for (int c = 0; c < columns && c < (int)rows[i].GetCount(); ++c)
+            if (c >= (int)shown[i].GetCount() || rows[i][(size_t)c] != shown[i][(size_t)c])
+                list.SetItem((long)i, c, rows[i][(size_t)c]);
+    }
+}
+
+int InputListFittingWidth(wxListCtrl& list, int column)
+{
+    if (column < 0 || column >= list.GetColumnCount())
+        return 0;
+    // Room for the cell's padding and the header's sort marker, as the heading width allows.
+    const int padding = 24;
+    wxListItem heading;
+    heading.SetMask(wxLIST_MASK_TEXT);
+    list.GetColumn(column, heading);
+    int width = list.GetTextExtent(heading.GetText()).x;
+    // Measuring every cell of a long list is slow; the longest texts are the widest but for
+    // the odd proportional glyph, so a few of them are measured.
+    const size_t measured = 32;
+    std::vector<std::pair<size_t, long>> longest;
+    for (long row = 0; row < list.GetItemCount(); ++row)
+    {
+        const size_t length = list.GetItemText(row, column).length();
+        if (longest.size() < measured)
+            longest.emplace_back(length, row);
+        else if (length > longest.back().first)
+            longest.back() = std::make_pair(length, row);
+        else
+            continue;
+        std::sort(longest.begin(), longest.end(), std::greater<std::pair<size_t, long>>());
+    }
+    for (const auto& text : longest)
+        width = std::max(width, list.GetTextExtent(list.GetItemText(text.second, column)).x);
+    return width + padding;
 }
 
 template class SrcInputListValidator<SrcInputFileInfoPcm>;

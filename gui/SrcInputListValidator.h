@@ -32,29 +32,6 @@ wxArrayString InputListRow(const SrcInputFileInfoDsd& input, const wxArrayString
 // an empty path is an empty name.
 wxString JoinTargetNames(const wxArrayString& targetPaths);
 
-namespace inputlist
-{
-// The position of a record of the configuration in its input list; -1 when it
-// holds none identical to it.
-template <typename T> int InputIndex(const SrcConfigurationBase<T>& configuration, const T* input)
-{
-    const std::vector<T>& inputs = configuration.m_inputFiles;
-    if (inputs.empty())
-        return -1;
-    const std::less<const T*> before;
-    if (!before(input, inputs.data()) && before(input, inputs.data() + inputs.size()))
-        return (int)(input - inputs.data());
-    // Members of the file groups are copies: found by their order, confirmed as identical.
-    auto at = std::lower_bound(inputs.begin(), inputs.end(), *input);
-    if (at != inputs.end() && at->IsIdentical(*input))
-        return (int)(at - inputs.begin());
-    for (size_t i = 0; i < inputs.size(); ++i)
-        if (inputs[i].IsIdentical(*input))
-            return (int)i;
-    return -1;
-}
-} // namespace inputlist
-
 // The target paths of every input, in input-list order: the outputs of the
 // first job that reads the input, under the configuration's batch mode. This
 // is the one place where the list asks which files an input goes into.
@@ -62,17 +39,17 @@ template <typename T> std::vector<wxArrayString> InputListTargetPaths(const SrcC
 {
     std::vector<wxArrayString> paths(configuration.m_inputFiles.size());
     std::vector<bool> found(paths.size(), false);
-    for (unsigned int job = 0; job < configuration.GetJobCount(); ++job)
+    const SrcOutputPlan& plan = configuration.GetOutputPlan();
+    const std::vector<wxString> targets = configuration.GetTargetPaths(plan);
+    for (const SrcPlannedJob& job : plan.GetJobs())
     {
-        const std::vector<int> outputs = configuration.GetJobTargets(job);
-        for (const T* input : configuration.GetJobInputs(job))
+        for (size_t i : job.inputs)
         {
-            const int i = inputlist::InputIndex(configuration, input);
-            if (i < 0 || found[(size_t)i])
+            if (i >= paths.size() || found[i])
                 continue;
-            found[(size_t)i] = true;
-            for (int output : outputs)
-                paths[(size_t)i].Add(configuration.GetTargetPath(output));
+            found[i] = true;
+            for (int output : job.outputs)
+                paths[i].Add(targets[(size_t)output]);
         }
     }
     return paths;
@@ -83,6 +60,7 @@ template <typename T> std::vector<wxArrayString> InputListRows(const SrcConfigur
 {
     const std::vector<wxArrayString> targets = InputListTargetPaths(configuration);
     std::vector<wxArrayString> rows;
+    rows.reserve(configuration.m_inputFiles.size());
     for (size_t i = 0; i < configuration.m_inputFiles.size(); ++i)
         rows.push_back(InputListRow(configuration.m_inputFiles[i], targets[i]));
     return rows;
@@ -90,7 +68,16 @@ template <typename T> std::vector<wxArrayString> InputListRows(const SrcConfigur
 
 // Fills list with rows: the headings become the columns when it has none;
 // columns it has keep their widths, so sizes restored by the editor survive.
+// The list is frozen while it is filled.
 void FillInputList(wxListCtrl& list, const wxArrayString& headings, const std::vector<wxArrayString>& rows);
+
+// Rewrites only the cells of list whose text differs between shown (what it holds) and rows,
+// frozen; both have one entry per row of list.
+void UpdateInputListTexts(wxListCtrl& list, const std::vector<wxArrayString>& shown,
+                          const std::vector<wxArrayString>& rows);
+
+// A width for column that shows its heading and its longest texts whole.
+int InputListFittingWidth(wxListCtrl& list, int column);
 
 template <typename T> class SrcInputListValidator : public wxValidator
 {
@@ -105,7 +92,15 @@ public:
         wxListCtrl* list = ValidatorListControl(*this);
         if (!list || !m_configuration)
             return false;
-        FillInputList(*list, InputListHeadings<T>(), InputListRows(*m_configuration));
+        std::vector<wxArrayString> rows = InputListRows(*m_configuration);
+        // Every change of a setting transfers to the window; rows that read as before are left.
+        if (list == m_filled && list->GetColumnCount() > 0 && (size_t)list->GetItemCount() == rows.size() &&
+            m_shown.size() == rows.size())
+            UpdateInputListTexts(*list, m_shown, rows);
+        else
+            FillInputList(*list, InputListHeadings<T>(), rows);
+        m_filled = list;
+        m_shown.swap(rows);
         return true;
     }
     // The list is only shown; inputs change through the editor's commands.
@@ -113,6 +108,8 @@ public:
 
 private:
     SrcConfigurationBase<T>* m_configuration;
+    const wxListCtrl* m_filled = nullptr; // the list m_shown was last written into
+    std::vector<wxArrayString> m_shown;
 };
 
 // The instances the editors use, compiled once in the library.

@@ -555,16 +555,16 @@ void SrcMainFrame::OnDropFiles(const wxArrayString& files)
         SetMode(D2P);
     else if (!dsd && mode == D2P)
         SetMode(P2P);
+    // Smart: a multi-mono partner beside the file comes with it. Files that cannot be probed
+    // stay out; the configuration logs them.
+    std::vector<wxFileName> names;
     for (const wxString& f : files)
+        names.push_back(wxFileName(f));
+    switch (mode)
     {
-        // Smart: a multi-mono partner beside the file comes with it. Files that cannot be probed
-        // stay out; the configuration logs them.
-        switch (mode)
-        {
-        case P2P: configP2P.AddInputFile(wxFileName(f), true); break;
-        case P2D: configP2D.AddInputFile(wxFileName(f), true); break;
-        case D2P: configD2P.AddInputFile(wxFileName(f), true); break;
-        }
+    case P2P: configP2P.AddInputFiles(names, true); break;
+    case P2D: configP2D.AddInputFiles(names, true); break;
+    case D2P: configD2P.AddInputFiles(names, true); break;
     }
     if (mode < P2P || mode > D2P)
         return;

@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <fstream>
+
 #include "ConfigTestSupport.h"
 
 namespace
@@ -122,4 +124,57 @@ TEST(AddInputFile, DuplicatesAndDestination)
     EXPECT_EQ(config.m_inputFiles.size(), 2u);
     EXPECT_EQ(config.m_inputFiles[0].GetSampleRate(), 48000);
     EXPECT_EQ(config.m_inputFiles[1].GetChannels(), 2);
+}
+
+// Many files at once end as adding them one by one would: the same list, groups, destination
+// and codes, and a file under another spelling or by another link is recognised.
+TEST(AddInputFile, ManyAtOnceAsOneByOne)
+{
+    TempFolder tmp;
+    const std::string in = tmp.MakeDir("in");
+    for (const char* f : {"z.wav", "take.L.wav", "take.R.wav", "m.1.wav", "m.2.wav", "solo.wav", "bad.wav"})
+        ASSERT_TRUE(WriteRampFile(in + "/" + f, 44100, 1, 8));
+    std::ofstream(in + "/bad.wav", std::ios::trunc) << "not audio";
+    ASSERT_EQ(link((in + "/solo.wav").c_str(), (tmp / "hard.wav").c_str()), 0);
+    ASSERT_EQ(symlink((in + "/z.wav").c_str(), (tmp / "soft.wav").c_str()), 0);
+    const std::string cwd = wxGetCwd().ToStdString();
+    ASSERT_EQ(chdir(in.c_str()), 0);
+    const std::vector<std::string> adds = {in + "/z.wav", "take.R.wav", "bad.wav",   in + "/m.1.wav",
+                                           "./solo.wav",  tmp / "hard.wav", tmp / "soft.wav", in + "/../in/take.L.wav",
+                                           "m.2.wav"};
+    for (bool smart : {false, true})
+    {
+        PcmMode one, many;
+        std::vector<int> expected;
+        std::vector<wxFileName> files;
+        for (const std::string& a : adds)
+        {
+            expected.push_back(one.AddInputFile(wxFileName(a), smart));
+            files.push_back(wxFileName(a));
+        }
+        std::vector<int> results;
+        EXPECT_EQ(many.AddInputFiles(files, smart, &results), 24) << smart;
+        EXPECT_EQ(results, expected) << smart;
+        EXPECT_EQ(InputNames(many), InputNames(one)) << smart;
+        EXPECT_EQ(many.m_destination, one.m_destination) << smart;
+        EXPECT_EQ(many.m_fileGroups.size(), one.m_fileGroups.size()) << smart;
+        EXPECT_TRUE(many == one) << smart;
+        // What wxFileName::SameAs says: every readable file is listed once, and no two inputs are one file.
+        for (const std::string& a : adds)
+        {
+            bool listed = false;
+            for (const auto& input : many.m_inputFiles)
+                listed = listed || input.GetFile().SameAs(wxFileName(a));
+            EXPECT_EQ(listed, a != "bad.wav") << a;
+        }
+        for (size_t i = 0; i < many.m_inputFiles.size(); ++i)
+            for (size_t j = i + 1; j < many.m_inputFiles.size(); ++j)
+                EXPECT_FALSE(many.m_inputFiles[i].GetFile().SameAs(many.m_inputFiles[j].GetFile())) << i << " " << j;
+
+        // Stopping at the first failure keeps what came before it.
+        PcmMode stopped;
+        EXPECT_EQ(stopped.AddInputFiles(files, smart, &results, true), 24);
+        EXPECT_EQ(InputNames(stopped).size(), smart ? 3u : 2u) << smart; // z, take.R and with smart take.L
+    }
+    ASSERT_EQ(chdir(cwd.c_str()), 0);
 }

@@ -90,6 +90,8 @@ TEST(ListTargetConflicts, TargetThatIsItsOwnInputIsRefused)
         wxString destination;
         bool postfix;
         int code;
+        const char* second = nullptr; // another input beside a.wav
+        const char* postfixText = "_x";
     } table[] = {
         {"same folder, no postfix", BatchNormal, in, false, 34},
         {"same folder through a link", BatchNormal, tmp / "link", false, 34},
@@ -97,18 +99,28 @@ TEST(ListTargetConflicts, TargetThatIsItsOwnInputIsRefused)
         {"a hard link of the input", BatchNormal, other, false, 34},
         {"postfix keeps them apart", BatchNormal, in, true, 0},
         {"another folder", BatchNormal, tmp / "out", false, 0},
+        // a_x.wav, read by the second job, would be written by the first.
+        {"a later job's input", BatchNormal, in, true, 34, "a_x.wav"},
+        {"an input of the one job", BatchInterleaveAll, in, true, 34, "a_x.wav"},
+        // a-x.wav sorts first: the second job would write over what the first has read.
+        {"an earlier job's input", BatchNormal, in, true, 34, "a-x.wav", "-x"},
     };
+    for (const char* name : {"a_x.wav", "a-x.wav"})
+        ASSERT_TRUE(WriteRampFile(in + "/" + name, 44100, 1, 4));
     for (const auto& e : table)
     {
         PcmMode c;
         ASSERT_EQ(c.AddInputFile(wxFileName(in + "/a.wav"), false), 0);
+        if (e.second)
+            ASSERT_EQ(c.AddInputFile(wxFileName(in + "/" + e.second), false), 0);
+        c.m_postfix = e.postfixText;
         c.m_batchMode = e.mode;
         c.m_destination = e.destination;
         c.SetPostfixEnabled(e.postfix);
         wxArrayString overwrites, collisions;
         EXPECT_EQ(c.ListTargetConflicts(overwrites, collisions), e.code) << e.what;
         EXPECT_EQ(c.Check(false), e.code) << e.what;
-        if (e.code == 34)
+        if (e.code == 34 && !e.second)
         {
             EXPECT_EQ(overwrites.size(), 2u) << e.what; // still listed for the caller
         }

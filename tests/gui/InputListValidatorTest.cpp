@@ -1,6 +1,9 @@
 // The input list of the editors: what each row shows for a mixed set of
 // inputs under every batch mode, in the configuration's order.
-#include "ValidatorTestSupport.h"
+#include "EditorTestSupport.h"
+#include "SrcConfigurationEditorD2P.h"
+#include "SrcConfigurationEditorP2P.h"
+#include "SrcPreferences.h"
 
 using namespace valtest;
 
@@ -171,4 +174,54 @@ TEST(InputListDsd, ChannelIdsAndComments)
     EXPECT_EQ(Row(list, 2), (std::vector<std::string>{"suite.dff", "5644.8kHz", "0h:0m:0s.2ms", "6", dir,
                                                       "suite-d2p.wav", "MLFT, MRGT, C   , LFE , LS  , RS  ", ""}));
     EXPECT_TRUE(SaveDialogScreenshot(dlg.dialog, "inputlist-d2p"));
+}
+
+// On a first run no width is stored: each column shows its heading and every text whole.
+TEST(InputListEditor, FirstRunColumnsFitHeadingsAndTexts)
+{
+    guitest::UseTestHomeWithDataDir();
+    ASSERT_TRUE(guitest::LoadProgramResources());
+    ThePreferences().DeleteGroup("/Settings/col-widths");
+    TempFolder tmp("korvane-inputlist-");
+    const wxString folder = wxString::FromUTF8(tmp.Path());
+    ASSERT_TRUE(WritePcm(tmp / "take_01.wav", 44100, 2, 455000));
+    ASSERT_TRUE(WriteDff(tmp / "live.dff", 2822400, 2, 352800 * 10 + 11000,
+                         {"Hall 2, ribbon pair", "Take 2"}));
+    SrcConfigurationP2P p2p, p2pEdited;
+    ASSERT_EQ(p2p.AddInputFile(wxFileName(folder, "take_01.wav"), false), 0);
+    SrcConfigurationD2P d2p, d2pEdited;
+    ASSERT_EQ(d2p.AddInputFile(wxFileName(folder, "live.dff"), false), 0);
+
+    auto fits = [](wxListCtrl* list, const char* what)
+    {
+        ASSERT_EQ(list->GetItemCount(), 1) << what;
+        for (int c = 0; c < list->GetColumnCount(); ++c)
+        {
+            wxListItem column;
+            column.SetMask(wxLIST_MASK_TEXT);
+            list->GetColumn(c, column);
+            const wxString text = list->GetItemText(0, c);
+            EXPECT_GT(list->GetColumnWidth(c), list->GetTextExtent(column.GetText()).x) << what << " " << c;
+            EXPECT_GT(list->GetColumnWidth(c), list->GetTextExtent(text).x + 8) << what << " " << text;
+        }
+    };
+    edtest::DialogHook hook;
+    ASSERT_TRUE(edtest::WithModal<SrcConfigurationEditorP2P>(
+        hook, [&] { EditConfiguration(nullptr, p2p, p2pEdited); },
+        [&](SrcConfigurationEditorP2P& e)
+        {
+            EXPECT_EQ(e.fileList->GetItemText(0, 2), "0h:0m:10s.317ms");
+            fits(e.fileList, "P2P");
+            EXPECT_TRUE(guitest::SaveScreenshot(&e, "inputlist-first-run-p2p"));
+            e.Close();
+        }));
+    ThePreferences().DeleteGroup("/Settings/col-widths");
+    ASSERT_TRUE(edtest::WithModal<SrcConfigurationEditorD2P>(
+        hook, [&] { EditConfiguration(nullptr, d2p, d2pEdited); },
+        [&](SrcConfigurationEditorD2P& e)
+        {
+            fits(e.fileList, "D2P");
+            EXPECT_TRUE(guitest::SaveScreenshot(&e, "inputlist-first-run-d2p"));
+            e.Close();
+        }));
 }

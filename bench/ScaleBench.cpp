@@ -1,0 +1,238 @@
+// Big batches: N tiny inputs (0.05 s mono WAV, 48 kHz 16-bit) in one Normal P2P configuration
+// (44.1 kHz 16-bit WAV targets), loaded, checked and run by "korvane -V error -T -p s.src" in a
+// process of its own per run, so the time includes start-up, the .src load with every header
+// read, the check and every job. "per_file_ms" is the median run over N; "min_s" and
+// "median_s" the fastest and the median run. InputListRows/N times the rows of the editors'
+// input list for a loaded configuration of N inputs (no window; the control's own filling is
+// not counted), "load_s" the load before it; CheckAndConflicts/N what an editor does after a change.
+#include <fcntl.h>
+#include <sndfile.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <wx/init.h>
+
+#include "SrcConfigurationP2P.h"
+#include "SrcInputListValidator.h"
+
+extern char** environ;
+
+namespace
+{
+namespace fs = std::filesystem;
+
+std::string Root()
+{
+    static std::string root;
+    if (root.empty())
+    {
+        std::string pattern = "/tmp/korvane_scalebench_XXXXXX";
+        if (mkdtemp(&pattern[0]))
+            root = pattern;
+    }
+    return root;
+}
+
+// The folder of a case, with its inputs and s.src written once.
+std::string Case(int count)
+{
+    const std::string folder = Root() + "/n" + std::to_string(count);
+    if (fs::exists(folder + "/s.src"))
+        return folder;
+    fs::create_directories(folder + "/in");
+    const std::string first = folder + "/in/take_00000.wav";
+    SF_INFO info = SF_INFO();
+    info.samplerate = 48000;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(first.c_str(), SFM_WRITE, &info);
+    if (!f)
+        return std::string();
+    std::vector<short> tone(2400);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = (short)(8000.0 * std::sin(2.0 * M_PI * 1000.0 * (double)i / 48000.0));
+    sf_writef_short(f, tone.data(), (sf_count_t)tone.size());
+    sf_close(f);
+    std::vector<wxFileName> files(1, wxFileName(first));
+    for (int i = 1; i < count; ++i)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "/in/take_%05d.wav", i);
+        fs::copy_file(first, folder + name);
+        files.push_back(wxFileName(folder + name));
+    }
+    SrcConfigurationP2P config;
+    if (config.AddInputFiles(files, false) != ConfigNoError)
+        return std::string();
+    config.m_batchMode = BatchNormal;
+    config.m_destination = folder + "/out";
+    config.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    config.m_targetFormat.samplerate = 44100;
+    if (config.SaveToFile(folder + "/s.src") != ConfigNoError)
+        return std::string();
+    return folder;
+}
+
+// Seconds of one run of the program to its end; negative when it fails.
+double Run(const std::string& folder)
+{
+    fs::remove_all(folder + "/out");
+    const std::string program = KORVANE_PROGRAM, src = folder + "/s.src";
+    std::vector<std::string> args = {program, "-V", "error", "-T", "-p", src};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return -1.0;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
+}
+
+void Counters(benchmark::State& state, std::vector<double> runs, int count)
+{
+    std::sort(runs.begin(), runs.end());
+    const double median = runs[runs.size() / 2];
+    state.counters["min_s"] = runs.front();
+    state.counters["median_s"] = median;
+    state.counters["per_file_ms"] = 1000.0 * median / count;
+}
+
+void BM_ProcessConfiguration(benchmark::State& state)
+{
+    const int count = (int)state.range(0);
+    const std::string folder = Case(count);
+    if (folder.empty())
+    {
+        state.SkipWithError("inputs not written");
+        return;
+    }
+    std::vector<double> runs;
+    for (auto _ : state)
+    {
+        const double seconds = Run(folder);
+        if (seconds < 0)
+        {
+            state.SkipWithError("korvane failed");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        runs.push_back(seconds);
+    }
+    const size_t written = (size_t)std::distance(fs::directory_iterator(folder + "/out"), fs::directory_iterator());
+    if (written != (size_t)count)
+        state.SkipWithError("targets missing");
+    Counters(state, runs, count);
+}
+
+void BM_InputListRows(benchmark::State& state)
+{
+    const int count = (int)state.range(0);
+    const std::string folder = Case(count);
+    SrcConfigurationP2P config;
+    const auto start = std::chrono::steady_clock::now();
+    if (folder.empty() || config.LoadFromFile(folder + "/s.src") != ConfigNoError)
+    {
+        state.SkipWithError("configuration not loaded");
+        return;
+    }
+    const double load = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::vector<double> runs;
+    for (auto _ : state)
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        // A new copy each time, as the editor has, so no plan is left from the run before.
+        SrcConfigurationP2P copy(config);
+        std::vector<wxArrayString> rows = InputListRows(copy);
+        benchmark::DoNotOptimize(rows.data());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        state.SetIterationTime(seconds);
+        runs.push_back(seconds);
+    }
+    Counters(state, runs, count);
+    state.counters["load_s"] = load;
+}
+
+// What an editor does after every change of a setting: the check (every header read again) and
+// the conflict lists, on a loaded configuration of N inputs.
+void BM_CheckAndConflicts(benchmark::State& state)
+{
+    const int count = (int)state.range(0);
+    const std::string folder = Case(count);
+    SrcConfigurationP2P config;
+    if (folder.empty() || config.LoadFromFile(folder + "/s.src") != ConfigNoError)
+    {
+        state.SkipWithError("configuration not loaded");
+        return;
+    }
+    std::vector<double> runs;
+    for (auto _ : state)
+    {
+        const auto begin = std::chrono::steady_clock::now();
+        wxArrayString overwrites, collisions;
+        const int code = config.Check(false);
+        config.ListTargetConflicts(overwrites, collisions);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        if (code != ConfigNoError)
+        {
+            state.SkipWithError("check failed");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        runs.push_back(seconds);
+    }
+    Counters(state, runs, count);
+}
+
+BENCHMARK(BM_ProcessConfiguration)
+    ->Arg(100)
+    ->Iterations(7)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_ProcessConfiguration)
+    ->Arg(1000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_ProcessConfiguration)
+    ->Arg(10000)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_CheckAndConflicts)->Arg(10000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_InputListRows)->Arg(10000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+} // namespace
+
+int main(int argc, char** argv)
+{
+    wxInitializer wx;
+    if (!wx.IsOk())
+        return 1;
+    // The program's settings live under HOME: the benchmark's own folder, never the user's.
+    setenv("HOME", Root().c_str(), 1);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!getenv("KORVANE_BENCH_KEEP"))
+        fs::remove_all(Root());
+    return 0;
+}
