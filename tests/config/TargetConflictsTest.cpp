@@ -112,7 +112,9 @@ TEST(ListTargetConflicts, TargetThatIsItsOwnInputIsRefused)
         PcmMode c;
         ASSERT_EQ(c.AddInputFile(wxFileName(in + "/a.wav"), false), 0);
         if (e.second)
+        {
             ASSERT_EQ(c.AddInputFile(wxFileName(in + "/" + e.second), false), 0);
+        }
         c.m_postfix = e.postfixText;
         c.m_batchMode = e.mode;
         c.m_destination = e.destination;
