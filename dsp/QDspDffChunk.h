@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 class QDspPosixFile;
@@ -65,6 +66,10 @@ public:
     virtual int WriteBody(QDspPosixFile& file) = 0;
 
     const QDspDffChunk* Find(const char* id) const;
+    // This chunk and all below it whose ID is exactly `id`.
+    int Count(const char* id) const;
+    // The four ID bytes of a header as read, escaped for a log line.
+    static std::string EscapedId(const char* id);
 
     // Position := current offset; returns the bytes read, 12 for a whole header.
     static int ReadHeader(QDspPosixFile& file, char id[5], uint64_t& position, uint64_t& size);

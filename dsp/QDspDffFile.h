@@ -35,6 +35,7 @@ enum
     QDSP_DFF_WRITE_FAILED = 14,
     QDSP_DFF_SEEK_FAILED = 15,
     QDSP_DFF_READ_FAILED = 16,
+    QDSP_DFF_INCONSISTENT = 17,
 };
 
 // One DSDIFF file, open for reading or for writing, with its chunk tree.
@@ -94,6 +95,9 @@ private:
     void Reset();
     void DeleteTree();
     int FailOpen(int code);
+    // Reading: why the channel count, the CHNL entries and the sound data size do
+    // not fit each other and the file; empty when they do.
+    std::string FindInconsistency(const QDspChannelsChunk& channels);
 
     int m_mode;
     QDspPosixFile m_file;
