@@ -141,7 +141,8 @@ int QDspDffFile::OpenRead(const char* path)
     const std::string why = FindInconsistency(*channels);
     if (!why.empty())
     {
-        QDspLogMessage("DSDIFF file \"" + QDspEscapeText(m_fileName) + "\" refused: " + why, QDSP_LOG_ERROR);
+        // A warning, as every finding of the parser: the caller reports the failed open itself.
+        QDspLogMessage("DSDIFF file \"" + QDspEscapeText(m_fileName) + "\" refused: " + why, QDSP_LOG_WARNING);
         return FailOpen(QDSP_DFF_INCONSISTENT);
     }
     for (int c = 0; c < m_channelCount; ++c)

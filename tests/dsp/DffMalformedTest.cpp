@@ -117,8 +117,8 @@ TEST(DffMalformed, EveryDamageEndsWithItsCodeOrWarning)
         EXPECT_EQ(result, c.result) << c.what << "\n" << log << errors;
         if (c.result == 17)
         {
-            EXPECT_NE(errors.find("[error] DSDIFF file \"" + path + "\" refused: " + c.warning), std::string::npos)
-                << c.what << "\n" << errors;
+            EXPECT_NE(log.find("[warning] DSDIFF file \"" + path + "\" refused: " + c.warning), std::string::npos)
+                << c.what << "\n" << log;
         }
         else if (c.warning)
         {
