@@ -123,7 +123,7 @@ void AppendEscape(std::string& out, unsigned char c)
 }
 } // namespace
 
-std::string QDspEscapeText(const std::string& bytes)
+std::string QDspEscapeText(const std::string& bytes, bool keepLineBreaks)
 {
     std::string out;
     out.reserve(bytes.size());
@@ -132,7 +132,7 @@ std::string QDspEscapeText(const std::string& bytes)
     for (size_t i = 0; i < n;)
     {
         const unsigned char c = p[i];
-        if (c >= 0x20 && c < 0x7F)
+        if ((c >= 0x20 && c < 0x7F) || (keepLineBreaks && c == '\n'))
         {
             out += static_cast<char>(c);
             ++i;
