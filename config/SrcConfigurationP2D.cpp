@@ -16,8 +16,8 @@ const char* OnOff(bool on)
     return on ? "On" : "Off";
 }
 
-// A DSDIFF channel ID is written as these characters, filled with spaces; a
-// control or non-ASCII character would land raw in the target's header.
+// A DSDIFF channel ID is written as the first four of these characters, filled
+// with spaces; a control or non-ASCII one would land raw in the target's header.
 bool IsPrintableAscii(const wxString& text)
 {
     for (wxUniChar c : text)
@@ -51,7 +51,7 @@ const wxString& SrcConfigurationP2D::GetErrorText(int code) const
     case kChannelStringMismatch: text = "Custom channel strings do not match channel mode."; break;
     case kInvalidDsdFileType: text = "Invalid DSD file type."; break;
     case kChannelStringInvalid:
-        text = "Custom channel strings must be at most four printable ASCII characters.";
+        text = "Custom channel strings must be printable ASCII characters.";
         break;
     default: text = wxString::Format("Unknown error (%i).", code); break;
     }
@@ -83,7 +83,7 @@ int SrcConfigurationP2D::Check(bool verbose)
         return kInvalidChannelMode;
 
     for (const wxString& id : m_channelStrings)
-        if (id.length() > 4 || !IsPrintableAscii(id))
+        if (!IsPrintableAscii(id))
             return kChannelStringInvalid;
     // Every output file must have as many channels as there are strings.
     const int n = (int)m_channelStrings.GetCount();

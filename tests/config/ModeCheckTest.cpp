@@ -207,7 +207,7 @@ TEST_F(ModeCheck, CustomChannelStringsArePrintableAscii)
         {"C", 0},
         {"", 0}, // written as four spaces
         {" ~!$", 0},
-        {"CENTER", 32},
+        {"CENTER", 0}, // written as its first four, as the editor cuts it
         {wxString::FromUTF8("S\x07" "FT"), 32},
         {wxString::FromUTF8("\x7f"), 32},
         {wxString::FromUTF8("\xc3\x89T"), 32},
@@ -219,7 +219,7 @@ TEST_F(ModeCheck, CustomChannelStringsArePrintableAscii)
         config.m_channelStrings.Add(c.id);
         EXPECT_EQ(config.Check(false), c.code) << c.id.utf8_str();
     }
-    EXPECT_EQ(config.GetErrorText(32), "Custom channel strings must be at most four printable ASCII characters.");
+    EXPECT_EQ(config.GetErrorText(32), "Custom channel strings must be printable ASCII characters.");
     config.m_channelMode = ChannelModeAuto; // never written then
     EXPECT_EQ(config.Check(false), 0);
 }
