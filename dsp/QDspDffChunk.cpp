@@ -233,7 +233,7 @@ int QDspDffChunk::ReadLocalChunks(QDspPosixFile& file, uint64_t begin, uint64_t 
         const bool fits = size <= end - offset - HEADER_BYTES;
         if (QDspDffChunk* chunk = factory(id, position, size))
         {
-            // The sound data are streamed, never read here; their length is clamped on open.
+            // The sound data are streamed, never read here; the file object checks their length on open.
             if (!fits && strcmp(id, "DSD ") != 0)
             {
                 QDspLogMessage(std::string("Chunk (") + EscapedId(id) +

@@ -83,7 +83,7 @@ protected:
     typedef QDspDffChunk* (*LocalChunkFactory)(const char* id, uint64_t position, uint64_t size);
     // Reads the local chunks between two file offsets and appends them. Every kept
     // chunk must end by `end`, except the sound data, whose length the file object
-    // clamps; the parse ends at a header that does not fit or at the first failure.
+    // checks; the parse ends at a header that does not fit or at the first failure.
     int ReadLocalChunks(QDspPosixFile& file, uint64_t begin, uint64_t end, LocalChunkFactory factory);
 
     static int ReadBytes(QDspPosixFile& file, void* data, size_t bytes);

@@ -57,6 +57,8 @@ public:
     // Closes an open file; a writer is finished.
     virtual ~QDspDffFile();
 
+    // 17, with a warning naming the file and the reason, when the CHNL count, its
+    // IDs and the sound data size disagree with each other or with the file.
     int OpenRead(const char* path);
     // Takes ownership of every chunk, also on failure. Comments, start time and
     // loudspeaker chunk may be null; the comments are written after the sound data.
