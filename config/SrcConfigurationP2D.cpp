@@ -9,10 +9,21 @@ namespace
 const int kInvalidDsdFileType = 31;
 const int kInvalidChannelMode = 29;
 const int kChannelStringMismatch = 30;
+const int kChannelStringInvalid = 32;
 
 const char* OnOff(bool on)
 {
     return on ? "On" : "Off";
+}
+
+// A DSDIFF channel ID is written as the first four of these characters, filled
+// with spaces; a control or non-ASCII one would land raw in the target's header.
+bool IsPrintableAscii(const wxString& text)
+{
+    for (wxUniChar c : text)
+        if (c.GetValue() < 0x20 || c.GetValue() > 0x7E)
+            return false;
+    return true;
 }
 } // namespace
 
@@ -39,6 +50,9 @@ const wxString& SrcConfigurationP2D::GetErrorText(int code) const
     case kInvalidChannelMode: text = "Invalid channel mode."; break;
     case kChannelStringMismatch: text = "Custom channel strings do not match channel mode."; break;
     case kInvalidDsdFileType: text = "Invalid DSD file type."; break;
+    case kChannelStringInvalid:
+        text = "Custom channel strings must be printable ASCII characters.";
+        break;
     default: text = wxString::Format("Unknown error (%i).", code); break;
     }
     return text;
@@ -68,6 +82,9 @@ int SrcConfigurationP2D::Check(bool verbose)
     if (m_channelMode != ChannelModeCustom)
         return kInvalidChannelMode;
 
+    for (const wxString& id : m_channelStrings)
+        if (!IsPrintableAscii(id))
+            return kChannelStringInvalid;
     // Every output file must have as many channels as there are strings.
     const int n = (int)m_channelStrings.GetCount();
     const SrcOutputPlan plan = GetOutputPlan();
@@ -118,7 +135,7 @@ int SrcConfigurationP2D::Load(wxConfigBase& config, wxString version)
     for (long i = 0; i < count; ++i)
     {
         wxString text;
-        if (!SrcConfigurationFile::ReadText(config, wxString::Format("CHSTR%ld", i), text))
+        if (!SrcConfigurationFile::ReadText(config, wxString::Format("CHSTR%ld", i), text) || !IsPrintableAscii(text))
             return ConfigReadParameter;
         strings.Add(text);
     }

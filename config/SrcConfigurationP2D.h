@@ -33,10 +33,12 @@ public:
     float GetTargetBitsPerSample() const override { return 1.0f; }
     uint64_t GetMaxTargetFileSize() const override { return UINT64_MAX; }
     // The whole chain, then: 31 a DSD file type other than DSDIFF; with
-    // Custom channels, 30 when an output file's channel count differs from the
+    // Custom channels, 32 when a channel string holds a character outside
+    // printable ASCII, 30 when an output file's channel count differs from the
     // number of channel strings; 29 an unknown channel mode. Changes nothing.
     int Check(bool verbose) override;
     wxString& Describe(wxString& out, int job) const override;
+    // A channel string with a character outside printable ASCII fails as ConfigReadParameter.
     int Load(wxConfigBase& config, wxString version) override;
     int Save(wxConfigBase& config) const override;
     // The input's name keeps its channel part: take.L-x.dff for a set of take.L/take.R.

@@ -5,8 +5,19 @@
 #include <sstream>
 
 #include "QDspDffFile.h"
+#include "QDspLogMessage.h"
 #include "SrcLogMessage.h"
 #include "SrcMultiBytePath.h"
+
+namespace
+{
+// A path may hold any byte but "/" and NUL; the log shows it escaped.
+wxString Shown(const wxString& path)
+{
+    const wxScopedCharBuffer utf8 = path.utf8_str();
+    return wxString::FromUTF8(QDspEscapeText(std::string(utf8.data(), utf8.length())));
+}
+} // namespace
 
 SrcInputFileInfoDsd::~SrcInputFileInfoDsd() {}
 
@@ -36,7 +47,7 @@ bool SrcInputFileInfoDsd::Analyse(const wxFileName& file, bool verbose)
     if (native && ::stat(native, &st) == 0 && !S_ISREG(st.st_mode))
     {
         if (verbose)
-            SrcLogMessage("\"" + path + "\" is not a regular file.", 2);
+            SrcLogMessage("\"" + Shown(path) + "\" is not a regular file.", 2);
         return false;
     }
 
@@ -53,7 +64,7 @@ bool SrcInputFileInfoDsd::Analyse(const wxFileName& file, bool verbose)
     {
         std::ostringstream dump;
         dff.Dump(dump);
-        SrcLogMessage("Anatomy of \"" + path + "\":\n" + wxString::FromUTF8(dump.str()) + "\n", 0);
+        SrcLogMessage("Anatomy of \"" + Shown(path) + "\":\n" + wxString::FromUTF8(dump.str()) + "\n", 0);
     }
 
     m_channels = dff.GetChannelCount();
@@ -68,7 +79,7 @@ bool SrcInputFileInfoDsd::Analyse(const wxFileName& file, bool verbose)
     if (m_channels <= 0)
     {
         if (verbose)
-            SrcLogMessage("DSDIFF file \"" + path + "\" has no channels.", 2);
+            SrcLogMessage("DSDIFF file \"" + Shown(path) + "\" has no channels.", 2);
         return false;
     }
 
@@ -76,8 +87,9 @@ bool SrcInputFileInfoDsd::Analyse(const wxFileName& file, bool verbose)
     m_channelIds.clear();
     for (int i = 0; i < m_channels; ++i)
     {
+        // Shown in the input list as they are kept: a control byte would be invisible there.
         const char* id = dff.GetChannelId(i);
-        m_channelIds.push_back(id ? id : "");
+        m_channelIds.push_back(id ? QDspEscapeText(id) : "");
     }
     if (const std::vector<QDspComment>* comments = dff.GetComments())
         m_comments = *comments;

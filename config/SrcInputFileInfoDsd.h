@@ -33,7 +33,8 @@ public:
     // Same file, channels, rate, length, channel IDs and file type; comments take no part.
     virtual bool IsIdentical(const SrcInputFileInfoDsd& other) const;
 
-    // One four-character ID per channel in file order, "" where the file names none.
+    // One four-character ID per channel in file order, "" where the file names none;
+    // bytes other than printable text escaped as "\xNN".
     const std::vector<std::string>& GetChannelIds() const { return m_channelIds; }
     int GetDsdFileType() const { return m_dsdFileType; }
     const std::vector<QDspComment>& GetComments() const { return m_comments; }

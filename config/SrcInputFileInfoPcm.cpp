@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "QDspBwfInfo.h"
+#include "QDspLogMessage.h"
 #include "SrcLogMessage.h"
 #include "SrcMultiBytePath.h"
 
@@ -192,7 +193,9 @@ bool SrcInputFileInfoPcm::Analyse(const wxFileName& file, bool verbose)
             }
             sf_command(sf, SFC_GET_LOG_INFO, log, sizeof(log));
             log[sizeof(log) - 1] = 0;
-            SrcLogMessage("Anatomy of \"" + path + "\":\n" + TextFromLibrary(log) + "\n", level);
+            // The library's listing quotes tag texts of the file as they are.
+            SrcLogMessage("Anatomy of \"" + path + "\":\n" + wxString::FromUTF8(QDspEscapeText(log, true)) + "\n",
+                          level);
             if (sf)
                 LogBroadcastInfo(sf, info.samplerate);
         }

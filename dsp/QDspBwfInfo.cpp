@@ -200,12 +200,14 @@ void QDspSetOriginatorReference(QDspBwfInfo& info, const std::string& facility, 
 void QDspDumpBext(const QDspBwfInfo& info, std::ostream& os, int sampleRate)
 {
     const uint64_t reference = info.GetTimeReference();
-    os << "BEXT\n  description          : " << info.GetText(QDspBwfInfo::DESCRIPTION, QDspBwfInfo::DESCRIPTION_WIDTH)
-       << "\n  originator           : " << info.GetText(QDspBwfInfo::ORIGINATOR, QDspBwfInfo::ORIGINATOR_WIDTH)
+    // The texts come from the file: the log shows their control bytes escaped.
+    auto text = [&info](int field, int width) { return QDspEscapeText(info.GetText(field, width)); };
+    os << "BEXT\n  description          : " << text(QDspBwfInfo::DESCRIPTION, QDspBwfInfo::DESCRIPTION_WIDTH)
+       << "\n  originator           : " << text(QDspBwfInfo::ORIGINATOR, QDspBwfInfo::ORIGINATOR_WIDTH)
        << "\n  originator reference : "
-       << info.GetText(QDspBwfInfo::ORIGINATOR_REFERENCE, QDspBwfInfo::ORIGINATOR_REFERENCE_WIDTH)
-       << "\n  origination date     : " << info.GetText(QDspBwfInfo::ORIGINATION_DATE, QDspBwfInfo::ORIGINATION_DATE_WIDTH)
-       << "\n  origination time     : " << info.GetText(QDspBwfInfo::ORIGINATION_TIME, QDspBwfInfo::ORIGINATION_TIME_WIDTH)
+       << text(QDspBwfInfo::ORIGINATOR_REFERENCE, QDspBwfInfo::ORIGINATOR_REFERENCE_WIDTH)
+       << "\n  origination date     : " << text(QDspBwfInfo::ORIGINATION_DATE, QDspBwfInfo::ORIGINATION_DATE_WIDTH)
+       << "\n  origination time     : " << text(QDspBwfInfo::ORIGINATION_TIME, QDspBwfInfo::ORIGINATION_TIME_WIDTH)
        << "\n  time reference low   : " << static_cast<uint32_t>(reference)
        << "\n  time reference high  : " << static_cast<uint32_t>(reference >> 32)
        << "\n  time reference 64bit : " << reference << "\n";
@@ -222,6 +224,6 @@ void QDspDumpBext(const QDspBwfInfo& info, std::ostream& os, int sampleRate)
             c = ' ';
     os << "  version              : " << info.GetVersion() << "\n  UMID                 : "
        << " <not implemented> " << "\n  coding history size  : " << info.GetCodingHistorySize()
-       << "\n  coding history       : " << history;
+       << "\n  coding history       : " << QDspEscapeText(history, true);
     os.flush();
 }

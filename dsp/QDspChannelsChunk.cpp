@@ -19,7 +19,7 @@ void QDspChannelsChunk::Dump(std::ostream& os) const
     QDspDffChunk::Dump(os);
     os << "  channel IDs: ";
     for (const std::string& id : m_ids)
-        os << id << ", ";
+        os << QDspEscapeText(id) << ", ";
     os << "\n";
 }
 
@@ -35,6 +35,7 @@ int QDspChannelsChunk::Read(QDspPosixFile& file, uint64_t dataSize)
     const uint16_t n = GetBe16(raw);
     if ((dataSize - 2) / 4 < n)
         return QDSP_CHUNK_TOO_SMALL;
+    m_spareBytes = dataSize - 2 - 4 * static_cast<uint64_t>(n);
     std::vector<uint8_t> ids(static_cast<size_t>(n) * 4);
     r = ReadBytes(file, ids.data(), ids.size());
     if (r)

@@ -22,10 +22,13 @@ public:
     void SetStandardIds(int channels);
     void SetIds(int count, const char* const* ids);
     int GetChannelCount() const { return static_cast<int>(m_ids.size()); }
+    // Reading: data bytes after the counted IDs; a consistent chunk has none.
+    uint64_t GetSpareBytes() const { return m_spareBytes; }
     // Callers with custom IDs fill the list directly.
     std::vector<std::string>& GetIds() { return m_ids; }
     const std::vector<std::string>& GetIds() const { return m_ids; }
 
 private:
     std::vector<std::string> m_ids;
+    uint64_t m_spareBytes = 0;
 };

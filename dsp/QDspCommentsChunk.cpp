@@ -3,6 +3,8 @@
 #include <cstring>
 #include <ostream>
 
+#include "QDspLogMessage.h"
+
 namespace
 {
 // year, month, day, hour, minutes, type, reference, text length
@@ -22,7 +24,7 @@ void QDspCommentsChunk::Dump(std::ostream& os) const
 {
     QDspDffChunk::Dump(os);
     for (size_t i = 0; i < m_comments.size(); ++i)
-        os << "  [" << i << "] " << m_comments[i].GetText() << "\n";
+        os << "  [" << i << "] " << QDspEscapeText(m_comments[i].GetText()) << "\n";
 }
 
 int QDspCommentsChunk::Read(QDspPosixFile& file, uint64_t dataSize)

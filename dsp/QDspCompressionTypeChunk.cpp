@@ -3,6 +3,8 @@
 #include <cstring>
 #include <ostream>
 
+#include "QDspLogMessage.h"
+
 namespace
 {
 const char kDsdName[] = "not compressed";
@@ -21,7 +23,8 @@ QDspCompressionTypeChunk::QDspCompressionTypeChunk(const char* id, uint64_t posi
 void QDspCompressionTypeChunk::Dump(std::ostream& os) const
 {
     QDspDffChunk::Dump(os);
-    os << "  compression type: " << m_type << "\n  compression name: " << m_name.c_str() << "\n";
+    os << "  compression type: " << QDspEscapeText(m_type) << "\n  compression name: " << QDspEscapeText(m_name.c_str())
+       << "\n";
 }
 
 int QDspCompressionTypeChunk::Read(QDspPosixFile& file, uint64_t dataSize)

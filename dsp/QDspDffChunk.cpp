@@ -64,6 +64,22 @@ const QDspDffChunk* QDspDffChunk::Find(const char* id) const
     return const_cast<QDspDffChunk*>(this)->Find(id);
 }
 
+int QDspDffChunk::Count(const char* id) const
+{
+    if (!id)
+        return 0;
+    int n = strcmp(m_id, id) == 0 ? 1 : 0;
+    for (const QDspDffChunk* c : m_children)
+        n += c->Count(id);
+    return n;
+}
+
+std::string QDspDffChunk::EscapedId(const char* id)
+{
+    // A header's ID may hold zero bytes, which would end a plain C text early.
+    return id ? QDspEscapeText(std::string(id, 4)) : std::string();
+}
+
 void QDspDffChunk::AddChild(QDspDffChunk* chunk)
 {
     if (chunk && chunk != this)
@@ -115,7 +131,7 @@ void QDspDffChunk::Dump(std::ostream& os) const
 {
     for (const QDspDffChunk* c : m_children)
         c->Dump(os);
-    os << m_id << ": (" << m_position << ", " << m_size << ")\n";
+    os << QDspEscapeText(m_id) << ": (" << m_position << ", " << m_size << ")\n";
 }
 
 int QDspDffChunk::Write(QDspPosixFile& file)
@@ -217,10 +233,10 @@ int QDspDffChunk::ReadLocalChunks(QDspPosixFile& file, uint64_t begin, uint64_t 
         const bool fits = size <= end - offset - HEADER_BYTES;
         if (QDspDffChunk* chunk = factory(id, position, size))
         {
-            // The sound data are streamed, never read here; their length is clamped on open.
+            // The sound data are streamed, never read here; the file object checks their length on open.
             if (!fits && strcmp(id, "DSD ") != 0)
             {
-                QDspLogMessage(std::string("Chunk (") + id +
+                QDspLogMessage(std::string("Chunk (") + EscapedId(id) +
                                    QDspFormatString(") at offset %llu reaches beyond its container. Reading stopped.",
                                                     static_cast<unsigned long long>(offset)),
                                QDSP_LOG_WARNING);
@@ -230,7 +246,7 @@ int QDspDffChunk::ReadLocalChunks(QDspPosixFile& file, uint64_t begin, uint64_t 
             int r = chunk->Read(file, size);
             if (r)
             {
-                QDspLogMessage(std::string("Chunk (") + id +
+                QDspLogMessage(std::string("Chunk (") + EscapedId(id) +
                                    QDspFormatString(") at offset %llu is damaged (%i). Reading stopped.",
                                                     static_cast<unsigned long long>(offset), r),
                                QDSP_LOG_WARNING);

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 class QDspPosixFile;
@@ -65,6 +66,10 @@ public:
     virtual int WriteBody(QDspPosixFile& file) = 0;
 
     const QDspDffChunk* Find(const char* id) const;
+    // This chunk and all below it whose ID is exactly `id`.
+    int Count(const char* id) const;
+    // The four ID bytes of a header as read, escaped for a log line.
+    static std::string EscapedId(const char* id);
 
     // Position := current offset; returns the bytes read, 12 for a whole header.
     static int ReadHeader(QDspPosixFile& file, char id[5], uint64_t& position, uint64_t& size);
@@ -78,7 +83,7 @@ protected:
     typedef QDspDffChunk* (*LocalChunkFactory)(const char* id, uint64_t position, uint64_t size);
     // Reads the local chunks between two file offsets and appends them. Every kept
     // chunk must end by `end`, except the sound data, whose length the file object
-    // clamps; the parse ends at a header that does not fit or at the first failure.
+    // checks; the parse ends at a header that does not fit or at the first failure.
     int ReadLocalChunks(QDspPosixFile& file, uint64_t begin, uint64_t end, LocalChunkFactory factory);
 
     static int ReadBytes(QDspPosixFile& file, void* data, size_t bytes);

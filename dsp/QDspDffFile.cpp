@@ -129,13 +129,6 @@ int QDspDffFile::OpenRead(const char* path)
     // The header was read whole, so the data start lies inside the file; tested without overflow anyway.
     m_dataStart = sound->GetPosition() + QDspDffChunk::HEADER_BYTES;
     m_dataLength = sound->GetSize();
-    const uint64_t present = m_dataStart <= m_fileSize ? m_fileSize - m_dataStart : 0;
-    if (m_dataLength > present)
-    {
-        QDspLogMessage("DSD file corrupt. DSD chunk size too big compared to the real file size. Trying to ignore it.",
-                       QDSP_LOG_WARNING);
-        m_dataLength = present;
-    }
 
     QDspChannelsChunk* channels = FindChunk<QDspChannelsChunk>(m_root, "CHNL");
     // Without channels no byte frame could ever be read.
@@ -143,10 +136,59 @@ int QDspDffFile::OpenRead(const char* path)
         return FailOpen(QDSP_DFF_NO_CHANNELS);
     m_channelCount = channels->GetChannelCount();
 
+    // Frames cut to the wrong width would play one channel's bytes as another's, so a
+    // header that disagrees with itself or with the file is refused, not guessed at.
+    const std::string why = FindInconsistency(*channels);
+    if (!why.empty())
+    {
+        // A warning, as every finding of the parser: the caller reports the failed open itself.
+        QDspLogMessage("DSDIFF file \"" + QDspEscapeText(m_fileName) + "\" refused: " + why, QDSP_LOG_WARNING);
+        return FailOpen(QDSP_DFF_INCONSISTENT);
+    }
+    for (int c = 0; c < m_channelCount; ++c)
+        if (!QDspIsPrintableId(channels->GetIds()[static_cast<size_t>(c)]))
+            // The IDs only label the channels, so an odd one is shown, not fatal.
+            QDspLogMessage("Channel ID (" + QDspEscapeText(channels->GetIds()[static_cast<size_t>(c)]) + ") of \"" +
+                               QDspEscapeText(m_fileName) + "\" is not printable ASCII.",
+                           QDSP_LOG_WARNING);
+
     if (m_file.SeekTo(m_dataStart))
         return FailOpen(QDSP_DFF_SEEK_FAILED);
     m_mode = MODE_READ;
     return QDSP_DFF_OK;
+}
+
+std::string QDspDffFile::FindInconsistency(const QDspChannelsChunk& channels)
+{
+    const unsigned long long count = static_cast<unsigned long long>(m_channelCount);
+    if (m_root->Count("CHNL") != 1)
+        return "it holds more than one CHNL chunk.";
+    if (m_root->Count("DSD ") != 1)
+        return "it holds more than one DSD chunk.";
+    if (channels.GetSpareBytes() != 0)
+        return QDspFormatString("the channel count %llu of its CHNL chunk leaves %llu bytes of it unused.", count,
+                                static_cast<unsigned long long>(channels.GetSpareBytes()));
+    const uint64_t present = m_dataStart <= m_fileSize ? m_fileSize - m_dataStart : 0;
+    if (m_dataLength > present)
+        return QDspFormatString("its DSD chunk claims %llu bytes, but only %llu follow in the file.",
+                                static_cast<unsigned long long>(m_dataLength),
+                                static_cast<unsigned long long>(present));
+    if (m_dataLength % static_cast<uint64_t>(m_channelCount) != 0)
+        return QDspFormatString("its DSD chunk of %llu bytes is no whole number of %llu-channel frames.",
+                                static_cast<unsigned long long>(m_dataLength), count);
+    if (m_dataLength == 0 && present > 0)
+    {
+        // An empty sound chunk may only be followed by whole chunks; bytes that are
+        // none are sound data whose size was never written.
+        char id[5] = {0, 0, 0, 0, 0};
+        uint64_t position = 0, size = 0;
+        const bool header = m_file.SeekTo(m_dataStart) == 0 &&
+                            QDspDffChunk::ReadHeader(m_file, id, position, size) == QDspDffChunk::HEADER_BYTES;
+        if (!header || !QDspIsPrintableId(std::string(id, 4)) || size > present - QDspDffChunk::HEADER_BYTES)
+            return QDspFormatString("its DSD chunk is empty, but %llu bytes follow it that are no chunk.",
+                                    static_cast<unsigned long long>(present));
+    }
+    return std::string();
 }
 
 int QDspDffFile::OpenWrite(const char* path, QDspChannelsChunk* channels, QDspSampleRateChunk* rate,
@@ -371,6 +413,7 @@ std::string QDspDffFile::GetErrorText(int code)
     case 14: return "Writing to the file failed (disk full or write error).";
     case 15: return "Positioning in or truncating the file failed.";
     case 16: return "Reading from the file failed.";
+    case 17: return "The DSDIFF header disagrees with itself or with the file's length.";
     default: return QDspFormatString("Unknown error (%i).", code);
     }
 }

@@ -35,6 +35,7 @@ enum
     QDSP_DFF_WRITE_FAILED = 14,
     QDSP_DFF_SEEK_FAILED = 15,
     QDSP_DFF_READ_FAILED = 16,
+    QDSP_DFF_INCONSISTENT = 17,
 };
 
 // One DSDIFF file, open for reading or for writing, with its chunk tree.
@@ -56,6 +57,8 @@ public:
     // Closes an open file; a writer is finished.
     virtual ~QDspDffFile();
 
+    // 17, with a warning naming the file and the reason, when the CHNL count, its
+    // IDs and the sound data size disagree with each other or with the file.
     int OpenRead(const char* path);
     // Takes ownership of every chunk, also on failure. Comments, start time and
     // loudspeaker chunk may be null; the comments are written after the sound data.
@@ -94,6 +97,9 @@ private:
     void Reset();
     void DeleteTree();
     int FailOpen(int code);
+    // Reading: why the channel count, the CHNL entries and the sound data size do
+    // not fit each other and the file; empty when they do.
+    std::string FindInconsistency(const QDspChannelsChunk& channels);
 
     int m_mode;
     QDspPosixFile m_file;

@@ -28,7 +28,7 @@ QDspDffChunk* CreateFormChild(const char* id, uint64_t position, uint64_t size)
     else if (strcmp(id, "DIIN") == 0)
         QDspLogMessage("DIIN chunk not supported.", QDSP_LOG_WARNING);
     else
-        QDspLogMessage(std::string("Unknown chunk (") + id + ").", QDSP_LOG_WARNING);
+        QDspLogMessage("Unknown chunk (" + QDspDffChunk::EscapedId(id) + ").", QDSP_LOG_WARNING);
     return nullptr;
 }
 }

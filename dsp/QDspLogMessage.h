@@ -16,5 +16,15 @@ std::string QDspFormatString(const char* format, ...) __attribute__((format(prin
 
 std::string QDspToLower(const std::string& text);
 
+// Text read from a file, made safe for a log line or a terminal: control bytes,
+// C1 controls and bytes that are no valid UTF-8 become "\xNN" (two lower-case
+// hex digits); printable ASCII and valid UTF-8 stay exactly as they are. With
+// keepLineBreaks a "\n" stays too, for listings that are lines by design.
+std::string QDspEscapeText(const std::string& bytes, bool keepLineBreaks = false);
+
+// A DSDIFF channel ID: at most four printable ASCII characters (0x20 to 0x7E);
+// shorter ones are filled with spaces when written.
+bool QDspIsPrintableId(const std::string& id);
+
 // Builds the "{hh:mm:ss} " stamp for a given calendar time (local time).
 std::string QDspLogStamp(long long unixSeconds);

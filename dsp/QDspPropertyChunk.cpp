@@ -25,7 +25,7 @@ QDspDffChunk* CreatePropertyChild(const char* id, uint64_t position, uint64_t si
     if (strcmp(id, "LSCO") == 0)
         QDspLogMessage("LSCO chunk not supported.", QDSP_LOG_WARNING);
     else
-        QDspLogMessage(std::string("Unknown chunk (") + id + ").", QDSP_LOG_WARNING);
+        QDspLogMessage("Unknown chunk (" + QDspDffChunk::EscapedId(id) + ").", QDSP_LOG_WARNING);
     return nullptr;
 }
 }

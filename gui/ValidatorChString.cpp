@@ -50,11 +50,28 @@ bool ValidatorChString::TransferToWindow()
     return true;
 }
 
+bool IsChannelStringText(const wxString& text)
+{
+    // Trimmed white space never reaches an ID, so only what stays is judged.
+    for (const wxString& piece : ParseChannelStrings(text))
+        for (wxUniChar c : piece)
+            if (c.GetValue() < 0x20 || c.GetValue() > 0x7E)
+                return false;
+    return true;
+}
+
 bool ValidatorChString::TransferFromWindow()
 {
     wxTextEntry* text = ValidatorTextControl(*this);
     if (!text || !m_configuration)
         return false;
-    m_configuration->m_channelStrings = ParseChannelStrings(text->GetValue());
+    const wxString typed = text->GetValue();
+    if (!IsChannelStringText(typed))
+    {
+        // As a refused gain: the box shows the stored strings again, which stay.
+        text->ChangeValue(JoinChannelStrings(m_configuration->m_channelStrings));
+        return false;
+    }
+    m_configuration->m_channelStrings = ParseChannelStrings(typed);
     return true;
 }

@@ -13,8 +13,14 @@ wxString JoinChannelStrings(const wxArrayString& strings);
 // (a DSDIFF channel ID) and made upper case: "l, r ,center" gives L, R, CENT.
 wxArrayString ParseChannelStrings(const wxString& text);
 
+// True when every piece of ParseChannelStrings holds printable ASCII only: a
+// DSDIFF channel ID is written as these bytes.
+bool IsChannelStringText(const wxString& text);
+
 // ID_TEXTCTRL_CHANNEL_STRINGS of the P2D editor: usable only with custom
 // channel strings (channel mode 2); the mode itself is the channel mode choice's.
+// A text with a control or non-ASCII character is refused: the box shows the
+// stored strings again, which stay, and the transfer answers false.
 class ValidatorChString : public wxValidator
 {
 public:

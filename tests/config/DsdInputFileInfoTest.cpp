@@ -11,10 +11,13 @@
 namespace
 {
 // A DSDIFF file of `byteFrames` frames of silence with standard channel IDs.
-bool WriteDff(const wxString& path, uint32_t rate, int channels, uint32_t byteFrames, const char* comment = nullptr)
+bool WriteDff(const wxString& path, uint32_t rate, int channels, uint32_t byteFrames, const char* comment = nullptr,
+              const std::vector<std::string>& ids = {})
 {
     QDspChannelsChunk* chnl = new QDspChannelsChunk();
     chnl->SetStandardIds(channels);
+    if (!ids.empty())
+        chnl->GetIds() = ids;
     QDspCommentsChunk* comt = nullptr;
     if (comment)
     {
@@ -29,6 +32,16 @@ bool WriteDff(const wxString& path, uint32_t rate, int channels, uint32_t byteFr
     if (channels > 0 && file.WriteDsd(data.data(), byteFrames) != 0)
         return false;
     return file.Close() == 0;
+}
+
+// Overwrites bytes of a file in place.
+void Patch(const wxString& path, long offset, const std::string& bytes)
+{
+    FILE* f = fopen(path.utf8_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(fseek(f, offset, SEEK_SET), 0);
+    ASSERT_EQ(fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    fclose(f);
 }
 } // namespace
 
@@ -111,4 +124,75 @@ TEST(InputFileInfoDsd, MultiMonoSetsInterleave)
     EXPECT_EQ(c.Check(false), 18); // two rates in one output file
     ASSERT_TRUE(WriteDff(tmp / "take.R.dff", 2822400, 1, 100));
     EXPECT_EQ(c.Check(false), 0);
+}
+
+// A file that passed the check and was then changed so that its header
+// disagrees with itself is refused by the probe, with the file and the reason
+// named, and so by the configuration check.
+TEST(InputFileInfoDsd, InconsistentHeaderRefusedByProbeAndCheck)
+{
+    struct
+    {
+        const char* what;
+        long offset; // in the stereo layout the writer produces without a start time
+        std::string bytes;
+        const char* reason;
+    } table[] = {
+        {"one channel counted, two listed", 76, std::string("\0\1", 2), "the channel count 1 of its CHNL chunk"},
+        {"sound data size never written", 122, std::string(8, '\0'), "its DSD chunk is empty, but 2000 bytes follow"},
+        {"sound data size past the end", 122, std::string("\0\0\0\0\0\0\x07\xd2", 8), "claims 2002 bytes"},
+        {"sound data no whole frames", 122, std::string("\0\0\0\0\0\0\x07\xcf", 8), "of 1999 bytes"},
+    };
+    for (const auto& e : table)
+    {
+        TempFolder tmp;
+        const wxString path = tmp / "take.dff";
+        ASSERT_TRUE(WriteDff(path, 2822400, 2, 1000));
+        TestMode<SrcInputFileInfoDsd> c;
+        ASSERT_EQ(c.AddInputFile(wxFileName(path), false), 0) << e.what;
+        ASSERT_EQ(c.Check(false), 0) << e.what;
+        Patch(path, e.offset, e.bytes);
+
+        SrcInputFileInfoDsd record;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(record.Analyse(wxFileName(path), true)) << e.what;
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("[warning] DSDIFF file \"" + std::string(path.utf8_str()) + "\" refused: "),
+                  std::string::npos)
+            << e.what << ": " << out;
+        EXPECT_NE(out.find(e.reason), std::string::npos) << e.what << ": " << out;
+        EXPECT_NE(err.find("DSDIFF open failed with \"The DSDIFF header disagrees"), std::string::npos) << err;
+
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(c.Check(false), ConfigInputNotLoadable) << e.what;
+        testing::internal::GetCapturedStdout();
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("Erroneous input file \"" + path + "\""),
+                  std::string::npos);
+    }
+}
+
+// An odd channel ID only labels its channel: the file is taken, and the ID is
+// kept and logged with its control and invalid bytes escaped.
+TEST(InputFileInfoDsd, OddChannelIdsKeptEscaped)
+{
+    TempFolder tmp;
+    const wxString path = tmp / "odd.dff";
+    ASSERT_TRUE(WriteDff(path, 2822400, 2, 10, "line 1\nline\x1b[2J 2", {"S\x07" "FT", "\xffRGT"}));
+    SrcInputFileInfoDsd record;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(record.Analyse(wxFileName(path), true));
+    const std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_EQ(record.GetChannelIds(), (std::vector<std::string>{"S\\x07FT", "\\xffRGT"}));
+    EXPECT_NE(log.find("Channel ID (S\\x07FT) of"), std::string::npos) << log;
+    EXPECT_NE(log.find("  channel IDs: S\\x07FT, \\xffRGT, "), std::string::npos) << log;
+    EXPECT_NE(log.find("line 1\\x0aline\\x1b[2J 2"), std::string::npos) << log;
+    for (unsigned char b : log)
+        EXPECT_TRUE((b >= 0x20 && b < 0x7F) || b == '\n') << "byte " << int(b) << " in\n" << log;
+    // The comment itself is kept as written; only its display is escaped.
+    ASSERT_EQ(record.GetComments().size(), 1u);
+    EXPECT_EQ(record.GetComments()[0].GetText(), "line 1\nline\x1b[2J 2");
 }

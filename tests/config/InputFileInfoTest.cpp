@@ -162,3 +162,27 @@ TEST(InputFileInfoPcm, VerboseProbeListsTheBextRecordWithItsWholeHistory)
     ASSERT_TRUE(record.Analyse(wxFileName(path), false));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
+
+// Tag and bext texts quoted by the listing reach the terminal escaped.
+TEST(InputFileInfoPcm, VerboseProbeShowsFileTextEscaped)
+{
+    TempFolder tmp;
+    const std::string path = tmp / "tags.wav";
+    std::vector<char> block(sizeof(SF_BROADCAST_INFO), 0);
+    SF_BROADCAST_INFO* bext = reinterpret_cast<SF_BROADCAST_INFO*>(block.data());
+    std::strcpy(bext->description, "Take\x1b[2J 3");
+    PcmFileExtras extras;
+    extras.bext = bext;
+    extras.bextSize = (int)block.size();
+    extras.tags = {{SF_STR_SOFTWARE, "ab\x07" "cd"}};
+    ASSERT_TRUE(WritePcmFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, std::vector<double>(16, 0.0), extras));
+
+    SrcInputFileInfoPcm record;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(record.Analyse(wxFileName(path), true));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("ab\\x07cd"), std::string::npos) << out;
+    EXPECT_NE(out.find("description          : Take\\x1b[2J 3"), std::string::npos) << out;
+    for (unsigned char b : out)
+        EXPECT_TRUE(b >= 0x20 || b == '\n') << "byte " << int(b) << " in\n" << out;
+}

@@ -193,6 +193,37 @@ TEST_F(ModeCheck, CustomChannelStringsMustFitEveryOutput)
     }
 }
 
+// Custom channel strings become the targets' channel IDs as they are.
+TEST_F(ModeCheck, CustomChannelStringsArePrintableAscii)
+{
+    SrcConfigurationP2D config;
+    AddInput(config, "a.wav", 1);
+    config.m_channelMode = ChannelModeCustom;
+    const struct
+    {
+        wxString id;
+        int code;
+    } cases[] = {
+        {"C", 0},
+        {"", 0}, // written as four spaces
+        {" ~!$", 0},
+        {"CENTER", 0}, // written as its first four, as the editor cuts it
+        {wxString::FromUTF8("S\x07" "FT"), 32},
+        {wxString::FromUTF8("\x7f"), 32},
+        {wxString::FromUTF8("\xc3\x89T"), 32},
+        {wxString(L"\u00a0"), 32},
+    };
+    for (const auto& c : cases)
+    {
+        config.m_channelStrings.Clear();
+        config.m_channelStrings.Add(c.id);
+        EXPECT_EQ(config.Check(false), c.code) << c.id.utf8_str();
+    }
+    EXPECT_EQ(config.GetErrorText(32), "Custom channel strings must be printable ASCII characters.");
+    config.m_channelMode = ChannelModeAuto; // never written then
+    EXPECT_EQ(config.Check(false), 0);
+}
+
 TEST_F(ModeCheck, ChannelModeAndDsdType)
 {
     SrcConfigurationP2D config;

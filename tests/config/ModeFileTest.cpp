@@ -182,6 +182,8 @@ TEST_F(ModeFile, ValuesThatAreNoFittingNumberAreRefused)
     const Case p2dCases[] = {{"RATE=3000000000", 22},
                              {"CHANNEL_MODE=x", 22},
                              {"HISTORY=0.0", 22},
+                             {"CHSTR0=S\x07" "FT", 22}, // would reach a target's header raw
+                             {"CHSTR0=\xc3\x89T", 22},
                              {"CHSTRCOUNT=0", 0},
                              {"CHSTRCOUNT=-3", 0}};
     lines = P2DLines(dir);

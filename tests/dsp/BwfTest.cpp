@@ -151,6 +151,22 @@ TEST(BwfInfo, DumpListing)
     EXPECT_NE(high.str().find("time reference       : 32:4:12:24203 (h:m:s:samples)"), std::string::npos) << high.str();
 }
 
+// Texts from a file's bext chunk reach the log with control and invalid bytes
+// escaped; the history keeps its lines.
+TEST(BwfInfo, DumpEscapesFileText)
+{
+    QDspBwfInfo info;
+    std::memset(info.Data(), 0, QDspBwfInfo::FIXED_BYTES);
+    PutText(info, QDspBwfInfo::DESCRIPTION, "Take\x1b[2J 3");
+    PutText(info, QDspBwfInfo::ORIGINATOR, "Caf\xe9");
+    PutHistory(info, "A=PCM\x07\r\nB\r\n", 11);
+    std::ostringstream dump;
+    QDspDumpBext(info, dump, 0);
+    EXPECT_NE(dump.str().find("  description          : Take\\x1b[2J 3\n"), std::string::npos) << dump.str();
+    EXPECT_NE(dump.str().find("  originator           : Caf\\xe9\n"), std::string::npos) << dump.str();
+    EXPECT_NE(dump.str().find("  coding history       : A=PCM\\x07 \nB \n"), std::string::npos) << dump.str();
+}
+
 // The record reaches WAV and RF64 targets only; what libsndfile adds (its own history
 // line, version 2) is its business, the fields we set must arrive.
 TEST(BwfTransfer, WavAndRf64Only)

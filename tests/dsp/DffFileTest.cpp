@@ -315,26 +315,55 @@ TEST(DffFile, OpenErrors)
     EXPECT_EQ(other.OpenRead((dir / "fifo.dff").c_str()), 1); // and does not wait for a writer
 }
 
-TEST(DffFile, SoundDataBeyondTheFileAreClamped)
+// The edge files this program itself writes pass the reader's consistency
+// checks: no sound data at all, no data before comments, an odd mono length with
+// its pad byte, many channels, custom IDs filled with spaces.
+TEST(DffFile, WrittenEdgeFilesStillRead)
 {
     const TempFolder tmp;
-    const std::string path = tmp / "huge.dff";
-    const std::string data = "0123456789";
-    WriteAll(path, Form(Fver() + StereoProp() + SizedChunk("DSD ", data, 0xFFFFFFFFFFFFFFF0ull)));
-    QDspDffFile f;
-    testing::internal::CaptureStdout();
-    ASSERT_EQ(f.OpenRead(path.c_str()), 0);
-    const std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_NE(log.find("[warning] DSD file corrupt. DSD chunk size too big compared to the real file size. Trying to "
-                       "ignore it."),
-              std::string::npos)
-        << log;
-    EXPECT_EQ(f.GetByteFrameCount(), 5u);
-    unsigned char block[12];
-    ASSERT_EQ(f.ReadDsd(block, 6), 0);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(block), 10), data);
-    EXPECT_EQ(block[10], 0xAA);
-    EXPECT_TRUE(f.IsEof());
+    struct Case
+    {
+        int channels;
+        uint32_t frames;
+        bool comments;
+        std::vector<std::string> ids;  // standard IDs when empty
+    } table[] = {
+        {2, 0, false, {}}, {2, 0, true, {}}, {1, 5, true, {}}, {6, 3, false, {}}, {3, 7, true, {"L", "R", "C"}},
+    };
+    for (const Case& c : table)
+    {
+        const std::string path = tmp / "edge.dff";
+        const std::vector<unsigned char> data = Pattern(static_cast<size_t>(c.frames) * c.channels, 3);
+        {
+            QDspChannelsChunk* ids = StandardChannels(c.channels);
+            if (!c.ids.empty())
+                ids->GetIds() = c.ids;
+            QDspDffFile w;
+            ASSERT_EQ(w.OpenWrite(path.c_str(), ids, new QDspSampleRateChunk(kRate), new QDspCompressionTypeChunk(),
+                                  c.comments ? OneComment("take 1") : nullptr, new QDspAbsoluteStartTimeChunk(),
+                                  nullptr),
+                      0);
+            ASSERT_EQ(w.WriteDsd(data.data(), c.frames), 0);
+            ASSERT_EQ(w.Close(), 0);
+        }
+        QDspDffFile r;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int result = r.OpenRead(path.c_str());
+        const std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        ASSERT_EQ(result, 0) << c.channels << " channels, " << c.frames << " frames\n" << log;
+        EXPECT_EQ(log, "") << c.channels << " channels";
+        EXPECT_EQ(r.GetChannelCount(), c.channels);
+        EXPECT_EQ(r.GetByteFrameCount(), c.frames);
+        if (!c.ids.empty())
+        {
+            EXPECT_STREQ(r.GetChannelId(0), "L   ");
+        }
+        std::vector<unsigned char> back(data.size() + 1);
+        ASSERT_EQ(r.ReadDsd(back.data(), c.frames), 0);
+        EXPECT_TRUE(std::equal(data.begin(), data.end(), back.begin()));
+        EXPECT_TRUE(r.IsEof());
+    }
 }
 
 TEST(DffFile, StateErrorsAndCloseTwice)
@@ -506,7 +535,7 @@ TEST(DffFile, ErrorTexts)
     EXPECT_EQ(QDspDffFile::GetErrorText(99), "Unknown error (99).");
     EXPECT_EQ(QDspDffFile::GetErrorText(-2), "Unknown error (-2).");
     std::vector<std::string> texts;
-    for (int code = 0; code <= 16; ++code)
+    for (int code = 0; code <= 17; ++code)
     {
         const std::string t = QDspDffFile::GetErrorText(code);
         EXPECT_EQ(t.find("Unknown"), std::string::npos) << code;

@@ -8,20 +8,23 @@
 
 using namespace dfftest;
 
-// Each damaged file ends with its code and a warning that names the damage; the
-// shared fuzz body then reads it to the end. Sizes far beyond the file would show
-// here as huge allocations or endless loops.
+// Each damaged file ends with its code and a warning that names the damage, or
+// is refused with an error that names the file and the disagreement; the shared
+// fuzz body then reads it to the end. Sizes far beyond the file would show here
+// as huge allocations or endless loops. No byte from a file reaches the log or
+// the dump unescaped.
 TEST(DffMalformed, EveryDamageEndsWithItsCodeOrWarning)
 {
     const std::string d = "DSDdata!";
     const std::string chnl = Chnl({"SLFT", "SRGT"});
     const std::string head = Be(2024, 2) + std::string(4, '\1') + Be(0, 2) + Be(0, 2);
+    const std::string mono = Chnl({"C   "});
     struct Case
     {
         const char* what;
         std::string bytes;
         int result;
-        const char* warning;
+        const char* warning;  // or, for result 17, the reason after the file's name
         uint64_t frames;
     } table[] = {
         {"empty file", "", 11, nullptr, 0},
@@ -30,9 +33,36 @@ TEST(DffMalformed, EveryDamageEndsWithItsCodeOrWarning)
         {"stray bytes after the form", StereoFile(d) + "DSD\0\0", 0, "Incomplete chunk header at offset 138 ignored.", 4},
         {"form size ignored", SizedChunk("FRM8", "DSD " + Fver() + StereoProp() + Chunk("DSD ", d), 4), 0, nullptr, 4},
         {"empty sound data", StereoFile(""), 0, nullptr, 0},
-        {"odd sound data", StereoFile("12345"), 0, nullptr, 2},
-        {"sound data far beyond the file", Form(Fver() + StereoProp() + SizedChunk("DSD ", d, UINT64_MAX)), 0,
-         "DSD file corrupt.", 4},
+        {"odd mono sound data", Form(Fver() + Prop(Fs() + mono + Cmpr()) + Chunk("DSD ", "12345")), 0, nullptr, 5},
+        {"empty sound data before comments", StereoFile("", Chunk("COMT", Be(0, 2))), 0, nullptr, 0},
+        {"sound data no whole stereo frames", StereoFile("12345"), 17,
+         "its DSD chunk of 5 bytes is no whole number of 2-channel frames.", 0},
+        {"sound data far beyond the file", Form(Fver() + StereoProp() + SizedChunk("DSD ", d, UINT64_MAX)), 17,
+         "its DSD chunk claims 18446744073709551615 bytes, but only 8 follow in the file.", 0},
+        {"sound data one frame beyond the file", Form(Fver() + StereoProp() + SizedChunk("DSD ", d, 10)), 17,
+         "its DSD chunk claims 10 bytes, but only 8 follow in the file.", 0},
+        {"empty sound data chunk before the data",
+         Form(Fver() + StereoProp() + SizedChunk("DSD ", std::string(64, '\xaa'), 0)), 17,
+         "its DSD chunk is empty, but 64 bytes follow it that are no chunk.", 0},
+        {"empty sound data chunk before data that look like text",
+         Form(Fver() + StereoProp() + SizedChunk("DSD ", std::string(64, 'i'), 0)), 17,
+         "its DSD chunk is empty, but 64 bytes follow it that are no chunk.", 0},
+        {"empty sound data chunk before a few bytes", Form(Fver() + StereoProp() + SizedChunk("DSD ", "ab", 0)), 17,
+         "its DSD chunk is empty, but 2 bytes follow it that are no chunk.", 0},
+        {"one channel counted, two listed",
+         Form(Fver() + Prop(Fs() + Chunk("CHNL", Be(1, 2) + "SLFTSRGT") + Cmpr()) + Chunk("DSD ", d)), 17,
+         "the channel count 1 of its CHNL chunk leaves 4 bytes of it unused.", 0},
+        {"two channels counted, part of a third listed",
+         Form(Fver() + Prop(Fs() + Chunk("CHNL", Be(2, 2) + "SLFTSRGTC ") + Cmpr()) + Chunk("DSD ", d)), 17,
+         "the channel count 2 of its CHNL chunk leaves 2 bytes of it unused.", 0},
+        {"two channel chunks", Form(Fver() + Prop(Fs() + mono + chnl + Cmpr()) + Chunk("DSD ", d)), 17,
+         "it holds more than one CHNL chunk.", 0},
+        {"two sound data chunks", StereoFile(d, Chunk("DSD ", d + d)), 17, "it holds more than one DSD chunk.", 0},
+        {"control bytes in a chunk ID", StereoFile(d, Chunk("\x07" "AB\x1b", "xy")), 0,
+         "Unknown chunk (\\x07AB\\x1b).", 4},
+        {"control byte in a channel ID",
+         Form(Fver() + Prop(Fs() + Chnl({"S\x07" "FT", "SR\xc3T"}) + Cmpr()) + Chunk("DSD ", d)), 0,
+         "Channel ID (S\\x07FT) of", 4},
         {"version too small", Form(Chunk("FVER", "ab") + StereoProp() + Chunk("DSD ", d)), 11,
          "Chunk (FVER) at offset 16 is damaged (3).", 0},
         {"empty property chunk", Form(Fver() + Chunk("PROP", "") + Chunk("DSD ", d)), 11,
@@ -67,7 +97,8 @@ TEST(DffMalformed, EveryDamageEndsWithItsCodeOrWarning)
          "Chunk (COMT) at offset 138 reaches beyond its container.", 4},
         {"endless unknown chunk before the data",
          Form(Fver() + StereoProp() + SizedChunk("XYZW", "", UINT64_MAX) + Chunk("DSD ", d)), 7, "Unknown chunk (XYZW).", 0},
-        {"zero bytes as ID", StereoFile(d, Chunk(std::string(4, '\0'), "abcd")), 0, "Unknown chunk ().", 4},
+        {"zero bytes as ID", StereoFile(d, Chunk(std::string(4, '\0'), "abcd")), 0,
+         "Unknown chunk (\\x00\\x00\\x00\\x00).", 4},
         {"edited master info", Form(Fver() + StereoProp() + Chunk("DIIN", Chunk("EMID", "abcd")) + Chunk("DSD ", d)),
          0, "DIIN chunk not supported.", 4},
         {"DST index", StereoFile(d, Chunk("DSTI", "12345678")), 0, "DSTI chunk not supported.", 4},
@@ -79,10 +110,17 @@ TEST(DffMalformed, EveryDamageEndsWithItsCodeOrWarning)
         WriteAll(path, c.bytes);
         QDspDffFile f;
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         const int result = f.OpenRead(path.c_str());
+        const std::string errors = testing::internal::GetCapturedStderr();
         const std::string log = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(result, c.result) << c.what << "\n" << log;
-        if (c.warning)
+        EXPECT_EQ(result, c.result) << c.what << "\n" << log << errors;
+        if (c.result == 17)
+        {
+            EXPECT_NE(log.find("[warning] DSDIFF file \"" + path + "\" refused: " + c.warning), std::string::npos)
+                << c.what << "\n" << log;
+        }
+        else if (c.warning)
         {
             EXPECT_NE(log.find(std::string("[warning] ") + c.warning), std::string::npos) << c.what << "\n" << log;
         }
@@ -90,6 +128,9 @@ TEST(DffMalformed, EveryDamageEndsWithItsCodeOrWarning)
         std::ostringstream dump;
         f.Dump(dump);
         EXPECT_EQ(dump.str().find("DIIN"), std::string::npos) << c.what;
+        for (const std::string& text : {log, errors, dump.str()})
+            for (unsigned char b : text)
+                EXPECT_TRUE((b >= 0x20 && b < 0x7F) || b == '\n') << c.what << ": byte " << int(b) << " in\n" << text;
         f.Close();
 
         testing::internal::CaptureStdout();

@@ -93,6 +93,38 @@ TEST(LogMessage, StampIsLocalTimeOfDay)
     EXPECT_EQ(QDspLogStamp(13 * 3600 + 5 * 60 + 9), "{13:05:09} ");
 }
 
+// (bytes from a file) -> what a log line shows: printable text and valid UTF-8
+// as they are, every other byte as \xNN.
+TEST(EscapeText, ControlAndInvalidBytesBecomeVisible)
+{
+    struct
+    {
+        std::string bytes;
+        const char* shown;
+    } table[] = {
+        {"SLFT", "SLFT"},
+        {"", ""},
+        {"a b~\\x07", "a b~\\x07"},  // printable, backslash included, stays as typed
+        {std::string("\0\a\t\n\r\x1b[2J\x7f", 10), "\\x00\\x07\\x09\\x0a\\x0d\\x1b[2J\\x7f"},
+        {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5"},
+        {"\xc2\x9b" "31m", "\\xc2\\x9b" "31m"},                   // C1 control sequence introducer
+        {"\xff\xfe", "\\xff\\xfe"},                               // no UTF-8 lead byte
+        {"\xc3", "\\xc3"},                                       // sequence cut off at the end
+        {"\xc3" "A", "\\xc3" "A"},                                // continuation missing
+        {"\xc0\xaf", "\\xc0\\xaf"},                               // overlong '/'
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},                      // surrogate
+        {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},                // beyond U+10FFFF
+    };
+    for (const auto& c : table)
+        EXPECT_EQ(QDspEscapeText(c.bytes), c.shown) << c.shown;
+
+    for (const char* id : {"SLFT", "C   ", "L", "", "a~ !"})
+        EXPECT_TRUE(QDspIsPrintableId(id)) << id;
+    for (const std::string& id : {std::string("S\x07" "FT"), std::string("\xc3\x89T"), std::string("LEFT1"),
+                                 std::string("\x7f"), std::string("A\0", 2)})
+        EXPECT_FALSE(QDspIsPrintableId(id)) << QDspEscapeText(id);
+}
+
 TEST(BinaryIo, RoundTripAndShortRead)
 {
     std::stringstream s(std::ios::in | std::ios::out | std::ios::binary);

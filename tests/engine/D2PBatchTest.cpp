@@ -187,33 +187,35 @@ TEST(D2PBatch, ConverterBlockOfPartialBytesIsRefused)
     EXPECT_FALSE(wxFileName::FileExists(config.GetTargetPath(0)));
 }
 
-// A file cut short (here in the middle of a byte frame) ends its job like any other, at
-// the length its remaining data give.
-TEST(D2PBatch, TruncatedInputStillEndsItsJob)
+// A file cut short (here in the middle of a byte frame) no longer holds what its
+// header claims: a job started with it refuses it, naming the file, and writes no
+// target; the configuration check refuses it as well.
+TEST(D2PBatch, TruncatedInputIsRefused)
 {
     TempFolder dir;
     const std::string path = dir / "cut.dff";
     ASSERT_TRUE(WriteDff(path, kDsdRate, 2, Pattern({0xEE, 0x88}, 8000)));
-    QDspDffFile probe;
-    ASSERT_EQ(probe.OpenRead(path.c_str()), QDSP_DFF_OK);
-    probe.Close();
-    const uint64_t size = std::filesystem::file_size(path);
-    // Cuts the comment-less file inside its sound data, leaving 2999.5 byte frames.
-    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(size - 16000 + 5999)), 0);
-    ASSERT_EQ(probe.OpenRead(path.c_str()), QDSP_DFF_OK);
-    const uint64_t frames = probe.GetByteFrameCount();
-    probe.Close();
-    ASSERT_EQ(frames, 2999u);
-
     SrcConfigurationD2P config;
     ASSERT_TRUE(AddInputs(config, {path}, dir / "out", BatchNormal));
     ConfigureFloat(config);
+    const uint64_t size = std::filesystem::file_size(path);
+    // Cuts the comment-less file inside its sound data, leaving 2999.5 byte frames.
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(size - 16000 + 5999)), 0);
+
     const RunResult run = RunConversion<SrcConversionD2P>(config, 1024);
-    ASSERT_EQ(run.jobsDone, 1) << run.out;
-    SF_INFO info;
-    std::vector<double> pcm;
-    ASSERT_TRUE(ReadPcm(TargetOf(config, 0), info, pcm));
-    EXPECT_EQ(static_cast<uint64_t>(info.frames), PcmLength(frames * 8, Figures(kDsdRate, kPcmRate, 1024)));
+    EXPECT_EQ(run.jobsDone, 0) << run.out;
+    EXPECT_EQ(Count(run.out, "DSDIFF file \"" + path +
+                                 "\" refused: its DSD chunk claims 16000 bytes, but only 5999 follow in the file."),
+              1u)
+        << run.out;
+    EXPECT_EQ(Count(run.out, "Initialization of DSD source \"" + path + "\" failed with 17."), 1u) << run.out;
+    EXPECT_FALSE(wxFileName::FileExists(config.GetTargetPath(0)));
+
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(config.Check(false), ConfigInputNotLoadable);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
 }
 
 // The start time of the first input becomes the bext time reference of WAV and RF64

@@ -2,6 +2,8 @@
 // edited configuration then holds.
 #include <cmath>
 
+#include <wx/clipbrd.h>
+
 #include "ValidatorTestSupport.h"
 
 using namespace valtest;
@@ -149,4 +151,49 @@ TEST(ValidatorTyping, ChannelStringsTyped)
         EXPECT_EQ(dlg->channelStrings->GetValue(), c.shown) << c.text;
         EXPECT_EQ(dlg->configuration.m_channelMode, ChannelModeCustom);
     }
+}
+
+// Text pasted into the channel-strings box + Enter: a control or non-ASCII
+// character would land raw in the targets' headers, so the box refuses it as
+// the gain box refuses letters, and the stored strings stay.
+TEST(ValidatorTyping, ChannelStringsWithControlOrNonAsciiRefused)
+{
+    SrcConfigurationP2D source;
+    source.m_channelMode = ChannelModeCustom;
+    source.m_channelStrings.Add("SLFT");
+    source.m_channelStrings.Add("SRGT");
+    ShownDialog<SrcConfigurationP2D> dlg(source);
+    const struct
+    {
+        wxString text;
+        bool accepted;
+    } cases[] = {
+        {wxString::FromUTF8("l,s\x07" "ft"), false},
+        {wxString::FromUTF8("l,\x1b[2J"), false},
+        {wxString::FromUTF8("\xc3\xa9t\xc3\xa9"), false},
+        {wxString::FromUTF8("l,\x7f"), false},
+        {wxString::FromUTF8("\tl\t, r "), true}, // white space around a piece is trimmed away
+    };
+    for (const auto& c : cases)
+    {
+        const wxArrayString before = dlg->configuration.m_channelStrings;
+        ASSERT_TRUE(wxTheClipboard->Open());
+        wxTheClipboard->SetData(new wxTextDataObject(c.text));
+        wxTheClipboard->Close();
+        ASSERT_TRUE(FocusOn(dlg->channelStrings));
+        wxUIActionSimulator sim;
+        sim.Char('a', wxMOD_CONTROL);
+        sim.Char('v', wxMOD_CONTROL);
+        ASSERT_TRUE(guitest::WaitFor([&] { return dlg->channelStrings->GetValue() == c.text; }, 10000))
+            << c.text.utf8_str() << " shown as " << dlg->channelStrings->GetValue().utf8_str();
+        const int changes = dlg->changes;
+        sim.Char(WXK_RETURN);
+        ASSERT_TRUE(guitest::WaitFor([&] { return dlg->changes > changes; }, 10000));
+        EXPECT_EQ(dlg->lastTransfer, c.accepted) << c.text.utf8_str();
+        const wxArrayString expected = c.accepted ? ParseChannelStrings(c.text) : before;
+        EXPECT_EQ(Strings(dlg->configuration.m_channelStrings), Strings(expected)) << c.text.utf8_str();
+        EXPECT_EQ(dlg->channelStrings->GetValue(), JoinChannelStrings(expected)) << c.text.utf8_str();
+    }
+    EXPECT_EQ(Strings(dlg->configuration.m_channelStrings), (std::vector<std::string>{"L", "R"}));
+    EXPECT_TRUE(SaveDialogScreenshot(dlg.dialog, "validator-channel-strings-refused"));
 }
