@@ -1,5 +1,7 @@
 #include "SrcInputListValidator.h"
 
+#include "QDspLogMessage.h"
+
 #include "SrcFormatText.h"
 
 #include <memory>
@@ -29,12 +31,23 @@ wxArrayString CommonColumns(const SrcInputFileInfo& input, const wxArrayString& 
 }
 
 // DSDIFF texts are bytes: UTF-8 when they are, else taken as Latin-1.
+// Text from a file as a list shows it: a line feed or other control byte would break the row,
+// so control bytes are shown as "\xNN"; a text that is no UTF-8 is taken as Latin-1.
 wxString BytesText(const std::string& bytes)
 {
     const wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
-    if (text.empty() && !bytes.empty())
-        return wxString::From8BitData(bytes.data(), bytes.size());
-    return text;
+    if (!text.empty() || bytes.empty())
+        return wxString::FromUTF8(QDspEscapeText(bytes));
+    wxString latin;
+    for (const wxUniChar c : wxString::From8BitData(bytes.data(), bytes.size()))
+    {
+        const unsigned v = c.GetValue();
+        if (v < 0x20 || (v >= 0x7F && v <= 0x9F))
+            latin += wxString::Format("\\x%02x", v);
+        else
+            latin += c;
+    }
+    return latin;
 }
 } // namespace
 

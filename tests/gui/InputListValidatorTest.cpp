@@ -156,7 +156,7 @@ TEST(InputListDsd, ChannelIdsAndComments)
     TempFolder tmp("korvane-inputlist-");
     ASSERT_TRUE(WriteDff(tmp / "suite.dff", 5644800, 6, 2000));
     ASSERT_TRUE(WriteDff(tmp / "album.dff", 2822400, 2, 1000, {"a", "b"}));
-    ASSERT_TRUE(WriteDff(tmp / "live.dff", 2822400, 1, 352800 * 61, {"Recorded in Hall 2"}));
+    ASSERT_TRUE(WriteDff(tmp / "live.dff", 2822400, 1, 352800 * 61, {"Recorded in Hall 2", "take\n2\x07"}));
     SrcConfigurationD2P source;
     for (const char* name : {"suite.dff", "album.dff", "live.dff"})
         ASSERT_EQ(source.AddInputFile(wxFileName(wxString::FromUTF8(tmp.Path()), name), false), 0) << name;
@@ -170,7 +170,7 @@ TEST(InputListDsd, ChannelIdsAndComments)
     EXPECT_EQ(Row(list, 0), (std::vector<std::string>{"album.dff", "2822.4kHz", "0h:0m:0s.2ms", "2", dir,
                                                       "album-d2p.wav", "SLFT, SRGT", "[0] a, [1] b"}));
     EXPECT_EQ(Row(list, 1), (std::vector<std::string>{"live.dff", "2822.4kHz", "0h:1m:1s.0ms", "1", dir, "live-d2p.wav",
-                                                      "CH00", "[0] Recorded in Hall 2"}));
+                                                      "CH00", "[0] Recorded in Hall 2, [1] take\\x0a2\\x07"}));
     EXPECT_EQ(Row(list, 2), (std::vector<std::string>{"suite.dff", "5644.8kHz", "0h:0m:0s.2ms", "6", dir,
                                                       "suite-d2p.wav", "MLFT, MRGT, C   , LFE , LS  , RS  ", ""}));
     EXPECT_TRUE(SaveDialogScreenshot(dlg.dialog, "inputlist-d2p"));
