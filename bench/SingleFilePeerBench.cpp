@@ -59,8 +59,8 @@ Run Spawn(const std::vector<std::string>& args)
     if (wait4(pid, &status, 0, &usage) != pid)
         return r;
     r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    r.cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + usage.ru_stime.tv_sec +
-            usage.ru_stime.tv_usec * 1e-6;
+    r.cpu =
+        usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec * 1e-6;
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return r;
 }
@@ -165,7 +165,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string peerOut = out + "/peer.wav";
-    auto p2p = [&](const std::string& name, const std::string& in, const char* rate) {
+    auto p2p = [&](const std::string& name, const std::string& in, const char* rate)
+    {
         return Case{name,
                     {korvane, "-V", "error", "-T", "-c", "p2p", "-r", rate, "-n", "24bit", "-d", "tpdf", "-t", out, in},
                     {"sox", in, "-b", "24", peerOut, "rate", "-v", rate, "dither"},
