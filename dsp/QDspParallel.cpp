@@ -15,8 +15,11 @@
 namespace
 {
 
-// Below this much work per chunk the hand-over to another thread costs more than it saves.
-const uint64_t kMinChunkCost = 1u << 18;
+// Below this much work per chunk the hand-over to another thread costs more than it saves: a
+// sleeping worker takes tens of microseconds to wake, so smaller chunks reach it after the
+// caller has run them all and only add the wake-up. Measured on whole conversions, this floor
+// gives the least processor time at no loss of wall time.
+const uint64_t kDefaultMinChunkCost = 1u << 24;
 
 // Beyond any processor count the kernels can use; a fixed table needs no allocation to grow.
 const unsigned kMaxWorkers = 255;
@@ -28,6 +31,7 @@ struct Job
     uint32_t grain;
     uint32_t next;       // first item not yet handed out
     uint32_t unfinished; // chunks handed out or not yet, still running or to run
+    bool waiting;        // the caller sleeps on done
     std::condition_variable done;
 };
 
@@ -79,6 +83,7 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_quit = false;
+            m_wakeTokens = 0;
         }
         m_refused.store(false, std::memory_order_relaxed);
     }
@@ -89,13 +94,19 @@ public:
     {
         std::unique_lock<std::mutex> lock(m_mutex);
         m_queue.push_back(&job);
+        // Only as many sleepers as there are chunks beyond the caller's own: a worker woken for
+        // nothing costs as much as one that helps.
         const uint32_t chunks = (job.count + job.grain - 1) / job.grain;
-        if (chunks > 2)
-            m_work.notify_all();
-        else
+        for (unsigned wake = std::min<unsigned>(chunks - 1, m_sleepers - m_wakeTokens); wake > 0; --wake)
+        {
+            ++m_wakeTokens;
             m_work.notify_one();
+        }
         while (job.next < job.count)
             RunChunk(job, lock);
+        if (job.unfinished == 0)
+            return;
+        job.waiting = true;
         job.done.wait(lock, [&] { return job.unfinished == 0; });
     }
 
@@ -147,8 +158,8 @@ private:
         lock.unlock();
         (*job.fn)(begin, end);
         lock.lock();
-        if (--job.unfinished == 0)
-            job.done.notify_all();
+        if (--job.unfinished == 0 && job.waiting)
+            job.done.notify_one();
     }
 
     void Work()
@@ -156,7 +167,17 @@ private:
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;)
         {
-            m_work.wait(lock, [&] { return !m_queue.empty() || m_quit; });
+            if (m_queue.empty() && !m_quit)
+            {
+                // A wake-up is taken as a token, so that Run wakes no more sleepers than it has
+                // chunks for; a token left for a job already taken just lets this worker look.
+                ++m_sleepers;
+                m_work.wait(lock, [&] { return m_wakeTokens > 0 || m_quit; });
+                --m_sleepers;
+                if (m_wakeTokens > 0)
+                    --m_wakeTokens;
+                continue;
+            }
             // Work handed out before the stop is still helped with; the callers finish the rest.
             if (m_queue.empty())
                 return;
@@ -168,6 +189,8 @@ private:
     std::condition_variable m_work;
     std::deque<Job*> m_queue; // jobs with chunks not yet handed out, oldest first
     bool m_quit = false;
+    unsigned m_sleepers = 0;   // workers waiting on m_work
+    unsigned m_wakeTokens = 0; // wake-ups granted and not yet taken, at most m_sleepers
 
     std::mutex m_lifeMutex; // guards the worker table; starts and stops one at a time
     pthread_t m_worker[kMaxWorkers];
@@ -176,6 +199,8 @@ private:
     std::atomic<unsigned> m_wanted{1};
     std::atomic<bool> m_refused{false}; // the system refused a worker since the last change
 };
+
+std::atomic<uint64_t> g_minChunkCost{kDefaultMinChunkCost};
 
 struct Scratch
 {
@@ -196,7 +221,8 @@ void QDspParallelFor(uint32_t count, uint64_t cost, const std::function<void(uin
         return;
     Pool& pool = Pool::Get();
     // Items per chunk: enough work to be worth handing over, and no more chunks than threads.
-    uint64_t grain = cost >= kMinChunkCost ? 1 : kMinChunkCost / std::max<uint64_t>(cost, 1);
+    const uint64_t floor = g_minChunkCost.load(std::memory_order_relaxed);
+    uint64_t grain = cost >= floor ? 1 : floor / std::max<uint64_t>(cost, 1);
     if (grain >= count)
     {
         fn(0, count);
@@ -215,12 +241,19 @@ void QDspParallelFor(uint32_t count, uint64_t cost, const std::function<void(uin
     job.grain = static_cast<uint32_t>(grain);
     job.next = 0;
     job.unfinished = static_cast<uint32_t>((count + grain - 1) / grain);
+    job.waiting = false;
     pool.Run(job);
 }
 
 unsigned QDspSetParallelThreads(unsigned threads)
 {
     return Pool::Get().SetThreads(threads);
+}
+
+uint64_t QDspSetParallelChunkCost(uint64_t cost)
+{
+    g_minChunkCost.store(cost ? cost : kDefaultMinChunkCost, std::memory_order_relaxed);
+    return g_minChunkCost.load(std::memory_order_relaxed);
 }
 
 void QDspStopParallelThreads()

@@ -23,6 +23,11 @@ void QDspParallelFor(uint32_t count, uint64_t cost, const std::function<void(uin
 // restores the default of one per processor. Gives the number in force.
 unsigned QDspSetParallelThreads(unsigned threads);
 
+// For tests: the least work (in cost units) a chunk handed to another thread carries from now
+// on, so that small test cases split as large ones do; 0 restores the default. Gives the
+// floor in force.
+uint64_t QDspSetParallelChunkCost(uint64_t cost);
+
 // Ends every worker and waits until each has ended; later calls start them
 // again. For the end of a run and the program's exit, so that no worker
 // outlives its users. Calls running meanwhile finish on their callers.

@@ -73,6 +73,17 @@ TEST(Parallel, ChunksOfWorthwhileWorkReachOtherThreadsAndSmallWorkStaysOnTheCall
     EXPECT_EQ(1, chunks.load());
     EXPECT_EQ(0, elsewhere.load());
 
+    // The chunk floor decides: the same call splits under a low floor and not under the default.
+    EXPECT_EQ(1024u, QDspSetParallelChunkCost(1024));
+    chunks = elsewhere = 0;
+    QDspParallelFor(8, 512, note);
+    EXPECT_EQ(4, chunks.load());
+    EXPECT_GT(elsewhere.load(), 0);
+    QDspSetParallelChunkCost(0);
+    chunks = elsewhere = 0;
+    QDspParallelFor(8, 512, note);
+    EXPECT_EQ(1, chunks.load());
+
     QDspSetParallelThreads(1);
     chunks = elsewhere = 0;
     QDspParallelFor(8, 1u << 24, note);

@@ -341,10 +341,15 @@ TEST(SrcStage, FastPathsEqualTheReferenceBitForBitWhateverTheBlocks)
 class SrcStageLevel : public testing::TestWithParam<int>
 {
 protected:
-    void SetUp() override { QDspSetParallelThreads(4); }
+    void SetUp() override
+    {
+        QDspSetParallelThreads(4);
+        QDspSetParallelChunkCost(1u << 18);
+    }
     void TearDown() override
     {
         QDspSetParallelThreads(0);
+        QDspSetParallelChunkCost(0);
         QDspOverrideSrcKernels(nullptr);
         QDspForceCpuLevel(QDspDetectCpuLevel());
     }

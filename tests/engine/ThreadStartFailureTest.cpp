@@ -6,6 +6,7 @@
 #include "FakeJobs.h"
 #include "P2DTestSupport.h"
 #include "P2PTestSupport.h"
+#include "QDspParallel.h"
 #include "QDspQuantizer.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConfigurationP2P.h"
@@ -55,6 +56,8 @@ TEST(ThreadStartFailure, AChannelThreadThatCannotStartFailsItsJob)
 // no thread of the run is left behind.
 TEST(ThreadStartFailure, RealConversionsFailOrCarryOnWhenThreadsAreRefused)
 {
+    // These short files split their calls over workers only with a small chunk floor.
+    QDspSetParallelChunkCost(1u << 18);
     TempFolder dir;
     const std::string pcm = dir / "stereo.wav";
     ASSERT_TRUE(WritePcmFile(pcm, p2ptest::kFloatWav, 48000, {p2ptest::Tone(3 * 48000), p2ptest::Tone(3 * 48000)}));
@@ -135,4 +138,5 @@ TEST(ThreadStartFailure, RealConversionsFailOrCarryOnWhenThreadsAreRefused)
         }
         EXPECT_TRUE(WaitForThreadCount(BaseThreadCount()));
     }
+    QDspSetParallelChunkCost(0);
 }

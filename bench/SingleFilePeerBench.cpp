@@ -1,0 +1,191 @@
+// One 60 s stereo file at a time, converted by the built program (the real executable, as a
+// user runs it) and by a peer doing the same job: SoX for PCM to PCM, FFmpeg with SoXR for
+// DSD to PCM. Each run is a process of its own, started alternately for the two sides so that
+// the machine's load falls on both alike; wall time and processor time (user + system, from
+// wait4) are taken per run, and the minimum and median of each printed with the ratio
+// Korvane / peer. Every case runs on all processors and again pinned to processors 0 and 1
+// (taskset). The load average is printed before and after, since other work on the machine
+// shows in the wall times.
+//
+// Usage: SingleFilePeerBench [runs] [path of the korvane program]
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+
+extern char** environ;
+
+namespace
+{
+
+struct Run
+{
+    bool ok = false;
+    double wall = 0.0;
+    double cpu = 0.0;
+};
+
+Run Spawn(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    Run r;
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid;
+    const int spawned = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return r;
+    int status = 0;
+    struct rusage usage;
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return r;
+    r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    r.cpu =
+        usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec * 1e-6;
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return r;
+}
+
+struct Figures
+{
+    double minWall, medianWall, minCpu, medianCpu;
+};
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+Figures Summarise(const std::vector<Run>& runs)
+{
+    std::vector<double> wall, cpu;
+    for (const Run& r : runs)
+    {
+        wall.push_back(r.wall);
+        cpu.push_back(r.cpu);
+    }
+    return {*std::min_element(wall.begin(), wall.end()), Median(wall), *std::min_element(cpu.begin(), cpu.end()),
+            Median(cpu)};
+}
+
+std::string LoadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string a, b, c;
+    in >> a >> b >> c;
+    return a + " " + b + " " + c;
+}
+
+std::vector<std::string> Pinned(bool pinned, std::vector<std::string> args)
+{
+    if (pinned)
+        args.insert(args.begin(), {"taskset", "-c", "0,1"});
+    return args;
+}
+
+struct Case
+{
+    std::string name;
+    std::vector<std::string> korvane;
+    std::vector<std::string> peer;
+    std::string peerName;
+};
+
+// False when a run failed: figures of a failing program mean nothing.
+bool Measure(const Case& c, bool pinned, int runs)
+{
+    std::vector<Run> ours, theirs;
+    for (int i = 0; i < runs; ++i)
+    {
+        ours.push_back(Spawn(Pinned(pinned, c.korvane)));
+        theirs.push_back(Spawn(Pinned(pinned, c.peer)));
+        if (!ours.back().ok || !theirs.back().ok)
+        {
+            std::printf("%-14s %s: a run of %s failed\n", c.name.c_str(), pinned ? "2 cores" : "all cores",
+                        ours.back().ok ? c.peerName.c_str() : "korvane");
+            return false;
+        }
+    }
+    const Figures k = Summarise(ours), p = Summarise(theirs);
+    std::printf("%-14s %-9s korvane wall %.3f/%.3f cpu %.3f/%.3f | %-6s wall %.3f/%.3f cpu %.3f/%.3f | "
+                "ratio wall %.2f cpu %.2f\n",
+                c.name.c_str(), pinned ? "2 cores" : "all cores", k.minWall, k.medianWall, k.minCpu, k.medianCpu,
+                c.peerName.c_str(), p.minWall, p.medianWall, p.minCpu, p.medianCpu, k.minWall / p.minWall,
+                k.minCpu / p.minCpu);
+    std::fflush(stdout);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    // The program of the same build: its data folder is share/korvane beside app/.
+    const std::string korvane = argc > 2 ? argv[2] : std::string(KORVANE_DATA_DIR) + "/../../app/korvane";
+    const std::string folder = bench::Folder("singlefilepeer");
+    if (folder.empty())
+        return 1;
+    // The program's settings live in the benchmark's folder, never the user's.
+    setenv("HOME", folder.c_str(), 1);
+    const std::string s96 = bench::ToneWav(folder + "/s96.wav", 96000, 2, 60.0, 0.4, 440.0, 110.0, 0.01);
+    const std::string s44 = bench::ToneWav(folder + "/s44.wav", 44100, 2, 60.0, 0.4, 440.0, 110.0, 0.01);
+    const std::string out = folder + "/out";
+    const std::string dsdFolder = folder + "/dsd";
+    mkdir(out.c_str(), 0755);
+    mkdir(dsdFolder.c_str(), 0755);
+    const std::string dff = dsdFolder + "/s96-p2d.dff";
+    struct stat st;
+    if (s96.empty() || s44.empty() ||
+        (stat(dff.c_str(), &st) != 0 &&
+         !Spawn({korvane, "-V", "error", "-T", "-c", "p2d", "-r", "2822400", "-f", "dff", "-t", dsdFolder, s96}).ok))
+    {
+        std::fprintf(stderr, "cannot make the inputs with %s\n", korvane.c_str());
+        return 1;
+    }
+    const std::string peerOut = out + "/peer.wav";
+    auto p2p = [&](const std::string& name, const std::string& in, const char* rate)
+    {
+        return Case{name,
+                    {korvane, "-V", "error", "-T", "-c", "p2p", "-r", rate, "-n", "24bit", "-d", "tpdf", "-t", out, in},
+                    {"sox", in, "-b", "24", peerOut, "rate", "-v", rate, "dither"},
+                    "sox"};
+    };
+    const Case cases[] = {
+        p2p("P2P 96>44.1", s96, "44100"),
+        p2p("P2P 44.1>96", s44, "96000"),
+        {"D2P 64>88.2",
+         {korvane, "-V", "error", "-T", "-c", "d2p", "-r", "88200", "-n", "24bit", "-d", "tpdf", "-t", out, dff},
+         {"ffmpeg", "-v", "error", "-y", "-i", dff, "-af", "aresample=resampler=soxr:precision=28", "-ar", "88200",
+          "-c:a", "pcm_s24le", peerOut},
+         "ffmpeg"},
+    };
+    std::printf("%d runs per side; min/median seconds; load %s\n", runs, LoadAverage().c_str());
+    bool ok = true;
+    for (const bool pinned : {false, true})
+        for (const Case& c : cases)
+            ok = Measure(c, pinned, runs) && ok;
+    std::printf("load %s\n", LoadAverage().c_str());
+    return ok ? 0 : 1;
+}
