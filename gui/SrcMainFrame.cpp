@@ -1061,6 +1061,10 @@ void SrcMainFrame::OnTimer(wxTimerEvent&)
         in.jobIndex = conversion->jobIndex;
         in.jobCount = conversion->jobCount;
     }
+    // Until the next job writes its first block the counters are the finished job's, whose
+    // final figures stay in view rather than a clock that has started again.
+    if (static_cast<int>(in.jobIndex) == finalShownJob)
+        return;
     in.elapsedMs = JobElapsedMs().GetValue();
     in.superBatch = superBatchCheck && superBatchCheck->GetValue();
     in.superBatchEntries = superBatch.GetCount();

@@ -477,6 +477,10 @@ TEST_F(MainFrameRun, TheEndOfARunShowsItsFinalFiguresAndTheNextStartsClear)
     EXPECT_EQ(LabelOf(frame->dataProcessedLabel), "00:00:03");
     EXPECT_EQ(LabelOf(frame->dataRemainingLabel), "00:00:00");
     EXPECT_NE(LabelOf(frame->speedLabel), "0.00");
+    // Each job's log line names its own final figures, also for a job shorter than a tick.
+    const wxString log = LogText(frame);
+    EXPECT_TRUE(log.Contains("Job 1 of 2 processed. Elapsed time: 00:00:0")) << log;
+    EXPECT_FALSE(log.Contains("conversion speed: -")) << log;
     guitest::SaveScreenshot(frame, "main-frame-run-finished");
 
     // The next run begins with nothing of the last one.
