@@ -129,7 +129,9 @@ TEST_F(MainFrameRun, ConvertRunsTwoTonesToTheEndAndLogsIt)
     SrcMainFrame* frame = Shown();
     Configure(frame->configP2P, {Tone("a.wav", 2.0), Tone("b.wav", 3.0)}, dir.MakeDir("out"));
     frame->SetMode(P2P);
-    ASSERT_TRUE(Click(Convert(frame), [&] { return frame->conversion != nullptr; }));
+    // The run may end within the click's own event handling.
+    ASSERT_TRUE(Click(Convert(frame),
+                      [&] { return frame->conversion != nullptr || LogText(frame).Contains("All jobs processed."); }));
     ASSERT_TRUE(LogShows(frame, "All jobs processed."));
     EXPECT_FALSE(frame->conversion);
     const wxString log = LogText(frame);
@@ -466,7 +468,9 @@ TEST_F(MainFrameRun, TheEndOfARunShowsItsFinalFiguresAndTheNextStartsClear)
     SrcMainFrame* frame = Shown();
     Configure(frame->configP2P, {Tone("a.wav", 2.0), Tone("b.wav", 3.0)}, dir.MakeDir("out"));
     frame->SetMode(P2P);
-    ASSERT_TRUE(Click(Convert(frame), [&] { return frame->conversion != nullptr; }));
+    // The run may end within the click's own event handling.
+    ASSERT_TRUE(Click(Convert(frame),
+                      [&] { return frame->conversion != nullptr || LogText(frame).Contains("All jobs processed."); }));
     ASSERT_TRUE(LogShows(frame, "All jobs processed."));
     wxStatusBar* bar = frame->GetStatusBar();
     EXPECT_EQ(bar->GetStatusText(0).ToStdString(), "Done.");
