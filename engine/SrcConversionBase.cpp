@@ -73,6 +73,15 @@ void SrcConversionBase::PostJobDone(int job)
 {
     if (!eventHandler)
         return;
+    {
+        wxMutexLocker lock(progressMutex);
+        // A job that wrote no block left the counters of the one before.
+        finishedJob.job = jobIndex == static_cast<uint32_t>(job) ? job : -1;
+        finishedJob.framesPerBlock = framesPerBlock;
+        finishedJob.blocksDone = blocksDone;
+        finishedJob.blocksTotal = blocksTotal;
+        finishedJob.sampleRate = sampleRate;
+    }
     wxThreadEvent* event = new wxThreadEvent(SrcEvtJobDone);
     event->SetInt(job);
     wxQueueEvent(eventHandler, event);

@@ -43,6 +43,14 @@ public:
     uint32_t sampleRate;      // input rate in Hz
     uint32_t jobIndex;        // from 0
     uint32_t jobCount;
+    // The four job figures above as the last job that posted SrcEvtJobDone left them (job: its
+    // index, -1 before any), set together with the event: the end of a job can show its own
+    // figures when the counters already belong to the next one.
+    struct FinishedJob
+    {
+        int job = -1;
+        uint32_t framesPerBlock = 0, blocksDone = 0, blocksTotal = 0, sampleRate = 0;
+    } finishedJob;
     wxMutex progressMutex;
 
     // Set by the creator after construction and before Create.

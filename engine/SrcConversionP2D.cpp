@@ -20,9 +20,9 @@
 #include "SrcMultiBytePath.h"
 
 SrcConversionP2D::SrcConversionP2D(wxEvtHandler* handler, SrcConfigurationP2D* configuration)
-    : SrcConversionBase(handler, configuration), m_historySlot(nullptr), m_sourceBlock(nullptr), m_p2d(configuration),
-      m_inRate(0), m_dsdRate(0), m_latency(0.0), m_inputBlock(0), m_outputBlock(0), m_pieceFrames(0), m_pieceSamples(0),
-      m_byteFramesWritten(0), m_recordHistory(false), m_historyId(0)
+    : SrcConversionBase(handler, configuration), m_historySlot(nullptr), m_historyWindow(nullptr),
+      m_sourceBlock(nullptr), m_p2d(configuration), m_inRate(0), m_dsdRate(0), m_latency(0.0), m_inputBlock(0),
+      m_outputBlock(0), m_pieceFrames(0), m_pieceSamples(0), m_byteFramesWritten(0), m_recordHistory(false), m_historyId(0), m_historyPoints(0), m_historyPointLimit(0)
 {
 }
 
@@ -98,7 +98,14 @@ int SrcConversionP2D::Run()
             window->SetFileMenuBusy(true);
         }
     }
-    return SrcConversionBase::Run();
+    // The creator's field may change on the GUI thread while the run goes on: the run keeps the
+    // window it started with.
+    m_historyWindow = m_historySlot ? *m_historySlot : nullptr;
+    const int result = SrcConversionBase::Run();
+    // No thread runs, so no job end would give the file commands back.
+    if (result != SrcThreadResult::Ok && m_historyWindow && m_p2d->m_history)
+        m_historyWindow->SetFileMenuBusy(false);
+    return result;
 }
 
 void SrcConversionP2D::RefreshHistory()
@@ -295,6 +302,10 @@ bool SrcConversionP2D::BeginJob(int job)
             return false;
         }
         m_historyId = window->Init(channels, HISTORY_POINT_SAMPLES, m_dsdRate);
+        m_historyPoints = 0;
+        // Points past the end of the target would come from the padding that is cut off.
+        m_historyPointLimit =
+            SrcTargetLength(m_source.GetTotalFrames(), m_inRate, m_dsdRate, m_latency) / HISTORY_POINT_SAMPLES;
         m_recordHistory = true;
     }
     return true;
@@ -450,8 +461,22 @@ void SrcConversionP2D::UpdateHistory()
     // The channel threads wait for the next block, so the statuses hold still.
     if (SrcModulationHistoryLink* window = HistoryWindow())
     {
+        // Only whole points of samples that reached the targets.
+        uint64_t limit = m_byteFramesWritten * 8 / HISTORY_POINT_SAMPLES;
+        if (limit > m_historyPointLimit)
+            limit = m_historyPointLimit;
+        const uint64_t room = limit > m_historyPoints ? limit - m_historyPoints : 0;
+        uint32_t taken = UINT32_MAX;
         for (size_t c = 0; c < m_modulators.size() && c < m_statuses.Count(); ++c)
-            m_statuses[static_cast<uint32_t>(c)] = &m_modulators[c]->m_status;
+        {
+            QDspDsStatus& status = m_modulators[c]->m_status;
+            if (status.m_pointCount > room)
+                status.m_pointCount = static_cast<uint32_t>(room);
+            taken = std::min(taken, status.m_pointCount);
+            m_statuses[static_cast<uint32_t>(c)] = &status;
+        }
+        if (taken != UINT32_MAX)
+            m_historyPoints += taken;
         window->AppendPoints(m_statuses);
     }
     for (QDspDeltaSigmaBase* modulator : m_modulators)

@@ -41,9 +41,10 @@ class SrcConfigurationP2D;
 // the pieces of the block, up to PIECE_SLOTS ahead, the other modulates them in order.
 //
 // Statistics: while the job records a level history (history on and a window at hand)
-// the modulators' points go to the window after every block; otherwise their resets are
-// logged per block with the time they happened. A job fails (logged, no job-done event)
-// when it cannot begin, or a read, a DSD write, the cut or the close fails.
+// the modulators' points go to the window after every block, as far as they lie within the
+// target's length; otherwise their resets are logged per block with the time they happened.
+// A job fails (logged, no job-done event) when it cannot begin, or a read, a DSD write, the
+// cut or the close fails.
 //
 // Block size, coefficient directory and history slot are set after construction and
 // before Create. Run and RefreshHistory run on the GUI thread; BeginJob, ReadBlock,
@@ -67,8 +68,9 @@ public:
     SrcConversionP2D(wxEvtHandler* handler, SrcConfigurationP2D* configuration);
     ~SrcConversionP2D() override;
 
-    // The creator's own window pointer, which Run may fill; null for window-less runs.
-    // The conversion never deletes the window.
+    // The creator's own window pointer, which Run may fill; null for window-less runs. Run takes
+    // the window from it, and the run uses that one to its end. The conversion never deletes the
+    // window.
     void SetHistoryWindowSlot(SrcModulationHistoryLink** slot) { m_historySlot = slot; }
 
     // GUI thread: with history on, makes (when the slot is empty), shows and marks busy the
@@ -129,9 +131,10 @@ private:
     void ClearStages();
     void UpdateHistory();
     void ReportModulatorResets();
-    SrcModulationHistoryLink* HistoryWindow() const { return m_historySlot ? *m_historySlot : nullptr; }
+    SrcModulationHistoryLink* HistoryWindow() const { return m_historyWindow; }
 
-    SrcModulationHistoryLink** m_historySlot;
+    SrcModulationHistoryLink** m_historySlot; // GUI thread only
+    SrcModulationHistoryLink* m_historyWindow; // taken from the slot by Run
     QDspScalarAudioBuffer<const QDspDsStatus*> m_statuses;
     QDspSource m_source;
     std::vector<PieceConverter> m_converters;
@@ -155,4 +158,6 @@ private:
     uint64_t m_byteFramesWritten; // to every target
     bool m_recordHistory;         // history on and a window at hand
     unsigned long m_historyId;
+    uint64_t m_historyPoints;     // appended in the job
+    uint64_t m_historyPointLimit; // whole points within the job's target length
 };

@@ -231,6 +231,9 @@ SrcMainFrame::SrcMainFrame(const wxString& title, const wxPoint& position, const
 
 SrcMainFrame::~SrcMainFrame()
 {
+    // The children go oldest first, the log window and its stream redirections before any
+    // generator that writes to those streams.
+    StopSignalGenerators();
     progressTimer.Stop();
     // Closing waits for the end of a run; a frame destroyed otherwise still ends its thread
     // before the configurations it reads go.
@@ -240,6 +243,13 @@ SrcMainFrame::~SrcMainFrame()
         delete conversion;
         conversion = nullptr;
     }
+}
+
+void SrcMainFrame::StopSignalGenerators()
+{
+    for (wxWindow* child : GetChildren())
+        if (SrcSigGen* generator = dynamic_cast<SrcSigGen*>(child))
+            generator->StopForShutdown();
 }
 
 bool SrcMainFrame::CheckPassControls(wxWindow* panel)
@@ -696,13 +706,15 @@ void SrcMainFrame::OnClose(wxCloseEvent& event)
     if (wxWindow* log = wxWindow::FindWindowByName(SrcFrameLog::NAME, this))
         SaveWindowPosition(log, "log");
     SaveWindowPosition(this, "main");
+    StopSignalGenerators();
     Destroy();
 }
 
 void SrcMainFrame::OnEditConfiguration(wxCommandEvent&)
 {
-    // The editors are modal; a click queued behind the first (after a drop) must not open a second.
-    if (editorOpen)
+    // The editors are modal; a click queued behind the first (after a drop) must not open a second,
+    // and one that arrives after a run started must not change what the run reads.
+    if (editorOpen || conversion)
         return;
     editorOpen = true;
     if (superBatchCheck && superBatchCheck->GetValue())
@@ -890,6 +902,10 @@ bool SrcMainFrame::StartConversion()
         UpdateWindowUI();
         return false;
     }
+    // The figures of the run before must not stand for this one until its first tick.
+    SrcProgressInput cleared;
+    ShowProgress(cleared);
+    finalShownJob = -1;
     UpdateWindowUI();
     return true;
 }
@@ -943,28 +959,68 @@ void SrcMainFrame::OnJobDone(wxThreadEvent& event)
 {
     if (!conversion)
         return;
-    uint32_t jobCount = 0;
+    const int job = event.GetInt();
+    SrcProgressInput in;
+    bool ownFigures = false;
     {
         wxMutexLocker lock(conversion->progressMutex);
-        jobCount = conversion->jobCount;
+        in.jobCount = conversion->jobCount;
+        const SrcConversionBase::FinishedJob& finished = conversion->finishedJob;
+        // The event names its job: the counters may already belong to the next one.
+        ownFigures = finished.job == job;
+        in.framesPerBlock = finished.framesPerBlock;
+        in.blocksDone = finished.blocksDone;
+        in.blocksTotal = finished.blocksTotal;
+        in.sampleRate = finished.sampleRate;
     }
-    // The event names its job: the counters may already belong to the next one.
+    if (ownFigures)
+    {
+        in.jobIndex = static_cast<uint32_t>(job);
+        in.elapsedMs = JobElapsedMs().GetValue();
+        in.superBatch = superBatchCheck && superBatchCheck->GetValue();
+        in.superBatchEntries = superBatch.GetCount();
+        ShowProgress(in);
+        finalShownJob = job;
+    }
     const wxString elapsed = elapsedTimeLabel ? elapsedTimeLabel->GetLabel() : wxString();
     const wxString speed = speedLabel ? speedLabel->GetLabel() : wxString();
-    SrcLogMessage(wxString::Format("Job %i of %u processed.", event.GetInt() + 1, jobCount) +
-                      " Elapsed time: " + elapsed + ", conversion speed: " + speed,
+    SrcLogMessage(wxString::Format("Job %i of %u processed.", job + 1, in.jobCount) + " Elapsed time: " + elapsed +
+                      ", conversion speed: " + speed,
                   SRC_LOG_INFO);
-    progressTimer.Stop();
-    progressTimer.Start(200, wxTIMER_CONTINUOUS);
     jobStartTime = wxDateTime::UNow();
     pausedTime = 0;
-    if (progressGauge)
-        progressGauge->SetValue(0);
+    progressTimer.Stop();
+    // The engine may pause right after posting this: the next job's clock then starts paused.
+    if (!abortRequested && conversion->IsPaused())
+        pauseStartTime = jobStartTime;
+    else
+        progressTimer.Start(200, wxTIMER_CONTINUOUS);
 }
 
 void SrcMainFrame::OnAllJobsDone(wxThreadEvent&)
 {
     progressTimer.Stop();
+    if (conversion)
+    {
+        // A job that ended without its job-done (failed, or nothing written) shows where it stood.
+        SrcProgressInput in;
+        {
+            wxMutexLocker lock(conversion->progressMutex);
+            in.framesPerBlock = conversion->framesPerBlock;
+            in.blocksDone = conversion->blocksDone;
+            in.blocksTotal = conversion->blocksTotal;
+            in.sampleRate = conversion->sampleRate;
+            in.jobIndex = conversion->jobIndex;
+            in.jobCount = conversion->jobCount;
+        }
+        if (in.blocksTotal > 0 && static_cast<int>(in.jobIndex) != finalShownJob)
+        {
+            in.elapsedMs = JobElapsedMs().GetValue();
+            in.superBatch = superBatchCheck && superBatchCheck->GetValue();
+            in.superBatchEntries = superBatch.GetCount();
+            ShowProgress(in);
+        }
+    }
     delete conversion;
     conversion = nullptr;
     SetStatusText("Done.", 0);
@@ -983,6 +1039,15 @@ void SrcMainFrame::OnAllJobsDone(wxThreadEvent&)
     }
 }
 
+wxLongLong SrcMainFrame::JobElapsedMs() const
+{
+    const wxLongLong now = NowMs();
+    wxLongLong elapsed = now - jobStartTime.GetValue() - pausedTime;
+    if (conversion && !abortRequested && conversion->IsPaused() && pauseStartTime.IsValid())
+        elapsed -= now - pauseStartTime.GetValue();
+    return elapsed;
+}
+
 void SrcMainFrame::OnTimer(wxTimerEvent&)
 {
     if (!conversion)
@@ -999,9 +1064,18 @@ void SrcMainFrame::OnTimer(wxTimerEvent&)
         in.jobIndex = conversion->jobIndex;
         in.jobCount = conversion->jobCount;
     }
-    in.elapsedMs = (NowMs() - jobStartTime.GetValue() - pausedTime).GetValue();
+    // Until the next job writes its first block the counters are the finished job's, whose
+    // final figures stay in view rather than a clock that has started again.
+    if (static_cast<int>(in.jobIndex) == finalShownJob)
+        return;
+    in.elapsedMs = JobElapsedMs().GetValue();
     in.superBatch = superBatchCheck && superBatchCheck->GetValue();
     in.superBatchEntries = superBatch.GetCount();
+    ShowProgress(in);
+}
+
+void SrcMainFrame::ShowProgress(const SrcProgressInput& in)
+{
     const SrcProgressDisplay d = SrcProgressDisplay::Of(in);
     SetStatusText(d.jobText, 0);
     SetStatusText(d.percentText, 1);

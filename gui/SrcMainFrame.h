@@ -15,6 +15,7 @@
 
 class SrcConversionBase;
 class SrcModulationHistoryLink;
+struct SrcProgressInput;
 class wxCheckBox;
 class wxGauge;
 class wxMenuBar;
@@ -149,6 +150,15 @@ private:
     wxMenuItem* MenuItem(const char* id) const;
     // Logs every control and menu item the pass addresses that the resources lack.
     bool CheckPassControls(wxWindow* panel);
+    // Stops and joins the worker of every open signal generator, whose file is then closed:
+    // nothing of the frame may go while one still writes to the log's streams.
+    void StopSignalGenerators();
+    // The job's time so far, every pause (a running one too) left out.
+    wxLongLong JobElapsedMs() const;
+    // The status-bar texts, gauge and labels of the progress display for in.
+    void ShowProgress(const SrcProgressInput& in);
+
+    int finalShownJob = -1; // the job whose final figures the display shows, or -1
 
     bool complete = true;
     wxMenuItem* recentItems[SrcRecentConfigurations::COUNT] = {};

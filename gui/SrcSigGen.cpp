@@ -308,6 +308,12 @@ void SrcSigGen::StopWorker()
         Tell("Writing the signal to \"" + workerPath + "\" failed.");
 }
 
+void SrcSigGen::StopForShutdown()
+{
+    closing = true;
+    StopWorker();
+}
+
 void SrcSigGen::OnStop(wxCommandEvent&)
 {
     EnableButton("ID_BUTTON_STOP", false);

@@ -50,6 +50,8 @@ public:
     // Stops a running worker, waits for it and deletes it, which closes its file. A file that
     // could not be written or finished is logged and told, and the run ends in "Failed.".
     void StopWorker();
+    // StopWorker for a program that is going away: a failure is logged, never told in a box.
+    void StopForShutdown();
 
     // The file dialog filter and the extension of the selected file type.
     wxString GetWildcard() const;

@@ -111,13 +111,61 @@ TEST(P2DHistory, WindowGetsEveryPointOfTheJobAndSavesOnlyThatHistory)
         "free"};
     EXPECT_EQ(g_made->calls, expected);
     EXPECT_EQ(g_made->statusCount, 2u);
-    // One point per 65536 DSD samples of what was modulated (padding blocks included).
+    // One point per whole 65536 DSD samples of the written file: none of the padding past its end.
     const uint64_t samples = ReadDff(TargetOf(config, 0)).ByteFrames() * 8;
-    EXPECT_GE(g_made->points, samples / 65536);
-    EXPECT_LE(g_made->points, samples / 65536 + 2);
+    EXPECT_EQ(g_made->points, samples / 65536);
     EXPECT_GT(g_made->appends, 1);
     delete g_made;
     g_made = nullptr;
+}
+
+// The creator's field may change on the GUI thread while the run goes on (View makes a window
+// into it): the run keeps the window it started with.
+TEST(P2DHistory, TheRunKeepsTheWindowItStartedWith)
+{
+    TempFolder dir;
+    SrcConfigurationP2D config;
+    Configure(config, dir, false);
+    config.m_history = true;
+    ASSERT_EQ(config.Check(false), 0);
+    FakeHistoryWindow first, later;
+    SrcModulationHistoryLink* field = &first;
+    const RunResult run = RunConversion<SrcConversionP2D>(
+        config, 4096, [&](SrcConversionP2D& c) { c.SetHistoryWindowSlot(&field); },
+        [&](SrcConversionP2D& c)
+        {
+            field = &later;
+            c.RefreshHistory();
+        });
+    ASSERT_EQ(run.jobsDone, 1) << run.out;
+    EXPECT_GT(first.points, 40u);
+    ASSERT_FALSE(first.calls.empty());
+    EXPECT_EQ(first.calls.back(), "free");
+    EXPECT_TRUE(later.calls.empty());
+    EXPECT_EQ(later.appends, 0);
+}
+
+// A thread that cannot start ends no job, so the window's file commands must come back at once.
+TEST(P2DHistory, FileCommandsComeBackWhenTheThreadCannotStart)
+{
+    UseTestHome();
+    TempFolder dir;
+    SrcConfigurationP2D config;
+    Configure(config, dir, false);
+    config.m_history = true;
+    FakeHistoryWindow window;
+    SrcModulationHistoryLink* field = &window;
+    EventCatcher catcher;
+    testing::internal::CaptureStdout();
+    {
+        SrcConversionP2D conversion(&catcher, &config);
+        conversion.SetHistoryWindowSlot(&field);
+        // Without a created thread Run fails as a start refused by the system does.
+        EXPECT_NE(conversion.Run(), 0);
+    }
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"show", "busy", "free"}));
+    EXPECT_EQ(catcher.allDone, 0);
 }
 
 // History off but a window open with autosave on: the job neither records nor saves, so

@@ -8,9 +8,16 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 
+#include <wx/dir.h>
+#include <wx/dnd.h>
+#include <wx/ffile.h>
+#include <wx/modalhook.h>
+#include <wx/weakref.h>
+
 #include "MainFrameTestSupport.h"
 #include "PcmFile.h"
 #include "SineFit.h"
+#include "SrcSigGen.h"
 #include "ToneAnalysis.h"
 
 using namespace frametest;
@@ -122,7 +129,9 @@ TEST_F(MainFrameRun, ConvertRunsTwoTonesToTheEndAndLogsIt)
     SrcMainFrame* frame = Shown();
     Configure(frame->configP2P, {Tone("a.wav", 2.0), Tone("b.wav", 3.0)}, dir.MakeDir("out"));
     frame->SetMode(P2P);
-    ASSERT_TRUE(Click(Convert(frame), [&] { return frame->conversion != nullptr; }));
+    // The run may end within the click's own event handling.
+    ASSERT_TRUE(Click(Convert(frame),
+                      [&] { return frame->conversion != nullptr || LogText(frame).Contains("All jobs processed."); }));
     ASSERT_TRUE(LogShows(frame, "All jobs processed."));
     EXPECT_FALSE(frame->conversion);
     const wxString log = LogText(frame);
@@ -300,4 +309,260 @@ TEST_F(MainFrameRun, CancelInASaveQuestionKeepsTheFrameAlsoOnTheExitCommand)
     wxTEST_DIALOG(frame->Close(), Answer(wxID_NO, &caption, &text), Answer(wxID_NO, &caption2, &text2));
     EXPECT_EQ(text2, "The D2P configuration is not saved.\nWould you like to save it?");
     ASSERT_TRUE(guitest::WaitFor([] { return wxTopLevelWindows.empty(); }));
+}
+
+namespace
+{
+// Counts the modal dialogs that open and ends each at once with Cancel.
+class DialogCounter : public wxModalDialogHook
+{
+public:
+    DialogCounter() { Register(); }
+    ~DialogCounter() override { Unregister(); }
+    int count = 0;
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        ++count;
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// Every file below folder with its bytes, so that a run that must not start is seen to touch nothing.
+std::map<wxString, wxString> Contents(const std::string& folder)
+{
+    std::map<wxString, wxString> files;
+    wxArrayString names;
+    wxDir::GetAllFiles(Str(folder), &names);
+    for (const wxString& name : names)
+    {
+        wxFFile f(name, "rb");
+        wxString bytes;
+        f.ReadAll(&bytes, wxConvISO8859_1);
+        files[name] = bytes;
+    }
+    return files;
+}
+
+std::string LabelOf(wxStaticText* label)
+{
+    return label ? label->GetLabel().ToStdString() : std::string();
+}
+} // namespace
+
+TEST_F(MainFrameRun, ClosingWhileAGeneratorWritesStopsItBeforeAnythingGoes)
+{
+    SrcMainFrame* frame = Shown();
+    ASSERT_TRUE(Choose(frame, "ID_TOOLS_SIGGEN"));
+    wxWeakRef<SrcSigGen> generator;
+    ASSERT_TRUE(guitest::WaitFor(
+        [&]
+        {
+            for (wxWindow* child : frame->GetChildren())
+                if (SrcSigGen* g = dynamic_cast<SrcSigGen*>(child))
+                    generator = g;
+            return generator && generator->IsShownOnScreen();
+        }));
+    guitest::Settle(generator.get());
+    const std::string path = dir / "hour.wav";
+    const std::pair<const char*, wxString> fields[] = {{"ID_TEXTCTRL_FILE", Str(path)},
+                                                       {"ID_TEXTCTRL_LEN", "3600"},
+                                                       {"ID_TEXTCTRL_AMP", "0.5"},
+                                                       {"ID_TEXTCTRL_FREQ", "1000"},
+                                                       {"ID_TEXTCTRL_CH", "2"}};
+    for (const auto& field : fields)
+    {
+        wxTextCtrl* text = dynamic_cast<wxTextCtrl*>(generator->FindWindow(wxXmlResource::GetXRCID(field.first)));
+        ASSERT_TRUE(text) << field.first;
+        ASSERT_TRUE(guitest::TypeInto(text, text, field.second)) << field.first;
+    }
+    ASSERT_TRUE(Click(generator->FindWindow(wxXmlResource::GetXRCID("ID_BUTTON_GEN")),
+                      [&] { return generator->IsRunning(); }));
+    ASSERT_TRUE(guitest::WaitFor([&] { return wxFileName::GetSize(Str(path)) > 1000000; }));
+
+    // The log window owns the redirections of the streams a worker writes to; it goes first.
+    wxWindow* log = wxWindow::FindWindowByName(SrcFrameLog::NAME, frame);
+    ASSERT_TRUE(log);
+    bool logWent = false, writingWhenLogWent = false;
+    log->Bind(wxEVT_DESTROY,
+              [&](wxWindowDestroyEvent& event)
+              {
+                  if (event.GetEventObject() == log)
+                  {
+                      logWent = true;
+                      writingWhenLogWent = generator && generator->IsRunning();
+                  }
+                  event.Skip();
+              });
+    ASSERT_TRUE(Choose(frame, "wxID_EXIT"));
+    ASSERT_TRUE(guitest::WaitFor([] { return wxTopLevelWindows.empty(); }));
+    EXPECT_TRUE(logWent);
+    EXPECT_FALSE(writingWhenLogWent);
+    EXPECT_FALSE(generator);
+    // The generator's file was finished: it opens and holds whole blocks.
+    SF_INFO info = SF_INFO();
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    ASSERT_TRUE(f);
+    sf_close(f);
+    EXPECT_GT(info.frames, 0);
+    EXPECT_EQ(info.frames % 4096, 0);
+}
+
+TEST_F(MainFrameRun, APauseAtAJobsEndKeepsTheNextJobsClockStill)
+{
+    ThePreferences().Write("/Settings/BufferSizeP2P", 256L);
+    SrcMainFrame* frame = Shown();
+    Configure(frame->configP2P, {Tone("long.wav", 120.0)}, dir.MakeDir("out"));
+    frame->SetMode(P2P);
+    ASSERT_TRUE(StartPaused(frame));
+    const auto waitMs = [](int ms)
+    {
+        const wxLongLong from = wxGetLocalTimeMillis();
+        guitest::WaitFor([&] { return wxGetLocalTimeMillis() - from > ms; }, ms + 5000);
+    };
+    waitMs(800);
+    // The engine posts a job's end and then stops at the pause.
+    wxThreadEvent* done = new wxThreadEvent(SrcEvtJobDone);
+    done->SetInt(0);
+    wxQueueEvent(frame, done);
+    ASSERT_TRUE(LogShows(frame, "Job 1 of 1 processed."));
+    EXPECT_FALSE(frame->progressTimer.IsRunning()) << "the clock runs on while paused";
+    waitMs(700);
+
+    ASSERT_TRUE(Click(Convert(frame), [&] { return !frame->conversion->IsPaused(); }));
+    EXPECT_TRUE(frame->progressTimer.IsRunning());
+    // Only the time since Continue counts for the new job: not the pause, and nothing below 0.
+    const wxLongLong elapsed = wxDateTime::UNow().GetValue() - frame->jobStartTime.GetValue() - frame->pausedTime;
+    EXPECT_GE(elapsed.GetValue(), 0);
+    EXPECT_LT(elapsed.GetValue(), 600);
+    EXPECT_GE(frame->pausedTime.GetValue(), 700);
+    ASSERT_TRUE(guitest::WaitFor([&] { return frame->progressGauge->GetValue() > 0; }));
+    EXPECT_EQ(LabelOf(frame->elapsedTimeLabel), "00:00:00");
+}
+
+TEST_F(MainFrameRun, AnEditorClickQueuedByADropNeverReachesARun)
+{
+    SrcMainFrame* frame = Shown();
+    Configure(frame->configP2P, {Tone("long.wav", 120.0)}, dir.MakeDir("out"));
+    frame->SetMode(P2P);
+    wxFileDropTarget* target = dynamic_cast<wxFileDropTarget*>(frame->GetDropTarget());
+    ASSERT_TRUE(target);
+    wxArrayString dropped;
+    dropped.Add(Str(Tone("dropped.wav", 1.0)));
+    DialogCounter dialogs;
+    // Convert is chosen before the click that the drop queued is handled.
+    ASSERT_TRUE(target->OnDropFiles(10, 10, dropped));
+    ASSERT_TRUE(Choose(frame, "ID_PROC_CONV"));
+    ASSERT_TRUE(frame->conversion);
+    ASSERT_TRUE(Choose(frame, "ID_PROC_PAUSE"));
+    for (int i = 0; i < 20; ++i)
+        guitest::Pump();
+    EXPECT_EQ(dialogs.count, 0) << "an editor opened on the configuration the run reads";
+    EXPECT_EQ(frame->configP2P.m_inputFiles.size(), 2u);
+}
+
+TEST_F(MainFrameRun, TheEndOfARunShowsItsFinalFiguresAndTheNextStartsClear)
+{
+    SrcMainFrame* frame = Shown();
+    Configure(frame->configP2P, {Tone("a.wav", 2.0), Tone("b.wav", 3.0)}, dir.MakeDir("out"));
+    frame->SetMode(P2P);
+    // The run may end within the click's own event handling.
+    ASSERT_TRUE(Click(Convert(frame),
+                      [&] { return frame->conversion != nullptr || LogText(frame).Contains("All jobs processed."); }));
+    ASSERT_TRUE(LogShows(frame, "All jobs processed."));
+    wxStatusBar* bar = frame->GetStatusBar();
+    EXPECT_EQ(bar->GetStatusText(0).ToStdString(), "Done.");
+    EXPECT_EQ(bar->GetStatusText(1).ToStdString(), "100.00%");
+    EXPECT_EQ(frame->progressGauge->GetValue(), SrcMainFrame::GAUGE_RANGE);
+    EXPECT_EQ(LabelOf(frame->remainingTimeLabel), "00:00:00");
+    // The last job's 3 s of audio (and its padding), all of it done.
+    EXPECT_EQ(LabelOf(frame->dataProcessedLabel), "00:00:03");
+    EXPECT_EQ(LabelOf(frame->dataRemainingLabel), "00:00:00");
+    EXPECT_NE(LabelOf(frame->speedLabel), "0.00");
+    // Each job's log line names its own final figures, also for a job shorter than a tick.
+    const wxString log = LogText(frame);
+    EXPECT_TRUE(log.Contains("Job 1 of 2 processed. Elapsed time: 00:00:0")) << log;
+    EXPECT_FALSE(log.Contains("conversion speed: -")) << log;
+    guitest::SaveScreenshot(frame, "main-frame-run-finished");
+
+    // The next run begins with nothing of the last one.
+    ThePreferences().Write("/Settings/BufferSizeP2P", 256L);
+    frame->configP2P = SrcConfigurationP2P();
+    Configure(frame->configP2P, {Tone("long.wav", 120.0)}, dir.MakeDir("out2"));
+    ASSERT_TRUE(frame->StartConversion());
+    EXPECT_EQ(bar->GetStatusText(1).ToStdString(), "0.00%");
+    EXPECT_EQ(frame->progressGauge->GetValue(), 0);
+    EXPECT_EQ(LabelOf(frame->remainingTimeLabel), "00:00:00");
+    EXPECT_EQ(LabelOf(frame->dataProcessedLabel), "00:00:00");
+    EXPECT_EQ(LabelOf(frame->speedLabel), "0.00");
+    ASSERT_TRUE(Choose(frame, "ID_PROC_PAUSE"));
+    guitest::SaveScreenshot(frame, "main-frame-run-started-again");
+}
+
+// The two questions of a start, overwrites first, then collisions: No in either starts nothing
+// and touches no file; Yes to both runs.
+TEST_F(MainFrameRun, NoToAStartQuestionStartsNothingAndTouchesNoFile)
+{
+    SrcMainFrame* frame = Shown();
+    const std::string out = dir.MakeDir("out");
+    // Two inputs of one name give one target; that target is there already.
+    const std::string wav = Tone("take.wav", 1.0);
+    const std::vector<double> x = Sine(44100, kAmplitude, kTone, 44100);
+    ASSERT_TRUE(WritePcmFile(dir / "take.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 44100, {x, x}));
+    Configure(frame->configP2P, {wav, dir / "take.aiff"}, out);
+    frame->SetMode(P2P);
+    {
+        wxFFile old(Str(out + "/take-p2p.wav"), "wb");
+        ASSERT_TRUE(old.Write(wxString("an older take"), wxConvISO8859_1));
+    }
+    wxArrayString overwrites, collisions;
+    frame->configP2P.ListTargetConflicts(overwrites, collisions);
+    ASSERT_FALSE(overwrites.empty());
+    ASSERT_FALSE(collisions.empty());
+
+    struct Case
+    {
+        std::vector<int> answers;
+        bool runs;
+    };
+    const Case cases[] = {
+        {{wxID_NO}, false},
+        {{wxID_YES, wxID_NO}, false},
+        {{wxID_YES, wxID_YES}, true},
+    };
+    const auto before = Contents(dir.Path());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.answers.size());
+        wxString caption[2], text[2];
+        if (c.answers.size() == 1)
+        {
+            wxTEST_DIALOG(ASSERT_TRUE(Choose(frame, "ID_PROC_CONV")), Answer(c.answers[0], &caption[0], &text[0]));
+        }
+        else
+        {
+            wxTEST_DIALOG(ASSERT_TRUE(Choose(frame, "ID_PROC_CONV")), Answer(c.answers[0], &caption[0], &text[0]),
+                          Answer(c.answers[1], &caption[1], &text[1]));
+        }
+        EXPECT_EQ(caption[0], "Warning");
+        EXPECT_TRUE(text[0].StartsWith("The following files are going to be overwritten:\n\n")) << text[0];
+        if (c.answers.size() > 1)
+        {
+            EXPECT_EQ(caption[1], "Warning");
+            EXPECT_TRUE(text[1].StartsWith("Source file collision:\n\n")) << text[1];
+        }
+        EXPECT_EQ(frame->conversion != nullptr, c.runs);
+        if (!c.runs)
+        {
+            for (int i = 0; i < 10; ++i)
+                guitest::Pump();
+            EXPECT_FALSE(frame->conversion);
+            EXPECT_EQ(Contents(dir.Path()), before) << "a file was touched";
+            continue;
+        }
+        ASSERT_TRUE(LogShows(frame, "All jobs processed."));
+        EXPECT_EQ(ReadLeft(out + "/take-p2p.wav").rate, 48000);
+    }
 }
