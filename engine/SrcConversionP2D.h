@@ -129,6 +129,10 @@ private:
     void ClearStages();
     void UpdateHistory();
     void ReportModulatorResets();
+    // Removes the targets opened so far; false, for BeginJob to return.
+    bool DiscardTargets();
+    // Saves the job's history as a .mlh file beside target.
+    void AutoSaveHistory(SrcModulationHistoryLink& window, const std::string& target);
     SrcModulationHistoryLink* HistoryWindow() const { return m_historySlot ? *m_historySlot : nullptr; }
 
     SrcModulationHistoryLink** m_historySlot;
