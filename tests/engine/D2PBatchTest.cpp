@@ -297,7 +297,7 @@ TEST(D2PBatch, AbortAndFailedWrite)
         RunConversion<SrcConversionD2P>(config, 4096, nullptr, [](SrcConversionD2P& c) { c.RequestStop(); });
     EXPECT_EQ(run.allDone, 1);
     EXPECT_EQ(run.jobsDone, 0);
-    EXPECT_EQ(FileBytes(TargetOf(config, 0)), "the earlier take");
+    EXPECT_TRUE(FileBytes(TargetOf(config, 0)) == "the earlier take");
     EXPECT_EQ(FolderEntries(dir / "out").size(), 1u);
     const ConverterFigures f = Figures(kDsdRate, kPcmRate, 4096);
 
@@ -309,7 +309,7 @@ TEST(D2PBatch, AbortAndFailedWrite)
     }
     EXPECT_EQ(run.jobsDone, 1) << run.out;
     EXPECT_EQ(Count(run.out, "Writing the targets of job 0 failed."), 1u) << run.out;
-    EXPECT_EQ(FileBytes(TargetOf(config, 0)), "the earlier take");
+    EXPECT_TRUE(FileBytes(TargetOf(config, 0)) == "the earlier take");
     EXPECT_EQ(FolderEntries(dir / "out").size(), 2u);
     SF_INFO info;
     std::vector<double> pcm;

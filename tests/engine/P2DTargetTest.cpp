@@ -95,7 +95,7 @@ TEST(P2DTarget, AbortedJobLeavesTheEarlierFileAndNoTarget)
         RunConversion<SrcConversionP2D>(config, 256, nullptr, [](SrcConversionP2D& c) { c.RequestStop(); });
     EXPECT_EQ(run.allDone, 1);
     EXPECT_EQ(run.jobsDone, 0);
-    EXPECT_EQ(FileBytes(target), "the earlier take");
+    EXPECT_TRUE(FileBytes(target) == "the earlier take");
     EXPECT_EQ(FolderEntries(dir / "out").size(), 1u);
     EXPECT_EQ(Count(run.out, "Job 0 was stopped; its targets were not kept."), 1u) << run.out;
 }

@@ -80,7 +80,7 @@ TEST(P2PFailure, AFailedWriteFailsItsJobOnly)
     EXPECT_EQ(run.jobsDone, 1);
     EXPECT_EQ(run.allDone, 1);
     EXPECT_NE(run.err.find("Writing the targets of job 0 failed."), std::string::npos) << run.err;
-    EXPECT_EQ(FileBytes(TargetOf(config, 0)), "the earlier take");
+    EXPECT_TRUE(FileBytes(TargetOf(config, 0)) == "the earlier take");
     EXPECT_EQ(FolderEntries(dir / "out").size(), 2u);
     EXPECT_EQ(FramesOf(TargetOf(config, 1)), 2000);
 }

@@ -178,7 +178,7 @@ TEST(P2PLength, AnAbortLeavesTheEarlierFileAndNoTarget)
         const RunResult run = RunP2P(config, 256, KORVANE_COEFF_DIR, StopAtOnce);
         EXPECT_EQ(run.allDone, 1);
         EXPECT_EQ(run.jobsDone, 0);
-        EXPECT_EQ(FileBytes(target), "the earlier take");
+        EXPECT_TRUE(FileBytes(target) == "the earlier take");
         EXPECT_EQ(FolderEntries(dir / ("out" + std::to_string(rate))).size(), 1u);
         EXPECT_NE((run.out + run.err).find("Job 0 was stopped; its targets were not kept."), std::string::npos);
     }
