@@ -1,6 +1,5 @@
 #include "QDspSink.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "QDspId3.h"
