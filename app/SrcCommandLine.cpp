@@ -1,6 +1,7 @@
 #include "SrcCommandLine.h"
 
 #include <algorithm>
+#include <csignal>
 
 #include <wx/filename.h>
 #include <wx/msgout.h>
@@ -81,10 +82,11 @@ protected:
 };
 }  // namespace
 
-SrcCommandLine::SrcCommandLine()
+SrcCommandLine::SrcCommandLine() : m_signalTimer(this, SIGNAL_TIMER_ID)
 {
     runner.SetNextHandler(this);
     Bind(SrcEvtAllJobsDone, &SrcCommandLine::OnConversionDone, this);
+    Bind(wxEVT_TIMER, &SrcCommandLine::OnSignalTimer, this, SIGNAL_TIMER_ID);
 }
 
 SrcCommandLine::~SrcCommandLine()
@@ -159,14 +161,19 @@ bool SrcCommandLine::Run(const wxCmdLineParser& parser)
         runner.SetIgnoreCollisions(true);
         SrcLogMessage("Korvane has been set into tolerant mode.", SRC_LOG_INFO);
     }
-    if (parser.Found("s"))
+    const bool generator = parser.Found("s"), conversion = parser.Found("c", &value), process = parser.Found("p");
+    // A file-size limit then fails the write like a full disk, with its message, instead of
+    // ending the process with a partial file. A window start keeps the default.
+    if (generator || conversion || process)
+        signal(SIGXFSZ, SIG_IGN);
+    if (generator)
     {
         RunSignalGenerator(parser);
         return false;
     }
-    if (parser.Found("c", &value))
+    if (conversion)
         return RunConversion(parser);
-    if (parser.Found("p"))
+    if (process)
         return ProcessConfigurations(parser);
 
     // Window start: the .src files in the order last parameter first.

@@ -6,6 +6,7 @@
 #include <wx/event.h>
 #include <wx/filename.h>
 #include <wx/string.h>
+#include <wx/timer.h>
 
 #include "SrcConfigurationSuperBatch.h"
 #include "SrcSimpleConversion.h"
@@ -83,6 +84,13 @@ public:
     // A configuration has finished: the next starts, or the process ends with exitStatus.
     void OnConversionDone(wxThreadEvent& event);
 
+    // From the first conversion on, SIGINT, SIGTERM and SIGHUP abort the run as a stop does
+    // (the job's targets are not kept) and end it with 128 + the signal. The handler only
+    // notes the signal; a timer on the event loop acts on it.
+    void CatchStopSignals();
+    // The signal that stopped the run; 0 while none has.
+    int GetStopSignal() const { return m_stopSignal; }
+
     // The settings summary that a run logs before it generates.
     static wxString GeneratorSummary(const SrcGeneratorSettings& settings);
 
@@ -102,4 +110,16 @@ public:
     int exitStatus = SRC_EXIT_SUCCESS;
     // The configurations still to run; the current one is the last entry.
     SrcConfigurationSuperBatch superBatch;
+
+private:
+    enum
+    {
+        SIGNAL_TIMER_ID = 6666,
+        SIGNAL_POLL_MS = 50
+    };
+    void OnSignalTimer(wxTimerEvent& event);
+    void EndRun();
+
+    wxTimer m_signalTimer;
+    int m_stopSignal = 0;
 };

@@ -253,7 +253,10 @@ bool SrcCommandLine::LaunchNext()
     {
         const int result = runner.Start(current);
         if (result == SimpleConversionOk)
+        {
+            CatchStopSignals();
             return true;
+        }
         SrcLogMessage("Launching conversion failed with: " + SrcSimpleConversion::GetErrorText(result), SRC_LOG_ERROR);
         exitStatus = SRC_EXIT_FAILURE;
         superBatch.RemoveCurrent();
@@ -268,8 +271,20 @@ void SrcCommandLine::OnConversionDone(wxThreadEvent&)
     if (runner.GetFailedJobCount() > 0)
         exitStatus = SRC_EXIT_FAILURE;
     superBatch.RemoveCurrent();
+    if (m_stopSignal)
+    {
+        exitStatus = 128 + m_stopSignal;
+        EndRun();
+        return;
+    }
     if (LaunchNext())
         return;
+    EndRun();
+}
+
+void SrcCommandLine::EndRun()
+{
+    m_signalTimer.Stop();
     // Leaving the loop, not exit(): the toolkit then shuts down cleanly and the program's entry
     // returns the status.
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())

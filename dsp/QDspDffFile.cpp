@@ -233,9 +233,14 @@ int QDspDffFile::OpenWrite(const char* path, QDspChannelsChunk* channels, QDspSa
     m_dataStart = 0;
     m_dataLength = 0;
 
-    int err = m_file.Create(path);
+    int err = m_target.Create(m_fileName);
+    if (!err)
+        err = m_file.Create(m_target.GetPath().c_str());
     if (err)
+    {
+        m_target.Discard();
         return QDSP_DFF_CANNOT_OPEN;
+    }
     int r = FromChunkResult(m_root->Write(m_file));
     if (!r && sound)
     {
@@ -247,6 +252,7 @@ int QDspDffFile::OpenWrite(const char* path, QDspChannelsChunk* channels, QDspSa
     {
         QDspLogMessage("Writing DSDIFF header of \"" + m_fileName + "\" failed.", QDSP_LOG_ERROR);
         m_file.Close();
+        m_target.Discard();
         return r;
     }
     m_mode = MODE_WRITE;
@@ -384,12 +390,37 @@ int QDspDffFile::Close()
             QDspLogMessage("Finishing DSDIFF file \"" + m_fileName + "\" failed.", QDSP_LOG_ERROR);
             result = r;
         }
+        m_file.Close();
+        // Only a whole file takes the name; anything else leaves an earlier one as it was.
+        if (!result)
+        {
+            const int err = m_target.Commit();
+            if (err)
+            {
+                QDspLogMessage("Moving the finished file to \"" + m_fileName + "\" failed: " + strerror(err) + ".",
+                               QDSP_LOG_ERROR);
+                result = QDSP_DFF_WRITE_FAILED;
+            }
+        }
+        m_target.Discard();
     }
     m_file.Close();
     DeleteTree();
     m_compression = COMPRESSION_NONE;
     m_mode = MODE_CLOSED;
     return result;
+}
+
+int QDspDffFile::Discard()
+{
+    if (m_mode != MODE_WRITE)
+        return Close();
+    m_file.Close();
+    m_target.Discard();
+    DeleteTree();
+    m_compression = COMPRESSION_NONE;
+    m_mode = MODE_CLOSED;
+    return QDSP_DFF_OK;
 }
 
 std::string QDspDffFile::GetErrorText(int code)

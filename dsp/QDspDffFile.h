@@ -6,6 +6,7 @@
 
 #include "QDspComment.h"
 #include "QDspPosixFile.h"
+#include "QDspTempTarget.h"
 
 class QDspAbsoluteStartTimeChunk;
 class QDspChannelsChunk;
@@ -76,8 +77,12 @@ public:
     bool IsEof() const;
     // Cuts the sound data to whole byte frames of samples; never lengthens the file.
     int Truncate(uint64_t samples);
-    // Finishes a writer (sizes, comments) and closes. 6 when already closed.
+    // Finishes a writer (sizes, comments), closes it and only then gives it its name (it is
+    // written under a temporary one beside it); a writer that failed is removed and an
+    // earlier file of the name stays as it was. 6 when already closed.
     int Close();
+    // Closes a writer and removes it unfinished, for a stopped or failed job; a reader just closes.
+    int Discard();
 
     // A fresh text per call, also for codes outside the table.
     static std::string GetErrorText(int code);
@@ -103,6 +108,7 @@ private:
 
     int m_mode;
     QDspPosixFile m_file;
+    QDspTempTarget m_target; // a writer's file until Close names it
     QDspFormDSDChunk* m_root;
     std::string m_fileName;
     uint64_t m_fileSize;

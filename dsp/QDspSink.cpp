@@ -22,6 +22,19 @@ QDspSink::QDspSink()
 
 QDspSink::~QDspSink() { Close(); }
 
+void QDspSink::Discard()
+{
+    for (size_t f = m_files.size(); f-- > 0;)
+    {
+        if (m_files[f])
+            sf_close(m_files[f]);
+        m_files[f] = nullptr;
+    }
+    m_temps.clear();
+    m_id3.assign(m_files.size(), std::vector<unsigned char>());
+    m_writer = nullptr;
+}
+
 bool QDspSink::Close()
 {
     bool ok = !m_failed;
@@ -41,13 +54,27 @@ bool QDspSink::Close()
         if (!m_failed && !m_id3[f].empty())
         {
             std::string why;
-            if (!QDspId3::AttachToFile(m_paths[f], m_id3[f].data(), static_cast<uint32_t>(m_id3[f].size()), why))
+            if (!QDspId3::AttachToFile(m_temps[f]->GetPath(), m_id3[f].data(), static_cast<uint32_t>(m_id3[f].size()),
+                                       why))
             {
                 QDspLogMessage("Attaching the ID3 tag to " + m_paths[f] + " failed: " + why + ".", QDSP_LOG_ERROR);
                 ok = false;
             }
         }
     }
+    // Every target of the sink or none: the files appear under their names only now.
+    for (size_t f = 0; f < m_temps.size() && ok; ++f)
+    {
+        const int err = m_temps[f]->Commit();
+        if (err)
+        {
+            QDspLogMessage(
+                QDspFormatString("Moving the finished file to %s failed: %s", m_paths[f].c_str(), std::strerror(err)),
+                QDSP_LOG_ERROR);
+            ok = false;
+        }
+    }
+    m_temps.clear();
     m_id3.assign(m_files.size(), std::vector<unsigned char>());
     m_writer = nullptr;
     return ok;
@@ -80,6 +107,7 @@ int QDspSink::Open(const std::vector<std::string>& paths, const std::vector<QDsp
     m_quantizers.clear();
     Close();
     m_files.clear();
+    m_temps.clear();
     m_paths.clear();
     m_framesWritten.clear();
     m_id3.clear();
@@ -92,10 +120,29 @@ int QDspSink::Open(const std::vector<std::string>& paths, const std::vector<QDsp
     m_failed = false;
     if (paths.empty())
         return OPEN_CREATE_FAILED;
+    const int result = OpenFiles(paths, quantizerType);
+    if (result != OPEN_OK)
+        Discard();
+    return result;
+}
 
+int QDspSink::OpenFiles(const std::vector<std::string>& paths, int quantizerType)
+{
     for (size_t i = 0; i < paths.size(); ++i)
     {
-        SNDFILE* handle = sf_open(paths[i].c_str(), SFM_WRITE, &m_formats[i]);
+        std::unique_ptr<QDspTempTarget> temp(new QDspTempTarget);
+        const int err = temp->Create(paths[i]);
+        if (err)
+        {
+            QDspLogMessage(
+                QDspFormatString("Can not create a file beside %s: %s", paths[i].c_str(), std::strerror(err)),
+                QDSP_LOG_ERROR);
+            return OPEN_CREATE_FAILED;
+        }
+        // libsndfile keeps an SD2 file's resource fork in a file of its own beside it.
+        if ((m_formats[i].format & SF_FORMAT_TYPEMASK) == SF_FORMAT_SD2)
+            temp->SetCompanion("._");
+        SNDFILE* handle = sf_open(temp->GetPath().c_str(), SFM_WRITE, &m_formats[i]);
         if (!handle || sf_error(handle) != SF_ERR_NO_ERROR)
         {
             char log[2048] = "";
@@ -107,6 +154,7 @@ int QDspSink::Open(const std::vector<std::string>& paths, const std::vector<QDsp
                 sf_close(handle);
             return OPEN_CREATE_FAILED;
         }
+        m_temps.push_back(std::move(temp));
         m_files.push_back(handle);
         m_paths.push_back(paths[i]);
         m_framesWritten.push_back(0);
@@ -128,7 +176,7 @@ int QDspSink::Open(const std::vector<std::string>& paths, const std::vector<QDsp
     for (QDspQuantizer& q : m_quantizers)
     {
         // The quantizer's codes are the sink's OPEN_QUANTIZER_ codes.
-        const int result = q.Init(m_formats[0].samplerate, static_cast<unsigned>(quantizerType), gain);
+        const int result = q.Init(m_formats[0].samplerate, static_cast<unsigned>(quantizerType), m_gain);
         if (result != QDSP_QUANTIZER_INIT_OK)
             return result;
     }
@@ -144,7 +192,8 @@ int QDspSink::Open(const std::vector<std::string>& paths, const std::vector<QDsp
     case SF_FORMAT_VORBIS: m_writer = &QDspSink::WriteDouble; bytesPerSample = 8; break;
     default: return OPEN_NO_WRITER;
     }
-    const uint64_t scratch = static_cast<uint64_t>(m_maxChannels) * static_cast<uint64_t>(blockFrames) * bytesPerSample;
+    const uint64_t scratch =
+        static_cast<uint64_t>(m_maxChannels) * static_cast<uint64_t>(m_blockFrames) * bytesPerSample;
     if (scratch > UINT32_MAX || !m_scratch.Resize(static_cast<uint32_t>(scratch)))
     {
         m_writer = nullptr;

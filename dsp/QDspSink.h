@@ -2,6 +2,7 @@
 #include <sndfile.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "QDspNChAudioBuffer.h"
 #include "QDspQuantizer.h"
 #include "QDspScalarAudioBuffer.h"
+#include "QDspTempTarget.h"
 
 // One PCM output file's format: libsndfile's SF_INFO, handed to sf_open as it is, then
 // the Vorbis encoding quality from 0.0 to 1.0 (used for the Vorbis subtype only).
@@ -22,7 +24,10 @@ struct QDspSinkFormat : public SF_INFO
 // are split over several (each file takes the next run of channels, in file order).
 // Blocks of doubles are converted to each file's format (integers through one
 // requantiser per channel) and written; at the end the caller cuts the files to their
-// exact length. Files close on Close, on the next Open or with the sink.
+// exact length. Files close on Close, on the next Open or with the sink. Every file is
+// written under a temporary name beside its own (QDspTempTarget) and appears under its name
+// only when closing finishes all of them well; a failed sink, Discard and a failed Open
+// leave no file and any earlier one of the name as it was.
 //
 // Length: a file never grows beyond the frames really written. FLAC and Ogg files
 // cannot be cut afterwards, so callers that know the final length set it with
@@ -58,8 +63,7 @@ public:
     virtual ~QDspSink();
 
     // Closes the files of an earlier Open (unless the counts mismatch or the block
-    // size is refused), then creates every file. Files created before a failure stay
-    // open until the next Open or Close.
+    // size is refused), then creates every file. A failure removes what it created.
     int Open(const std::vector<std::string>& paths, const std::vector<QDspSinkFormat>& formats, int quantizerType,
              int blockFrames, float gain);
 
@@ -77,9 +81,12 @@ public:
     // other negative index does nothing and returns true.
     bool Truncate(int file, uint64_t frames);
 
-    // Closes every file, last first, and appends the ID3 tags. false when the sink
-    // failed or closing or tagging a file failed (each logged).
+    // Closes every file, last first, appends the ID3 tags and moves the files to their
+    // names. false, and no file moved, when the sink failed or closing, tagging or moving
+    // a file failed (each logged).
     bool Close();
+    // Closes every file and removes it: for a job that was stopped or failed.
+    void Discard();
 
     bool HasFailed() const { return m_failed; }
     int GetFileCount() const { return static_cast<int>(m_paths.size()); }
@@ -106,6 +113,7 @@ private:
     bool WriteDouble(QDspNChAudioBuffer<double>& block, unsigned frames);
     template <typename Sample, int Bits> bool WriteInteger(QDspNChAudioBuffer<double>& block, unsigned frames);
     template <typename Sample> bool WriteScaled(QDspNChAudioBuffer<double>& block, unsigned frames);
+    int OpenFiles(const std::vector<std::string>& paths, int quantizerType);
     bool Written(size_t file, sf_count_t put, unsigned frames);
     bool TruncateOne(size_t file, uint64_t frames);
     bool IsOpenFile(int file) const;
@@ -120,7 +128,8 @@ private:
     Writer m_writer;
     std::vector<QDspSinkFormat> m_formats;
     std::vector<SNDFILE*> m_files;
-    std::vector<std::string> m_paths;
+    std::vector<std::string> m_paths; // the final names, for the log
+    std::vector<std::unique_ptr<QDspTempTarget>> m_temps;
     std::vector<uint64_t> m_framesWritten;
     std::vector<std::vector<unsigned char>> m_id3;
     std::vector<QDspQuantizer> m_quantizers;

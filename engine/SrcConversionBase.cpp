@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <wx/filefn.h>
 
 #include "SrcBwfOriginator.h"
@@ -51,7 +53,8 @@ bool SrcConversionBase::BeginJob(int job)
     {
         SrcMultiBytePath path;
         // POSIX directly: the toolkit's own call would add a log line of its own.
-        if (mkdir(path.Convert(destination), 0777) != 0)
+        // Another run may have made it meanwhile.
+        if (mkdir(path.Convert(destination), 0777) != 0 && !(errno == EEXIST && wxDirExists(destination)))
         {
             SrcLogMessage("Can not create target directory (\"" + destination + "\").", SRC_LOG_ERROR);
             return false;

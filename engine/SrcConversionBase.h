@@ -78,7 +78,8 @@ protected:
     void PostJobDone(int job);
     // The EndJob of a conversion whose targets a PCM sink writes: cuts the targets to length
     // and closes them (SrcFinishSink), lets the job's converters and inputs go (release), and
-    // posts the job done unless the job failed or its targets could not be finished.
+    // posts the job done unless the job failed or was stopped (its targets are then removed)
+    // or its targets could not be finished.
     template <typename Release> void EndSinkJob(QDspSink& sink, uint64_t length, int job, Release release);
     // For the WriteBlock of a conversion with a PCM sink: false, the error logged and the job
     // failed, when the sink did not write the block.
@@ -115,7 +116,7 @@ bool SrcConversionBase::BeginJobFiles(const SrcConfigurationBase<T>& config, int
 template <typename Release>
 void SrcConversionBase::EndSinkJob(QDspSink& sink, uint64_t length, int job, Release release)
 {
-    const bool ok = SrcFinishSink(sink, length, job, !IsFailed());
+    const bool ok = SrcFinishSink(sink, length, job, !IsFailed(), ShouldStop());
     release();
     if (ok)
         PostJobDone(job);

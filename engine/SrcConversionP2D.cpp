@@ -12,6 +12,7 @@
 #include "QDspCompressionTypeChunk.h"
 #include "QDspInterpolDs.h"
 #include "QDspSampleRateChunk.h"
+#include "QDspTempTarget.h"
 #include "QDspVersion.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConversionUtil.h"
@@ -291,7 +292,7 @@ bool SrcConversionP2D::BeginJob(int job)
     }
 
     if (!OpenTargets(files.targets, files.targetChannels, m_latency))
-        return false;
+        return DiscardTargets();
 
     SrcModulationHistoryLink* window = HistoryWindow();
     if (window && config.m_history)
@@ -299,7 +300,7 @@ bool SrcConversionP2D::BeginJob(int job)
         if (!m_statuses.Resize(static_cast<uint32_t>(channels)))
         {
             SrcLogMessage("Allocation of the modulator status list failed - aborting job.", SRC_LOG_ERROR);
-            return false;
+            return DiscardTargets();
         }
         m_historyId = window->Init(channels, HISTORY_POINT_SAMPLES, m_dsdRate);
         m_historyPoints = 0;
@@ -348,6 +349,14 @@ bool SrcConversionP2D::OpenTargets(const std::vector<std::string>& paths, const 
         }
     }
     return true;
+}
+
+bool SrcConversionP2D::DiscardTargets()
+{
+    // A job that never began has no EndJob: its targets would stay behind as empty files.
+    for (QDspDffFile& target : m_targets)
+        target.Discard();
+    return false;
 }
 
 bool SrcConversionP2D::ReadBlock(int job)
@@ -508,7 +517,13 @@ bool SrcConversionP2D::EndJob(int job)
     if (length > m_byteFramesWritten * 8)
         length = m_byteFramesWritten * 8;
     bool ok = !IsFailed();
-    for (size_t f = m_targets.size(); f-- > 0;)
+    // Part of a take would pass for the whole: a stopped job keeps no target.
+    if (ok && ShouldStop())
+    {
+        SrcLogStoppedJob(job);
+        ok = false;
+    }
+    for (size_t f = m_targets.size(); f-- > 0 && ok;)
     {
         if (m_targets[f].Truncate(length) != QDSP_DFF_OK)
         {
@@ -516,7 +531,13 @@ bool SrcConversionP2D::EndJob(int job)
                           SRC_LOG_ERROR);
             ok = false;
         }
-        if (m_targets[f].Close() != QDSP_DFF_OK)
+    }
+    // Every target of the job or none; an earlier file of a target's name stays as it was.
+    for (size_t f = m_targets.size(); f-- > 0;)
+    {
+        if (!ok)
+            m_targets[f].Discard();
+        else if (m_targets[f].Close() != QDSP_DFF_OK)
         {
             SrcLogMessage(wxString::Format("Failed to close output file %i of job %i.", static_cast<int>(f), job),
                           SRC_LOG_ERROR);
@@ -527,17 +548,26 @@ bool SrcConversionP2D::EndJob(int job)
     if (SrcModulationHistoryLink* window = HistoryWindow())
     {
         window->SetFileMenuBusy(false);
-        // Only the history this job recorded, and only when it recorded one.
-        if (m_recordHistory && m_p2d->m_historyAutoSave && !m_targets.empty())
-        {
-            wxFileName path(SrcMultiBytePath::ToText(m_targets[0].GetFileName().c_str()));
-            path.SetExt("mlh");
-            window->SaveHistory(path.GetFullPath(), m_historyId);
-        }
+        // Only the history this job recorded, only when it recorded one, and only beside a target that was kept.
+        if (ok && m_recordHistory && m_p2d->m_historyAutoSave && !m_targets.empty())
+            AutoSaveHistory(*window, m_targets[0].GetFileName());
     }
     m_recordHistory = false;
     ClearStages();
     if (ok)
         PostJobDone(job);
     return true;
+}
+
+void SrcConversionP2D::AutoSaveHistory(SrcModulationHistoryLink& window, const std::string& target)
+{
+    wxFileName path(SrcMultiBytePath::ToText(target.c_str()));
+    path.SetExt("mlh");
+    // Written like the target, so that an earlier history file is replaced whole or not at all.
+    // The window reports a failed write itself.
+    std::string bytes;
+    QDspTempTarget temp;
+    if (SrcPathToBytes(path.GetFullPath(), bytes) && temp.Create(bytes) == 0 &&
+        window.SaveHistory(SrcMultiBytePath::ToText(temp.GetPath().c_str()), m_historyId))
+        temp.Commit();
 }

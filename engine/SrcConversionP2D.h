@@ -131,6 +131,10 @@ private:
     void ClearStages();
     void UpdateHistory();
     void ReportModulatorResets();
+    // Removes the targets opened so far; false, for BeginJob to return.
+    bool DiscardTargets();
+    // Saves the job's history as a .mlh file beside target.
+    void AutoSaveHistory(SrcModulationHistoryLink& window, const std::string& target);
     SrcModulationHistoryLink* HistoryWindow() const { return m_historyWindow; }
 
     SrcModulationHistoryLink** m_historySlot; // GUI thread only

@@ -149,7 +149,6 @@ bool SrcOpenSink(QDspSink& sink, const SrcJobFiles& files, const QDspSinkFormat&
     if (result != QDspSink::OPEN_OK)
     {
         SrcLogMessage(wxString::Format("Creating sink failed with %i.", result), SRC_LOG_ERROR);
-        sink.Close(); // the files it made before failing
         return false;
     }
     // FLAC and Ogg files cannot be cut afterwards: no container gets more than its length.
@@ -188,8 +187,16 @@ void SrcTransferBroadcastInfo(QDspSink& sink, QDspBwfInfo& bext, bool split, boo
     SrcLogMessage("Target " + wxString::FromUTF8(dump.str().c_str()), SRC_LOG_INFO);
 }
 
-bool SrcFinishSink(QDspSink& sink, uint64_t length, int job, bool ok)
+bool SrcFinishSink(QDspSink& sink, uint64_t length, int job, bool ok, bool stopped)
 {
+    if (stopped || !ok)
+    {
+        // Part of a file would pass for the whole take; an earlier file of the name stays.
+        sink.Discard();
+        if (stopped && ok)
+            SrcLogStoppedJob(job);
+        return false;
+    }
     // Clamped by the sink to what was written, so an abort or a failure never pads a target.
     sink.Truncate(-1, length);
     // Closing finishes the headers and attaches ID3 tags; the job is done only then.
@@ -199,6 +206,11 @@ bool SrcFinishSink(QDspSink& sink, uint64_t length, int job, bool ok)
         ok = false;
     }
     return ok;
+}
+
+void SrcLogStoppedJob(int job)
+{
+    SrcLogMessage(wxString::Format("Job %i was stopped; its targets were not kept.", job), SRC_LOG_WARNING);
 }
 
 SrcBlockWorker::SrcBlockWorker() : m_started(false), m_busy(false), m_result(true), m_start(0, 0), m_done(0, 0) {}

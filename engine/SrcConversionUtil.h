@@ -144,7 +144,7 @@ bool SrcOpenSource(QDspSource& source, const SrcJobFiles& files, int block, int 
 void SrcLogReadFailed(int job);
 
 // Opens sink on the job's targets in format (its channel count per target from files), then
-// limits it to length frames; false (logged, and the files it made closed) when it cannot be opened.
+// limits it to length frames; false (logged, and the files it made removed) when it cannot be opened.
 bool SrcOpenSink(QDspSink& sink, const SrcJobFiles& files, const QDspSinkFormat& format, int quantizer, int block,
                  double gain, uint64_t length);
 
@@ -155,9 +155,13 @@ bool SrcOpenSink(QDspSink& sink, const SrcJobFiles& files, const QDspSinkFormat&
 void SrcTransferBroadcastInfo(QDspSink& sink, QDspBwfInfo& bext, bool split, bool lastFirst, int channels, int rate,
                               int bits, const wxString& facility, const wxString& serial, int job);
 
-// Cuts sink to length frames (never beyond what was written) and closes it; ok unless it
-// was not ok or closing failed (logged when it was).
-bool SrcFinishSink(QDspSink& sink, uint64_t length, int job, bool ok);
+// Cuts sink to length frames (never beyond what was written) and closes it, which gives the
+// targets their names; ok unless it was not ok or closing failed (logged when it was). A job
+// that failed or was stopped keeps no target (a stop is logged) and gives false.
+bool SrcFinishSink(QDspSink& sink, uint64_t length, int job, bool ok, bool stopped);
+
+// The warning that a stopped job's targets are gone.
+void SrcLogStoppedJob(int job);
 
 // One step of a conversion's block loop done beside it: the conversion thread starts a
 // task, does other work, then waits for the task's result. Start returns at once while the

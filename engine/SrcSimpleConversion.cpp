@@ -145,6 +145,12 @@ int SrcSimpleConversion::Start(SrcConfiguration* configuration)
     return SimpleConversionOk;
 }
 
+void SrcSimpleConversion::Abort()
+{
+    if (m_conversion)
+        m_conversion->RequestStop();
+}
+
 namespace
 {
 // True when configuration is a Configuration; made is then its Conversion when module is

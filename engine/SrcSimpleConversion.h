@@ -66,6 +66,9 @@ public:
     bool GetIgnoreCollisions() const { return m_ignoreCollisions; }
 
     bool IsRunning() const { return m_conversion != nullptr; }
+    // Stops the running conversion after its current block; its job keeps no target.
+    // SrcEvtAllJobsDone follows as usual.
+    void Abort();
     // Jobs of the last run that did not report done (jobs that could not begin, failed or
     // were stopped); valid from SrcEvtAllJobsDone on, so the command line can set its exit status.
     int GetFailedJobCount() const { return m_failedJobs; }

@@ -80,15 +80,21 @@ TEST(Sink, OpenResults)
         std::string err = testing::internal::GetCapturedStderr();
         if (e.result == 4 && !e.paths.empty())
         {
-            // libsndfile's log, the path and its error text, as three error lines.
+            // libsndfile's log, the path and its error text, as three error lines; a folder that
+            // is missing fails before libsndfile, in one line.
             size_t lines = 0;
             for (size_t p = err.find("[error] "); p != std::string::npos; p = err.find("[error] ", p + 1))
                 ++lines;
-            EXPECT_EQ(lines, 3u) << err;
+            EXPECT_EQ(lines, e.paths[0].find("/missing/") == std::string::npos ? 3u : 1u) << err;
             EXPECT_NE(err.find(e.paths[0]), std::string::npos) << err;
         }
     }
-    EXPECT_TRUE(std::filesystem::exists(dir / "u8.wav"));  // created before the writer check
+    // A failed Open leaves nothing, not even the files it made before the failure: only the
+    // one that opened is there.
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"t.wav"});
 }
 
 TEST(Sink, FailedOpenKeepsEarlierFilesOpen)

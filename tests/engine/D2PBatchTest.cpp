@@ -9,6 +9,7 @@
 
 #include "P2DTestSupport.h"
 #include "QDspSrcChecksum.h"
+#include "FolderEntries.h"
 #include "SrcConfigurationD2P.h"
 #include "SrcConversionD2P.h"
 #include "FileSizeLimit.h"
@@ -286,8 +287,8 @@ TEST(D2PBatch, BextFromTheStartTime)
     }
 }
 
-// An abort keeps the frames of the blocks written; a target that cannot take more fails
-// its job while the next job still converts.
+// An abort keeps no target and leaves an earlier file of the name as it was; a target that
+// cannot take more fails its job, leaving nothing, while the next job still converts.
 TEST(D2PBatch, AbortAndFailedWrite)
 {
     TempFolder dir;
@@ -297,21 +298,15 @@ TEST(D2PBatch, AbortAndFailedWrite)
     ASSERT_TRUE(AddInputs(config, {dir / "long.dff", dir / "short.dff"}, dir / "out", BatchNormal));
     ConfigureFloat(config);
     ASSERT_EQ(config.Check(false), 0);
+    ASSERT_TRUE(PutFileBytes(TargetOf(config, 0), "the earlier take"));
 
     RunResult run =
         RunConversion<SrcConversionD2P>(config, 4096, nullptr, [](SrcConversionD2P& c) { c.RequestStop(); });
     EXPECT_EQ(run.allDone, 1);
+    EXPECT_EQ(run.jobsDone, 0);
+    EXPECT_TRUE(FileBytes(TargetOf(config, 0)) == "the earlier take");
+    EXPECT_EQ(FolderEntries(dir / "out").size(), 1u);
     const ConverterFigures f = Figures(kDsdRate, kPcmRate, 4096);
-    const sf_count_t kept = [&]
-    {
-        SF_INFO info;
-        std::vector<double> pcm;
-        return ReadPcm(TargetOf(config, 0), info, pcm) ? info.frames : -1;
-    }();
-    EXPECT_GT(kept, 0);
-    EXPECT_EQ(kept % f.outputBlock, 0);
-    EXPECT_LT(static_cast<uint64_t>(kept), PcmLength(5 * kDsdRate, f));
-    EXPECT_FALSE(wxFileName::FileExists(config.GetTargetPath(1)));
 
     // Files of this process may not grow past 64 kB: the long target fails, the short one not.
     {
@@ -321,6 +316,8 @@ TEST(D2PBatch, AbortAndFailedWrite)
     }
     EXPECT_EQ(run.jobsDone, 1) << run.out;
     EXPECT_EQ(Count(run.out, "Writing the targets of job 0 failed."), 1u) << run.out;
+    EXPECT_TRUE(FileBytes(TargetOf(config, 0)) == "the earlier take");
+    EXPECT_EQ(FolderEntries(dir / "out").size(), 2u);
     SF_INFO info;
     std::vector<double> pcm;
     ASSERT_TRUE(ReadPcm(TargetOf(config, 1), info, pcm));

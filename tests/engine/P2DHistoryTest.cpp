@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <mutex>
 
+#include "FolderEntries.h"
 #include "P2DTestSupport.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConversionP2D.h"
@@ -45,7 +47,16 @@ public:
     bool SaveHistory(const wxString& path, unsigned long history) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        calls.push_back("save " + Utf8(path) + " " + std::to_string(history));
+        // The file goes under a temporary name beside the .mlh and is renamed after: the
+        // call names the final file, the temporary one keeps what was written.
+        std::string name = Utf8(path);
+        const size_t slash = name.rfind('/') + 1;
+        const size_t dot = name.rfind('.', name.size() - 5);
+        if (name.compare(slash, 1, ".") == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0 &&
+            dot != std::string::npos && dot > slash)
+            name = name.substr(0, slash) + name.substr(slash + 1, dot - slash - 1);
+        std::ofstream(Utf8(path)) << "history " << history;
+        calls.push_back("save " + name + " " + std::to_string(history));
         return true;
     }
 
@@ -110,6 +121,8 @@ TEST(P2DHistory, WindowGetsEveryPointOfTheJobAndSavesOnlyThatHistory)
         "made Korvane MLW at -1,-1 size -1x-1", "show", "busy", "init 2 65536 2822400", "free", "save " + mlh + " 1",
         "free"};
     EXPECT_EQ(g_made->calls, expected);
+    EXPECT_EQ(FileBytes(mlh), "history 1");
+    EXPECT_EQ(FolderEntries(dir / "out").size(), 2u);
     EXPECT_EQ(g_made->statusCount, 2u);
     // One point per whole 65536 DSD samples of the written file: none of the padding past its end.
     const uint64_t samples = ReadDff(TargetOf(config, 0)).ByteFrames() * 8;

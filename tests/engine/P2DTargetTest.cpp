@@ -5,6 +5,7 @@
 
 #include <regex>
 
+#include "FolderEntries.h"
 #include "P2DTestSupport.h"
 #include "QDspBwfInfo.h"
 #include "SrcConfigurationP2D.h"
@@ -80,28 +81,23 @@ TEST(P2DTarget, StartTimeFromBextCommentAndLength)
     }
 }
 
-// An abort ends the job after the current block: the target keeps the whole blocks
-// written, is a complete DSDIFF file with its comment, and the job still reports done.
-TEST(P2DTarget, AbortedTargetIsCompleteAndHoldsTheBlocksWritten)
+// An abort ends the job after the current block and keeps no target: the blocks written
+// would pass for the whole take. An earlier file of the name, and its history, stay as they were.
+TEST(P2DTarget, AbortedJobLeavesTheEarlierFileAndNoTarget)
 {
     TempFolder dir;
-    const ConverterFigures f = Figures(kRate, kDsdRate, 256);
     ASSERT_TRUE(WriteInput(dir / "long.wav", 20 * kRate, -1));
     SrcConfigurationP2D config;
     ASSERT_TRUE(AddInputs(config, {dir / "long.wav"}, dir / "out", BatchNormal));
+    const std::string target = TargetOf(config, 0);
+    ASSERT_TRUE(PutFileBytes(target, "the earlier take"));
     const RunResult run =
         RunConversion<SrcConversionP2D>(config, 256, nullptr, [](SrcConversionP2D& c) { c.RequestStop(); });
     EXPECT_EQ(run.allDone, 1);
-    const DffContents dff = ReadDff(TargetOf(config, 0));
-    ASSERT_TRUE(dff.ok);
-    ASSERT_EQ(dff.comments.size(), 1u);
-    ASSERT_GT(dff.ByteFrames(), 0u);
-    EXPECT_LT(dff.ByteFrames(), DsdLength(20 * kRate, f) / 8);
-    EXPECT_EQ(dff.ByteFrames() % (f.outputBlock / 8), 0u);
-    // The header's size is the data there is: nothing was cut from the end or left over.
-    QDspDffFile file;
-    ASSERT_EQ(file.OpenRead(TargetOf(config, 0).c_str()), QDSP_DFF_OK);
-    EXPECT_EQ(file.GetByteFrameCount(), dff.ByteFrames());
+    EXPECT_EQ(run.jobsDone, 0);
+    EXPECT_TRUE(FileBytes(target) == "the earlier take");
+    EXPECT_EQ(FolderEntries(dir / "out").size(), 1u);
+    EXPECT_EQ(Count(run.out, "Job 0 was stopped; its targets were not kept."), 1u) << run.out;
 }
 
 // A target that cannot take the data fails its job (logged, no job done); the next job
@@ -129,5 +125,7 @@ TEST(P2DTarget, FailedDsdWriteFailsTheJob)
     EXPECT_EQ(run.jobsDone, 1) << run.out;
     EXPECT_EQ(Count(run.out, "Writing the DSD data of job 0 failed"), 1u) << run.out;
     EXPECT_EQ(Count(run.out, "of job 1"), 0u) << run.out;
+    EXPECT_FALSE(std::filesystem::exists(TargetOf(config, 0)));
+    EXPECT_EQ(FolderEntries(dir / "out").size(), 1u);
     EXPECT_TRUE(ReadDff(TargetOf(config, 1)).ok);
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "FileSizeLimit.h"
+#include "FolderEntries.h"
 #include "P2PTestSupport.h"
 #include "SrcSignals.h"
 
@@ -86,7 +87,7 @@ RunResult RunOnFullDisk(SrcConfigurationP2P& config)
 }
 
 // A disk that fills up: the write fails, the job fails with an error and no job-done event,
-// and the target holds what reached it; the next job runs.
+// and its target is not kept (an earlier file of the name stays as it was); the next job runs.
 TEST(P2PFailure, AFailedWriteFailsItsJobOnly)
 {
     TempFolder dir;
@@ -94,14 +95,15 @@ TEST(P2PFailure, AFailedWriteFailsItsJobOnly)
     ASSERT_TRUE(WritePcmFile(dir / "small.wav", kFloatWav, 44100, {Tone(2000)}));
     SrcConfigurationP2P config;
     ASSERT_TRUE(Configure(config, {dir / "big.wav", dir / "small.wav"}, dir / "out", BatchNormal, kFloatWav, 44100));
+    ASSERT_TRUE(PutFileBytes(TargetOf(config, 0), "the earlier take"));
 
     const RunResult run = RunOnFullDisk(config);
 
     EXPECT_EQ(run.jobsDone, 1);
     EXPECT_EQ(run.allDone, 1);
     EXPECT_NE(run.err.find("Writing the targets of job 0 failed."), std::string::npos) << run.err;
-    const sf_count_t big = FramesOf(TargetOf(config, 0));
-    EXPECT_LT(big, 256 * 1024 / 4);
+    EXPECT_TRUE(FileBytes(TargetOf(config, 0)) == "the earlier take");
+    EXPECT_EQ(FolderEntries(dir / "out").size(), 2u);
     EXPECT_EQ(FramesOf(TargetOf(config, 1)), 2000);
 }
 
@@ -122,7 +124,8 @@ TEST(P2PFailure, AFailedWriteBehindTheConverterFailsItsJobOnly)
     EXPECT_EQ(run.allDone, 1);
     EXPECT_EQ(Count(run.err, "Writing the targets of job 0 failed."), 1u) << run.err;
     EXPECT_EQ(Count(run.err, "Writing the targets of job 1 failed."), 0u) << run.err;
-    EXPECT_LT(FramesOf(TargetOf(config, 0)), 256 * 1024 / 4);
+    EXPECT_FALSE(std::filesystem::exists(TargetOf(config, 0)));
+    EXPECT_EQ(FolderEntries(dir / "out").size(), 1u);
     // Every input frame and the converter's tail, far less than one block of 4096.
     EXPECT_GT(FramesOf(TargetOf(config, 1)), 2000 * 44100 / 48000);
     EXPECT_LT(FramesOf(TargetOf(config, 1)), 4096);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <thread>
 
+#include "FolderEntries.h"
 #include "P2PTestSupport.h"
 #include "QDspRateIndex.h"
 #include "QDspSrc.h"
@@ -157,9 +158,9 @@ void StopAtOnce(SrcConversionP2P& conversion)
     conversion.RequestStop();
 }
 
-// A stopped job ends after its current block: its target holds whole blocks, all of them
-// real audio, and is never padded to the full length.
-TEST(P2PLength, AnAbortLeavesWhatWasWritten)
+// A stopped job keeps no target: the blocks written would pass for the whole take, so an
+// earlier file of the name stays as it was and nothing else is left beside it.
+TEST(P2PLength, AnAbortLeavesTheEarlierFileAndNoTarget)
 {
     TempFolder dir;
     const size_t frames = 1000000;
@@ -172,18 +173,14 @@ TEST(P2PLength, AnAbortLeavesWhatWasWritten)
         SrcConfigurationP2P config;
         ASSERT_TRUE(Configure(config, {dir / (rate == 44100 ? "a44.wav" : "a48.wav")},
                               dir / ("out" + std::to_string(rate)), BatchNormal, kFloatWav, 44100));
-        config.m_gain = 1.0;
+        const std::string target = TargetOf(config, 0);
+        ASSERT_TRUE(PutFileBytes(target, "the earlier take"));
         const RunResult run = RunP2P(config, 256, KORVANE_COEFF_DIR, StopAtOnce);
         EXPECT_EQ(run.allDone, 1);
-        const Audio y = ReadAudio(TargetOf(config, 0));
-        const uint64_t block = rate == 44100 ? 256 : ExpectedLength(frames, rate, 44100, 256).outBlock;
-        EXPECT_GT(y.Frames(), 0u);
-        EXPECT_LT(y.Frames(), rate == 44100 ? frames : ExpectedLength(frames, rate, 44100, 256).formula);
-        EXPECT_EQ(y.Frames() % block, 0u);
-        if (rate == 44100 && !y.channels.empty())
-        {
-            EXPECT_TRUE(std::equal(y.channels[0].begin(), y.channels[0].end(), x.begin()));
-        }
+        EXPECT_EQ(run.jobsDone, 0);
+        EXPECT_TRUE(FileBytes(target) == "the earlier take");
+        EXPECT_EQ(FolderEntries(dir / ("out" + std::to_string(rate))).size(), 1u);
+        EXPECT_NE((run.out + run.err).find("Job 0 was stopped; its targets were not kept."), std::string::npos);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <wx/modalhook.h>
 #include <wx/weakref.h>
 
+#include "FolderEntries.h"
 #include "MainFrameTestSupport.h"
 #include "PcmFile.h"
 #include "SineFit.h"
@@ -192,11 +193,9 @@ TEST_F(MainFrameRun, PauseLeavesThePauseOutAndAbortEndsAPausedRun)
     const wxString log = LogText(frame);
     EXPECT_LT(log.Find("Aborting conversion..."), log.Find("All jobs processed.")) << log;
     EXPECT_NE(log.Find("Aborting conversion..."), wxNOT_FOUND);
-    // The aborted target is a closed, readable file of what was done.
-    const Samples s = ReadLeft(std::string(frame->configP2P.GetTargetPath(0).utf8_str()));
-    EXPECT_EQ(s.rate, 48000);
-    EXPECT_GT(s.left.size(), 0u);
-    EXPECT_LT(s.left.size(), 120u * 48000u);
+    // The aborted job keeps no part of its target, and nothing is left in its place.
+    EXPECT_FALSE(wxFileExists(frame->configP2P.GetTargetPath(0)));
+    EXPECT_EQ(FolderEntries(dir / "out"), std::vector<std::string>());
 }
 
 TEST_F(MainFrameRun, NoToTheAbortQuestionLetsTheRunGoOn)
@@ -250,7 +249,8 @@ TEST_F(MainFrameRun, ASuperBatchRunsFromTheLastEntryAndGoesOnAfterAnAbort)
     EXPECT_EQ(convtest::Count(std::string(log.utf8_str()), "Starting next conversion from super batch..."), 3u);
     Level(out + "/first-p2p.wav", 1.0);
     Level(out + "/last-p2p.wav", 1.0);
-    EXPECT_LT(ReadLeft(out + "/middle-p2p.wav").left.size(), 120u * 48000u);
+    // The aborted entry keeps no part of its target.
+    EXPECT_FALSE(wxFileExists(Str(out + "/middle-p2p.wav")));
 }
 
 TEST_F(MainFrameRun, ClosingDuringARunWaitsForItsEndAndStartsNoFurtherEntry)
@@ -285,8 +285,11 @@ TEST_F(MainFrameRun, ClosingDuringARunWaitsForItsEndAndStartsNoFurtherEntry)
     // Yes and Yes: the run stops, the frame closes once its end is handled.
     wxTEST_DIALOG(frame->Close(), Answer(wxID_YES, &caption, &text), Answer(wxID_YES, &caption2, &text2));
     ASSERT_TRUE(guitest::WaitFor([] { return wxTopLevelWindows.empty(); }, 60000));
-    EXPECT_TRUE(wxFileExists(Str(out + "/now-p2p.wav")));
+    // The entry that was stopped keeps no part of its target; the next never began.
+    EXPECT_FALSE(wxFileExists(Str(out + "/now-p2p.wav")));
     EXPECT_FALSE(wxFileExists(Str(out + "/next-p2p.wav")));
+    for (const std::string& name : FolderEntries(out))
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
     int x = 0;
     EXPECT_TRUE(ThePreferences().Read("winpos/main-x", &x));
 }

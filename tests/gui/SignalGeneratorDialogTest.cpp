@@ -23,6 +23,7 @@
 #include "SrcSigGenWorker.h"
 #include "ToneAnalysis.h"
 #include "FileSizeLimit.h"
+#include "FolderEntries.h"
 
 using namespace dialogtest;
 
@@ -66,6 +67,20 @@ long long FileSize(const std::string& path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+}
+
+// Waits until a megabyte of the file name in dir has been written: the file grows under a
+// temporary name beside its own until the run ends.
+bool WaitForData(const TempFolder& dir, const std::string& name)
+{
+    return guitest::WaitFor(
+        [&]
+        {
+            for (const std::string& entry : FolderEntries(dir.Path()))
+                if (entry.compare(0, name.size() + 2, "." + name + ".") == 0 && FileSize(dir / entry) > 1000000)
+                    return true;
+            return false;
+        });
 }
 
 struct Pcm
@@ -351,7 +366,7 @@ TEST_F(SignalGeneratorDialog, StopLeavesAFileOfWholeBlocksThatOpens)
     EXPECT_FALSE(Enabled("ID_BUTTON_GEN"));
     EXPECT_TRUE(Enabled("ID_BUTTON_STOP"));
     EXPECT_TRUE(guitest::SaveScreenshot(dialog.get(), "signal-generator-running"));
-    ASSERT_TRUE(guitest::WaitFor([&] { return FileSize(path) > 1000000; }));
+    ASSERT_TRUE(WaitForData(dir, "long.wav"));
 
     // Generate while a run goes on starts nothing (the button is disabled; its event does nothing).
     wxCommandEvent again(wxEVT_BUTTON, XRCID("ID_BUTTON_GEN"));
@@ -370,6 +385,7 @@ TEST_F(SignalGeneratorDialog, StopLeavesAFileOfWholeBlocksThatOpens)
     ASSERT_TRUE(f.ok);
     EXPECT_GT(f.info.frames, 0);
     EXPECT_EQ(f.info.frames % 4096, 0) << "a partial file of whole blocks";
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"long.wav"});
     const sinefit::Fit fit = sinefit::FitSine(f.channel0.data(), 0, f.channel0.size(), 96000, 1000.0);
     EXPECT_NEAR(fit.amplitude, 0.8912509381337456, 1e-6);
 
@@ -390,7 +406,7 @@ TEST_F(SignalGeneratorDialog, ClosingDuringARunStopsTheWorkerAndKeepsThePlace)
         const std::string path = dir / (std::string(way) + ".wav");
         Fill(path, "3600", "0", "1000", "1");
         Click(Control<wxWindow>("ID_BUTTON_GEN"));
-        ASSERT_TRUE(guitest::WaitFor([&] { return FileSize(path) > 1000000; }));
+        ASSERT_TRUE(WaitForData(dir, std::string(way) + ".wav"));
         if (way == std::string("box"))
             dialog->Close();  // what the window manager does for the close box
         else if (way == std::string("escape"))

@@ -1,0 +1,55 @@
+// How SrcCommandLine stops a run on SIGINT, SIGTERM and SIGHUP.
+#include <csignal>
+#include <cstring>
+
+#include "SrcCommandLine.h"
+#include "SrcLogMessage.h"
+
+namespace
+{
+volatile sig_atomic_t g_stopSignal = 0;
+
+// Only what is safe in a handler: the event loop's timer does the rest.
+void NoteStopSignal(int number)
+{
+    if (!g_stopSignal)
+        g_stopSignal = number;
+}
+
+const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+} // namespace
+
+void SrcCommandLine::CatchStopSignals()
+{
+    if (m_signalTimer.IsRunning())
+        return;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = NoteStopSignal;
+    sigemptyset(&action.sa_mask);
+    // The conversion's file calls go on undisturbed; the job ends at its next block.
+    action.sa_flags = SA_RESTART;
+    for (int number : kStopSignals)
+        sigaction(number, &action, nullptr);
+    m_signalTimer.Start(SIGNAL_POLL_MS);
+}
+
+void SrcCommandLine::OnSignalTimer(wxTimerEvent&)
+{
+    const int number = g_stopSignal;
+    if (!number || m_stopSignal)
+        return;
+    m_stopSignal = number;
+    const char* name = number == SIGINT ? "SIGINT" : number == SIGTERM ? "SIGTERM" : "SIGHUP";
+    SrcLogMessage(wxString::Format("%s received: the conversion is aborted and the targets of its current job "
+                                   "are not kept.",
+                                   name),
+                  SRC_LOG_ERROR);
+    if (runner.IsRunning())
+    {
+        runner.Abort();
+        return;
+    }
+    exitStatus = 128 + number;
+    EndRun();
+}

@@ -1,0 +1,194 @@
+// What a window-less run leaves under a target's name when it is interrupted, runs out of room
+// or races another run: a whole file or the one that was there before, and never a temporary file.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CommandLineTestSupport.h"
+#include "FolderEntries.h"
+
+using cltest::RunKorvane;
+
+namespace
+{
+const char* const kEarlier = "the earlier take";
+
+// The program started in folder dir as RunKorvane starts it, its output in dir/<name>.out;
+// with a file-size limit when limit is not 0, and SIGXFSZ as a shell would leave it.
+pid_t StartKorvane(const std::vector<std::string>& args, const std::string& dir, const std::string& name,
+                   rlim_t limit = 0)
+{
+    std::vector<std::string> argv = {KORVANE_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const std::string out = dir + "/" + name + ".out";
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    std::vector<char*> raw;
+    for (std::string& a : argv)
+        raw.push_back(&a[0]);
+    raw.push_back(nullptr);
+    const int log = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int none = open("/dev/null", O_RDONLY);
+    if (chdir(dir.c_str()) != 0 || log < 0 || none < 0)
+        _exit(120);
+    dup2(none, 0);
+    dup2(log, 1);
+    dup2(log, 2);
+    setenv("HOME", dir.c_str(), 1);
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    signal(SIGXFSZ, SIG_DFL);
+    if (limit)
+    {
+        struct rlimit r = {limit, limit};
+        setrlimit(RLIMIT_FSIZE, &r);
+    }
+    execv(raw[0], raw.data());
+    _exit(121);
+}
+
+// The exit status, or 1000 + the signal that ended the process.
+int WaitFor(pid_t pid)
+{
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+bool IsTemporary(const std::string& name)
+{
+    return name.size() > 5 && name[0] == '.' && name.compare(name.size() - 4, 4, ".tmp") == 0;
+}
+
+// Waits (generously) until a temporary file in folder holds data, i.e. the job is writing.
+bool WaitForWriting(const std::string& folder)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end)
+    {
+        for (const std::string& name : FolderEntries(folder))
+            if (IsTemporary(name) && FileBytes(folder + "/" + name).size() > 65536)
+                return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// A stereo tone of seconds at 44.1 kHz, made by the program's own generator.
+void MakeTone(const TempFolder& dir, const std::string& name, int seconds)
+{
+    const cltest::ProgramRun tone =
+        RunKorvane({"-s", "-e", "44100", "-u", "24bit", "-l", std::to_string(seconds), "-o", name}, dir.Path());
+    ASSERT_EQ(tone.status, 0) << tone.err;
+}
+} // namespace
+
+// Each stop signal ends the run after the current block: exit 128 + the signal, one line on
+// the console, the earlier file of the target's name as it was and nothing else left beside it.
+TEST(CommandLineWholeTargets, StopSignalsKeepTheEarlierFile)
+{
+    TempFolder dir;
+    MakeTone(dir, "tone", 60);
+    const struct
+    {
+        int signal;
+        const char* line;
+    } cases[] = {
+        {SIGINT, "SIGINT received: the conversion is aborted and the targets of its current job are not kept."},
+        {SIGTERM, "SIGTERM received: the conversion is aborted and the targets of its current job are not kept."},
+        {SIGHUP, "SIGHUP received: the conversion is aborted and the targets of its current job are not kept."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        const std::string out = dir / ("out" + std::to_string(c.signal));
+        ASSERT_TRUE(PutFileBytes(out + "/tone-p2d.dff", kEarlier));
+        const pid_t pid = StartKorvane({"-T", "-c", "p2d", "-t", out, "tone.wav"}, dir.Path(), "run");
+        ASSERT_GT(pid, 0);
+        const bool writing = WaitForWriting(out);
+        kill(pid, c.signal);
+        const int status = WaitFor(pid);
+        const std::string log = FileBytes(dir / "run.out");
+        ASSERT_TRUE(writing) << log;
+        EXPECT_EQ(status, 128 + c.signal) << log;
+        EXPECT_EQ(Count(log, c.line), 1u) << log;
+        EXPECT_TRUE(FileBytes(out + "/tone-p2d.dff") == kEarlier);
+        EXPECT_EQ(FolderEntries(out), std::vector<std::string>{"tone-p2d.dff"});
+    }
+}
+
+// A file-size limit fails the job as a full disk does, for the PCM and the DSD writer alike:
+// exit 1 with the write error, the earlier file as it was, no partial file.
+TEST(CommandLineWholeTargets, WriteLimitFailsTheJobAndKeepsTheEarlierFile)
+{
+    TempFolder dir;
+    MakeTone(dir, "tone", 20);
+    const struct
+    {
+        const char* mode;
+        const char* target;
+        const char* error;
+    } cases[] = {
+        {"p2p", "tone-p2p.wav", "Writing the targets of job 0 failed."},
+        {"p2d", "tone-p2d.dff", "Writing the DSD data of job 0 failed"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        const std::string out = dir / (std::string("out-") + c.mode);
+        ASSERT_TRUE(PutFileBytes(out + "/" + c.target, kEarlier));
+        const pid_t pid =
+            StartKorvane({"-T", "-c", c.mode, "-r", c.mode[2] == 'p' ? "48000" : "2822400", "-t", out, "tone.wav"},
+                         dir.Path(), "run", 1 << 20);
+        ASSERT_GT(pid, 0);
+        const int status = WaitFor(pid);
+        const std::string log = FileBytes(dir / "run.out");
+        EXPECT_EQ(status, 1) << log;
+        EXPECT_NE(log.find(c.error), std::string::npos) << log;
+        EXPECT_TRUE(FileBytes(out + "/" + c.target) == kEarlier);
+        EXPECT_EQ(FolderEntries(out), std::vector<std::string>{c.target});
+    }
+}
+
+// Two runs writing the same target at once both succeed and leave one whole file, byte for
+// byte what a run alone writes, and no temporary file.
+TEST(CommandLineWholeTargets, TwoRunsAtOnceLeaveOneWholeFile)
+{
+    TempFolder dir;
+    MakeTone(dir, "tone", 60);
+    const std::vector<std::string> alone = {"-R", "-T", "-c", "p2p", "-r", "48000", "-t", "alone", "tone.wav"};
+    ASSERT_EQ(WaitFor(StartKorvane(alone, dir.Path(), "alone")), 0) << FileBytes(dir / "alone.out");
+    const std::string expected = FileBytes(dir / "alone/tone-p2p.wav");
+    ASSERT_GT(expected.size(), 10000000u);
+
+    const std::vector<std::string> both = {"-R", "-T", "-c", "p2p", "-r", "48000", "-t", "both", "tone.wav"};
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        SCOPED_TRACE(attempt);
+        const pid_t first = StartKorvane(both, dir.Path(), "first");
+        const pid_t second = StartKorvane(both, dir.Path(), "second");
+        EXPECT_EQ(WaitFor(first), 0) << FileBytes(dir / "first.out");
+        EXPECT_EQ(WaitFor(second), 0) << FileBytes(dir / "second.out");
+        EXPECT_TRUE(FileBytes(dir / "both/tone-p2p.wav") == expected);
+        EXPECT_EQ(FolderEntries(dir / "both"), std::vector<std::string>{"tone-p2p.wav"});
+    }
+}
