@@ -36,9 +36,13 @@ TEST(TempTarget, CommitReplacesAndDiscardKeeps)
         TempFolder dir;
         const std::string name = dir / "take.wav", real = dir / "real.wav";
         if (c.earlier)
+        {
             ASSERT_TRUE(PutFileBytes(c.link ? real : name, "earlier"));
+        }
         if (c.link)
+        {
             ASSERT_EQ(symlink(real.c_str(), name.c_str()), 0);
+        }
         {
             QDspTempTarget target;
             ASSERT_EQ(target.Create(name), 0);
@@ -47,7 +51,9 @@ TEST(TempTarget, CommitReplacesAndDiscardKeeps)
             EXPECT_EQ(temp.find(c.link ? ".real.wav." : ".take.wav."), 0u) << temp;
             ASSERT_TRUE(Write(target, "new take"));
             if (c.commit)
+            {
                 EXPECT_EQ(target.Commit(), 0);
+            }
         }
         EXPECT_EQ(FileBytes(name), c.commit ? "new take" : c.earlier ? "earlier" : "");
         std::vector<std::string> left = {"take.wav"};
@@ -58,7 +64,9 @@ TEST(TempTarget, CommitReplacesAndDiscardKeeps)
         EXPECT_EQ(FolderEntries(dir.Path()), left);
         struct stat st;
         if (c.link)
+        {
             EXPECT_TRUE(lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+        }
     }
 }
 
@@ -82,7 +90,9 @@ TEST(TempTarget, ExclusiveNamesAndDevicesLeftInPlace)
         ASSERT_EQ(device.Create(pipe), 0);
         EXPECT_EQ(device.GetPath(), pipe);
         if (commit)
+        {
             EXPECT_EQ(device.Commit(), 0);
+        }
         device.Discard();
         struct stat st;
         EXPECT_TRUE(lstat(pipe.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
