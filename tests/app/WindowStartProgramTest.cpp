@@ -1,5 +1,7 @@
 // The built program's window start on the test display, watched from outside through the X
 // server and closed as a window manager closes a window.
+#include <algorithm>
+
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -279,12 +281,19 @@ void WriteSilence(const std::string& path)
     ASSERT_TRUE(WritePcmFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 2, std::vector<double>(2 * 4800, 0.0)));
 }
 
-// Saves the screen in r when it shows more than one colour (a window not yet drawn is one box).
-bool SaveScreen(const wxRect& r, const char* name)
+// Saves the screen in r when it shows more than one colour (a window not yet drawn is one box)
+// and, given the screen as it was before the window came, when r no longer shows that.
+bool SaveScreen(const wxRect& r, const char* name, const wxImage* before = nullptr)
 {
     wxImage image;
     if (!guitest::CaptureScreen(r, image))
         return false;
+    if (before && wxRect(0, 0, before->GetWidth(), before->GetHeight()).Contains(r))
+    {
+        const wxImage old = before->GetSubImage(r);
+        if (std::equal(image.GetData(), image.GetData() + image.GetWidth() * image.GetHeight() * 3, old.GetData()))
+            return false;
+    }
     const unsigned char* rgb = image.GetData();
     const size_t bytes = static_cast<size_t>(image.GetWidth()) * image.GetHeight() * 3;
     bool drawn = false;
@@ -442,10 +451,13 @@ TEST(WindowStartProgram, ASecondWindowStartEndsAndLeavesTheFirstAlone)
     const std::string coutBefore = ReadFile(coutLog), cerrBefore = ReadFile(cerrLog);
 
     {
+        // The box opens over the first window: only a grab that differs from this one shows it.
+        wxImage screen;
+        ASSERT_TRUE(guitest::CaptureScreen(wxRect(0, 0, 1600, 1200), screen));
         Program second({}, dir.Path());
         const Window box = WaitForWindow(x, second, "Error");
         ASSERT_NE(box, 0u) << second.Err();
-        EXPECT_TRUE(Eventually([&] { return SaveScreen(x.Rect(box), "program-already-running"); }, 5000));
+        EXPECT_TRUE(Eventually([&] { return SaveScreen(x.Rect(box), "program-already-running", &screen); }, 5000));
         EXPECT_EQ(x.Find(second.pid, "Korvane - [p2p] "), 0u);
         x.Close(box);
         EXPECT_EQ(second.Wait(), 1);
