@@ -904,6 +904,9 @@ bool SrcMainFrame::StartConversion()
     }
     // The figures of the run before must not stand for this one until its first tick.
     SrcProgressInput cleared;
+    cleared.jobCount = static_cast<uint32_t>(configuration->GetJobCount());
+    cleared.superBatch = superBatchCheck && superBatchCheck->GetValue();
+    cleared.superBatchEntries = superBatch.GetCount();
     ShowProgress(cleared);
     finalShownJob = -1;
     UpdateWindowUI();

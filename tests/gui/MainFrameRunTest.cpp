@@ -495,6 +495,7 @@ TEST_F(MainFrameRun, TheEndOfARunShowsItsFinalFiguresAndTheNextStartsClear)
     frame->configP2P = SrcConfigurationP2P();
     Configure(frame->configP2P, {Tone("long.wav", 120.0)}, dir.MakeDir("out2"));
     ASSERT_TRUE(frame->StartConversion());
+    EXPECT_EQ(bar->GetStatusText(0).ToStdString(), "Processing job 1 of 1.");
     EXPECT_EQ(bar->GetStatusText(1).ToStdString(), "0.00%");
     EXPECT_EQ(frame->progressGauge->GetValue(), 0);
     EXPECT_EQ(LabelOf(frame->remainingTimeLabel), "00:00:00");
