@@ -1,8 +1,14 @@
 #include "QDspSrcCoefficientFile.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "QDspBinaryIo.h"
 #include "QDspSrcArchitecture.h"
@@ -26,6 +32,74 @@ const char* const kStageResultTexts[] = {
     "The coefficient file's checksum does not match its contents.",
 };
 
+// Every job of a batch loads the same few files once per channel, and the
+// checksum over their taps costs more than a short job's audio. A file is
+// served from memory only while it is still the file that was checked: same
+// inode, size and change times, so one rewritten or damaged since is read and
+// checked again.
+struct FileIdentity
+{
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    long mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0;
+
+    bool operator==(const FileIdentity& o) const
+    {
+        return dev == o.dev && ino == o.ino && size == o.size && mtimeSec == o.mtimeSec &&
+               mtimeNsec == o.mtimeNsec && ctimeSec == o.ctimeSec && ctimeNsec == o.ctimeNsec;
+    }
+};
+
+bool Identify(const std::string& path, FileIdentity& id)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return false;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.size = st.st_size;
+    id.mtimeSec = (long)st.st_mtim.tv_sec;
+    id.mtimeNsec = (long)st.st_mtim.tv_nsec;
+    id.ctimeSec = (long)st.st_ctim.tv_sec;
+    id.ctimeNsec = (long)st.st_ctim.tv_nsec;
+    return true;
+}
+
+struct CheckedFile
+{
+    FileIdentity id;
+    uint32_t L = 0, M = 0, N = 0;
+    std::vector<double> taps;
+};
+
+// A coefficient folder holds a few dozen files; more paths than this means
+// something unusual, and forgetting them all keeps the memory bounded.
+const size_t kMaxCachedFiles = 64;
+
+std::mutex g_cacheMutex;
+std::map<std::string, std::shared_ptr<const CheckedFile> > g_cache;
+
+std::shared_ptr<const CheckedFile> Cached(const std::string& path, const FileIdentity& id)
+{
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    auto it = g_cache.find(path);
+    if (it == g_cache.end())
+        return nullptr;
+    if (it->second->id == id)
+        return it->second;
+    g_cache.erase(it);
+    return nullptr;
+}
+
+void Remember(const std::string& path, std::shared_ptr<const CheckedFile> file)
+{
+    std::lock_guard<std::mutex> lock(g_cacheMutex);
+    if (g_cache.size() >= kMaxCachedFiles)
+        g_cache.clear();
+    g_cache[path] = std::move(file);
+}
+
 }  // namespace
 
 const char* QDspSrcStageResultText(int code)
@@ -41,6 +115,14 @@ int QDspSrcCoefficientFile::Read(const std::string& path, uint64_t (*extraTable)
     m_up = m_down = m_taps = m_tapsPerPhase = 0;
     if (!QDspIsReadableFile(path))
         return QDSP_STAGE_CANNOT_OPEN;
+    // Taken before reading, so a file changed while it is read is never taken for the checked one.
+    FileIdentity id;
+    const bool identified = Identify(path, id);
+    if (identified)
+    {
+        if (std::shared_ptr<const CheckedFile> c = Cached(path, id))
+            return Load(c->L, c->M, c->N, c->taps.data(), extraTable);
+    }
     std::ifstream f(path.c_str(), std::ios::binary);
     if (!f.is_open())
         return QDSP_STAGE_CANNOT_OPEN;
@@ -85,6 +167,41 @@ int QDspSrcCoefficientFile::Read(const std::string& path, uint64_t (*extraTable)
     std::memcpy(headerBytes, header, 16);
     if (QDspSrcCoefficientChecksum(headerBytes, m_h.Data(), 8 * (size_t)N) != header[2])
         return QDSP_STAGE_BAD_CHECKSUM;
+    m_up = L;
+    m_down = M;
+    m_taps = N;
+    m_tapsPerPhase = K;
+    if (identified)
+    {
+        try
+        {
+            auto c = std::make_shared<CheckedFile>();
+            c->id = id;
+            c->L = L;
+            c->M = M;
+            c->N = N;
+            c->taps.assign(m_h.Data(), m_h.Data() + N);
+            Remember(path, std::move(c));
+        }
+        catch (...)
+        {
+            // Without memory to spare the next job simply reads the file again.
+        }
+    }
+    return QDSP_STAGE_OK;
+}
+
+int QDspSrcCoefficientFile::Load(uint32_t L, uint32_t M, uint32_t N, const double* taps,
+                                 uint64_t (*extraTable)(uint32_t, uint32_t, uint32_t))
+{
+    const uint32_t K = (uint32_t)std::ceil((double)N / L);
+    const bool decimate = M != 1 && L == 1;
+    if ((uint64_t)K * L > QDSP_SRC_MAX_TABLE || extraTable(L, M, N) > QDSP_SRC_MAX_TABLE)
+        return QDSP_STAGE_TABLE_TOO_LARGE;
+    if (!m_h.Resize(decimate ? N : K * L))
+        return QDSP_STAGE_NO_MEMORY;
+    m_h.Clear();
+    std::memcpy(m_h.Data(), taps, 8 * (size_t)N);
     m_up = L;
     m_down = M;
     m_taps = N;

@@ -55,6 +55,9 @@ public:
     QDspScalarAudioBuffer<double>& Taps() { return m_h; }
 
 private:
+    // The checked taps of a file read before, from memory.
+    int Load(uint32_t L, uint32_t M, uint32_t N, const double* taps, uint64_t (*extraTable)(uint32_t, uint32_t, uint32_t));
+
     uint32_t m_up = 0;
     uint32_t m_down = 0;
     uint32_t m_taps = 0;

@@ -5,8 +5,9 @@
 
 class SrcMultiProcessing;
 
-// Processes one channel of every block of one job, on its own thread, in lock-step with
-// the conversion thread: it waits for a start, calls the owner's ProcessChannel, posts done.
+// Processes one channel of every block, on its own thread, in lock-step with the conversion
+// thread: it waits for a start, calls the owner's ProcessChannel, posts done. It serves one
+// job after another, so a batch of short files does not start and stop a thread per file.
 // A start posted after a stop request lets it end instead.
 class SrcChannelThread : public SrcThread
 {
@@ -19,6 +20,8 @@ public:
     // Conversion thread: start one block, and wait until it has been processed.
     void PostStart() { m_start.Post(); }
     void WaitDone() { m_done.Wait(); }
+    // Conversion thread, between a done and the next start: the job the next blocks belong to.
+    void SetJob(int job) { m_job = job; }
 
 private:
     SrcMultiProcessing* m_owner;

@@ -38,6 +38,7 @@ SrcMultiProcessing::~SrcMultiProcessing()
 {
     // A no-op when the subclass has stopped the thread already, as it must.
     StopBeforeDestruction();
+    StopChannelThreads();
 }
 
 bool SrcMultiProcessing::IsFailed()
@@ -73,6 +74,7 @@ int SrcMultiProcessing::Entry()
         if (ShouldStop())
             break;
     }
+    StopChannelThreads();
     // The converters' workers end with the run that used them, not at the program's exit.
     QDspStopParallelThreads();
     NotifyDone();
@@ -90,7 +92,13 @@ void SrcMultiProcessing::RunChannelThreads(int job)
         LogUnexpectedError(job);
         SetFailed(true);
     }
-    // Also after an error: no channel thread may outlive the job it serves.
+    // The next job may reuse the threads of one that went well; after a failure they start afresh.
+    if (IsFailed())
+        StopChannelThreads();
+}
+
+void SrcMultiProcessing::StopChannelThreads()
+{
     for (SrcChannelThread* thread : m_channelThreads)
     {
         if (!thread)
@@ -105,11 +113,20 @@ void SrcMultiProcessing::RunChannelThreads(int job)
 
 void SrcMultiProcessing::RunChannelBlocks(int job)
 {
-    int channels = m_channelCount > 0 ? m_channelCount : 0;
-    m_channelThreads.assign(channels, nullptr);
-    for (int c = 0; c < channels; ++c)
+    const size_t channels = m_channelCount > 0 ? static_cast<size_t>(m_channelCount) : 0;
+    if (m_channelThreads.size() != channels)
+        StopChannelThreads();
+    if (!m_channelThreads.empty())
     {
-        SrcChannelThread* thread = new (std::nothrow) SrcChannelThread(this, job, c);
+        for (SrcChannelThread* thread : m_channelThreads)
+            thread->SetJob(job);
+        ChannelBlocks(job);
+        return;
+    }
+    m_channelThreads.assign(channels, nullptr);
+    for (size_t c = 0; c < channels; ++c)
+    {
+        SrcChannelThread* thread = new (std::nothrow) SrcChannelThread(this, job, static_cast<int>(c));
         m_channelThreads[c] = thread;
         int result = thread ? thread->Create() : SrcThreadResult::CreateFailed;
         if (result == SrcThreadResult::Ok)
@@ -117,12 +134,17 @@ void SrcMultiProcessing::RunChannelBlocks(int job)
         if (result != SrcThreadResult::Ok)
         {
             // Waiting for this channel's done would never end: the job fails instead.
-            SrcLogMessage(wxString::Format("Starting the thread of channel %i failed with %i.", c, result),
+            SrcLogMessage(wxString::Format("Starting the thread of channel %i failed with %i.", static_cast<int>(c), result),
                           SRC_LOG_ERROR);
             SetFailed(true);
             return;
         }
     }
+    ChannelBlocks(job);
+}
+
+void SrcMultiProcessing::ChannelBlocks(int job)
+{
     for (;;)
     {
         if (!ReadBlock(job))

@@ -17,8 +17,8 @@ class SrcChannelThread;
 // mode ProcessChannel(job, c) runs on channel c's own thread, all channels of a block
 // at once, between that block's ReadBlock and WriteBlock: the hooks may share the
 // block buffers without locks, as long as each channel touches only its own.
-// A channel thread that cannot start fails its job. Before NotifyDone the converters'
-// worker threads are joined, so none outlives the run that used them.
+// A channel thread that cannot start fails its job. Before NotifyDone the channel threads
+// and the converters' worker threads are joined, so none outlives the run that used them.
 class SrcMultiProcessing : public SrcThread
 {
 public:
@@ -65,13 +65,15 @@ protected:
 private:
     void RunChannelThreads(int job);
     void RunChannelBlocks(int job);
+    void ChannelBlocks(int job);
+    void StopChannelThreads();
     void RunSequential(int job);
     bool SequentialBlocks(int job);
     void RunWithoutChannelStep(int job);
 
     int m_jobCount;
     int m_channelCount;
-    std::vector<SrcChannelThread*> m_channelThreads; // one job's threads, by channel
+    std::vector<SrcChannelThread*> m_channelThreads; // by channel; kept from job to job while they go well
     bool m_failed;
     wxMutex m_failedMutex;
     int m_processingMode;

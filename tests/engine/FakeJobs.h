@@ -32,6 +32,7 @@ public:
     int readNothing = -1;   // job whose first ReadBlock fails
     int failJob = -1, failChannel = -1, failBlock = -1;  // one ProcessChannel returns false
     int slowChannel = -1;   // sleeps in every ProcessChannel, to expose a missing wait
+    std::vector<int> channelsOfJob;  // when set, job j has channelsOfJob[j] channels
 
     ~FakeJobs() override { StopBeforeDestruction(); }
 
@@ -102,7 +103,7 @@ protected:
     {
         Record('B', job);
         m_block = -1;
-        SetChannelCount(channels);
+        SetChannelCount(job < (int)channelsOfJob.size() ? channelsOfJob[job] : channels);
         SetProcessingMode(mode);
         return job != failBegin;
     }

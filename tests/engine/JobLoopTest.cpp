@@ -119,6 +119,23 @@ TEST(JobLoop, ChannelsRunInLockStepOnTheirOwnThreads)
     EXPECT_TRUE(WaitForThreadCount(BaseThreadCount()));
 }
 
+// The channel threads serve job after job: every call carries its own job, a change in the
+// channel count or a failed job gives fresh threads, and none is left after the run.
+TEST(JobLoop, ChannelThreadsCarryOverJobsOfChangingWidth)
+{
+    {
+        FakeJobs jobs;
+        jobs.jobs = 6;
+        jobs.channelsOfJob = {2, 2, 3, 1, 1, 1};
+        jobs.failJob = 3;
+        jobs.failChannel = 0;
+        jobs.failBlock = 0;
+        EXPECT_EQ(RunToEnd(jobs), "B0 R0 P0:0 P0:1 W0 E0 B1 R1 P1:0 P1:1 W1 E1 B2 R2 P2:0 P2:1 P2:2 W2 E2 "
+                                  "B3 R3 P3:0 E3 B4 R4 P4:0 W4 E4 B5 R5 P5:0 W5 E5 N");
+    }
+    EXPECT_TRUE(WaitForThreadCount(BaseThreadCount()));
+}
+
 // A stop during the second of three jobs: the block in progress is written, that job is
 // ended, the third never begins, and Stop returns only after the end has been reported.
 TEST(JobLoop, StopInTheSecondOfThreeJobs)
