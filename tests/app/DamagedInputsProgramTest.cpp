@@ -3,10 +3,10 @@
 // converted by a separate run. A run may refuse its input; it may not crash, hang, trip a
 // sanitizer, touch its input, end with success beside a broken target, or end with failure and
 // leave a target under its final name.
-#include <gtest/gtest.h>
-#include <sndfile.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
+#include <sndfile.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,11 +75,13 @@ uint64_t Get(const Bytes& b, size_t at, int width, bool big)
 void Put(Bytes& b, size_t at, int width, bool big, uint64_t v)
 {
     for (int i = 0; i < width; ++i)
-        b[at + static_cast<size_t>(i)] =
-            static_cast<unsigned char>(big ? v >> (8 * (width - 1 - i)) : v >> (8 * i));
+        b[at + static_cast<size_t>(i)] = static_cast<unsigned char>(big ? v >> (8 * (width - 1 - i)) : v >> (8 * i));
 }
 
-void Append(Bytes& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
+void Append(Bytes& b, const std::string& s)
+{
+    b.insert(b.end(), s.begin(), s.end());
+}
 void AppendBe(Bytes& b, int width, uint64_t v)
 {
     b.resize(b.size() + static_cast<size_t>(width));
@@ -106,10 +108,10 @@ Layout LayoutOf(const Bytes& b)
 struct Chunk
 {
     std::string id;
-    size_t header = 0;   // where the id starts
-    size_t payload = 0;  // where the contents start
-    uint64_t size = 0;   // as the header says
-    int depth = 0;       // 1 for a chunk inside the DSDIFF property chunk
+    size_t header = 0;  // where the id starts
+    size_t payload = 0; // where the contents start
+    uint64_t size = 0;  // as the header says
+    int depth = 0;      // 1 for a chunk inside the DSDIFF property chunk
 };
 
 // The chunks of a file as its headers tell them, the container itself first; walking stops at
@@ -122,7 +124,8 @@ std::vector<Chunk> Walk(const Bytes& b)
     if (b.size() < head + 4)
         return chunks;
     chunks.push_back({std::string(b.begin(), b.begin() + 4), 0, head, Get(b, 4, l.width, l.big), 0});
-    const auto walk = [&](size_t at, size_t end, int depth, auto& self) -> void {
+    const auto walk = [&](size_t at, size_t end, int depth, auto& self) -> void
+    {
         while (at + head <= end)
         {
             Chunk c{std::string(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at) + 4), at,
@@ -152,8 +155,8 @@ std::vector<std::pair<std::string, Bytes>> Mutants(const Bytes& original, unsign
     {
         const uint64_t allOnes = l.width == 8 ? ~0ull : 0xFFFFFFFFull;
         const uint64_t pastEnd = original.size() - c.payload + 1;
-        for (const auto& size : {std::make_pair("0", uint64_t{0}), std::make_pair("ones", allOnes),
-                                 std::make_pair("past-end", pastEnd)})
+        for (const auto& size :
+             {std::make_pair("0", uint64_t{0}), std::make_pair("ones", allOnes), std::make_pair("past-end", pastEnd)})
         {
             Bytes m = original;
             Put(m, c.header + 4, l.width, l.big, size.second);
@@ -186,18 +189,18 @@ std::vector<std::pair<std::string, Bytes>> Mutants(const Bytes& original, unsign
                                      Bytes(original.begin(), original.begin() + static_cast<long>(cut)));
         }
     }
-    std::mt19937 random(seed);
+    std::mt19937 rng(seed);
     for (int i = 0; i < flips; ++i)
     {
         Bytes m = original;
         std::ostringstream name;
         name << "flips";
-        const int count = 1 + static_cast<int>(random() % 3);
+        const int count = 1 + static_cast<int>(rng() % 3);
         for (int k = 0; k < count; ++k)
         {
-            const size_t span = random() % 4 == 0 ? m.size() : headerEnd;
-            const size_t at = random() % span;
-            const unsigned char mask = static_cast<unsigned char>(1 + random() % 255);
+            const size_t span = rng() % 4 == 0 ? m.size() : headerEnd;
+            const size_t at = rng() % span;
+            const unsigned char mask = static_cast<unsigned char>(1 + rng() % 255);
             m[at] ^= mask;
             name << " " << at << "^" << static_cast<int>(mask);
         }
@@ -250,7 +253,8 @@ bool WriteWavWithId3(const std::string& path)
 // A three-channel DSDIFF with a comment chunk and channel names of its own.
 bool WriteDsdiffWithComment(const std::string& path)
 {
-    const auto chunk = [](const std::string& id, const Bytes& body) {
+    const auto chunk = [](const std::string& id, const Bytes& body)
+    {
         Bytes c;
         Append(c, id);
         AppendBe(c, 8, body.size());
@@ -339,7 +343,7 @@ Held ReadDsdiff(const Bytes& b)
     }
     h.ok = sound && h.rate > 0 && h.channels > 0;
     if (h.ok)
-        h.frames = h.frames / h.channels * 8;  // 1-bit samples per channel in whole bytes
+        h.frames = h.frames / h.channels * 8; // 1-bit samples per channel in whole bytes
     return h;
 }
 
@@ -363,7 +367,8 @@ std::string BrokenWav(const std::string& path, const Held& in, double rate, cons
     const Bytes b = Load(path);
     const std::vector<Chunk> chunks = Walk(b);
     if (chunks.empty() || chunks[0].id != "RIFF" || chunks[0].size + 8 != b.size())
-        return "RIFF size disagrees with the file size " + std::to_string(b.size());
+        return "RIFF size " + (chunks.empty() ? std::string("missing") : std::to_string(chunks[0].size)) +
+               " disagrees with the file size " + std::to_string(b.size());
     uint64_t data = 0, blockAlign = 0, end = 12;
     int fmt = 0, datas = 0;
     for (size_t i = 1; i < chunks.size(); ++i)
@@ -405,7 +410,8 @@ std::string BrokenDsdiff(const std::string& path, const Held& in, double rate, c
     const Bytes b = Load(path);
     const std::vector<Chunk> chunks = Walk(b);
     if (chunks.empty() || chunks[0].id != "FRM8" || chunks[0].size + 12 != b.size())
-        return "FRM8 size disagrees with the file size " + std::to_string(b.size());
+        return "FRM8 size " + (chunks.empty() ? std::string("missing") : std::to_string(chunks[0].size)) +
+               " disagrees with the file size " + std::to_string(b.size());
     uint64_t end = 16, dsd = 0;
     int dsds = 0;
     const Held held = ReadDsdiff(b);
@@ -436,8 +442,8 @@ std::string BrokenDsdiff(const std::string& path, const Held& in, double rate, c
 
 struct Outcome
 {
-    int exit = -1;    // the exit status, or -1
-    int signal = 0;   // the signal that ended it
+    int exit = -1;  // the exit status, or -1
+    int signal = 0; // the signal that ended it
     bool hung = false;
     std::string err;
 };
@@ -497,7 +503,7 @@ Outcome RunWithTimeout(const std::vector<std::string>& args, const std::string& 
 
 struct Input
 {
-    std::string name;  // file name in the fixture folder
+    std::string name; // file name in the fixture folder
     bool dsd;
 };
 
@@ -506,9 +512,9 @@ struct Case
     const Input* input;
     std::string what;
     Bytes bytes;
-    std::string mode;  // p2p, p2d or d2p
+    std::string mode; // p2p, p2d or d2p
 };
-}  // namespace
+} // namespace
 
 TEST(DamagedInputsProgram, NoCrashNoHangAndNoSuccessWithABrokenTarget)
 {
@@ -528,25 +534,22 @@ TEST(DamagedInputsProgram, NoCrashNoHangAndNoSuccessWithABrokenTarget)
     withBext.bextSize = sizeof(bext);
     PcmFileExtras withInfo;
     withInfo.tags = {{SF_STR_TITLE, "Damaged take"}, {SF_STR_ARTIST, "Korvane tests"}};
-    ASSERT_TRUE(WritePcmFile(fixtures + "/bext.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, Tones(48000, 2400, 2),
-                             withBext));
-    ASSERT_TRUE(WritePcmFile(fixtures + "/info.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, Tones(44100, 2205, 2),
-                             withInfo));
+    ASSERT_TRUE(
+        WritePcmFile(fixtures + "/bext.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, Tones(48000, 2400, 2), withBext));
+    ASSERT_TRUE(
+        WritePcmFile(fixtures + "/info.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, Tones(44100, 2205, 2), withInfo));
     ASSERT_TRUE(WriteWavWithId3(fixtures + "/id3.wav"));
-    ASSERT_TRUE(WritePcmFile(fixtures + "/take.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 96000,
-                             Tones(96000, 4800, 1)));
-    ASSERT_TRUE(WritePcmFile(fixtures + "/take.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 48000,
-                             Tones(48000, 2400, 2)));
+    ASSERT_TRUE(WritePcmFile(fixtures + "/take.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 96000, Tones(96000, 4800, 1)));
+    ASSERT_TRUE(WritePcmFile(fixtures + "/take.rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 48000, Tones(48000, 2400, 2)));
     ASSERT_TRUE(WriteDsdiffWithComment(fixtures + "/comment.dff"));
     const Outcome generated = RunWithTimeout({"-s", "-m", "dff", "-l", "0.02", "-k", "2", "-o", "generated"}, fixtures,
-                                         std::chrono::seconds(120));
+                                             std::chrono::seconds(120));
     ASSERT_EQ(generated.exit, 0) << generated.err;
 
-    const std::vector<Input> inputs = {{"bext.wav", false},  {"info.wav", false},      {"id3.wav", false},
-                                       {"take.aiff", false}, {"take.rf64", false},     {"generated.dff", true},
+    const std::vector<Input> inputs = {{"bext.wav", false},  {"info.wav", false},  {"id3.wav", false},
+                                       {"take.aiff", false}, {"take.rf64", false}, {"generated.dff", true},
                                        {"comment.dff", true}};
-    // Under the sanitizers a run is many times slower: fewer random flips, every structural mutant.
-    const int flips = kSanitized ? 6 : 24;
+    const int flips = 24;
     std::vector<Case> cases;
     unsigned seed = 20270102;
     for (const Input& in : inputs)
@@ -571,12 +574,14 @@ TEST(DamagedInputsProgram, NoCrashNoHangAndNoSuccessWithABrokenTarget)
         }
     }
 
+    // A run of these short files takes well under a second, several under the sanitizers.
     const std::chrono::seconds timeout(kSanitized ? 300 : 60);
     std::mutex lock;
-    std::map<std::string, std::map<int, int>> exits;  // mode -> exit status -> runs
+    std::map<std::string, std::map<int, int>> exits; // mode -> exit status -> runs
     std::vector<std::string> faults, leftOnFailure;
     std::atomic<size_t> next{0};
-    const auto work = [&]() {
+    const auto work = [&]()
+    {
         for (size_t i = next++; i < cases.size(); i = next++)
         {
             const Case& c = cases[i];
@@ -594,7 +599,8 @@ TEST(DamagedInputsProgram, NoCrashNoHangAndNoSuccessWithABrokenTarget)
                 fault = "still running after the time-out";
             else if (run.signal)
                 fault = "ended by signal " + std::to_string(run.signal);
-            else if (run.err.find("Sanitizer") != std::string::npos || run.err.find("runtime error:") != std::string::npos)
+            else if (run.err.find("Sanitizer") != std::string::npos ||
+                     run.err.find("runtime error:") != std::string::npos)
                 fault = "sanitizer report";
             else if (Load(input) != c.bytes)
                 fault = "the input was changed";
@@ -612,7 +618,9 @@ TEST(DamagedInputsProgram, NoCrashNoHangAndNoSuccessWithABrokenTarget)
             std::lock_guard<std::mutex> hold(lock);
             ++exits[c.mode][run.hung ? -2 : run.signal ? -100 - run.signal : run.exit];
             if (!fault.empty())
-                faults.push_back(label + ": " + fault + "\n" + run.err.substr(0, 2000));
+                // The end of the log, where a run tells why it stopped.
+                faults.push_back(label + ": " + fault + "\n" +
+                                 run.err.substr(run.err.size() - std::min<size_t>(run.err.size(), 1500)));
             else if (run.exit != 0 && std::filesystem::exists(target))
                 leftOnFailure.push_back(label + " exit " + std::to_string(run.exit));
             if (fault.empty())
