@@ -577,7 +577,7 @@ TEST(DamagedInputsProgram, NoCrashNoHangAndNoSuccessWithABrokenTarget)
     // A run of these short files takes well under a second, several under the sanitizers.
     const std::chrono::seconds timeout(kSanitized ? 300 : 60);
     std::mutex lock;
-    std::map<std::string, std::map<int, int>> exits; // mode -> exit status -> runs
+    std::map<std::string, std::map<std::string, int>> ends; // mode -> how runs ended -> runs
     std::vector<std::string> faults, leftOnFailure;
     std::atomic<size_t> next{0};
     const auto work = [&]()
@@ -616,7 +616,9 @@ TEST(DamagedInputsProgram, NoCrashNoHangAndNoSuccessWithABrokenTarget)
                 fault = "the valid input failed with " + std::to_string(run.exit);
             const std::string label = c.input->name + " " + c.mode + " [" + c.what + "]";
             std::lock_guard<std::mutex> hold(lock);
-            ++exits[c.mode][run.hung ? -2 : run.signal ? -100 - run.signal : run.exit];
+            ++ends[c.mode][run.hung     ? std::string("hung")
+                           : run.signal ? "signal " + std::to_string(run.signal)
+                                        : "exit " + std::to_string(run.exit)];
             if (!fault.empty())
                 // The end of the log, where a run tells why it stopped.
                 faults.push_back(label + ": " + fault + "\n" +
@@ -636,11 +638,11 @@ TEST(DamagedInputsProgram, NoCrashNoHangAndNoSuccessWithABrokenTarget)
 
     std::ostringstream summary;
     summary << cases.size() << " runs of mutants;";
-    for (const auto& mode : exits)
+    for (const auto& mode : ends)
     {
         summary << " " << mode.first << ":";
         for (const auto& e : mode.second)
-            summary << " exit " << e.first << " x" << e.second;
+            summary << " " << e.first << " x" << e.second;
     }
     std::cout << summary.str() << "\n";
     for (const std::string& f : faults)
