@@ -11,51 +11,64 @@ SrcThread::~SrcThread()
     Stop();
 }
 
+// The library's calls that make, join or delete a thread take its own locks; they are made
+// without the owner's mutex, so that the two never nest. Only the controlling thread changes
+// m_thread, so it may let go of the mutex in between.
+
 int SrcThread::Create()
 {
-    wxMutexLocker lock(m_mutex);
-    ReapEnded();
-    if (m_thread)
-        return SrcThreadResult::AlreadyCreated;
+    JoinEnded();  // an ended thread is the same as none
+    {
+        wxMutexLocker lock(m_mutex);
+        if (m_thread)
+            return SrcThreadResult::AlreadyCreated;
+    }
     // Out of memory is a failed creation like any other, not an exception.
-    m_thread = new (std::nothrow) SrcInternalThread(this, &m_mutex);
-    m_started = false;
-    if (!m_thread)
+    SrcInternalThread* thread = new (std::nothrow) SrcInternalThread(this, &m_mutex);
+    if (!thread)
         return SrcThreadResult::CreateFailed;
-    if (m_thread->Create() != wxTHREAD_NO_ERROR)
+    if (thread->Create() != wxTHREAD_NO_ERROR)
     {
         // No system thread exists, so the object is ours to delete.
-        delete m_thread;
-        m_thread = nullptr;
+        delete thread;
         return SrcThreadResult::CreateFailed;
     }
+    wxMutexLocker lock(m_mutex);
+    m_thread = thread;
+    m_started = false;
     return SrcThreadResult::Ok;
 }
 
 int SrcThread::Run()
 {
-    wxMutexLocker lock(m_mutex);
-    ReapEnded();
-    if (!m_thread)
+    if (JoinEnded())
         return SrcThreadResult::NoThread;
-    if (m_started)
-        return SrcThreadResult::RunFailed;
-    if (m_thread->Run() != wxTHREAD_NO_ERROR)
+    SrcInternalThread* unrunnable;
     {
-        // Cannot be run, so it cannot be joined either: the library's start routine deletes
-        // a thread that was cancelled before it ran.
-        m_thread->Delete();
+        wxMutexLocker lock(m_mutex);
+        if (!m_thread)
+            return SrcThreadResult::NoThread;
+        if (m_started)
+            return SrcThreadResult::RunFailed;
+        if (m_thread->Run() == wxTHREAD_NO_ERROR)
+        {
+            m_started = true;
+            return SrcThreadResult::Ok;
+        }
+        unrunnable = m_thread;
         m_thread = nullptr;
-        return SrcThreadResult::RunFailed;
     }
-    m_started = true;
-    return SrcThreadResult::Ok;
+    // Cannot be run, so it cannot be joined either: the library's start routine deletes a
+    // thread that was cancelled before it ran.
+    unrunnable->Delete();
+    return SrcThreadResult::RunFailed;
 }
 
 int SrcThread::Pause()
 {
+    if (JoinEnded())
+        return SrcThreadResult::NoThread;
     wxMutexLocker lock(m_mutex);
-    ReapEnded();
     if (!m_thread)
         return SrcThreadResult::NoThread;
     if (!m_started || !m_thread->IsRunning() || m_thread->Pause() != wxTHREAD_NO_ERROR)
@@ -65,8 +78,9 @@ int SrcThread::Pause()
 
 int SrcThread::Resume()
 {
+    if (JoinEnded())
+        return SrcThreadResult::NoThread;
     wxMutexLocker lock(m_mutex);
-    ReapEnded();
     if (!m_thread)
         return SrcThreadResult::NoThread;
     if (!m_thread->IsPaused() || m_thread->Resume() != wxTHREAD_NO_ERROR)
@@ -76,40 +90,39 @@ int SrcThread::Resume()
 
 int SrcThread::Stop()
 {
+    if (JoinEnded())
+        return SrcThreadResult::NoThread;
     SrcInternalThread* thread;
     {
         wxMutexLocker lock(m_mutex);
-        if (HasEnded())
-        {
-            ReapEnded();
-            return SrcThreadResult::NoThread;
-        }
         if (!m_thread)
             return SrcThreadResult::NoThread;
+        thread = m_thread;
         if (!m_started)
         {
             // Run only to end at once without the body, so that it can be joined.
-            m_thread->SetDiscard();
-            if (m_thread->Run() != wxTHREAD_NO_ERROR)
+            thread->SetDiscard();
+            if (thread->Run() != wxTHREAD_NO_ERROR)
             {
-                m_thread->Delete();
                 m_thread = nullptr;
+                thread->Delete();  // as in Run
                 return SrcThreadResult::Ok;
             }
+            m_started = true;
         }
-        m_thread->SetStopFlag(true);
+        thread->SetStopFlag(true);
         // A paused body would never reach its next ShouldStop.
-        if (m_thread->IsPaused())
-            m_thread->Resume();
-        thread = m_thread;
+        if (thread->IsPaused())
+            thread->Resume();
     }
-    // Without the mutex: the worker takes it on its way out. Only the controlling thread
-    // replaces m_thread, so the pointer stays valid meanwhile.
+    // The body takes the mutex in ShouldStop on its way out; the pointer stays valid meanwhile.
     thread->Wait(wxTHREAD_WAIT_BLOCK);
-    wxMutexLocker lock(m_mutex);
-    delete m_thread;
-    m_thread = nullptr;
-    m_started = false;
+    {
+        wxMutexLocker lock(m_mutex);
+        m_thread = nullptr;
+        m_started = false;
+    }
+    delete thread;
     return SrcThreadResult::Ok;
 }
 
@@ -149,16 +162,21 @@ bool SrcThread::HasEnded() const
     return m_thread && m_started && m_thread->HasEnded();
 }
 
-void SrcThread::ReapEnded()
+bool SrcThread::JoinEnded()
 {
-    if (!HasEnded())
-        return;
-    // The body set its end flag under this mutex and touches nothing of ours after it, so
-    // joining here cannot wait on us.
-    m_thread->Wait(wxTHREAD_WAIT_BLOCK);
-    delete m_thread;
-    m_thread = nullptr;
-    m_started = false;
+    SrcInternalThread* ended;
+    {
+        wxMutexLocker lock(m_mutex);
+        if (!HasEnded())
+            return false;
+        ended = m_thread;
+        m_thread = nullptr;
+        m_started = false;
+    }
+    // The body touches nothing of ours once it marked its end, so this cannot wait on us.
+    ended->Wait(wxTHREAD_WAIT_BLOCK);
+    delete ended;
+    return true;
 }
 
 SrcInternalThread::SrcInternalThread(SrcThread* owner, wxMutex* ownerMutex)

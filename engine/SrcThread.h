@@ -57,9 +57,10 @@ private:
     SrcThread(const SrcThread&) = delete;
     SrcThread& operator=(const SrcThread&) = delete;
 
-    // Joins and deletes a thread whose body has returned; the mutex is held.
-    void ReapEnded();
-    // True while m_thread's body has returned but the thread is not yet joined.
+    // Joins and deletes a thread whose body has returned: true if there was one. Called
+    // without the mutex.
+    bool JoinEnded();
+    // True while m_thread's body has returned but the thread is not yet joined; the mutex is held.
     bool HasEnded() const;
 
     SrcInternalThread* m_thread;  // null while no thread exists
