@@ -1,5 +1,6 @@
 #include "SrcConfigurationP2D.h"
 
+#include "QDspRateIndex.h"
 #include "SrcConfigurationFile.h"
 #include "SrcFormatText.h"
 #include "SrcInputFileInfoDsd.h"
@@ -10,6 +11,7 @@ const int kInvalidDsdFileType = 31;
 const int kInvalidChannelMode = 29;
 const int kChannelStringMismatch = 30;
 const int kChannelStringInvalid = 32;
+const int kInvalidDsdRate = 33;
 
 const char* OnOff(bool on)
 {
@@ -53,6 +55,7 @@ const wxString& SrcConfigurationP2D::GetErrorText(int code) const
     case kChannelStringInvalid:
         text = "Custom channel strings must be printable ASCII characters.";
         break;
+    case kInvalidDsdRate: text = "Invalid DSD rate."; break;
     default: text = wxString::Format("Unknown error (%i).", code); break;
     }
     return text;
@@ -74,6 +77,9 @@ int SrcConfigurationP2D::Check(bool verbose)
     const int result = SrcConfigurationBase<SrcInputFileInfoPcm>::Check(verbose);
     if (result != ConfigNoError)
         return result;
+    // A PCM rate here would be found out only once the first job had made its target folder.
+    if (QDspIndexFromRate(m_dsdRate) < QDSP_FIRST_DSD_RATE_INDEX)
+        return kInvalidDsdRate;
     // Only DSDIFF targets are written; a raw DSD type would fail every job.
     if (m_dsdFileType != DsdFileDsdiff)
         return kInvalidDsdFileType;

@@ -14,6 +14,25 @@ static_assert(static_cast<int>(QDspSink::OPEN_QUANTIZER_RATE) == QDSP_QUANTIZER_
 
 const char* const QDspSink::kSoftwareTag = "Quelmar Labs Korvane " KORVANE_VERSION_TEXT;
 
+namespace
+{
+// libsndfile rewrites these headers on close only once a frame was written: an empty target's
+// header would still describe the file as first opened, without the tags set since.
+bool HeaderKeptWhenEmpty(int format)
+{
+    switch (format & SF_FORMAT_TYPEMASK)
+    {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_RF64:
+    case SF_FORMAT_W64:
+    case SF_FORMAT_AIFF:
+    case SF_FORMAT_CAF: return true;
+    default: return false;
+    }
+}
+}  // namespace
+
 QDspSink::QDspSink()
     : m_totalChannels(0), m_maxChannels(0), m_blockFrames(0), m_gain(1.0f), m_frameLimit(UINT64_MAX),
       m_failed(false), m_writer(nullptr)
@@ -42,6 +61,8 @@ bool QDspSink::Close()
     {
         if (!m_files[f])
             continue;
+        if (m_framesWritten[f] == 0 && HeaderKeptWhenEmpty(m_formats[f].format))
+            sf_command(m_files[f], SFC_UPDATE_HEADER_NOW, nullptr, 0);
         int result = sf_close(m_files[f]);
         m_files[f] = nullptr;
         if (result != 0)

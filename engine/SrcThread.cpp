@@ -2,8 +2,6 @@
 
 #include <new>
 
-#include <wx/utils.h>
-
 #include "SrcLogMessage.h"
 
 SrcThread::SrcThread() : m_thread(nullptr), m_started(false), m_mutex(wxMUTEX_DEFAULT) {}
@@ -13,45 +11,63 @@ SrcThread::~SrcThread()
     Stop();
 }
 
+// The library's calls that make, join or delete a thread take its own locks; they are made
+// without the owner's mutex, so that the two never nest. Only the controlling thread changes
+// m_thread, so it may let go of the mutex in between.
+
 int SrcThread::Create()
 {
-    wxMutexLocker lock(m_mutex);
-    if (m_thread)
-        return SrcThreadResult::AlreadyCreated;
+    JoinEnded();  // an ended thread is the same as none
+    {
+        wxMutexLocker lock(m_mutex);
+        if (m_thread)
+            return SrcThreadResult::AlreadyCreated;
+    }
     // Out of memory is a failed creation like any other, not an exception.
-    m_thread = new (std::nothrow) SrcInternalThread(this, &m_mutex, &m_thread);
-    m_started = false;
-    if (!m_thread)
+    SrcInternalThread* thread = new (std::nothrow) SrcInternalThread(this, &m_mutex);
+    if (!thread)
         return SrcThreadResult::CreateFailed;
-    if (m_thread->Create() != wxTHREAD_NO_ERROR)
+    if (thread->Create() != wxTHREAD_NO_ERROR)
     {
         // No system thread exists, so the object is ours to delete.
-        delete m_thread;
-        m_thread = nullptr;
+        delete thread;
         return SrcThreadResult::CreateFailed;
     }
+    wxMutexLocker lock(m_mutex);
+    m_thread = thread;
+    m_started = false;
     return SrcThreadResult::Ok;
 }
 
 int SrcThread::Run()
 {
-    wxMutexLocker lock(m_mutex);
-    if (!m_thread)
+    if (JoinEnded())
         return SrcThreadResult::NoThread;
-    if (m_started)
-        return SrcThreadResult::RunFailed;
-    if (m_thread->Run() != wxTHREAD_NO_ERROR)
+    SrcInternalThread* unrunnable;
     {
-        // A thread that never runs would never clear m_thread: nobody could stop it.
-        DiscardUnstarted();
-        return SrcThreadResult::RunFailed;
+        wxMutexLocker lock(m_mutex);
+        if (!m_thread)
+            return SrcThreadResult::NoThread;
+        if (m_started)
+            return SrcThreadResult::RunFailed;
+        if (m_thread->Run() == wxTHREAD_NO_ERROR)
+        {
+            m_started = true;
+            return SrcThreadResult::Ok;
+        }
+        unrunnable = m_thread;
+        m_thread = nullptr;
     }
-    m_started = true;
-    return SrcThreadResult::Ok;
+    // Cannot be run, so it cannot be joined either: the library's start routine deletes a
+    // thread that was cancelled before it ran.
+    unrunnable->Delete();
+    return SrcThreadResult::RunFailed;
 }
 
 int SrcThread::Pause()
 {
+    if (JoinEnded())
+        return SrcThreadResult::NoThread;
     wxMutexLocker lock(m_mutex);
     if (!m_thread)
         return SrcThreadResult::NoThread;
@@ -62,6 +78,8 @@ int SrcThread::Pause()
 
 int SrcThread::Resume()
 {
+    if (JoinEnded())
+        return SrcThreadResult::NoThread;
     wxMutexLocker lock(m_mutex);
     if (!m_thread)
         return SrcThreadResult::NoThread;
@@ -72,36 +90,46 @@ int SrcThread::Resume()
 
 int SrcThread::Stop()
 {
+    if (JoinEnded())
+        return SrcThreadResult::NoThread;
+    SrcInternalThread* thread;
     {
         wxMutexLocker lock(m_mutex);
         if (!m_thread)
             return SrcThreadResult::NoThread;
+        thread = m_thread;
         if (!m_started)
         {
-            DiscardUnstarted();
-            return SrcThreadResult::Ok;
+            // Run only to end at once without the body, so that it can be joined.
+            thread->SetDiscard();
+            if (thread->Run() != wxTHREAD_NO_ERROR)
+            {
+                m_thread = nullptr;
+                thread->Delete();  // as in Run
+                return SrcThreadResult::Ok;
+            }
+            m_started = true;
         }
-        m_thread->SetStopFlag(true);
+        thread->SetStopFlag(true);
         // A paused body would never reach its next ShouldStop.
-        if (m_thread->IsPaused())
-            m_thread->Resume();
+        if (thread->IsPaused())
+            thread->Resume();
     }
-    for (;;)
+    // The body takes the mutex in ShouldStop on its way out; the pointer stays valid meanwhile.
+    thread->Wait(wxTHREAD_WAIT_BLOCK);
     {
-        {
-            wxMutexLocker lock(m_mutex);
-            if (!m_thread)
-                break;
-        }
-        wxMilliSleep(1);
+        wxMutexLocker lock(m_mutex);
+        m_thread = nullptr;
+        m_started = false;
     }
+    delete thread;
     return SrcThreadResult::Ok;
 }
 
 int SrcThread::RequestStop()
 {
     wxMutexLocker lock(m_mutex);
-    if (!m_thread)
+    if (!m_thread || HasEnded())
         return SrcThreadResult::NoThread;
     m_thread->SetStopFlag(true);
     return SrcThreadResult::Ok;
@@ -110,7 +138,7 @@ int SrcThread::RequestStop()
 bool SrcThread::IsPaused()
 {
     wxMutexLocker lock(m_mutex);
-    return m_thread && m_thread->IsPaused();
+    return m_thread && !HasEnded() && m_thread->IsPaused();
 }
 
 bool SrcThread::ShouldStop()
@@ -122,23 +150,37 @@ bool SrcThread::ShouldStop()
             return true;
         thread = m_thread;
     }
-    // Waits here while paused; the pointer stays valid since only this thread clears it.
+    // Waits here while paused; the pointer stays valid since the thread is joined before it goes.
     bool cancelled = thread->TestDestroy();
     // A stop that ended a pause takes effect at this boundary, not one block later.
     wxMutexLocker lock(m_mutex);
     return cancelled || thread->GetStopFlag();
 }
 
-void SrcThread::DiscardUnstarted()
+bool SrcThread::HasEnded() const
 {
-    // Wakes the waiting system thread, which then deletes its object without running Entry.
-    m_thread->Delete();
-    m_thread = nullptr;
-    m_started = false;
+    return m_thread && m_started && m_thread->HasEnded();
 }
 
-SrcInternalThread::SrcInternalThread(SrcThread* owner, wxMutex* ownerMutex, SrcInternalThread** ownerSlot)
-    : wxThread(wxTHREAD_DETACHED), m_stop(false), m_owner(owner), m_ownerMutex(ownerMutex), m_ownerSlot(ownerSlot)
+bool SrcThread::JoinEnded()
+{
+    SrcInternalThread* ended;
+    {
+        wxMutexLocker lock(m_mutex);
+        if (!HasEnded())
+            return false;
+        ended = m_thread;
+        m_thread = nullptr;
+        m_started = false;
+    }
+    // The body touches nothing of ours once it marked its end, so this cannot wait on us.
+    ended->Wait(wxTHREAD_WAIT_BLOCK);
+    delete ended;
+    return true;
+}
+
+SrcInternalThread::SrcInternalThread(SrcThread* owner, wxMutex* ownerMutex)
+    : wxThread(wxTHREAD_JOINABLE), m_stop(false), m_discard(false), m_ended(false), m_owner(owner), m_ownerMutex(ownerMutex)
 {
 }
 
@@ -147,7 +189,12 @@ SrcInternalThread::~SrcInternalThread() {}
 wxThread::ExitCode SrcInternalThread::Entry()
 {
     int result = 0;
-    // An exception must not end the thread before the slot is cleared: Stop would wait forever.
+    m_ownerMutex->Lock();
+    bool discard = m_discard;
+    m_ownerMutex->Unlock();
+    if (discard)
+        return nullptr;
+    // An exception must not end the thread before the end is marked: Stop would wait forever.
     try
     {
         result = m_owner->Entry();
@@ -156,9 +203,9 @@ wxThread::ExitCode SrcInternalThread::Entry()
     {
         SrcLogMessage("A thread of the conversion ended on an unexpected error.", SRC_LOG_ERROR);
     }
-    // The last touch of the owner: once the slot is null the owner may be destroyed.
+    // The last touch of the owner.
     m_ownerMutex->Lock();
-    *m_ownerSlot = nullptr;
+    m_ended = true;
     m_ownerMutex->Unlock();
     return reinterpret_cast<ExitCode>(static_cast<wxIntPtr>(result));
 }

@@ -57,31 +57,39 @@ private:
     SrcThread(const SrcThread&) = delete;
     SrcThread& operator=(const SrcThread&) = delete;
 
-    // Deletes a created thread that never ran; the mutex is held.
-    void DiscardUnstarted();
+    // Joins and deletes a thread whose body has returned: true if there was one. Called
+    // without the mutex.
+    bool JoinEnded();
+    // True while m_thread's body has returned but the thread is not yet joined; the mutex is held.
+    bool HasEnded() const;
 
     SrcInternalThread* m_thread;  // null while no thread exists
-    bool m_started;               // m_thread has been run (only then does it clear m_thread)
+    bool m_started;               // m_thread has been run
     wxMutex m_mutex;              // guards m_thread, m_started and every call into the thread
 };
 
-// The detached worker of a SrcThread. The thread library deletes it after its body returned.
+// The joinable worker of a SrcThread: its owner joins and deletes it, so that no system
+// thread outlives the owner (a worker still leaving at program exit races the exit cleanup).
 class SrcInternalThread : public wxThread
 {
 public:
-    SrcInternalThread(SrcThread* owner, wxMutex* ownerMutex, SrcInternalThread** ownerSlot);
+    SrcInternalThread(SrcThread* owner, wxMutex* ownerMutex);
     ~SrcInternalThread() override;
 
     // Read and written under the owner's mutex.
     void SetStopFlag(bool stop) { m_stop = stop; }
     bool GetStopFlag() const { return m_stop; }
+    bool HasEnded() const { return m_ended; }
+    // The thread is run only to be joined: the body is not called.
+    void SetDiscard() { m_discard = true; }
 
 protected:
     ExitCode Entry() override;
 
 private:
     bool m_stop;
+    bool m_discard;
+    bool m_ended;  // the body has returned; the owner is not touched after this is set
     SrcThread* m_owner;
     wxMutex* m_ownerMutex;
-    SrcInternalThread** m_ownerSlot;
 };

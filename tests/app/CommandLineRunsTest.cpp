@@ -9,6 +9,7 @@
 #include "CommandLineTestSupport.h"
 #include "QDspSignalGenerator.h"
 #include "SineFit.h"
+#include "SrcConfigurationP2D.h"
 #include "SrcConfigurationP2P.h"
 #include "SrcMultiBytePath.h"
 
@@ -213,6 +214,26 @@ TEST(CommandLineRuns, RefusedRatesEndAsUsageErrorsAndMakeNothing)
             EXPECT_FALSE(std::filesystem::exists(dir / "out")) << testing::PrintToString(args);
         }
     }
+}
+
+// A rate in a configuration file is judged with the rest of it, before any job makes a folder.
+TEST(CommandLineRuns, AP2DFileWithAPcmRateIsRefusedBeforeAnythingIsMade)
+{
+    TempFolder dir;
+    MakeTone(dir / "tone.wav", 0.05);
+    SrcConfigurationP2D c;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(c.AddInputFile(wxFileName(wxString::FromUTF8((dir / "tone.wav").c_str())), false), 0);
+    testing::internal::GetCapturedStdout();
+    c.m_destination = wxString::FromUTF8((dir / "out").c_str());
+    ASSERT_EQ(c.SetTargetRate(44100), 0);
+    ASSERT_EQ(c.SaveToFile(wxString::FromUTF8((dir / "p2d.src").c_str())), 0);
+    ASSERT_NE(cltest::ReadFile(dir / "p2d.src").find("RATE=44100"), std::string::npos);
+
+    const cltest::ProgramRun run = RunKorvane({"-p", "p2d.src"}, dir.Path());
+    EXPECT_EQ(run.status, SRC_EXIT_FAILURE) << run.err;
+    EXPECT_NE((run.out + run.err).find("Invalid DSD rate."), std::string::npos) << run.out << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out"));
 }
 
 TEST(CommandLineRuns, NamesThatAreNoUtf8ConvertUnderTheirOwnBytes)

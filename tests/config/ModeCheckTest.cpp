@@ -79,7 +79,8 @@ TEST_F(ModeCheck, ErrorTextsPostfixesAndSizes)
     EXPECT_EQ(p2d.GetErrorText(27), "Error open pcm input file to fetch input information.");
     EXPECT_EQ(p2d.GetErrorText(30), "Custom channel strings do not match channel mode.");
     EXPECT_EQ(p2d.GetErrorText(31), "Invalid DSD file type.");
-    EXPECT_EQ(p2d.GetErrorText(33), "Unknown error (33).");
+    EXPECT_EQ(p2d.GetErrorText(33), "Invalid DSD rate.");
+    EXPECT_EQ(p2d.GetErrorText(36), "Unknown error (36).");
 
     p2p.GeneratePostfix();
     EXPECT_EQ(p2p.m_postfix, "-p2p(16bit44.1kHz)");
@@ -235,6 +236,16 @@ TEST_F(ModeCheck, ChannelModeAndDsdType)
         EXPECT_EQ(config.Check(false), 29) << mode;
     }
     config.m_channelMode = ChannelModeAuto;
+    // Only the library's DSD rates: a PCM rate read from a file would fail the first job only
+    // after its target folder was made.
+    for (const auto& c : {std::make_pair(2822400, 0), std::make_pair(5644800, 0), std::make_pair(44100, 33),
+                          std::make_pair(384000, 33), std::make_pair(11289600, 33), std::make_pair(0, 33),
+                          std::make_pair(-2822400, 33)})
+    {
+        config.m_dsdRate = c.first;
+        EXPECT_EQ(config.Check(false), c.second) << c.first;
+    }
+    config.m_dsdRate = 2822400;
     config.m_dsdFileType = 2; // raw DSD has no writer: refused before any job starts
     EXPECT_EQ(config.Check(false), 31);
     config.m_dsdFileType = 0;

@@ -422,3 +422,85 @@ TEST(SinkSource, RoundTripEveryContainerAtExactLength)
                             << "channel " << ch << " frame " << t;
             }
 }
+
+namespace {
+uint64_t Le(const std::vector<unsigned char>& b, size_t at, int bytes)
+{
+    uint64_t v = 0;
+    for (int i = bytes; i-- > 0;)
+        v = v << 8 | b[at + static_cast<size_t>(i)];
+    return v;
+}
+
+uint64_t Be(const std::vector<unsigned char>& b, size_t at, int bytes)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = v << 8 | b[at + static_cast<size_t>(i)];
+    return v;
+}
+
+// The file length the container's own header claims (CAF: its chunks laid end to end).
+uint64_t DeclaredLength(int major, const std::vector<unsigned char>& b)
+{
+    switch (major)
+    {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX: return Le(b, 4, 4) + 8;
+    case SF_FORMAT_RF64: return Le(b, 20, 8) + 8;  // the ds64 record's RIFF size
+    case SF_FORMAT_W64: return Le(b, 16, 8);
+    case SF_FORMAT_AIFF: return Be(b, 4, 4) + 8;
+    case SF_FORMAT_CAF:
+    {
+        uint64_t at = 8;
+        while (at + 12 <= b.size())
+        {
+            const uint64_t size = Be(b, static_cast<size_t>(at) + 4, 8);
+            if (size == UINT64_MAX)  // a data chunk of unknown size runs to the end
+                return b.size();
+            at += 12 + size;
+        }
+        return at;
+    }
+    default: return 0;
+    }
+}
+}  // namespace
+
+// A target with tags but no frames, as made or cut to nothing, still has a header that
+// agrees with the file: libsndfile leaves it as first written when no frame went in.
+TEST(Sink, EmptyTaggedTargetsHaveAWholeHeader)
+{
+    struct Container { int major; const char* ext; };
+    const Container containers[] = {{SF_FORMAT_WAV, "wav"},   {SF_FORMAT_WAVEX, "wav"}, {SF_FORMAT_RF64, "rf64"},
+                                    {SF_FORMAT_W64, "w64"},   {SF_FORMAT_AIFF, "aiff"}, {SF_FORMAT_CAF, "caf"}};
+    for (const Container& c : containers)
+        for (bool cut : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << c.ext << " 0x" << std::hex << c.major << (cut ? " cut" : " empty"));
+            TempFolder dir;
+            const std::string path = dir / (std::string("t.") + c.ext);
+            QDspSink sink;
+            ASSERT_EQ(sink.Open({path}, {Format(c.major | SF_FORMAT_PCM_24, 2)}, kTruncate, 256, 1.0f), 0);
+            ASSERT_TRUE(sink.SetTags(0, {"A title", "", "", "An artist"}));
+            if (cut)
+            {
+                ASSERT_TRUE(WriteBlocks(sink, 2, 256, 2, [](int, long) { return 0.25; }));
+                ASSERT_TRUE(sink.Truncate(-1, 0));
+            }
+            ASSERT_TRUE(sink.Close());
+            const std::vector<unsigned char> bytes = FileBytes(path);
+            ASSERT_GT(bytes.size(), 24u);
+            EXPECT_EQ(DeclaredLength(c.major, bytes), bytes.size());
+            SF_INFO info = {};
+            SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(info.frames, 0);
+            const char* title = sf_get_string(f, SF_STR_TITLE);
+            if (c.major != SF_FORMAT_W64)  // carries no tags
+            {
+                EXPECT_STREQ(title ? title : "", "A title");
+            }
+            sf_close(f);
+        }
+}

@@ -230,3 +230,64 @@ TEST(ThreadWrapper, RunsAgainAfterTheBodyEndedByItself)
     }
     EXPECT_EQ(body.Steps(), 3);
 }
+
+// Stop, the destructor and the next Create join the system thread: none is left the moment they
+// return, however the body ended. A thread still leaving after its owner went raced the exit.
+TEST(ThreadWrapper, NoSystemThreadOutlivesStopOrTheOwner)
+{
+    const int base = ProcessThreadCount();
+    for (int cycle = 0; cycle < 40; ++cycle)
+    {
+        SCOPED_TRACE(cycle);
+        SteppedBody body;
+        body.LingerMs(cycle % 4 == 0 ? 2 : 0);
+        switch (cycle % 4)
+        {
+        case 0:  // stopped while running, slow to end
+        case 1:
+            ASSERT_EQ(body.Create(), 0);
+            ASSERT_EQ(body.Run(), 0);
+            body.Release();
+            EXPECT_EQ(body.Stop(), 0);
+            break;
+        case 2:  // stopped while paused
+            ASSERT_EQ(body.Create(), 0);
+            ASSERT_EQ(body.Run(), 0);
+            ASSERT_TRUE(body.WaitInStep());
+            ASSERT_EQ(body.Pause(), 0);
+            body.Release();
+            EXPECT_EQ(body.Stop(), 0);
+            EXPECT_EQ(body.Steps(), 1);
+            break;
+        default:  // created and never run
+            ASSERT_EQ(body.Create(), 0);
+            EXPECT_EQ(body.Stop(), 0);
+            EXPECT_EQ(body.Steps(), 0);
+            break;
+        }
+        EXPECT_EQ(ProcessThreadCount(), base);
+    }
+    {
+        // Ended by itself, then joined by the next Create and by the destructor.
+        SteppedBody body;
+        body.EndOnOwn();
+        for (int run = 1; run <= 3; ++run)
+        {
+            ASSERT_EQ(body.Create(), 0);
+            ASSERT_EQ(body.Run(), 0);
+            ASSERT_TRUE(body.WaitSteps(run));
+            ASSERT_TRUE(WaitForThreadCount(base));  // gone from the system, not yet joined
+        }
+        EXPECT_FALSE(body.IsPaused());
+        EXPECT_EQ(body.RequestStop(), 3);
+    }
+    EXPECT_EQ(ProcessThreadCount(), base);
+    {
+        SteppedBody body;
+        ASSERT_EQ(body.Create(), 0);
+        ASSERT_EQ(body.Run(), 0);
+        ASSERT_TRUE(body.WaitInStep());
+        body.Release();
+    }
+    EXPECT_EQ(ProcessThreadCount(), base);
+}
