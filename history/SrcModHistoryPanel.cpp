@@ -252,12 +252,21 @@ bool SrcModHistoryPanel::ChooseFile(bool save, wxString* path)
 
 void SrcModHistoryPanel::SaveHistoryDialog()
 {
-    wxString path;
-    if (!ChooseFile(true, &path))
+    wxString chosen;
+    if (!ChooseFile(true, &chosen))
         return;
-    SaveHistory(path);
+    // The file dialog adds no extension, and Load shows only .mlh files.
+    wxString path = chosen;
+    ForceExtension(path, "mlh");
+    path = wxFileName(path).GetFullPath();
     // The folder is kept whether the save succeeded or not.
     ThePreferences().Write(kLastDirKey, wxFileName(path).GetPath());
+    // The dialog asked about the name as typed; the name that is written gets its own question.
+    if (path != wxFileName(chosen).GetFullPath() && wxFileExists(path) &&
+        wxMessageBox("The file \"" + path + "\" already exists.\nWould you like to replace it?", "Warning",
+                     wxYES_NO | wxICON_WARNING, this) != wxYES)
+        return;
+    SaveHistory(path);
 }
 
 void SrcModHistoryPanel::LoadHistoryDialog()

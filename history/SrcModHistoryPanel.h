@@ -57,7 +57,8 @@ public:
     // Replaces the history by the file's and shows it; false (with an error box) when the
     // file cannot be read or is refused, the history unchanged. GUI thread.
     bool LoadHistory(const wxString& path);
-    // The File menu's dialogs, in the folder last used (/LastDirs/ModLevHist).
+    // The File menu's dialogs, in the folder last used (/LastDirs/ModLevHist). Save adds ".mlh"
+    // and asks before the name with it replaces a file the dialog did not ask about.
     void SaveHistoryDialog();
     void LoadHistoryDialog();
     // Asks for the path of a .mlh file in a modal dialog (save: one that asks before

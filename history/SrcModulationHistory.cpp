@@ -30,7 +30,6 @@ namespace
 {
 const char* const kMenuBar = "ModLevWndMenu";
 const char* const kPlace = "mlh";
-const char* const kLastDirKey = "/LastDirs/ModLevHist";
 
 SrcModulationHistoryLink* MakeWindow(wxEvtHandler* parent, const wxString& title, int x, int y, int width,
                                      int height)
@@ -236,28 +235,7 @@ void SrcModulationHistory::OnMenuClose(wxCommandEvent&)
 void SrcModulationHistory::OnMenuSave(wxCommandEvent&)
 {
     if (m_fileCommands.SaveEnabled())
-        SaveHistoryAs();
-}
-
-void SrcModulationHistory::SaveHistoryAs()
-{
-    wxString folder;
-    ThePreferences().Read(kLastDirKey, &folder);
-    const SrcModHistoryPanel::FileChooser& choose = SrcModHistoryPanel::HistoryFileChooser();
-    wxString chosen;
-    if (!choose || !choose(m_panel, true, "Save Modulation Level History", folder, &chosen))
-        return;
-    // The file dialog adds no extension, and Load shows only .mlh files.
-    wxString path = chosen;
-    ForceExtension(path, "mlh");
-    path = wxFileName(path).GetFullPath();
-    ThePreferences().Write(kLastDirKey, wxFileName(path).GetPath());
-    // The dialog asked about the name as typed; the name that is written gets its own question.
-    if (path != wxFileName(chosen).GetFullPath() && wxFileExists(path) &&
-        wxMessageBox("The file \"" + path + "\" already exists.\nWould you like to replace it?", "Warning",
-                     wxYES_NO | wxICON_WARNING, this) != wxYES)
-        return;
-    m_panel->SaveHistory(path);
+        m_panel->SaveHistoryDialog();
 }
 
 void SrcModulationHistory::OnMenuLoad(wxCommandEvent&)

@@ -67,9 +67,6 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnMenuClose(wxCommandEvent& event);
     void OnMenuSave(wxCommandEvent& event);
-    // The Save command: a .mlh file chosen in the folder last used, the extension added, asking
-    // before the name with the extension replaces a file the dialog did not ask about.
-    void SaveHistoryAs();
     void OnMenuLoad(wxCommandEvent& event);
     void OnToggleView(wxCommandEvent& event);
     void OnFindMax(wxCommandEvent& event);
