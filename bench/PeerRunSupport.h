@@ -1,0 +1,100 @@
+#pragma once
+// Runs of whole programs for the benchmarks that compare the built program with a peer: each
+// run a process of its own, its wall time and its processor time (user + system of it and of
+// everything it waited for, from wait4), and the minimum and median over runs.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace peerbench
+{
+
+struct Run
+{
+    bool ok = false;
+    double wall = 0.0;
+    double cpu = 0.0;
+};
+
+// Runs args to its end, its output discarded; input, when given, is its standard input.
+inline Run Spawn(const std::vector<std::string>& args, const std::string& input = std::string())
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!input.empty())
+        posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    Run r;
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid;
+    const int spawned = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return r;
+    int status = 0;
+    struct rusage usage;
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return r;
+    r.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    r.cpu =
+        usage.ru_utime.tv_sec + usage.ru_utime.tv_usec * 1e-6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec * 1e-6;
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return r;
+}
+
+struct Figures
+{
+    double minWall, medianWall, minCpu, medianCpu;
+};
+
+inline double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+inline Figures Summarise(const std::vector<Run>& runs)
+{
+    std::vector<double> wall, cpu;
+    for (const Run& r : runs)
+    {
+        wall.push_back(r.wall);
+        cpu.push_back(r.cpu);
+    }
+    return {*std::min_element(wall.begin(), wall.end()), Median(wall), *std::min_element(cpu.begin(), cpu.end()),
+            Median(cpu)};
+}
+
+inline std::string LoadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string a, b, c;
+    in >> a >> b >> c;
+    return a + " " + b + " " + c;
+}
+
+// args run on processors 0 and 1 only, when pinned.
+inline std::vector<std::string> Pinned(bool pinned, std::vector<std::string> args)
+{
+    if (pinned)
+        args.insert(args.begin(), {"taskset", "-c", "0,1"});
+    return args;
+}
+
+} // namespace peerbench
