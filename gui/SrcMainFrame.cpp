@@ -905,8 +905,8 @@ bool SrcMainFrame::StartConversion()
     // The figures of the run before must not stand for this one until its first tick.
     SrcProgressInput cleared;
     cleared.jobCount = static_cast<uint32_t>(configuration->GetJobCount());
-    cleared.superBatch = superBatchCheck && superBatchCheck->GetValue();
-    cleared.superBatchEntries = superBatch.GetCount();
+    AddRunFigures(cleared);
+    cleared.elapsedMs = 0;
     ShowProgress(cleared);
     finalShownJob = -1;
     UpdateWindowUI();
@@ -979,9 +979,7 @@ void SrcMainFrame::OnJobDone(wxThreadEvent& event)
     if (ownFigures)
     {
         in.jobIndex = static_cast<uint32_t>(job);
-        in.elapsedMs = JobElapsedMs().GetValue();
-        in.superBatch = superBatchCheck && superBatchCheck->GetValue();
-        in.superBatchEntries = superBatch.GetCount();
+        AddRunFigures(in);
         ShowProgress(in);
         finalShownJob = job;
     }
@@ -1006,23 +1004,9 @@ void SrcMainFrame::OnAllJobsDone(wxThreadEvent&)
     if (conversion)
     {
         // A job that ended without its job-done (failed, or nothing written) shows where it stood.
-        SrcProgressInput in;
-        {
-            wxMutexLocker lock(conversion->progressMutex);
-            in.framesPerBlock = conversion->framesPerBlock;
-            in.blocksDone = conversion->blocksDone;
-            in.blocksTotal = conversion->blocksTotal;
-            in.sampleRate = conversion->sampleRate;
-            in.jobIndex = conversion->jobIndex;
-            in.jobCount = conversion->jobCount;
-        }
+        const SrcProgressInput in = RunningProgress();
         if (in.blocksTotal > 0 && static_cast<int>(in.jobIndex) != finalShownJob)
-        {
-            in.elapsedMs = JobElapsedMs().GetValue();
-            in.superBatch = superBatchCheck && superBatchCheck->GetValue();
-            in.superBatchEntries = superBatch.GetCount();
             ShowProgress(in);
-        }
     }
     delete conversion;
     conversion = nullptr;
@@ -1057,6 +1041,16 @@ void SrcMainFrame::OnTimer(wxTimerEvent&)
         return;
     if (SrcConversionP2D* p2d = dynamic_cast<SrcConversionP2D*>(conversion))
         p2d->RefreshHistory();
+    const SrcProgressInput in = RunningProgress();
+    // Until the next job writes its first block the counters are the finished job's, whose
+    // final figures stay in view rather than a clock that has started again.
+    if (static_cast<int>(in.jobIndex) == finalShownJob)
+        return;
+    ShowProgress(in);
+}
+
+SrcProgressInput SrcMainFrame::RunningProgress() const
+{
     SrcProgressInput in;
     {
         wxMutexLocker lock(conversion->progressMutex);
@@ -1067,14 +1061,15 @@ void SrcMainFrame::OnTimer(wxTimerEvent&)
         in.jobIndex = conversion->jobIndex;
         in.jobCount = conversion->jobCount;
     }
-    // Until the next job writes its first block the counters are the finished job's, whose
-    // final figures stay in view rather than a clock that has started again.
-    if (static_cast<int>(in.jobIndex) == finalShownJob)
-        return;
+    AddRunFigures(in);
+    return in;
+}
+
+void SrcMainFrame::AddRunFigures(SrcProgressInput& in) const
+{
     in.elapsedMs = JobElapsedMs().GetValue();
     in.superBatch = superBatchCheck && superBatchCheck->GetValue();
     in.superBatchEntries = superBatch.GetCount();
-    ShowProgress(in);
 }
 
 void SrcMainFrame::ShowProgress(const SrcProgressInput& in)

@@ -157,6 +157,10 @@ private:
     wxLongLong JobElapsedMs() const;
     // The status-bar texts, gauge and labels of the progress display for in.
     void ShowProgress(const SrcProgressInput& in);
+    // The running conversion's counters, taken under its lock, with the run's own figures.
+    SrcProgressInput RunningProgress() const;
+    // The elapsed time of the job and the super batch's state, which the frame keeps.
+    void AddRunFigures(SrcProgressInput& in) const;
 
     int finalShownJob = -1; // the job whose final figures the display shows, or -1
 
