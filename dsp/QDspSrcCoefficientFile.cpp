@@ -153,13 +153,9 @@ int QDspSrcCoefficientFile::Read(const std::string& path, uint64_t (*extraTable)
         return QDSP_STAGE_SHORT_FILE;
     f.seekg(16, std::ios::beg);
 
-    const uint32_t K = (uint32_t)std::ceil((double)N / L);
-    const bool decimate = M != 1 && L == 1;
-    if ((uint64_t)K * L > QDSP_SRC_MAX_TABLE || extraTable(L, M, N) > QDSP_SRC_MAX_TABLE)
-        return QDSP_STAGE_TABLE_TOO_LARGE;
-    if (!m_h.Resize(decimate ? N : K * L))
-        return QDSP_STAGE_NO_MEMORY;
-    m_h.Clear();
+    const int made = MakeTable(L, M, N, extraTable);
+    if (made != QDSP_STAGE_OK)
+        return made;
     QDspReadBinary(f, m_h.Data(), 8 * (size_t)N);
     if ((uint64_t)f.gcount() != 8 * (uint64_t)N)
         return QDSP_STAGE_SHORT_FILE;
@@ -167,10 +163,7 @@ int QDspSrcCoefficientFile::Read(const std::string& path, uint64_t (*extraTable)
     std::memcpy(headerBytes, header, 16);
     if (QDspSrcCoefficientChecksum(headerBytes, m_h.Data(), 8 * (size_t)N) != header[2])
         return QDSP_STAGE_BAD_CHECKSUM;
-    m_up = L;
-    m_down = M;
-    m_taps = N;
-    m_tapsPerPhase = K;
+    KeepFactors(L, M, N);
     if (identified)
     {
         try
@@ -194,6 +187,17 @@ int QDspSrcCoefficientFile::Read(const std::string& path, uint64_t (*extraTable)
 int QDspSrcCoefficientFile::Load(uint32_t L, uint32_t M, uint32_t N, const double* taps,
                                  uint64_t (*extraTable)(uint32_t, uint32_t, uint32_t))
 {
+    const int made = MakeTable(L, M, N, extraTable);
+    if (made != QDSP_STAGE_OK)
+        return made;
+    std::memcpy(m_h.Data(), taps, 8 * (size_t)N);
+    KeepFactors(L, M, N);
+    return QDSP_STAGE_OK;
+}
+
+int QDspSrcCoefficientFile::MakeTable(uint32_t L, uint32_t M, uint32_t N,
+                                      uint64_t (*extraTable)(uint32_t, uint32_t, uint32_t))
+{
     const uint32_t K = (uint32_t)std::ceil((double)N / L);
     const bool decimate = M != 1 && L == 1;
     if ((uint64_t)K * L > QDSP_SRC_MAX_TABLE || extraTable(L, M, N) > QDSP_SRC_MAX_TABLE)
@@ -201,10 +205,13 @@ int QDspSrcCoefficientFile::Load(uint32_t L, uint32_t M, uint32_t N, const doubl
     if (!m_h.Resize(decimate ? N : K * L))
         return QDSP_STAGE_NO_MEMORY;
     m_h.Clear();
-    std::memcpy(m_h.Data(), taps, 8 * (size_t)N);
+    return QDSP_STAGE_OK;
+}
+
+void QDspSrcCoefficientFile::KeepFactors(uint32_t L, uint32_t M, uint32_t N)
+{
     m_up = L;
     m_down = M;
     m_taps = N;
-    m_tapsPerPhase = K;
-    return QDSP_STAGE_OK;
+    m_tapsPerPhase = (uint32_t)std::ceil((double)N / L);
 }

@@ -57,6 +57,9 @@ public:
 private:
     // The checked taps of a file read before, from memory.
     int Load(uint32_t L, uint32_t M, uint32_t N, const double* taps, uint64_t (*extraTable)(uint32_t, uint32_t, uint32_t));
+    // The zeroed table for N taps of an L/M stage (padded to K L), or why there can be none.
+    int MakeTable(uint32_t L, uint32_t M, uint32_t N, uint64_t (*extraTable)(uint32_t, uint32_t, uint32_t));
+    void KeepFactors(uint32_t L, uint32_t M, uint32_t N);
 
     uint32_t m_up = 0;
     uint32_t m_down = 0;
