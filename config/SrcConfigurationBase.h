@@ -276,6 +276,13 @@ int SrcConfigurationBase<T>::AddInputFiles(const std::vector<wxFileName>& files,
     InputIndex listed(m_inputFiles);
     bool changed = false;
     int first = ConfigNoError;
+    const auto refuse = [&](size_t f)
+    {
+        if (results)
+            (*results)[f] = ConfigInputOpenFailed;
+        if (first == ConfigNoError)
+            first = ConfigInputOpenFailed;
+    };
     for (size_t f = 0; f < files.size(); ++f)
     {
         const wxFileName& file = files[f];
@@ -287,10 +294,7 @@ int SrcConfigurationBase<T>::AddInputFiles(const std::vector<wxFileName>& files,
         T record;
         if (!record.Analyse(file, true))
         {
-            if (results)
-                (*results)[f] = ConfigInputOpenFailed;
-            if (first == ConfigNoError)
-                first = ConfigInputOpenFailed;
+            refuse(f);
             if (stopAtFailure)
                 break;
             continue;
@@ -346,10 +350,7 @@ int SrcConfigurationBase<T>::AddInputFiles(const std::vector<wxFileName>& files,
         }
         if (failures)
         {
-            if (results)
-                (*results)[f] = ConfigInputOpenFailed;
-            if (first == ConfigNoError)
-                first = ConfigInputOpenFailed;
+            refuse(f);
             if (stopAtFailure)
                 break;
         }
