@@ -163,7 +163,7 @@ int SrcCommandLine::SetUpConversion(const wxCmdLineParser& parser, std::unique_p
         // Refused here, as a usage error: the configuration's check would only fail the run, and
         // a P2D rate fails as late as the first job, after the target folder is made.
         const int index = QDspIndexFromRate(static_cast<int>(rate));
-        if (index < 0 || (index >= QDSP_FIRST_DSD_RATE_INDEX) != bool(p2d))
+        if (index < 0 || QDspIsDsdRateIndex(index) != bool(p2d))
             return Refuse("Invalid target sample rate for " + mode.Upper() + " conversions.", SRC_EXIT_USAGE);
         c->SetTargetRate(static_cast<int>(rate));
     }

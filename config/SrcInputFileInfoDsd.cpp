@@ -6,6 +6,7 @@
 
 #include "QDspDffFile.h"
 #include "QDspLogMessage.h"
+#include "QDspRateIndex.h"
 #include "SrcLogMessage.h"
 #include "SrcMultiBytePath.h"
 
@@ -69,7 +70,7 @@ bool SrcInputFileInfoDsd::Analyse(const wxFileName& file, bool verbose)
 
     m_channels = dff.GetChannelCount();
     m_sampleRate = (int)dff.GetSampleRate();
-    if (m_sampleRate != 2822400 && m_sampleRate != 5644800)
+    if (!QDspIsDsdRate(m_sampleRate))
     {
         if (verbose)
             SrcLogMessage(wxString::Format("DSDIFF sample rate (%i Hz) not supported.", m_sampleRate), 2);

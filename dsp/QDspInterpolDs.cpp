@@ -6,6 +6,7 @@
 #include "QDspCpuLevel.h"
 #include "QDspLogMessage.h"
 #include "QDspRandomSeed.h"
+#include "QDspRateIndex.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -93,11 +94,11 @@ std::string QDspInterpolDs::GetErrorText(int code)
 int QDspInterpolDs::Init(int type, int rate, bool track, bool stabilize, bool dither, bool levels, double gain,
                          int resetThreshold)
 {
-    if (rate != 2822400 && rate != 5644800)
+    if (!QDspIsDsdRate(rate))
         return QDSP_DS_BAD_RATE;
     if (static_cast<unsigned>(type) > 2u)
         return QDSP_DS_BAD_TYPE;
-    const CoefficientRow& row = kRows[type][rate == 2822400 ? 0 : 1];
+    const CoefficientRow& row = kRows[type][QDspIndexFromRate(rate) - QDSP_FIRST_DSD_RATE_INDEX];
     if (row.rate != static_cast<uint32_t>(rate))
         return QDSP_DS_ROW_RATE;
 

@@ -16,3 +16,16 @@ int QDspIndexFromRate(int rate)
             return i;
     return -1;
 }
+
+bool QDspIsDsdRate(long long rate)
+{
+    for (int i = QDSP_FIRST_DSD_RATE_INDEX; i < QDSP_RATE_COUNT; ++i)
+        if (kRates[i] == rate)
+            return true;
+    return false;
+}
+
+bool QDspIsDsdRateIndex(int index)
+{
+    return index >= QDSP_FIRST_DSD_RATE_INDEX && index < QDSP_RATE_COUNT;
+}

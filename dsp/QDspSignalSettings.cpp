@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "QDspLogMessage.h"
+#include "QDspRateIndex.h"
 #include "QDspSignalGenerator.h"
 
 static_assert(static_cast<int>(QDspSignalSettings::MAX_DSD_CHANNELS) == static_cast<int>(QDspSignalGenerator::MAX_DSD_CHANNELS),
@@ -17,7 +18,7 @@ int QDspSignalSettings::Check() const
         return SIGNAL_BAD_FREQUENCY;
     if (!std::isfinite(std::pow(10.0, amplitudeDb / 20.0)))
         return SIGNAL_BAD_AMPLITUDE;
-    if (dsd && sampleRate != 2822400 && sampleRate != 5644800)
+    if (dsd && !QDspIsDsdRate(sampleRate))
         return SIGNAL_BAD_DSD_RATE;
     if (sampleRate < 1 || sampleRate > INT_MAX)
         return SIGNAL_BAD_RATE;

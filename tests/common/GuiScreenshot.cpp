@@ -1,4 +1,6 @@
 // Screen pixels for the window tests' screenshots, read from the X server the tests run on.
+#include <gtest/gtest.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 

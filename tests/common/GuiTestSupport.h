@@ -1,5 +1,7 @@
 #pragma once
 // Support for window tests: waiting on a condition while the toolkit runs, and screenshots.
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 
@@ -47,6 +49,50 @@ inline bool WaitFor(const std::function<bool()>& cond, int timeoutMs = 20000)
         Pump();
         wxMilliSleep(5);
     }
+    return true;
+}
+
+inline wxPoint Centre(wxWindow* w)
+{
+    const wxRect r = w->GetScreenRect();
+    return wxPoint(r.x + r.width / 2, r.y + r.height / 2);
+}
+
+// Moves the pointer onto a point and waits until the toolkit has seen it there.
+inline void PointAt(const wxPoint& at)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(at);
+    WaitFor([&] { return wxGetMousePosition() == at; }, 5000);
+    Pump();
+}
+
+// Where a click lands: the middle of a control, or its left end, where a radio or check box has
+// its mark.
+enum class ClickAt
+{
+    Middle,
+    Mark
+};
+
+// A click with the mouse, as a person makes it; then waits until done() holds or, without a
+// condition, lets the toolkit handle what the click caused. A missing or disabled control fails
+// the test: a user cannot click it.
+inline bool Click(wxWindow* control, const std::function<bool()>& done = {}, ClickAt at = ClickAt::Middle)
+{
+    if (!control || !control->IsEnabled())
+    {
+        ADD_FAILURE() << "a user cannot click a missing or disabled control";
+        return false;
+    }
+    const wxRect r = control->GetScreenRect();
+    PointAt(at == ClickAt::Mark ? wxPoint(r.x + 9, r.y + r.height / 2) : Centre(control));
+    wxUIActionSimulator sim;
+    sim.MouseClick();
+    if (done)
+        return WaitFor(done, 10000);
+    for (int i = 0; i < 10; ++i)
+        Pump();
     return true;
 }
 
@@ -109,12 +155,23 @@ inline bool FocusOn(wxWindow* control)
         10000);
 }
 
-// Types text over the whole content of a text control or combo box, as a
-// person does: select everything, type. Enter is not pressed.
-inline bool TypeInto(wxWindow* control, wxTextEntry* entry, const wxString& text)
+// Types text over the whole content of a text control or combo box, as a person does: pointer
+// on it, select everything, type. Enter is not pressed. A control that does not end up showing
+// the text fails the test.
+inline bool TypeInto(wxWindow* control, const wxString& text)
 {
-    if (!FocusOn(control))
+    wxTextEntry* entry = dynamic_cast<wxTextEntry*>(control);
+    if (!entry)
+    {
+        ADD_FAILURE() << "no control to type \"" << text << "\" into";
         return false;
+    }
+    PointAt(Centre(control));
+    if (!FocusOn(control))
+    {
+        ADD_FAILURE() << "no focus: \"" << text << "\" not typed";
+        return false;
+    }
     wxUIActionSimulator sim;
     sim.Char('a', wxMOD_CONTROL);
     guitest::WaitFor(
@@ -129,7 +186,10 @@ inline bool TypeInto(wxWindow* control, wxTextEntry* entry, const wxString& text
         sim.Char(WXK_BACK);
     else
         sim.Text(text.utf8_str());
-    return guitest::WaitFor([entry, text] { return entry->GetValue() == text; }, 10000);
+    if (WaitFor([entry, text] { return entry->GetValue() == text; }, 10000))
+        return true;
+    ADD_FAILURE() << "typed \"" << text << "\", shows \"" << entry->GetValue() << "\"";
+    return false;
 }
 
 // Picks the item with this label from a choice with the keyboard, as a person

@@ -23,6 +23,19 @@ inline double TonePhase(int64_t f, int64_t n, int64_t fs)
     return 2.0 * M_PI * (double)((f * n) % fs) / (double)fs;
 }
 
+// Pseudo-random samples below 0.9 in size, exactly representable as float, so that a float
+// file gives them back bit for bit.
+inline std::vector<double> Noise(size_t n, uint32_t seed)
+{
+    std::vector<double> x(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        x[i] = static_cast<double>(static_cast<float>((static_cast<int32_t>(seed) >> 8) / 8388608.0 * 0.9));
+    }
+    return x;
+}
+
 inline std::vector<double> Tones(const std::vector<int64_t>& freqs, double amp, int64_t fs, size_t n)
 {
     std::vector<double> x(n, 0.0);

@@ -1,39 +1,11 @@
 #include <sys/stat.h>
 
 #include "ConfigTestSupport.h"
-#include "QDspChannelsChunk.h"
-#include "QDspCommentsChunk.h"
-#include "QDspCompressionTypeChunk.h"
-#include "QDspDffFile.h"
-#include "QDspSampleRateChunk.h"
+#include "DffFixture.h"
 #include "SrcInputFileInfoDsd.h"
 
 namespace
 {
-// A DSDIFF file of `byteFrames` frames of silence with standard channel IDs.
-bool WriteDff(const wxString& path, uint32_t rate, int channels, uint32_t byteFrames, const char* comment = nullptr,
-              const std::vector<std::string>& ids = {})
-{
-    QDspChannelsChunk* chnl = new QDspChannelsChunk();
-    chnl->SetStandardIds(channels);
-    if (!ids.empty())
-        chnl->GetIds() = ids;
-    QDspCommentsChunk* comt = nullptr;
-    if (comment)
-    {
-        comt = new QDspCommentsChunk();
-        comt->AddComment(0, 0, comment);
-    }
-    QDspDffFile file;
-    if (file.OpenWrite(path.utf8_str(), chnl, new QDspSampleRateChunk(rate), new QDspCompressionTypeChunk(), comt,
-                       nullptr, nullptr) != 0)
-        return false;
-    std::vector<unsigned char> data((size_t)byteFrames * (channels > 0 ? channels : 1), 0xAA);
-    if (channels > 0 && file.WriteDsd(data.data(), byteFrames) != 0)
-        return false;
-    return file.Close() == 0;
-}
-
 // Overwrites bytes of a file in place.
 void Patch(const wxString& path, long offset, const std::string& bytes)
 {
@@ -48,7 +20,7 @@ void Patch(const wxString& path, long offset, const std::string& bytes)
 TEST(InputFileInfoDsd, ProbeReadsRateLengthChannelsAndComments)
 {
     TempFolder tmp;
-    ASSERT_TRUE(WriteDff(tmp / "take.DFF", 2822400, 2, 1000, "made here"));
+    ASSERT_TRUE(WriteDff(tmp / "take.DFF", 2822400, 2, 1000, DffExtras{{"made here"}}));
     SrcInputFileInfoDsd record;
     ASSERT_TRUE(record.Analyse(wxFileName(tmp / "take.DFF"), true));
     EXPECT_TRUE(record.IsValid());
@@ -147,7 +119,7 @@ TEST(InputFileInfoDsd, InconsistentHeaderRefusedByProbeAndCheck)
     {
         TempFolder tmp;
         const wxString path = tmp / "take.dff";
-        ASSERT_TRUE(WriteDff(path, 2822400, 2, 1000));
+        ASSERT_TRUE(WriteDff(tmp / "take.dff", 2822400, 2, 1000));
         TestMode<SrcInputFileInfoDsd> c;
         ASSERT_EQ(c.AddInputFile(wxFileName(path), false), 0) << e.what;
         ASSERT_EQ(c.Check(false), 0) << e.what;
@@ -180,7 +152,7 @@ TEST(InputFileInfoDsd, OddChannelIdsKeptEscaped)
 {
     TempFolder tmp;
     const wxString path = tmp / "odd.dff";
-    ASSERT_TRUE(WriteDff(path, 2822400, 2, 10, "line 1\nline\x1b[2J 2", {"S\x07" "FT", "\xffRGT"}));
+    ASSERT_TRUE(WriteDff(tmp / "odd.dff", 2822400, 2, 10, DffExtras{{"line 1\nline\x1b[2J 2"}, {"S\x07" "FT", "\xffRGT"}}));
     SrcInputFileInfoDsd record;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();

@@ -15,7 +15,7 @@ protected:
     void SetUp() override
     {
         SetVerbosity(1);
-        ASSERT_TRUE(ModeWriteDsd(dir / "a.dff", 2, 1000));
+        ASSERT_TRUE(WriteDff(dir / "a.dff", 2822400, 2, 1000));
         ASSERT_TRUE(WriteRampFile(dir / "p.wav", 44100, 2, 64));
     }
     void TearDown() override { SetVerbosity(3); }

@@ -13,11 +13,8 @@
 
 #include <wx/filename.h>
 
+#include "DffFixture.h"
 #include "PcmFile.h"
-#include "QDspChannelsChunk.h"
-#include "QDspCompressionTypeChunk.h"
-#include "QDspDffFile.h"
-#include "QDspSampleRateChunk.h"
 #include "TempFolder.h"
 
 inline std::string ReadBytes(const std::string& path)
@@ -62,20 +59,6 @@ private:
     }
     TempFolder m_dir; // outlives nothing that uses it: the locale is reset first
 };
-
-// A small DSDIFF file of `byteFrames` bytes per channel; false when writing fails.
-inline bool ModeWriteDsd(const std::string& path, int channels, uint32_t byteFrames, uint32_t rate = 2822400)
-{
-    QDspChannelsChunk* ids = new QDspChannelsChunk();
-    ids->SetStandardIds(channels);
-    QDspDffFile file;
-    if (file.OpenWrite(path.c_str(), ids, new QDspSampleRateChunk(rate), new QDspCompressionTypeChunk(), nullptr,
-                       nullptr, nullptr) != 0)
-        return false;
-    std::vector<unsigned char> data(static_cast<size_t>(byteFrames) * channels, 0xAA);
-    const bool ok = file.WriteDsd(data.data(), byteFrames) == 0;
-    return file.Close() == 0 && ok;
-}
 
 // Captures what the application log writes while it lives (both streams).
 class ModeLogCapture

@@ -7,6 +7,7 @@
 #include "QDspBinaryIo.h"
 #include "QDspLogMessage.h"
 #include "QDspRandomSeed.h"
+#include "QDspRateIndex.h"
 #include "QDspSink.h"
 #include "QDspVersion.h"
 #include "ScopedTimeZone.h"
@@ -26,6 +27,24 @@ TEST(Version, TextHasTwoDigitsPerPartOfTheProjectVersion)
     EXPECT_EQ(QDspFormatString("%02d.%02d-%02d", KORVANE_VERSION_MAJOR, KORVANE_VERSION_MINOR, KORVANE_VERSION_PATCH),
               KORVANE_VERSION_TEXT);
     EXPECT_EQ(std::string(QDspSink::kSoftwareTag), std::string("Quelmar Labs Korvane ") + KORVANE_VERSION_TEXT);
+}
+
+// A rate that only matches a DSD rate after being cut to 32 bits must not count as one.
+TEST(RateIndex, DsdRatesAndTheirIndices)
+{
+    for (int i = -1; i <= QDSP_RATE_COUNT; ++i)
+    {
+        const int rate = QDspRateFromIndex(i);
+        const bool dsd = rate == 2822400 || rate == 5644800;
+        EXPECT_EQ(QDspIsDsdRateIndex(i), dsd) << i;
+        EXPECT_EQ(QDspIsDsdRate(rate), dsd) << rate;
+        if (rate != 0)
+        {
+            EXPECT_EQ(QDspIndexFromRate(rate), i);
+        }
+    }
+    EXPECT_FALSE(QDspIsDsdRate(2822400LL + (1LL << 32)));
+    EXPECT_FALSE(QDspIsDsdRate(2822401));
 }
 
 TEST(RandomSeed, FixedCycleWrapsAfter64)

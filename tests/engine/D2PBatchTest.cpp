@@ -249,7 +249,9 @@ TEST(D2PBatch, BextFromTheStartTime)
     {
         SCOPED_TRACE(c.what);
         TempFolder dir;
-        ASSERT_TRUE(WriteDff(dir / "in.dff", kDsdRate, 2, Pattern({0xAA, 0xAA}, 2000), c.start));
+        DffExtras extras;
+        extras.startSample = c.start;
+        ASSERT_TRUE(WriteDff(dir / "in.dff", kDsdRate, 2, Pattern({0xAA, 0xAA}, 2000), extras));
         SrcConfigurationD2P config;
         ASSERT_TRUE(AddInputs(config, {dir / "in.dff"}, dir / "out", c.batchMode));
         ConfigureFloat(config, c.format);

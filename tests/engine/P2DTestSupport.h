@@ -22,14 +22,10 @@
 #include <wx/filename.h>
 
 #include "ConversionTestSupport.h"
+#include "DffFixture.h"
 #include "PcmFile.h"
-#include "QDspAbsoluteStartTimeChunk.h"
-#include "QDspChannelsChunk.h"
-#include "QDspCommentsChunk.h"
-#include "QDspCompressionTypeChunk.h"
 #include "QDspDffFile.h"
 #include "QDspRateIndex.h"
-#include "QDspSampleRateChunk.h"
 #include "QDspSrc.h"
 #include "SrcConversionBase.h"
 #include "SrcPreferences.h"
@@ -177,26 +173,7 @@ inline DffContents ReadDff(const std::string& path)
     return d;
 }
 
-// Writes byte frames (one byte per channel) as a DSDIFF file; a start time when startSample > 0.
-inline bool WriteDff(const std::string& path, uint32_t rate, int channels, const std::vector<unsigned char>& frames,
-                     uint64_t startSample = 0)
-{
-    QDspChannelsChunk* ids = new QDspChannelsChunk();
-    ids->SetStandardIds(channels);
-    QDspAbsoluteStartTimeChunk* start = nullptr;
-    if (startSample > 0)
-    {
-        start = new QDspAbsoluteStartTimeChunk();
-        start->SetFromSamples(startSample, static_cast<int>(rate));
-    }
-    QDspDffFile file;
-    if (file.OpenWrite(path.c_str(), ids, new QDspSampleRateChunk(rate), new QDspCompressionTypeChunk(), nullptr, start,
-                       nullptr) != QDSP_DFF_OK)
-        return false;
-    const bool ok = file.WriteDsd(frames.data(),
-                                  static_cast<uint32_t>(frames.size() / static_cast<size_t>(channels))) == QDSP_DFF_OK;
-    return file.Close() == QDSP_DFF_OK && ok;
-}
+using ::WriteDff;
 
 // Latency (output samples) and ratio of the converter a conversion builds for a rate pair.
 struct ConverterFigures

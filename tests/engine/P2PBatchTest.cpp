@@ -17,18 +17,6 @@ const int kFloatWav = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
 const size_t kSkip = 4096;
 const size_t kWindow = 8192;
 
-// Pseudo-random samples exactly representable as float.
-std::vector<double> Noise(size_t n, uint32_t seed)
-{
-    std::vector<double> x(n);
-    for (size_t i = 0; i < n; ++i)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        x[i] = static_cast<double>(static_cast<float>((static_cast<int32_t>(seed) >> 8) / 8388608.0 * 0.9));
-    }
-    return x;
-}
-
 // Amplitudes of the given tones in channel c of a file, fitted past the start-up.
 std::vector<double> ToneLevels(const Audio& y, size_t c, const std::vector<int64_t>& tones)
 {

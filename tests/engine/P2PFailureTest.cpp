@@ -86,49 +86,56 @@ RunResult RunOnFullDisk(SrcConfigurationP2P& config)
     return RunP2P(config, 4096);
 }
 
-// A disk that fills up: the write fails, the job fails with an error and no job-done event,
-// and its target is not kept (an earlier file of the name stays as it was); the next job runs.
+// A disk that fills up: the write fails, the job fails with one error and no job-done event,
+// and its target is not kept (an earlier file of the name stays as it was); the next job runs
+// and is complete. With a converter the writes run one block behind the conversion: the next
+// blocks are neither written nor waited for forever, and the next job's last block is written
+// after the loop.
 TEST(P2PFailure, AFailedWriteFailsItsJobOnly)
 {
-    TempFolder dir;
-    ASSERT_TRUE(WritePcmFile(dir / "big.wav", kFloatWav, 44100, {Tone(400000)}));
-    ASSERT_TRUE(WritePcmFile(dir / "small.wav", kFloatWav, 44100, {Tone(2000)}));
-    SrcConfigurationP2P config;
-    ASSERT_TRUE(Configure(config, {dir / "big.wav", dir / "small.wav"}, dir / "out", BatchNormal, kFloatWav, 44100));
-    ASSERT_TRUE(PutFileBytes(TargetOf(config, 0), "the earlier take"));
+    struct Case
+    {
+        const char* what;
+        int inRate;
+        bool earlierFile;
+        long minFrames, maxFrames; // of the next job's target
+    } cases[] = {
+        {"same rate", 44100, true, 2000, 2000},
+        // Every input frame and the converter's tail, far less than one block of 4096.
+        {"behind the converter", 48000, false, 2000 * 44100 / 48000 + 1, 4095},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        ASSERT_TRUE(WritePcmFile(dir / "big.wav", kFloatWav, c.inRate, {Tone(400000)}));
+        ASSERT_TRUE(WritePcmFile(dir / "small.wav", kFloatWav, c.inRate, {Tone(2000)}));
+        SrcConfigurationP2P config;
+        ASSERT_TRUE(
+            Configure(config, {dir / "big.wav", dir / "small.wav"}, dir / "out", BatchNormal, kFloatWav, 44100));
+        if (c.earlierFile)
+        {
+            ASSERT_TRUE(PutFileBytes(TargetOf(config, 0), "the earlier take"));
+        }
 
-    const RunResult run = RunOnFullDisk(config);
+        const RunResult run = RunOnFullDisk(config);
 
-    EXPECT_EQ(run.jobsDone, 1);
-    EXPECT_EQ(run.allDone, 1);
-    EXPECT_NE(run.err.find("Writing the targets of job 0 failed."), std::string::npos) << run.err;
-    EXPECT_TRUE(FileBytes(TargetOf(config, 0)) == "the earlier take");
-    EXPECT_EQ(FolderEntries(dir / "out").size(), 2u);
-    EXPECT_EQ(FramesOf(TargetOf(config, 1)), 2000);
-}
-
-// The same with a converter, whose writes run one block behind the conversion: the failed
-// write is still reported once, with the next blocks neither written nor waited for
-// forever, and the next job, whose last block is written after the loop, is complete.
-TEST(P2PFailure, AFailedWriteBehindTheConverterFailsItsJobOnly)
-{
-    TempFolder dir;
-    ASSERT_TRUE(WritePcmFile(dir / "big.wav", kFloatWav, 48000, {Tone(400000)}));
-    ASSERT_TRUE(WritePcmFile(dir / "small.wav", kFloatWav, 48000, {Tone(2000)}));
-    SrcConfigurationP2P config;
-    ASSERT_TRUE(Configure(config, {dir / "big.wav", dir / "small.wav"}, dir / "out", BatchNormal, kFloatWav, 44100));
-
-    const RunResult run = RunOnFullDisk(config);
-
-    EXPECT_EQ(run.jobsDone, 1);
-    EXPECT_EQ(run.allDone, 1);
-    EXPECT_EQ(Count(run.err, "Writing the targets of job 0 failed."), 1u) << run.err;
-    EXPECT_EQ(Count(run.err, "Writing the targets of job 1 failed."), 0u) << run.err;
-    EXPECT_FALSE(std::filesystem::exists(TargetOf(config, 0)));
-    EXPECT_EQ(FolderEntries(dir / "out").size(), 1u);
-    // Every input frame and the converter's tail, far less than one block of 4096.
-    EXPECT_GT(FramesOf(TargetOf(config, 1)), 2000 * 44100 / 48000);
-    EXPECT_LT(FramesOf(TargetOf(config, 1)), 4096);
+        EXPECT_EQ(run.jobsDone, 1);
+        EXPECT_EQ(run.allDone, 1);
+        EXPECT_EQ(Count(run.err, "Writing the targets of job 0 failed."), 1u) << run.err;
+        EXPECT_EQ(Count(run.err, "Writing the targets of job 1 failed."), 0u) << run.err;
+        if (c.earlierFile)
+        {
+            EXPECT_TRUE(FileBytes(TargetOf(config, 0)) == "the earlier take");
+        }
+        else
+        {
+            EXPECT_FALSE(std::filesystem::exists(TargetOf(config, 0)));
+        }
+        EXPECT_EQ(FolderEntries(dir / "out").size(), c.earlierFile ? 2u : 1u);
+        EXPECT_GE(FramesOf(TargetOf(config, 1)), c.minFrames);
+        EXPECT_LE(FramesOf(TargetOf(config, 1)), c.maxFrames);
+    }
 }
 
 } // namespace

@@ -11,24 +11,15 @@
 #include "QDspRateIndex.h"
 #include "QDspSrc.h"
 #include "SrcConversionUtil.h"
+#include "SrcSignals.h"
 
 using namespace p2ptest;
+using srctest::Noise;
 
 namespace
 {
 
 const int kFloatWav = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-
-std::vector<double> Noise(size_t n, uint32_t seed)
-{
-    std::vector<double> x(n);
-    for (size_t i = 0; i < n; ++i)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        x[i] = static_cast<double>(static_cast<float>((static_cast<int32_t>(seed) >> 8) / 8388608.0 * 0.9));
-    }
-    return x;
-}
 
 // What the conversion should produce for a job of `frames` input frames: the converter's
 // blocks, the padded input and the length formula.

@@ -96,7 +96,7 @@ protected:
     }
     wxString Dff(const std::string& name, const std::vector<std::string>& comments = {})
     {
-        EXPECT_TRUE(valtest::WriteDff(dir / name, 2822400, 2, 2822400 / 8 * 2, comments));
+        EXPECT_TRUE(valtest::WriteDff(dir / name, 2822400, 2, 2822400 / 8 * 2, DffExtras{comments}));
         return Path(dir / name);
     }
     template <typename T> void Add(T& configuration, const wxString& path)
@@ -144,13 +144,13 @@ TEST_F(EditorTest, P2PTakesWhatIsPickedAndTyped)
             ASSERT_TRUE(guitest::PickItem(Control<wxChoice>(&e, "ID_CHOICE_DITHER"), "POWr2"));
             ASSERT_TRUE(guitest::PickItem(Control<wxChoice>(&e, "ID_CHOICE_BATCH"), "Normal: one target per input"));
             wxComboBox* gain = Control<wxComboBox>(&e, "ID_COMBO_GAIN");
-            ASSERT_TRUE(TypeAndEnter(gain, gain, "-3", [&] { return e.configuration.m_gain == GainOfDb(-3); }));
+            ASSERT_TRUE(TypeAndEnter(gain, "-3", [&] { return e.configuration.m_gain == GainOfDb(-3); }));
             wxTextCtrl* folder = Control<wxTextCtrl>(&e, "ID_TEXTCTRL_FOLDER");
-            ASSERT_TRUE(TypeAndEnter(folder, folder, destination,
+            ASSERT_TRUE(TypeAndEnter(folder, destination,
                                      [&] { return e.configuration.m_destination == destination; }));
             wxTextCtrl* postfix = Control<wxTextCtrl>(&e, "ID_TEXTCTRL_POSTFIX");
             ASSERT_TRUE(
-                TypeAndEnter(postfix, postfix, "-master", [&] { return e.configuration.m_postfix == "-master"; }));
+                TypeAndEnter(postfix, "-master", [&] { return e.configuration.m_postfix == "-master"; }));
             // The target names follow every change.
             EXPECT_EQ(e.fileList->GetItemText(0, 5), "a-master.flac");
             EXPECT_EQ(e.fileList->GetItemText(1, 2), "0h:1m:15s.0ms");
@@ -197,7 +197,7 @@ TEST_F(EditorTest, P2DTakesModeControlsAndChannelStrings)
             ASSERT_TRUE(guitest::WaitFor([&] { return strings->IsEnabled(); }));
             // Custom channels without strings: the check says so at once.
             EXPECT_NE(e.statusText->GetValue(), "Configuration valid.\n");
-            ASSERT_TRUE(TypeAndEnter(strings, strings, "l, r",
+            ASSERT_TRUE(TypeAndEnter(strings, "l, r",
                                      [&] { return e.configuration.m_channelStrings.GetCount() == 2; }));
             EXPECT_EQ(strings->GetValue(), "L, R");
             EXPECT_EQ(e.statusText->GetValue(), "Configuration valid.\n");
@@ -558,12 +558,12 @@ TEST_F(EditorTest, ValidateAnswersForTheControlsAndLeavesTheCopy)
             EXPECT_TRUE(e.Validate());
             const SrcConfigurationP2P copy = e.configuration;
             wxComboBox* gain = Control<wxComboBox>(&e, "ID_COMBO_GAIN");
-            ASSERT_TRUE(guitest::TypeInto(gain, gain, "loud"));
+            ASSERT_TRUE(guitest::TypeInto(gain, "loud"));
             EXPECT_FALSE(e.Validate());
             EXPECT_TRUE(e.configuration == copy);
             wxTextCtrl* postfix = Control<wxTextCtrl>(&e, "ID_TEXTCTRL_POSTFIX");
-            ASSERT_TRUE(guitest::TypeInto(postfix, postfix, "a:b"));
-            ASSERT_TRUE(TypeAndEnter(gain, gain, "1", [&] { return e.configuration.m_gain == GainOfDb(1); }));
+            ASSERT_TRUE(guitest::TypeInto(postfix, "a:b"));
+            ASSERT_TRUE(TypeAndEnter(gain, "1", [&] { return e.configuration.m_gain == GainOfDb(1); }));
             // The postfix with a forbidden character came along; the check refuses it.
             EXPECT_EQ(e.configuration.m_postfix, "a:b");
             EXPECT_FALSE(e.Validate());
@@ -647,7 +647,7 @@ TEST_F(EditorTest, TypedTextSurvivesEveryButton)
             {
                 SCOPED_TRACE(c.button);
                 const wxString typed = Path(dir / ("typed" + std::to_string(++n)));
-                ASSERT_TRUE(guitest::TypeInto(folder, folder, typed));
+                ASSERT_TRUE(guitest::TypeInto(folder, typed));
                 wxUIActionSimulator().Char(WXK_TAB);
                 ASSERT_TRUE(guitest::WaitFor([&] { return wxWindow::FindFocus() != folder; }));
                 e.statusText->ChangeValue("stale");
@@ -686,10 +686,10 @@ TEST_F(EditorTest, RefusedGainIsNamedAndKeepsTheOtherChanges)
             {
                 SCOPED_TRACE(text);
                 const wxString mine = wxString::Format("-mine%d", ++n);
-                ASSERT_TRUE(guitest::TypeInto(postfix, postfix, mine));
+                ASSERT_TRUE(guitest::TypeInto(postfix, mine));
                 const wxString line =
                     "The gain \"" + wxString(text) + "\" is not a usable number of dB; it stays at " + shown + " dB.\n";
-                ASSERT_TRUE(TypeAndEnter(gain, gain, text, [&] { return e.statusText->GetValue().StartsWith(line); }));
+                ASSERT_TRUE(TypeAndEnter(gain, text, [&] { return e.statusText->GetValue().StartsWith(line); }));
                 EXPECT_EQ(e.statusText->GetValue(), line + "Configuration valid.\n");
                 EXPECT_EQ(e.configuration.m_gain, GainOfDb(-3));
                 EXPECT_EQ(gain->GetValue(), shown);
@@ -698,11 +698,11 @@ TEST_F(EditorTest, RefusedGainIsNamedAndKeepsTheOtherChanges)
             }
             EXPECT_TRUE(guitest::SaveScreenshot(&e, "editor-p2p-refused-gain"));
             // A readable gain clears the line.
-            ASSERT_TRUE(TypeAndEnter(gain, gain, "-6", [&] { return e.configuration.m_gain == GainOfDb(-6); }));
+            ASSERT_TRUE(TypeAndEnter(gain, "-6", [&] { return e.configuration.m_gain == GainOfDb(-6); }));
             EXPECT_EQ(e.statusText->GetValue(), "Configuration valid.\n");
 
             // OK with a gain that is no number keeps the dialog open and says why.
-            ASSERT_TRUE(guitest::TypeInto(gain, gain, "loud"));
+            ASSERT_TRUE(guitest::TypeInto(gain, "loud"));
             ASSERT_TRUE(Click(OkButton(&e), [&] { return e.statusText->GetValue().StartsWith("The gain \"loud\""); }));
             EXPECT_TRUE(e.IsModal());
             EXPECT_TRUE(hook.boxes.empty());

@@ -103,32 +103,10 @@ T* Find(wxWindow* parent, const char* id)
     return dynamic_cast<T*>(parent->FindWindow(XRCID(id)));
 }
 
-inline wxPoint Centre(wxWindow* w)
-{
-    const wxRect r = w->GetScreenRect();
-    return wxPoint(r.x + r.width / 2, r.y + r.height / 2);
-}
-
-// Moves the pointer onto the window and waits until the toolkit has seen it there.
-inline void PointAt(const wxPoint& at)
-{
-    wxUIActionSimulator sim;
-    sim.MouseMove(at);
-    guitest::WaitFor([&] { return wxGetMousePosition() == at; }, 5000);
-    guitest::Pump();
-}
-
-// A left click in the middle of the window; then the toolkit handles what the click caused.
-inline void Click(wxWindow* w)
-{
-    ASSERT_TRUE(w);
-    ASSERT_TRUE(w->IsEnabled()) << "a user cannot click a disabled control";
-    PointAt(Centre(w));
-    wxUIActionSimulator sim;
-    sim.MouseClick();
-    for (int i = 0; i < 10; ++i)
-        guitest::Pump();
-}
+using guitest::Centre;
+using guitest::Click;
+using guitest::PointAt;
+using guitest::TypeInto;
 
 // Gives the window the keyboard (the pointer on it, the focus on it) and types; keys never go to
 // a window the test did not mean.
@@ -141,14 +119,6 @@ inline void Keys(wxWindow* w, const std::function<void(wxUIActionSimulator&)>& t
     type(sim);
     for (int i = 0; i < 10; ++i)
         guitest::Pump();
-}
-
-// Types text into a text control, replacing what it holds, and waits until it shows it.
-inline void TypeInto(wxTextCtrl* w, const wxString& text)
-{
-    ASSERT_TRUE(w);
-    PointAt(Centre(w));
-    EXPECT_TRUE(guitest::TypeInto(w, w, text)) << "typed \"" << text << "\", shows \"" << w->GetValue() << "\"";
 }
 
 // Answers the program's file dialogs, as long as it lives, with the answers given in order, and

@@ -164,35 +164,14 @@ bool WithModal(DialogHook& hook, const std::function<void()>& run, const std::fu
     return ran;
 }
 
-inline wxPoint Centre(wxWindow* w)
-{
-    const wxRect r = w->GetScreenRect();
-    return wxPoint(r.x + r.width / 2, r.y + r.height / 2);
-}
-
-// Clicks a button with the mouse and waits until done() holds.
-inline bool Click(wxWindow* button, const std::function<bool()>& done)
-{
-    if (!button || !button->IsEnabled())
-        return false;
-    wxUIActionSimulator sim;
-    const wxPoint at = Centre(button);
-    sim.MouseMove(at.x, at.y);
-    guitest::Pump();
-    sim.MouseClick();
-    return guitest::WaitFor(done, 10000);
-}
+using guitest::Centre;
+using guitest::Click;
 
 // Clicks the box of a check box and waits until its value has changed.
 inline bool ClickCheck(wxCheckBox* box)
 {
     const bool before = box->GetValue();
-    const wxRect r = box->GetScreenRect();
-    wxUIActionSimulator sim;
-    sim.MouseMove(r.x + 9, r.y + r.height / 2);
-    guitest::Pump();
-    sim.MouseClick();
-    return guitest::WaitFor([&] { return box->GetValue() != before; }, 10000);
+    return Click(box, [&] { return box->GetValue() != before; }, guitest::ClickAt::Mark);
 }
 
 // Clicks row (Ctrl held: added to the selection) and waits until it is selected.
@@ -214,9 +193,9 @@ inline bool ClickRow(wxListCtrl* list, long row, bool add)
 }
 
 // Types text into a text control or combo box and presses Enter; done() tells that the editor took it.
-inline bool TypeAndEnter(wxWindow* control, wxTextEntry* entry, const wxString& text, const std::function<bool()>& done)
+inline bool TypeAndEnter(wxWindow* control, const wxString& text, const std::function<bool()>& done)
 {
-    if (!guitest::TypeInto(control, entry, text))
+    if (!guitest::TypeInto(control, text))
         return false;
     wxUIActionSimulator sim;
     sim.Char(WXK_RETURN);

@@ -114,7 +114,7 @@ TEST_F(InputListTest, RowsOfMixedInputsInEveryBatchMode)
 
     // Postfix, container and switch change the names too.
     ASSERT_TRUE(PickItem(dlg->batch, "Smart Interleave"));
-    ASSERT_TRUE(TypeAndEnter(*dlg.dialog, dlg->postfix, dlg->postfix, "-x"));
+    ASSERT_TRUE(TypeAndEnter(*dlg.dialog, dlg->postfix, "-x"));
     ASSERT_TRUE(PickItem(dlg->type, "FLAC"));
     EXPECT_EQ(Targets(list), (std::vector<std::string>{"a_take-x.flac", "b_room-x.flac", "c_hall-x.flac",
                                                        "voice-x.flac", "voice-x.flac"}));
@@ -155,8 +155,8 @@ TEST(InputListDsd, ChannelIdsAndComments)
 {
     TempFolder tmp("korvane-inputlist-");
     ASSERT_TRUE(WriteDff(tmp / "suite.dff", 5644800, 6, 2000));
-    ASSERT_TRUE(WriteDff(tmp / "album.dff", 2822400, 2, 1000, {"a", "b"}));
-    ASSERT_TRUE(WriteDff(tmp / "live.dff", 2822400, 1, 352800 * 61, {"Recorded in Hall 2", "take\n2\x07"}));
+    ASSERT_TRUE(WriteDff(tmp / "album.dff", 2822400, 2, 1000, DffExtras{{"a", "b"}}));
+    ASSERT_TRUE(WriteDff(tmp / "live.dff", 2822400, 1, 352800 * 61, DffExtras{{"Recorded in Hall 2", "take\n2\x07"}}));
     SrcConfigurationD2P source;
     for (const char* name : {"suite.dff", "album.dff", "live.dff"})
         ASSERT_EQ(source.AddInputFile(wxFileName(wxString::FromUTF8(tmp.Path()), name), false), 0) << name;
@@ -186,7 +186,7 @@ TEST(InputListEditor, FirstRunColumnsFitHeadingsAndTexts)
     const wxString folder = wxString::FromUTF8(tmp.Path());
     ASSERT_TRUE(WritePcm(tmp / "take_01.wav", 44100, 2, 455000));
     ASSERT_TRUE(WriteDff(tmp / "live.dff", 2822400, 2, 352800 * 10 + 11000,
-                         {"Hall 2, ribbon pair", "Take 2"}));
+                         DffExtras{{"Hall 2, ribbon pair", "Take 2"}}));
     SrcConfigurationP2P p2p, p2pEdited;
     ASSERT_EQ(p2p.AddInputFile(wxFileName(folder, "take_01.wav"), false), 0);
     SrcConfigurationD2P d2p, d2pEdited;

@@ -225,7 +225,7 @@ TEST_F(MainFrameRun, ASuperBatchRunsFromTheLastEntryAndGoesOnAfterAnAbort)
         ASSERT_EQ(frame->superBatch.AddFromFile(wxFileName(Str(file)), false), 0);
     }
     wxCheckBox* box = Control<wxCheckBox>(frame, "ID_CHECK_SUPER_BATCH");
-    ASSERT_TRUE(Click(box, [&] { return box->GetValue(); }));
+    ASSERT_TRUE(Click(box, [&] { return box->GetValue(); }, ClickAt::Mark));
     ASSERT_TRUE(Click(Convert(frame), [&] { return frame->conversion != nullptr; }));
     // The middle entry is paused as soon as it starts, then aborted.
     ASSERT_TRUE(guitest::WaitFor(
@@ -379,7 +379,7 @@ TEST_F(MainFrameRun, ClosingWhileAGeneratorWritesStopsItBeforeAnythingGoes)
     {
         wxTextCtrl* text = dynamic_cast<wxTextCtrl*>(generator->FindWindow(wxXmlResource::GetXRCID(field.first)));
         ASSERT_TRUE(text) << field.first;
-        ASSERT_TRUE(guitest::TypeInto(text, text, field.second)) << field.first;
+        ASSERT_TRUE(guitest::TypeInto(text, field.second)) << field.first;
     }
     ASSERT_TRUE(Click(generator->FindWindow(wxXmlResource::GetXRCID("ID_BUTTON_GEN")),
                       [&] { return generator->IsRunning(); }));

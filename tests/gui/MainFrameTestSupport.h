@@ -83,19 +83,8 @@ inline bool Choose(SrcMainFrame* frame, const char* id)
     return Choose(frame, wxXmlResource::GetXRCID(id));
 }
 
-// Clicks a control with the mouse (at its left end, where a radio or check box has its mark)
-// and waits for done.
-inline bool Click(wxWindow* control, const std::function<bool()>& done)
-{
-    if (!control || !control->IsEnabled())
-        return false;
-    const wxRect r = control->GetScreenRect();
-    wxUIActionSimulator sim;
-    sim.MouseMove(r.x + 9, r.y + r.height / 2);
-    guitest::Pump();
-    sim.MouseClick();
-    return guitest::WaitFor(done, 10000);
-}
+using guitest::Click;
+using guitest::ClickAt;
 
 template <class T> T* Control(SrcMainFrame* frame, const char* id)
 {

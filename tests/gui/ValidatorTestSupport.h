@@ -25,13 +25,9 @@
 #include <wx/xrc/xmlres.h>
 
 #include "ConversionTestSupport.h"
+#include "DffFixture.h"
 #include "GuiTestSupport.h"
 #include "PcmFile.h"
-#include "QDspChannelsChunk.h"
-#include "QDspCommentsChunk.h"
-#include "QDspCompressionTypeChunk.h"
-#include "QDspDffFile.h"
-#include "QDspSampleRateChunk.h"
 #include "SrcConfigurationD2P.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConfigurationP2P.h"
@@ -63,28 +59,7 @@ inline bool WritePcm(const std::string& path, int rate, int channels, int frames
     return WriteRampFile(path, rate, channels, frames, format);
 }
 
-// A DSDIFF file of byteFrames x 8 samples per channel with the standard channel IDs and comments.
-inline bool WriteDff(const std::string& path, uint32_t rate, int channels, uint32_t byteFrames,
-                     const std::vector<std::string>& comments = {})
-{
-    QDspChannelsChunk* chnl = new QDspChannelsChunk();
-    chnl->SetStandardIds(channels);
-    QDspCommentsChunk* comt = nullptr;
-    if (!comments.empty())
-    {
-        comt = new QDspCommentsChunk();
-        for (const std::string& text : comments)
-            comt->AddComment(0, 0, text);
-    }
-    QDspDffFile file;
-    if (file.OpenWrite(path.c_str(), chnl, new QDspSampleRateChunk(rate), new QDspCompressionTypeChunk(), comt, nullptr,
-                       nullptr) != 0)
-        return false;
-    std::vector<unsigned char> data((size_t)byteFrames * (size_t)channels, 0x69);
-    if (file.WriteDsd(data.data(), byteFrames) != 0)
-        return false;
-    return file.Close() == 0;
-}
+using ::WriteDff;
 
 // The texts of a string array, for readable expectations.
 inline std::vector<std::string> Strings(const wxArrayString& strings)
@@ -333,9 +308,9 @@ using guitest::TypeInto;
 
 // Types text and presses Enter, which the editor takes as a change of the setting.
 template <typename T>
-inline bool TypeAndEnter(ValidatorTestDialog<T>& dialog, wxWindow* control, wxTextEntry* entry, const wxString& text)
+inline bool TypeAndEnter(ValidatorTestDialog<T>& dialog, wxWindow* control, const wxString& text)
 {
-    if (!TypeInto(control, entry, text))
+    if (!TypeInto(control, text))
         return false;
     const int before = dialog.changes;
     wxUIActionSimulator sim;
@@ -348,12 +323,8 @@ template <typename T> inline bool ClickCheck(ValidatorTestDialog<T>& dialog, wxC
 {
     const bool before = box->GetValue();
     const int changes = dialog.changes;
-    const wxRect r = box->GetScreenRect();
-    wxUIActionSimulator sim;
-    sim.MouseMove(r.x + 9, r.y + r.height / 2);
-    guitest::Pump();
-    sim.MouseClick();
-    return guitest::WaitFor([&] { return box->GetValue() != before && dialog.changes > changes; }, 10000);
+    return guitest::Click(
+        box, [&] { return box->GetValue() != before && dialog.changes > changes; }, guitest::ClickAt::Mark);
 }
 
 } // namespace valtest

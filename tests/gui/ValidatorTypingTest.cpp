@@ -38,7 +38,7 @@ TEST(ValidatorTyping, GainTypedInDecibels)
     for (const Case& c : cases)
     {
         const double before = dlg->configuration.m_gain;
-        ASSERT_TRUE(TypeAndEnter(*dlg.dialog, dlg->gain, dlg->gain, c.text)) << c.text;
+        ASSERT_TRUE(TypeAndEnter(*dlg.dialog, dlg->gain, c.text)) << c.text;
         EXPECT_EQ(dlg->lastTransfer, c.accepted) << c.text;
         const double expected = c.accepted ? c.gain : before;
         EXPECT_DOUBLE_EQ(dlg->configuration.m_gain, expected) << c.text;
@@ -76,17 +76,17 @@ TEST(ValidatorTyping, RefusedGainLeavesTheCopyAsItWas)
     ShownDialog<SrcConfigurationP2P> dlg(SrcConfigurationP2P{});
     const SrcConfigurationP2P before = dlg->configuration;
 
-    ASSERT_TRUE(TypeInto(dlg->postfix, dlg->postfix, "-mine"));
-    ASSERT_TRUE(TypeInto(dlg->folder, dlg->folder, tmp.Path()));
-    ASSERT_TRUE(TypeInto(dlg->gain, dlg->gain, "nan"));
+    ASSERT_TRUE(TypeInto(dlg->postfix, "-mine"));
+    ASSERT_TRUE(TypeInto(dlg->folder, tmp.Path()));
+    ASSERT_TRUE(TypeInto(dlg->gain, "nan"));
     EXPECT_FALSE(dlg->TransferDataFromWindow());
     EXPECT_EQ(dlg->configuration.m_postfix, "-mine"); // half applied
     EXPECT_EQ(dlg->configuration.m_destination, tmp.Path());
     dlg->configuration = before;
 
-    ASSERT_TRUE(TypeInto(dlg->postfix, dlg->postfix, "-mine"));
-    ASSERT_TRUE(TypeInto(dlg->folder, dlg->folder, tmp.Path()));
-    ASSERT_TRUE(TypeAndEnter(*dlg.dialog, dlg->gain, dlg->gain, "1e999"));
+    ASSERT_TRUE(TypeInto(dlg->postfix, "-mine"));
+    ASSERT_TRUE(TypeInto(dlg->folder, tmp.Path()));
+    ASSERT_TRUE(TypeAndEnter(*dlg.dialog, dlg->gain, "1e999"));
     EXPECT_FALSE(dlg->lastTransfer);
     EXPECT_TRUE(dlg->configuration == before);
     EXPECT_EQ(dlg->configuration.m_postfix, "-p2p");
@@ -97,8 +97,8 @@ TEST(ValidatorTyping, RefusedGainLeavesTheCopyAsItWas)
     EXPECT_EQ(dlg->gain->GetValue(), "-0.200000");
 
     // With a readable gain everything is taken.
-    ASSERT_TRUE(TypeInto(dlg->postfix, dlg->postfix, "-mine"));
-    ASSERT_TRUE(TypeAndEnter(*dlg.dialog, dlg->gain, dlg->gain, "-1"));
+    ASSERT_TRUE(TypeInto(dlg->postfix, "-mine"));
+    ASSERT_TRUE(TypeAndEnter(*dlg.dialog, dlg->gain, "-1"));
     EXPECT_TRUE(dlg->lastTransfer);
     EXPECT_EQ(dlg->configuration.m_postfix, "-mine");
     EXPECT_DOUBLE_EQ(dlg->configuration.m_gain, std::pow(10.0, -0.05));
@@ -109,16 +109,16 @@ TEST(ValidatorTyping, PostfixAndDestinationAsTyped)
 {
     TempFolder tmp("korvane-validators-");
     ShownDialog<SrcConfigurationP2D> dlg(SrcConfigurationP2D{});
-    ASSERT_TRUE(TypeAndEnter(*dlg.dialog, dlg->folder, dlg->folder, tmp.Path()));
+    ASSERT_TRUE(TypeAndEnter(*dlg.dialog, dlg->folder, tmp.Path()));
     EXPECT_EQ(dlg->configuration.m_destination, tmp.Path());
     EXPECT_EQ(dlg->status->GetValue(), "No input files specified.");
 
-    ASSERT_TRUE(TypeAndEnter(*dlg.dialog, dlg->postfix, dlg->postfix, " -take 2 "));
+    ASSERT_TRUE(TypeAndEnter(*dlg.dialog, dlg->postfix, " -take 2 "));
     EXPECT_EQ(dlg->configuration.m_postfix, " -take 2 ");
-    ASSERT_TRUE(TypeAndEnter(*dlg.dialog, dlg->postfix, dlg->postfix, "-a/b"));
+    ASSERT_TRUE(TypeAndEnter(*dlg.dialog, dlg->postfix, "-a/b"));
     EXPECT_EQ(dlg->configuration.m_postfix, "-a/b");
     EXPECT_EQ(dlg->status->GetValue(), "Invalid/forbidden characters in postfix.");
-    ASSERT_TRUE(TypeAndEnter(*dlg.dialog, dlg->postfix, dlg->postfix, ""));
+    ASSERT_TRUE(TypeAndEnter(*dlg.dialog, dlg->postfix, ""));
     EXPECT_EQ(dlg->configuration.m_postfix, "");
 }
 
@@ -146,7 +146,7 @@ TEST(ValidatorTyping, ChannelStringsTyped)
     };
     for (const Case& c : cases)
     {
-        ASSERT_TRUE(TypeAndEnter(*dlg.dialog, dlg->channelStrings, dlg->channelStrings, c.text)) << c.text;
+        ASSERT_TRUE(TypeAndEnter(*dlg.dialog, dlg->channelStrings, c.text)) << c.text;
         EXPECT_EQ(Strings(dlg->configuration.m_channelStrings), c.strings) << c.text;
         EXPECT_EQ(dlg->channelStrings->GetValue(), c.shown) << c.text;
         EXPECT_EQ(dlg->configuration.m_channelMode, ChannelModeCustom);

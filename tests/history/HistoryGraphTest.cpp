@@ -237,13 +237,59 @@ TEST(HistoryGraph, TimeLabels)
         EXPECT_EQ(SrcModHistoryGraph::TimeLabel(c.hundredths), c.text);
 }
 
-// Sizes no one would choose still draw, within bounds and without a zero division.
+
+namespace
+{
+// What an operation can cover: its points, its rectangle or its text's box as the recording
+// canvas measures text, cut by the clip it was drawn under.
+wxRect Covered(const Op& op)
+{
+    wxRect box;
+    if (op.kind == Op::RECT)
+        box = op.rect;
+    else if (op.kind == Op::TEXT)
+        box = wxRect(op.points[0], wxSize(6 * static_cast<int>(op.text.size()), 13));
+    else if (!op.points.empty())
+    {
+        int left = op.points[0].x, right = left, top = op.points[0].y, bottom = top;
+        for (const wxPoint& p : op.points)
+        {
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
+            top = std::min(top, p.y);
+            bottom = std::max(bottom, p.y);
+        }
+        box = wxRect(wxPoint(left, top), wxPoint(right, bottom));
+    }
+    return op.clipped ? box.Intersect(op.clip) : box;
+}
+
+void ExpectWithin(const RecordingCanvas& canvas, const wxRect& client)
+{
+    for (size_t i = 0; i < canvas.ops.size(); ++i)
+    {
+        const Op& op = canvas.ops[i];
+        const wxRect r = Covered(op);
+        if (op.kind == Op::CLEAR || r.IsEmpty())
+            continue;
+        EXPECT_TRUE(client.Contains(r)) << "operation " << i << " (kind " << op.kind << ", \"" << op.text
+                                         << "\") covers " << r.x << "," << r.y << " " << r.width << "x" << r.height;
+    }
+}
+} // namespace
+
+// Sizes no one would choose still draw, in a bounded number of operations and without a zero
+// division. Where the layout fits, with one channel or with more than can be shown, every
+// operation stays inside the client area; below the layout's fixed margins titles, scales and
+// zoom indicators still fall outside it, which the window's own clip hides.
 TEST(HistoryGraph, DegenerateSizesDrawWhatFits)
 {
     struct Case
     {
         int w, h, channels;
-    } cases[] = {{1, 1, 2}, {0, 0, 2}, {5, 300, 2}, {600, 40, 2}, {600, 300, 1}, {600, 300, 1000}, {97, 50, 3}};
+        bool fits;
+    } cases[] = {{1, 1, 2, false},     {0, 0, 2, false},       {5, 300, 2, false}, {600, 40, 2, false},
+                 {600, 300, 1, true}, {600, 300, 1000, true}, {97, 50, 3, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << ", " << c.channels << " channels");
@@ -256,6 +302,10 @@ TEST(HistoryGraph, DegenerateSizesDrawWhatFits)
             f.graph.clientRect = wxRect();
             const RecordingCanvas canvas = f.Draw();
             EXPECT_LT(canvas.ops.size(), 20000u);
+            if (c.fits)
+            {
+                ExpectWithin(canvas, wxRect(0, 0, c.w, c.h));
+            }
         }
     }
 }

@@ -286,15 +286,6 @@ SrcModLevFindMaxDlg* OpenDialog()
     return nullptr;
 }
 
-// A click on a button of a window, through the pointer.
-void Click(wxWindow* button)
-{
-    wxUIActionSimulator sim;
-    const wxRect r = button->GetScreenRect();
-    sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-    guitest::Pump();
-    sim.MouseClick();
-}
 } // namespace
 
 // Tools > Find Maxima lists what FindMax gives, per channel; Refresh searches again; the
@@ -332,10 +323,10 @@ TEST(HistoryWindow, MaximaDialogListsEveryChannel)
         more.Add(0, -1.0f, 2.5f, 30);
         more.Add(1, -9.0f, 0.0f, 0);
         panel->AppendPoints(more.buffer);
-        Click(dialog->FindWindow(XRCID("ID_BUTTON_REFRESH")));
+        guitest::Click(dialog->FindWindow(XRCID("ID_BUTTON_REFRESH")));
         guitest::WaitFor([&] { return dialog->GetList()->GetItemText(0, 1) == "2.500 [dB SACD]"; });
         refreshed = Rows(dialog->GetList());
-        Click(dialog->FindWindow(XRCID("ID_BUTTON_EXIT")));
+        guitest::Click(dialog->FindWindow(XRCID("ID_BUTTON_EXIT")));
         if (!guitest::WaitFor([&] { return !dialog->IsShown(); }, 5000))
             dialog->EndModal(0);
     });
