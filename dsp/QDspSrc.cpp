@@ -183,7 +183,7 @@ int QDspSrc::Init(int inRateIndex, int outRateIndex, const std::string& coeffDir
     b = b / down * down;
     if (up > down)
     {
-        if (outRateIndex == 8 || outRateIndex == 9)
+        if (QDspIsDsdRateIndex(outRateIndex))
             b *= 8;
     }
     else
