@@ -18,6 +18,7 @@
 #include "SrcConversionUtil.h"
 #include "SrcJobLimits.h"
 #include "SrcLogMessage.h"
+#include "SrcFormatText.h"
 #include "SrcMultiBytePath.h"
 
 SrcConversionP2D::SrcConversionP2D(wxEvtHandler* handler, SrcConfigurationP2D* configuration)
@@ -37,19 +38,6 @@ SrcConversionP2D::~SrcConversionP2D()
 std::string SrcConversionP2D::CommentText()
 {
     return std::string("Quelmar Labs Korvane " KORVANE_VERSION_TEXT " (") + __DATE__ + ", " + __TIME__ + ")";
-}
-
-wxString SrcConversionP2D::FormatResetTime(uint64_t sample, uint32_t rate)
-{
-    if (rate == 0)
-        return "0h:0m:0s.0ms";
-    const uint64_t seconds = sample / rate;
-    const uint64_t hours = seconds / 3600;
-    const uint64_t minutes = (seconds / 60) % 60;
-    const uint64_t milliseconds = (sample - seconds * rate) * 1000 / rate;
-    return wxString::Format("%lluh:%llum:%llus.%llums", static_cast<unsigned long long>(hours),
-                            static_cast<unsigned long long>(minutes), static_cast<unsigned long long>(seconds % 60),
-                            static_cast<unsigned long long>(milliseconds));
 }
 
 QDspChannelsChunk* SrcConversionP2D::BuildChannelsChunk(int channels) const
@@ -503,7 +491,7 @@ void SrcConversionP2D::ReportModulatorResets()
             const uint64_t position = m_source.GetBlocksRead() * static_cast<uint64_t>(m_outputBlock);
             SrcLogMessage(wxString::Format("Modulator resets (%i) in channel %i at: ", modulator->m_resets,
                                            static_cast<int>(c) + 1) +
-                              FormatResetTime(position, static_cast<uint32_t>(m_dsdRate)),
+                              FormatDuration(position, m_dsdRate),
                           SRC_LOG_WARNING);
         }
         modulator->ClearBlockReport();

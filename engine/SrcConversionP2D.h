@@ -82,8 +82,6 @@ public:
     // "Quelmar Labs Korvane " + the version text (QDspVersion.h) + " (Mmm dd yyyy, hh:mm:ss)",
     // the build's date and time.
     static std::string CommentText();
-    // "%ih:%im:%is.%ims" of a DSD sample position at rate.
-    static wxString FormatResetTime(uint64_t sample, uint32_t rate);
 
     // The CHNL chunk of one target of channels channels; null (logged) when the channel
     // mode is unknown or its custom strings do not match the count.

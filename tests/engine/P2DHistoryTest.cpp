@@ -3,6 +3,7 @@
 #include <fstream>
 #include <mutex>
 
+#include "SrcFormatText.h"
 #include "FolderEntries.h"
 #include "P2DTestSupport.h"
 #include "SrcConfigurationP2D.h"
@@ -267,9 +268,9 @@ TEST(P2DHistory, ResetsAreLoggedWhenNoWindowRecordsThem)
 
 TEST(P2DHistory, ResetTimeText)
 {
-    EXPECT_EQ(SrcConversionP2D::FormatResetTime(0, kDsdRate), "0h:0m:0s.0ms");
+    EXPECT_EQ(FormatDuration(0, kDsdRate), "0h:0m:0s.0ms");
     const uint64_t p = (uint64_t(3600) * 25 + 61) * kDsdRate + kDsdRate / 1000 * 7 + 5;
-    EXPECT_EQ(SrcConversionP2D::FormatResetTime(p, kDsdRate), "25h:1m:1s.7ms");
+    EXPECT_EQ(FormatDuration(p, kDsdRate), "25h:1m:1s.7ms");
     // Beyond 32 bits of samples the position still counts.
-    EXPECT_EQ(SrcConversionP2D::FormatResetTime(uint64_t(1) << 40, kDsdRate), "108h:12m:46s.194ms");
+    EXPECT_EQ(FormatDuration(uint64_t(1) << 40, kDsdRate), "108h:12m:46s.194ms");
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "SrcFormatText.h"
 #include "P2DTestSupport.h"
 #include "QDspInterpolDs.h"
 #include "SrcConfigurationP2D.h"
@@ -89,7 +90,7 @@ Reference WholeBlocks(const Row& r, const std::vector<std::vector<double>>& x)
             if (modulators[c].m_resets > 0)
                 ref.resetLines.push_back(
                     Utf8(wxString::Format("Modulator resets (%i) in channel %i at: ", modulators[c].m_resets, c + 1) +
-                         SrcConversionP2D::FormatResetTime((b + 1) * out, static_cast<uint32_t>(r.dsdRate))));
+                         FormatDuration((b + 1) * out, r.dsdRate)));
             modulators[c].ClearBlockReport();
         }
     }
