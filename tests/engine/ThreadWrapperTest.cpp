@@ -231,8 +231,9 @@ TEST(ThreadWrapper, RunsAgainAfterTheBodyEndedByItself)
     EXPECT_EQ(body.Steps(), 3);
 }
 
-// Stop, the destructor and the next Create join the system thread: none is left the moment they
-// return, however the body ended. A thread still leaving after its owner went raced the exit.
+// Stop, the destructor and the next Create join the system thread, however the body ended. A
+// thread still leaving after its owner went raced the exit. The kernel counts a joined thread
+// for a moment after the join has returned, so the count is awaited, not read once.
 TEST(ThreadWrapper, NoSystemThreadOutlivesStopOrTheOwner)
 {
     const int base = ProcessThreadCount();
@@ -265,7 +266,7 @@ TEST(ThreadWrapper, NoSystemThreadOutlivesStopOrTheOwner)
             EXPECT_EQ(body.Steps(), 0);
             break;
         }
-        EXPECT_EQ(ProcessThreadCount(), base);
+        EXPECT_TRUE(WaitForThreadCount(base));
     }
     {
         // Ended by itself, then joined by the next Create and by the destructor.
@@ -281,7 +282,7 @@ TEST(ThreadWrapper, NoSystemThreadOutlivesStopOrTheOwner)
         EXPECT_FALSE(body.IsPaused());
         EXPECT_EQ(body.RequestStop(), 3);
     }
-    EXPECT_EQ(ProcessThreadCount(), base);
+    EXPECT_TRUE(WaitForThreadCount(base));
     {
         SteppedBody body;
         ASSERT_EQ(body.Create(), 0);
@@ -289,5 +290,5 @@ TEST(ThreadWrapper, NoSystemThreadOutlivesStopOrTheOwner)
         ASSERT_TRUE(body.WaitInStep());
         body.Release();
     }
-    EXPECT_EQ(ProcessThreadCount(), base);
+    EXPECT_TRUE(WaitForThreadCount(base));
 }
