@@ -80,11 +80,9 @@ bool Measure(const Batch& b, const std::string& korvane, const std::string& fold
         }
     }
     const Figures fk = Summarise(k), fp = Summarise(p);
-    std::printf("%-12s korvane wall %.3f/%.3f cpu %.3f/%.3f | sox -P%s wall %.3f/%.3f cpu %.3f/%.3f | "
-                "ratio wall %.2f cpu %.2f\n",
-                b.name.c_str(), fk.minWall, fk.medianWall, fk.minCpu, fk.medianCpu, cores.c_str(), fp.minWall,
-                fp.medianWall, fp.minCpu, fp.medianCpu, fk.minWall / fp.minWall, fk.minCpu / fp.minCpu);
-    std::fflush(stdout);
+    char label[16];
+    std::snprintf(label, sizeof label, "%-12s", b.name.c_str());
+    PrintComparison(label, "sox -P" + cores, fk, fp);
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -95,6 +96,16 @@ inline std::vector<std::string> Pinned(bool pinned, std::vector<std::string> arg
     if (pinned)
         args.insert(args.begin(), {"taskset", "-c", "0,1"});
     return args;
+}
+
+// One line of a comparison: min/median wall and processor time of both sides, and the ratios of
+// the minima (Korvane / peer).
+inline void PrintComparison(const std::string& label, const std::string& peer, const Figures& k, const Figures& p)
+{
+    std::printf("%s korvane wall %.3f/%.3f cpu %.3f/%.3f | %-6s wall %.3f/%.3f cpu %.3f/%.3f | ratio wall %.2f cpu %.2f\n",
+                label.c_str(), k.minWall, k.medianWall, k.minCpu, k.medianCpu, peer.c_str(), p.minWall,
+                p.medianWall, p.minCpu, p.medianCpu, k.minWall / p.minWall, k.minCpu / p.minCpu);
+    std::fflush(stdout);
 }
 
 } // namespace peerbench

@@ -54,12 +54,9 @@ bool Measure(const Case& c, bool pinned, int runs)
         }
     }
     const Figures k = Summarise(ours), p = Summarise(theirs);
-    std::printf("%-14s %-9s korvane wall %.3f/%.3f cpu %.3f/%.3f | %-6s wall %.3f/%.3f cpu %.3f/%.3f | "
-                "ratio wall %.2f cpu %.2f\n",
-                c.name.c_str(), pinned ? "2 cores" : "all cores", k.minWall, k.medianWall, k.minCpu, k.medianCpu,
-                c.peerName.c_str(), p.minWall, p.medianWall, p.minCpu, p.medianCpu, k.minWall / p.minWall,
-                k.minCpu / p.minCpu);
-    std::fflush(stdout);
+    char label[32];
+    std::snprintf(label, sizeof label, "%-14s %-9s", c.name.c_str(), pinned ? "2 cores" : "all cores");
+    PrintComparison(label, c.peerName, k, p);
     return true;
 }
 
