@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include <wx/dir.h>
@@ -270,19 +271,31 @@ TEST_F(Preferences, RunsSharingTheFileKeepEachOthersKeys)
 TEST_F(Preferences, FlushesAtOnceLoseNothing)
 {
     const int runs = 4, rounds = 25;
-    std::vector<std::thread> threads;
+    // Runs side by side are processes of their own, as two programs are (the toolkit's own
+    // environment lookups are not made for threads opening stores at once).
+    const std::string user = UserFile().utf8_string(), system = systemFile.utf8_string();
+    std::vector<pid_t> children;
     for (int r = 0; r < runs; ++r)
-        threads.emplace_back(
-            [&, r]
+    {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+        {
+            for (int i = 0; i < rounds; ++i)
             {
-                for (int i = 0; i < rounds; ++i)
-                {
-                    SrcPreferences run(UserFile(), systemFile);
-                    run.Write(wxString::Format("/Run%d/Key%d", r, i), (long)i);
-                }
-            });
-    for (std::thread& t : threads)
-        t.join();
+                SrcPreferences run(wxString::FromUTF8(user), wxString::FromUTF8(system));
+                run.Write(wxString::Format("/Run%d/Key%d", r, i), (long)i);
+            }
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children)
+    {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
     SrcPreferences p(UserFile(), systemFile);
     int found = 0;
     for (int r = 0; r < runs; ++r)
