@@ -52,8 +52,8 @@ const wxCmdLineEntryDesc CommandLineOptions[] = {
     {wxCMD_LINE_SWITCH, "R", "regression", "Enable regression testing mode (disable random/time dependent code).\n",
      wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_SWITCH, "T", "tolerant",
-     "Set Korvane into tolerant mode. In tolerant mode overwrites and collisions are ignored.\n",
-     wxCMD_LINE_VAL_STRING, 0},
+     "Set Korvane into tolerant mode. In tolerant mode overwrites and collisions are ignored.\n", wxCMD_LINE_VAL_STRING,
+     0},
     {wxCMD_LINE_OPTION, "V", "verbose", "Set Korvane's verbose mode. One of {none, error, warning, all}.\n\n",
      wxCMD_LINE_VAL_STRING, 0},
     {wxCMD_LINE_PARAM, nullptr, nullptr,
@@ -80,7 +80,7 @@ class QuietOutput : public wxMessageOutput
 protected:
     void Output(const wxString&) override {}
 };
-}  // namespace
+} // namespace
 
 SrcCommandLine::SrcCommandLine() : m_signalTimer(this, SIGNAL_TIMER_ID)
 {
@@ -101,7 +101,8 @@ void SrcCommandLine::InitParser(wxCmdLineParser& parser) const
 
 wxString SrcCommandLine::GetHelpText()
 {
-    wxString help = "\n Korvane commandline help. Usage:\n\n    <executable> <switch> <<option> <option value>> <parameters>\n\n\n";
+    wxString help =
+        "\n Korvane commandline help. Usage:\n\n    <executable> <switch> <<option> <option value>> <parameters>\n\n\n";
     int width = 0;
     for (const wxCmdLineEntryDesc* e = CommandLineOptions; e->kind != wxCMD_LINE_NONE; ++e)
         if (e->kind != wxCMD_LINE_PARAM && e->longName)

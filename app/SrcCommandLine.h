@@ -19,17 +19,20 @@ extern const wxCmdLineEntryDesc CommandLineOptions[];
 enum
 {
     SRC_EXIT_SUCCESS = 0,
-    SRC_EXIT_FAILURE = 1,  // a generator, configuration or conversion that failed
-    SRC_EXIT_USAGE = 2,    // options that do not parse or values that are refused
+    SRC_EXIT_FAILURE = 1, // a generator, configuration or conversion that failed
+    SRC_EXIT_USAGE = 2,   // options that do not parse or values that are refused
 };
 
 // One run of the command-line signal generator, as the options give it.
 struct SrcGeneratorSettings
 {
-    enum { DSDIFF_FORMAT = 0x0FF10000 };
+    enum
+    {
+        DSDIFF_FORMAT = 0x0FF10000
+    };
     // Ranges are those of QDspSignalSettings::Check, which the generator window shares.
 
-    int format = 0x010000 | 0x0007;  // WAV, 64-bit float
+    int format = 0x010000 | 0x0007; // WAV, 64-bit float
     int sampleRate = 44100;
     int channels = 2;
     double frequency = 1000.0;

@@ -22,8 +22,7 @@ int Refuse(const wxString& message, int status)
 }
 
 // Options f, n and d of the two modes with a PCM target (the same fields in both).
-template <typename C>
-int SetPcmTarget(C& c, const wxCmdLineParser& parser, const wxString& mode)
+template <typename C> int SetPcmTarget(C& c, const wxCmdLineParser& parser, const wxString& mode)
 {
     wxString value;
     if (parser.Found("f", &value))
@@ -104,19 +103,17 @@ int SetDsdTarget(SrcConfigurationP2D& c, const wxCmdLineParser& parser)
     return SRC_EXIT_SUCCESS;
 }
 
-template <typename C>
-int AddInputs(C& c, const wxCmdLineParser& parser)
+template <typename C> int AddInputs(C& c, const wxCmdLineParser& parser)
 {
     std::vector<wxFileName> files;
     for (size_t i = 0; i < parser.GetParamCount(); ++i)
         files.push_back(wxFileName(parser.GetParam(i)));
     const int result = c.AddInputFiles(files, true, nullptr, true);
     if (result != 0)
-        return Refuse("Adding input to configuration failed with \"" + c.GetErrorText(result) + "\"",
-                      SRC_EXIT_FAILURE);
+        return Refuse("Adding input to configuration failed with \"" + c.GetErrorText(result) + "\"", SRC_EXIT_FAILURE);
     return SRC_EXIT_SUCCESS;
 }
-}  // namespace
+} // namespace
 
 int SrcCommandLine::SetUpConversion(const wxCmdLineParser& parser, std::unique_ptr<SrcConfiguration>& configuration)
 {

@@ -53,15 +53,14 @@ bool Refused(const SrcGeneratorSettings& s, long long rate, long long channels)
 }
 
 // The default stream formatting, whatever the process locale says.
-template <typename T>
-std::string StreamText(T value)
+template <typename T> std::string StreamText(T value)
 {
     std::ostringstream os;
     os.imbue(std::locale::classic());
     os << value;
     return os.str();
 }
-}  // namespace
+} // namespace
 
 const char* GetEncodingDescription(int format)
 {

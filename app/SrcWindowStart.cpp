@@ -6,8 +6,8 @@
 
 #include "SrcCommandLine.h"
 #include "SrcLogMessage.h"
-#include "SrcMultiBytePath.h"
 #include "SrcMainApp.h"
+#include "SrcMultiBytePath.h"
 
 namespace
 {

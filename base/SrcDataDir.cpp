@@ -2,10 +2,10 @@
 
 #include "SrcMultiBytePath.h"
 
-#include <dlfcn.h>
-#include <link.h>
 #include <climits>
 #include <cstdlib>
+#include <dlfcn.h>
+#include <link.h>
 #include <mutex>
 #include <unistd.h>
 
@@ -50,7 +50,7 @@ wxString Tidy(const wxString& dir)
     fn.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
     return fn.GetPath();
 }
-}  // namespace
+} // namespace
 
 wxString SrcDataDir()
 {

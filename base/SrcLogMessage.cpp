@@ -50,7 +50,7 @@ bool Wanted(int verbosity, int level)
     default: return verbosity >= 3;
     }
 }
-}  // namespace
+} // namespace
 
 void SetVerbosity(int verbosity)
 {

@@ -7,7 +7,12 @@
 // The application's log: one line per message, "{hh:mm:ss.mmm} " first. Information and
 // warnings ("[warning] " before the text) go to the standard output, errors to the standard
 // error stream, stamp included. The process-wide verbosity decides what is written.
-enum { SRC_LOG_INFO = 0, SRC_LOG_WARNING = 1, SRC_LOG_ERROR = 2 };
+enum
+{
+    SRC_LOG_INFO = 0,
+    SRC_LOG_WARNING = 1,
+    SRC_LOG_ERROR = 2
+};
 
 // Verbosity: 0 none, 1 errors, 2 errors and warnings, 3 everything (the start value).
 void SetVerbosity(int verbosity);

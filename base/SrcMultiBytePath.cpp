@@ -160,7 +160,7 @@ const char* Failed(const wxString& path)
     SrcLogMessage("Path \"" + path + "\" can not be converted to multi byte representation.", SRC_LOG_ERROR);
     return kEmpty;
 }
-}  // namespace
+} // namespace
 
 const wxMBConv& SrcMultiBytePath::FileNameConv()
 {

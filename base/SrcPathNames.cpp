@@ -15,7 +15,7 @@ bool HoldsAnyOf(const wxString& text, const wxString& set)
             return true;
     return false;
 }
-}  // namespace
+} // namespace
 
 const wxString ForbiddenPathChars(kPathChars, sizeof kPathChars / sizeof kPathChars[0]);
 const wxString ForbiddenFileNameChars(kNameChars, sizeof kNameChars / sizeof kNameChars[0]);

@@ -37,7 +37,7 @@ private:
     wxDECLARE_DYNAMIC_CLASS(SrcPreferencesModule);
 };
 wxIMPLEMENT_DYNAMIC_CLASS(SrcPreferencesModule, wxModule);
-}  // namespace
+} // namespace
 
 SrcPreferences::SrcPreferences(const wxString& userFile, const wxString& systemFile)
     : wxFileConfig("Korvane", "Quelmar Labs", userFile, systemFile, wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE),

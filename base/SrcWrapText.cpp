@@ -37,7 +37,7 @@ void WrapText(wxString& out, const wxString& text, unsigned width, unsigned inde
         }
         out += line;
         if (rest.empty())
-            return;  // a long last word: no empty indented line after it
+            return; // a long last word: no empty indented line after it
         out += '\n';
         first = false;
     }

@@ -47,16 +47,15 @@ bool Measure(const Batch& b, const std::string& korvane, const std::string& fold
     mkdir(in.c_str(), 0755);
     mkdir(out.c_str(), 0755);
     mkdir(peerOut.c_str(), 0755);
-    std::vector<std::string> ours = {korvane, "-V", "error", "-T", "-c", "p2p", "-r", "44100",
-                                     "-n", "24bit", "-d", "tpdf", "-t", out};
+    std::vector<std::string> ours = {korvane, "-V", "error", "-T", "-c",   "p2p", "-r",
+                                     "44100", "-n", "24bit", "-d", "tpdf", "-t",  out};
     std::ofstream lines(list.c_str(), std::ios::trunc);
     for (int i = 0; i < b.files; ++i)
     {
         char name[32];
         std::snprintf(name, sizeof name, "/take_%03d.wav", i);
         // Each file its own tones, so no two inputs are the same.
-        const std::string path =
-            bench::ToneWav(in + name, 96000, 2, b.seconds, 0.4, 440.0 + 7.0 * i, 110.0, 0.01);
+        const std::string path = bench::ToneWav(in + name, 96000, 2, b.seconds, 0.4, 440.0 + 7.0 * i, 110.0, 0.01);
         if (path.empty())
         {
             std::fprintf(stderr, "cannot write %s\n", (in + name).c_str());

@@ -187,7 +187,7 @@ struct Times
     double peak = 0.0;
     double fastest = 1e30;
     double last = 0.0;
-    std::vector<double> all;  // every run's wall time, in order
+    std::vector<double> all; // every run's wall time, in order
 };
 
 // Kernel level of a case: -1 the one the processor gives, else a QDspCpuLevel forced through the

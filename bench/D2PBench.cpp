@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "ToneAnalysis.h"
 #include "BenchSupport.h"
 #include "QDspChannelsChunk.h"
 #include "QDspCompressionTypeChunk.h"
@@ -26,6 +25,7 @@
 #include "QDspSampleRateChunk.h"
 #include "SrcConfigurationD2P.h"
 #include "SrcConversionD2P.h"
+#include "ToneAnalysis.h"
 
 extern char** environ;
 
@@ -86,7 +86,8 @@ std::string Input()
 // beta 20, ten bins each side of the tone left out.
 double NoiseReTone(const std::vector<double>& x, double rate)
 {
-    const tones::KaiserTone t = tones::MeasureKaiserTone(x.size(), [&](size_t i) { return x[i]; }, 997.0, rate);
+    const tones::KaiserTone t = tones::MeasureKaiserTone(
+        x.size(), [&](size_t i) { return x[i]; }, 997.0, rate);
     return 10.0 * std::log10(t.bandPower / (0.5 * t.amplitude * t.amplitude));
 }
 
@@ -146,7 +147,8 @@ int ConvertInChild(const std::string& input, const std::string& destination, int
     bench::ApplyLevel(level);
     return bench::ConvertInChild<SrcConfigurationD2P, SrcConversionD2P>(
         Folder(), input, destination, 32896,
-        [&](SrcConfigurationD2P& config) {
+        [&](SrcConfigurationD2P& config)
+        {
             config.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
             config.m_targetFormat.samplerate = rate;
         },
@@ -193,7 +195,8 @@ void BM_KorvaneD2P(benchmark::State& state)
         return;
     }
     bench::Times times;
-    if (!bench::TimeRuns(state, [&] { return RunKorvane(input, destination, rate, level); }, "the conversion failed", times))
+    if (!bench::TimeRuns(
+            state, [&] { return RunKorvane(input, destination, rate, level); }, "the conversion failed", times))
         return;
     // The target's name comes from the configuration: the only file the run wrote.
     std::string target;
@@ -219,8 +222,9 @@ void BM_Ffmpeg(benchmark::State& state)
     args.insert(args.end(), {"-ar", std::to_string(rate), "-c:a", "pcm_f32le", output});
     state.SetLabel(soxr ? "soxr precision 28" : "default resampler");
     bench::Times times;
-    if (!bench::TimeRuns(state, [&] { return RunFfmpeg(args); },
-                         "ffmpeg failed or is missing: KORVANE_BENCH_PEERS=1 bash tools/install-deps.sh", times))
+    if (!bench::TimeRuns(
+            state, [&] { return RunFfmpeg(args); },
+            "ffmpeg failed or is missing: KORVANE_BENCH_PEERS=1 bash tools/install-deps.sh", times))
         return;
     Report(state, times, MeasurePcm(output), rate, input);
 }

@@ -9,7 +9,8 @@
 // Samples per second per channel for each loop order and option set at both
 // DSD rates and at each instruction-set level the processor has (0 baseline,
 // 1 AVX2); the input is a -6 dBFS 997 Hz sine, built outside the timed loop.
-namespace {
+namespace
+{
 const uint32_t kBlock = 65536;
 
 void Modulate(benchmark::State& state)
@@ -47,7 +48,7 @@ void Modulate(benchmark::State& state)
     state.counters["xRealTime"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * kBlock / rate, benchmark::Counter::kIsRate);
 }
-}
+} // namespace
 
 BENCHMARK(Modulate)
     ->ArgNames({"type", "dsd128", "options", "level"})

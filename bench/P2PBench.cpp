@@ -50,7 +50,8 @@ int ConvertInChild(const std::string& input, const std::string& destination, int
     // The settings of the benchmark's own folder, never the user's.
     return bench::ConvertInChild<SrcConfigurationP2P, SrcConversionP2P>(
         destination.substr(0, destination.rfind('/')), input, destination, SRC_DEFAULT_BLOCK_SIZE,
-        [&](SrcConfigurationP2P& config) {
+        [&](SrcConfigurationP2P& config)
+        {
             config.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
             config.m_targetFormat.samplerate = outRate;
         },
@@ -134,7 +135,9 @@ void BM_Korvane(benchmark::State& state)
         return;
     }
     bench::Times times;
-    const auto run = [&] { return Run({SelfPath(), "--p2p-child", input, destination, std::to_string(out), std::to_string(level)}); };
+    const auto run = [&] {
+        return Run({SelfPath(), "--p2p-child", input, destination, std::to_string(out), std::to_string(level)});
+    };
     if (!bench::TimeRuns(state, run, "the conversion failed", times))
         return;
     Report(state, times, in);
@@ -155,8 +158,9 @@ void BM_SoxVeryHigh(benchmark::State& state)
         args.push_back(a);
     state.SetLabel(threads ? "--multi-threaded" : "single-threaded");
     bench::Times times;
-    if (!bench::TimeRuns(state, [&] { return Run(args); },
-                         "sox failed or is missing: KORVANE_BENCH_PEERS=1 bash tools/install-deps.sh", times))
+    if (!bench::TimeRuns(
+            state, [&] { return Run(args); },
+            "sox failed or is missing: KORVANE_BENCH_PEERS=1 bash tools/install-deps.sh", times))
         return;
     Report(state, times, in);
 }
@@ -174,11 +178,7 @@ void KorvaneCases(benchmark::internal::Benchmark* b)
             ->Args({44100, 96000, 6, level});
 }
 
-BENCHMARK(BM_Korvane)
-    ->Apply(KorvaneCases)
-    ->UseManualTime()
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Korvane)->Apply(KorvaneCases)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SoxVeryHigh)
     ->Args({96000, 44100, 2, 0})
     ->Args({44100, 96000, 2, 0})

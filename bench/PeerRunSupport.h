@@ -102,9 +102,10 @@ inline std::vector<std::string> Pinned(bool pinned, std::vector<std::string> arg
 // the minima (Korvane / peer).
 inline void PrintComparison(const std::string& label, const std::string& peer, const Figures& k, const Figures& p)
 {
-    std::printf("%s korvane wall %.3f/%.3f cpu %.3f/%.3f | %-6s wall %.3f/%.3f cpu %.3f/%.3f | ratio wall %.2f cpu %.2f\n",
-                label.c_str(), k.minWall, k.medianWall, k.minCpu, k.medianCpu, peer.c_str(), p.minWall,
-                p.medianWall, p.minCpu, p.medianCpu, k.minWall / p.minWall, k.minCpu / p.minCpu);
+    std::printf(
+        "%s korvane wall %.3f/%.3f cpu %.3f/%.3f | %-6s wall %.3f/%.3f cpu %.3f/%.3f | ratio wall %.2f cpu %.2f\n",
+        label.c_str(), k.minWall, k.medianWall, k.minCpu, k.medianCpu, peer.c_str(), p.minWall, p.medianWall, p.minCpu,
+        p.medianCpu, k.minWall / p.minWall, k.minCpu / p.minCpu);
     std::fflush(stdout);
 }
 

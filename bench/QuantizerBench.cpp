@@ -7,7 +7,8 @@
 
 #include "QDspQuantizer.h"
 
-namespace {
+namespace
+{
 const unsigned kBlock = 4096;
 
 std::vector<double> Signal()
@@ -56,7 +57,7 @@ void Quantize16(benchmark::State& state)
     }
     Report(state);
 }
-}
+} // namespace
 
 BENCHMARK(Quantize24)->DenseRange(0, 4);
 BENCHMARK(Quantize16)->DenseRange(0, 4);

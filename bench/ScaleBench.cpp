@@ -203,21 +203,9 @@ void BM_CheckAndConflicts(benchmark::State& state)
     Counters(state, runs, count);
 }
 
-BENCHMARK(BM_ProcessConfiguration)
-    ->Arg(100)
-    ->Iterations(7)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
-BENCHMARK(BM_ProcessConfiguration)
-    ->Arg(1000)
-    ->Iterations(5)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
-BENCHMARK(BM_ProcessConfiguration)
-    ->Arg(10000)
-    ->Iterations(3)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
+BENCHMARK(BM_ProcessConfiguration)->Arg(100)->Iterations(7)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ProcessConfiguration)->Arg(1000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ProcessConfiguration)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_CheckAndConflicts)->Arg(10000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_InputListRows)->Arg(10000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 } // namespace

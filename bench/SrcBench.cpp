@@ -25,9 +25,10 @@
 
 extern char** environ;
 
-namespace {
+namespace
+{
 
-const double kSeconds = 4.0;  // input length per run
+const double kSeconds = 4.0; // input length per run
 
 std::vector<double> Tone(int rate, size_t n)
 {
@@ -138,8 +139,8 @@ void BM_SoxVeryHigh(benchmark::State& state)
     const std::vector<double> x = Tone(in, (size_t)(30.0 * in));
     std::ofstream(inPath, std::ios::binary)
         .write(reinterpret_cast<const char*>(x.data()), (std::streamsize)(x.size() * sizeof(double)));
-    const std::vector<std::string> args = {"sox", "-t", "f64", "-r", std::to_string(in), "-c", "1", inPath,
-                                           "-t", "f64", outPath, "rate", "-v", std::to_string(out)};
+    const std::vector<std::string> args = {"sox", "-t",    "f64",  "-r", std::to_string(in), "-c", "1", inPath, "-t",
+                                           "f64", outPath, "rate", "-v", std::to_string(out)};
     bool failed = false;
     for (auto _ : state)
     {
@@ -175,14 +176,14 @@ void PcmPairs(benchmark::internal::Benchmark* b)
 // Every pair at every level: input rate, output rate, level (-1 the processor's own).
 void KorvaneCases(benchmark::internal::Benchmark* b)
 {
-    const int pairs[][2] = {{44100, 48000}, {48000, 44100}, {96000, 44100}, {44100, 96000}, {44100, 2822400},
-                            {2822400, 88200}, {2822400, 44100}};
+    const int pairs[][2] = {{44100, 48000},   {48000, 44100},   {96000, 44100},  {44100, 96000},
+                            {44100, 2822400}, {2822400, 88200}, {2822400, 44100}};
     for (const int level : {-1, (int)QDSP_CPU_AVX512, (int)QDSP_CPU_AVX2, (int)QDSP_CPU_BASELINE})
         for (const auto& p : pairs)
             b->Args({p[0], p[1], level});
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_Korvane)->Apply(KorvaneCases)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SoxVeryHigh)->Apply(PcmPairs)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -229,8 +229,7 @@ private:
     mutable PlanCache m_planCache;
 };
 
-template <typename T> SrcConfigurationBase<T>::InputIndex::InputIndex(const std::vector<T>& inputs)
-    : m_cwd(wxGetCwd())
+template <typename T> SrcConfigurationBase<T>::InputIndex::InputIndex(const std::vector<T>& inputs) : m_cwd(wxGetCwd())
 {
     m_paths.reserve(inputs.size());
     m_files.reserve(inputs.size());
@@ -433,8 +432,8 @@ template <typename T> void SrcConfigurationBase<T>::BuildFileGroups(std::vector<
             continue;
         const wxString path = file.GetFullPath();
         const bool inName = kind == FileGroupKind::ChannelLetterInName || kind == FileGroupKind::ChannelNumberInName;
-        const wxString key = wxString::Format("%d:", (int)kind) + (inName ? path.BeforeLast('.').BeforeLast('.')
-                                                                          : path.BeforeLast('.'));
+        const wxString key =
+            wxString::Format("%d:", (int)kind) + (inName ? path.BeforeLast('.').BeforeLast('.') : path.BeforeLast('.'));
         const auto found = sets.emplace(key, members.size());
         if (found.second)
             members.push_back(0);

@@ -77,8 +77,8 @@ void ScanLines(std::vector<char>& bytes, std::string& duplicate)
         while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r')
             ++end;
         size_t first = start;
-        while (first < end && (bytes[first] == ' ' || bytes[first] == '\t' || bytes[first] == '\v' ||
-                               bytes[first] == '\f'))
+        while (first < end &&
+               (bytes[first] == ' ' || bytes[first] == '\t' || bytes[first] == '\v' || bytes[first] == '\f'))
             ++first;
         const size_t next = end < bytes.size() ? end + 1 : end;
         const bool nameless = first < end && bytes[first] == '=';

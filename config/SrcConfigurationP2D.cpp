@@ -52,9 +52,7 @@ const wxString& SrcConfigurationP2D::GetErrorText(int code) const
     case kInvalidChannelMode: text = "Invalid channel mode."; break;
     case kChannelStringMismatch: text = "Custom channel strings do not match channel mode."; break;
     case kInvalidDsdFileType: text = "Invalid DSD file type."; break;
-    case kChannelStringInvalid:
-        text = "Custom channel strings must be printable ASCII characters.";
-        break;
+    case kChannelStringInvalid: text = "Custom channel strings must be printable ASCII characters."; break;
     case kInvalidDsdRate: text = "Invalid DSD rate."; break;
     default: text = wxString::Format("Unknown error (%i).", code); break;
     }

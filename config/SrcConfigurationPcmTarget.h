@@ -6,8 +6,7 @@
 // What the P2P and D2P configurations share: PCM targets of one format (a
 // QDspSinkFormat whose channel count the conversion sets per job) with one
 // requantiser type. Self is the mode class, so comparisons stay within a mode.
-template <typename T, typename Self>
-class SrcConfigurationPcmTarget : public SrcConfigurationBase<T>
+template <typename T, typename Self> class SrcConfigurationPcmTarget : public SrcConfigurationBase<T>
 {
 public:
     using Base = SrcConfigurationBase<T>;
@@ -40,8 +39,8 @@ public:
     void GeneratePostfix() override
     {
         this->m_postfix = "-" + this->GetModuleName().Lower() + "(" +
-                          wxString(GetEncodingName(m_targetFormat.format, true)) + FormatRate(m_targetFormat.samplerate) +
-                          ")";
+                          wxString(GetEncodingName(m_targetFormat.format, true)) +
+                          FormatRate(m_targetFormat.samplerate) + ")";
     }
     float GetTargetBitsPerSample() const override
     {

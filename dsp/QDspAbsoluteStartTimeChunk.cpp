@@ -4,9 +4,7 @@
 
 #include "QDspLogMessage.h"
 
-QDspAbsoluteStartTimeChunk::QDspAbsoluteStartTimeChunk() : QDspDffChunk("ABSS")
-{
-}
+QDspAbsoluteStartTimeChunk::QDspAbsoluteStartTimeChunk() : QDspDffChunk("ABSS") {}
 
 QDspAbsoluteStartTimeChunk::QDspAbsoluteStartTimeChunk(const char* id, uint64_t position, uint64_t size)
     : QDspDffChunk(id, position, size)

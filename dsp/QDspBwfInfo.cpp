@@ -8,7 +8,8 @@
 #include "QDspLogMessage.h"
 #include "QDspRandomSeed.h"
 
-namespace {
+namespace
+{
 const char* const kDefaultFacility = "XXQLM";
 const char* const kDefaultSerial = "KORVANExxxxx";
 
@@ -17,7 +18,7 @@ void InitDefaults(unsigned char* record)
     int16_t version = 1;
     std::memcpy(record + QDspBwfInfo::VERSION, &version, sizeof version);
 }
-}
+} // namespace
 
 QDspBwfInfo::QDspBwfInfo() : m_record(nullptr), m_size(0)
 {
@@ -41,7 +42,7 @@ QDspBwfInfo& QDspBwfInfo::operator=(const QDspBwfInfo& other)
         return *this;
     unsigned char* copy = other.m_size ? static_cast<unsigned char*>(std::malloc(other.m_size)) : nullptr;
     if (other.m_size && !copy)
-        return *this;  // keep our own record rather than none
+        return *this; // keep our own record rather than none
     if (copy)
         std::memcpy(copy, other.m_record, other.m_size);
     std::free(m_record);
@@ -50,7 +51,10 @@ QDspBwfInfo& QDspBwfInfo::operator=(const QDspBwfInfo& other)
     return *this;
 }
 
-QDspBwfInfo::~QDspBwfInfo() { std::free(m_record); }
+QDspBwfInfo::~QDspBwfInfo()
+{
+    std::free(m_record);
+}
 
 bool QDspBwfInfo::Reset(uint32_t historyRoom)
 {
@@ -83,7 +87,8 @@ void QDspBwfInfo::WriteWord(int offset, uint32_t value)
 
 std::string QDspBwfInfo::GetText(int offset, int width) const
 {
-    if (!m_record || offset < 0 || width < 0 || static_cast<uint32_t>(offset) + static_cast<uint32_t>(width) > FIXED_BYTES)
+    if (!m_record || offset < 0 || width < 0 ||
+        static_cast<uint32_t>(offset) + static_cast<uint32_t>(width) > FIXED_BYTES)
         return std::string();
     const char* p = reinterpret_cast<const char*>(m_record + offset);
     size_t n = 0;
@@ -181,7 +186,8 @@ void QDspSetOriginatorReference(QDspBwfInfo& info, const std::string& facility, 
     if (recorder.size() != 12)
     {
         recorder = (recorder + kDefaultSerial).substr(0, 12);
-        QDspLogMessage("BWF: Recorder serial not 12 characters wide. Modified it to " + recorder + ".", QDSP_LOG_WARNING);
+        QDspLogMessage("BWF: Recorder serial not 12 characters wide. Modified it to " + recorder + ".",
+                       QDSP_LOG_WARNING);
     }
     time_t now = time(nullptr);
     struct tm local;
@@ -223,7 +229,8 @@ void QDspDumpBext(const QDspBwfInfo& info, std::ostream& os, int sampleRate)
         if (c == '\r')
             c = ' ';
     os << "  version              : " << info.GetVersion() << "\n  UMID                 : "
-       << " <not implemented> " << "\n  coding history size  : " << info.GetCodingHistorySize()
+       << " <not implemented> "
+       << "\n  coding history size  : " << info.GetCodingHistorySize()
        << "\n  coding history       : " << QDspEscapeText(history, true);
     os.flush();
 }

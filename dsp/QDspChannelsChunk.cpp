@@ -5,9 +5,7 @@
 
 #include "QDspLogMessage.h"
 
-QDspChannelsChunk::QDspChannelsChunk() : QDspDffChunk("CHNL"), m_ids{"SLFT", "SRGT"}
-{
-}
+QDspChannelsChunk::QDspChannelsChunk() : QDspDffChunk("CHNL"), m_ids{"SLFT", "SRGT"} {}
 
 QDspChannelsChunk::QDspChannelsChunk(const char* id, uint64_t position, uint64_t size)
     : QDspDffChunk(id, position, size), m_ids{"SLFT", "SRGT"}

@@ -21,7 +21,7 @@ QDspComment::QDspComment(uint16_t type, uint16_t reference, const std::string& t
 
 QDspComment::QDspComment(uint16_t year, uint8_t month, uint8_t day, uint8_t hour, uint8_t minutes, uint16_t type,
                          uint16_t reference, const std::string& text)
-    : m_year(year), m_month(month), m_day(day), m_hour(hour), m_minutes(minutes), m_type(type),
-      m_reference(reference), m_text(text)
+    : m_year(year), m_month(month), m_day(day), m_hour(hour), m_minutes(minutes), m_type(type), m_reference(reference),
+      m_text(text)
 {
 }

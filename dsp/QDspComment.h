@@ -26,7 +26,7 @@ public:
 
 private:
     uint16_t m_year = 0;
-    uint8_t m_month = 0;  // 1 to 12
+    uint8_t m_month = 0; // 1 to 12
     uint8_t m_day = 0;
     uint8_t m_hour = 0;
     uint8_t m_minutes = 0;

@@ -9,11 +9,9 @@ namespace
 {
 // year, month, day, hour, minutes, type, reference, text length
 const uint64_t kCommentHeader = 14;
-}
+} // namespace
 
-QDspCommentsChunk::QDspCommentsChunk() : QDspDffChunk("COMT")
-{
-}
+QDspCommentsChunk::QDspCommentsChunk() : QDspDffChunk("COMT") {}
 
 QDspCommentsChunk::QDspCommentsChunk(const char* id, uint64_t position, uint64_t size)
     : QDspDffChunk(id, position, size)
@@ -58,8 +56,7 @@ int QDspCommentsChunk::Read(QDspPosixFile& file, uint64_t dataSize)
                 return r;
             text.resize(strnlen(text.c_str(), length));
         }
-        m_comments.emplace_back(GetBe16(raw), raw[2], raw[3], raw[4], raw[5], GetBe16(raw + 6), GetBe16(raw + 8),
-                                text);
+        m_comments.emplace_back(GetBe16(raw), raw[2], raw[3], raw[4], raw[5], GetBe16(raw + 6), GetBe16(raw + 8), text);
         consumed += length;
         if (i + 1 == count)
             break;

@@ -7,7 +7,12 @@
 class QDspCompressionTypeChunk : public QDspDffChunk
 {
 public:
-    enum { TYPE_DSD = 0, TYPE_DST = 1, TYPE_OTHER = 2 };
+    enum
+    {
+        TYPE_DSD = 0,
+        TYPE_DST = 1,
+        TYPE_OTHER = 2
+    };
 
     QDspCompressionTypeChunk();
     QDspCompressionTypeChunk(const char* id, uint64_t position, uint64_t size);

@@ -2,7 +2,8 @@
 
 #include <atomic>
 
-namespace {
+namespace
+{
 
 QDspCpuLevel Detect()
 {
@@ -19,7 +20,7 @@ QDspCpuLevel Detect()
 // -1 until the first query; then the level in force.
 std::atomic<int> g_level(-1);
 
-}  // namespace
+} // namespace
 
 QDspCpuLevel QDspDetectCpuLevel()
 {

@@ -4,9 +4,9 @@
 // gives the same bits; higher ones are only faster.
 enum QDspCpuLevel
 {
-    QDSP_CPU_BASELINE = 0,  // SSE2, which every x86-64 processor has: 128-bit vectors
-    QDSP_CPU_AVX2 = 1,      // 256-bit vectors (no FMA: the sums round as the reference's)
-    QDSP_CPU_AVX512 = 2,    // AVX-512F: 512-bit vectors
+    QDSP_CPU_BASELINE = 0, // SSE2, which every x86-64 processor has: 128-bit vectors
+    QDSP_CPU_AVX2 = 1,     // 256-bit vectors (no FMA: the sums round as the reference's)
+    QDSP_CPU_AVX512 = 2,   // AVX-512F: 512-bit vectors
     QDSP_CPU_LEVEL_COUNT = 3
 };
 

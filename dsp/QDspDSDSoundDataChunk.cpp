@@ -1,8 +1,6 @@
 #include "QDspDSDSoundDataChunk.h"
 
-QDspDSDSoundDataChunk::QDspDSDSoundDataChunk() : QDspDffChunk("DSD ")
-{
-}
+QDspDSDSoundDataChunk::QDspDSDSoundDataChunk() : QDspDffChunk("DSD ") {}
 
 QDspDSDSoundDataChunk::QDspDSDSoundDataChunk(const char* id, uint64_t position, uint64_t size)
     : QDspDffChunk(id, position, size)

@@ -12,14 +12,14 @@ class QDspPosixFile;
 enum
 {
     QDSP_CHUNK_OK = 0,
-    QDSP_CHUNK_TOO_SMALL = 3,     // data size too small for the fields, or a comment outside its chunk
-    QDSP_CHUNK_NOT_FRM8 = 4,      // the root header is not "FRM8"
-    QDSP_CHUNK_NOT_DSD_FORM = 5,  // the form type is not "DSD "
-    QDSP_CHUNK_NOT_SND = 6,       // the property type is not "SND "
-    QDSP_CHUNK_READ_FAILED = 7,   // the file could not be read or positioned, or ended inside a field
-    QDSP_CHUNK_OUTSIDE = 8,       // a chunk reaches beyond its container or the file
-    QDSP_CHUNK_WRITE_FAILED = 9,  // a write failed or was short
-    QDSP_CHUNK_SEEK_FAILED = 10,  // the file could not be positioned while writing
+    QDSP_CHUNK_TOO_SMALL = 3,    // data size too small for the fields, or a comment outside its chunk
+    QDSP_CHUNK_NOT_FRM8 = 4,     // the root header is not "FRM8"
+    QDSP_CHUNK_NOT_DSD_FORM = 5, // the form type is not "DSD "
+    QDSP_CHUNK_NOT_SND = 6,      // the property type is not "SND "
+    QDSP_CHUNK_READ_FAILED = 7,  // the file could not be read or positioned, or ended inside a field
+    QDSP_CHUNK_OUTSIDE = 8,      // a chunk reaches beyond its container or the file
+    QDSP_CHUNK_WRITE_FAILED = 9, // a write failed or was short
+    QDSP_CHUNK_SEEK_FAILED = 10, // the file could not be positioned while writing
 };
 
 // One DSDIFF chunk: a 12-byte header (4-character ID, big-endian u64 data size)
@@ -28,7 +28,10 @@ enum
 class QDspDffChunk
 {
 public:
-    enum { HEADER_BYTES = 12 };
+    enum
+    {
+        HEADER_BYTES = 12
+    };
 
     QDspDffChunk();
     explicit QDspDffChunk(const char* id);

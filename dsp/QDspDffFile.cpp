@@ -11,8 +11,8 @@
 #include "QDspDSDSoundDataChunk.h"
 #include "QDspFormDSDChunk.h"
 #include "QDspFormatVersionChunk.h"
-#include "QDspLoudspeakerConfigurationChunk.h"
 #include "QDspLogMessage.h"
+#include "QDspLoudspeakerConfigurationChunk.h"
 #include "QDspPropertyChunk.h"
 #include "QDspSampleRateChunk.h"
 
@@ -33,7 +33,7 @@ template <class T> T* FindChunk(const QDspFormDSDChunk* root, const char* id)
         return nullptr;
     return dynamic_cast<T*>(const_cast<QDspDffChunk*>(static_cast<const QDspDffChunk*>(root)->Find(id)));
 }
-}
+} // namespace
 
 QDspDffFile::QDspDffFile() : m_root(nullptr), m_keptComments(nullptr)
 {
@@ -316,7 +316,8 @@ int QDspDffFile::ReadDsd(unsigned char* data, uint64_t byteFrames)
             result = QDSP_DFF_READ_FAILED;
         }
         else
-            QDspLogMessage("DSD file \"" + m_fileName + "\" ends before its sound data. The rest is replaced by silence.",
+            QDspLogMessage("DSD file \"" + m_fileName +
+                               "\" ends before its sound data. The rest is replaced by silence.",
                            QDSP_LOG_WARNING);
     }
     if (got < wanted)

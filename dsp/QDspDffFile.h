@@ -49,8 +49,18 @@ enum
 class QDspDffFile
 {
 public:
-    enum { MODE_CLOSED = 0, MODE_READ = 1, MODE_WRITE = 2 };
-    enum { COMPRESSION_NONE = 0, COMPRESSION_DSD = 1, COMPRESSION_DST = 2 };
+    enum
+    {
+        MODE_CLOSED = 0,
+        MODE_READ = 1,
+        MODE_WRITE = 2
+    };
+    enum
+    {
+        COMPRESSION_NONE = 0,
+        COMPRESSION_DSD = 1,
+        COMPRESSION_DST = 2
+    };
 
     QDspDffFile();
     QDspDffFile(const QDspDffFile& other);

@@ -10,7 +10,8 @@ QDspDsStatus::QDspDsStatus()
         m_capacity = 0;
 }
 
-namespace {
+namespace
+{
 template <typename T>
 bool Grown(QDspScalarAudioBuffer<T>& array, uint32_t count, uint32_t used, QDspScalarAudioBuffer<T>& grown)
 {
@@ -20,7 +21,7 @@ bool Grown(QDspScalarAudioBuffer<T>& array, uint32_t count, uint32_t used, QDspS
         std::memcpy(grown.Data(), array.Data(), sizeof(T) * used);
     return true;
 }
-}
+} // namespace
 
 bool QDspDsStatus::AddPoint(float inputLevel, float modulationLevel, int resets)
 {
@@ -31,7 +32,8 @@ bool QDspDsStatus::AddPoint(float inputLevel, float modulationLevel, int resets)
         QDspScalarAudioBuffer<int> counts;
         // All three new arrays exist before any old one is replaced.
         if (!Grown(m_inputLevels, count, m_pointCount, inputs) ||
-            !Grown(m_modulationLevels, count, m_pointCount, modulations) || !Grown(m_resets, count, m_pointCount, counts))
+            !Grown(m_modulationLevels, count, m_pointCount, modulations) ||
+            !Grown(m_resets, count, m_pointCount, counts))
             return false;
         m_inputLevels = inputs;
         m_modulationLevels = modulations;

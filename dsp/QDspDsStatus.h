@@ -10,7 +10,10 @@
 class QDspDsStatus
 {
 public:
-    enum { GROWTH = 128 };
+    enum
+    {
+        GROWTH = 128
+    };
 
     QDspDsStatus();
     virtual ~QDspDsStatus() {}

@@ -31,11 +31,9 @@ QDspDffChunk* CreateFormChild(const char* id, uint64_t position, uint64_t size)
         QDspLogMessage("Unknown chunk (" + QDspDffChunk::EscapedId(id) + ").", QDSP_LOG_WARNING);
     return nullptr;
 }
-}
+} // namespace
 
-QDspFormDSDChunk::QDspFormDSDChunk() : QDspDffChunk("FRM8"), m_type{"DSD "}
-{
-}
+QDspFormDSDChunk::QDspFormDSDChunk() : QDspDffChunk("FRM8"), m_type{"DSD "} {}
 
 QDspFormDSDChunk::QDspFormDSDChunk(const char* id, uint64_t position, uint64_t size)
     : QDspDffChunk(id, position, size), m_type{"DSD "}

@@ -2,9 +2,7 @@
 
 #include <ostream>
 
-QDspFormatVersionChunk::QDspFormatVersionChunk() : QDspDffChunk("FVER")
-{
-}
+QDspFormatVersionChunk::QDspFormatVersionChunk() : QDspDffChunk("FVER") {}
 
 QDspFormatVersionChunk::QDspFormatVersionChunk(const char* id, uint64_t position, uint64_t size)
     : QDspDffChunk(id, position, size)

@@ -8,7 +8,8 @@
 
 #include <sndfile.h>
 
-namespace {
+namespace
+{
 // A walk over a container's chunks stops here: each step advances at least 8 bytes,
 // this only bounds the work a hostile file can cause.
 const unsigned kMaxChunks = 1u << 16;
@@ -23,7 +24,10 @@ uint32_t Be32(const unsigned char* p)
     return static_cast<uint32_t>(p[3]) | static_cast<uint32_t>(p[2]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
            static_cast<uint32_t>(p[0]) << 24;
 }
-uint64_t Le64(const unsigned char* p) { return static_cast<uint64_t>(Le32(p)) | static_cast<uint64_t>(Le32(p + 4)) << 32; }
+uint64_t Le64(const unsigned char* p)
+{
+    return static_cast<uint64_t>(Le32(p)) | static_cast<uint64_t>(Le32(p + 4)) << 32;
+}
 void PutLe32(unsigned char* p, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
@@ -40,9 +44,18 @@ void PutLe64(unsigned char* p, uint64_t v)
     PutLe32(p + 4, static_cast<uint32_t>(v >> 32));
 }
 
-bool Is(const unsigned char* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
+bool Is(const unsigned char* p, const char* id)
+{
+    return std::memcmp(p, id, 4) == 0;
+}
 
-enum Kind { kNone, kRiff, kRf64, kAiff };
+enum Kind
+{
+    kNone,
+    kRiff,
+    kRf64,
+    kAiff
+};
 
 // The container at the start of the bytes, with the end its header declares (not
 // bounded by the bytes there) and, for RF64, the data size from the ds64 chunk.
@@ -92,8 +105,8 @@ bool FindLeading(const QDspId3::Bytes& bytes, uint64_t& offset, uint32_t& size, 
     if (h[3] < 2 || h[3] > 4 || h[4] == 0xFF || ((h[6] | h[7] | h[8] | h[9]) & 0x80))
         return false;
     present = true;
-    uint64_t body = static_cast<uint64_t>(h[6]) << 21 | static_cast<uint64_t>(h[7]) << 14 |
-                    static_cast<uint64_t>(h[8]) << 7 | h[9];
+    uint64_t body =
+        static_cast<uint64_t>(h[6]) << 21 | static_cast<uint64_t>(h[7]) << 14 | static_cast<uint64_t>(h[8]) << 7 | h[9];
     uint64_t total = 10 + body + (h[3] == 4 && (h[5] & 0x10) ? 10 : 0);
     if (total > bytes.Size() || total > QDspId3::kMaxTagBytes)
         return false;
@@ -101,7 +114,7 @@ bool FindLeading(const QDspId3::Bytes& bytes, uint64_t& offset, uint32_t& size, 
     size = static_cast<uint32_t>(total);
     return true;
 }
-}
+} // namespace
 
 bool QDspId3::Find(const Bytes& bytes, uint64_t& offset, uint32_t& size)
 {
@@ -109,7 +122,7 @@ bool QDspId3::Find(const Bytes& bytes, uint64_t& offset, uint32_t& size)
     if (FindLeading(bytes, offset, size, leading))
         return true;
     if (leading)
-        return false;  // a tag that does not fit: the container behind it is not ours to guess
+        return false; // a tag that does not fit: the container behind it is not ours to guess
 
     uint64_t end = 0, rf64Data = 0;
     const Kind kind = Container(bytes, end, rf64Data);
@@ -129,7 +142,7 @@ bool QDspId3::Find(const Bytes& bytes, uint64_t& offset, uint32_t& size)
         if (kind == kRf64 && payload == 0xFFFFFFFFu)
         {
             if (!Is(h, "data"))
-                return false;  // sizes in the ds64 table: not walked
+                return false; // sizes in the ds64 table: not walked
             payload = rf64Data;
         }
         const uint64_t room = end - pos - 8;
@@ -148,7 +161,8 @@ bool QDspId3::Find(const Bytes& bytes, uint64_t& offset, uint32_t& size)
     return false;
 }
 
-namespace {
+namespace
+{
 class FileBytes : public QDspId3::Bytes
 {
 public:
@@ -193,7 +207,7 @@ bool WriteAll(int fd, const unsigned char* p, size_t n, uint64_t offset)
     }
     return true;
 }
-}
+} // namespace
 
 bool QDspId3::ReadFromFile(const std::string& path, std::vector<unsigned char>& tag)
 {
@@ -288,7 +302,7 @@ bool QDspId3::AttachToFile(const std::string& path, const void* data, uint32_t s
         PutLe32(header, static_cast<uint32_t>(newLength - 8));
     else
     {
-        PutLe64(header, newLength - 8);  // the riff size in ds64
+        PutLe64(header, newLength - 8); // the riff size in ds64
         headerAt = 20;
         headerBytes = 8;
     }

@@ -14,7 +14,8 @@
 
 const double QDspInterpolDs::PEAK_SQUARE_FLOOR = 4.6566128730773926e-09;
 
-namespace {
+namespace
+{
 // One loop design per type and rate: a are the feedback coefficients of the
 // output bit, g the resonators. The input feed-in b equals a, plus 1.0 for the
 // quantiser input, before scaling by the half gain. Digits give back the exact doubles.
@@ -29,42 +30,57 @@ struct CoefficientRow
 
 const CoefficientRow kRows[3][2] = {
     {
-        {2822400, 6, 0.2,
-         {3.4308940472787644e-05, 0.0007034023338991983, 0.007282602846847261, 0.04505404918398619,
-          0.21507091247009566, 0.5250182066159698},
+        {2822400,
+         6,
+         0.2,
+         {3.4308940472787644e-05, 0.0007034023338991983, 0.007282602846847261, 0.04505404918398619, 0.21507091247009566,
+          0.5250182066159698},
          {0.00011287315460362102, 0.000866620741994506, 0.00172341296586076}},
-        {5644800, 6, 0.2,
-         {3.452188306127459e-05, 0.0007030511067391313, 0.007353564158808547, 0.045183330286782786,
-          0.21594697174026894, 0.5247372277675907},
+        {5644800,
+         6,
+         0.2,
+         {3.452188306127459e-05, 0.0007030511067391313, 0.007353564158808547, 0.045183330286782786, 0.21594697174026894,
+          0.5247372277675907},
          {6.349141074468712e-05, 0.0004874895709150451, 0.0009694807166535924}},
     },
     {
-        {2822400, 8, 0.2,
+        {2822400,
+         8,
+         0.2,
          {1.3099747499158133e-07, 4.77476037344389e-06, 8.289472193465905e-05, 0.0009533927954817601,
           0.008062724627397422, 0.045799969482648965, 0.2151012227415352, 0.5252548414405751},
          {6.670222080651378e-05, 0.0005474711712136759, 0.001258028415821233, 0.0018277690875838637}},
-        {5644800, 8, 0.2,
+        {5644800,
+         8,
+         0.2,
          {9.16878302204448e-08, 3.4682455302137177e-06, 6.427371006799289e-05, 0.000768017046755672,
           0.006852154191335469, 0.04053740933213447, 0.19845861179878926, 0.5080568297155987},
          {3.7520090447440424e-05, 0.0003079586808909518, 0.0007076734449709132, 0.0010281886373846305}},
     },
     {
-        {2822400, 10, 0.2,
+        {2822400,
+         10,
+         0.2,
          {2.7476382101582096e-10, 1.5935138428030555e-08, 4.16170413059025e-07, 7.770933089966819e-06,
-          0.0001003221741501394, 0.0010047475254595067, 0.008009366593585688, 0.04475324925895167,
-          0.21122087788735214, 0.5223680899880916},
+          0.0001003221741501394, 0.0010047475254595067, 0.008009366593585688, 0.04475324925895167, 0.21122087788735214,
+          0.5223680899880916},
          {4.1794036848674665e-05, 0.0003525145481135805, 0.0009582798926701663, 0.0015513811181413484,
           0.0018549304206492145}},
-        {5644800, 10, 0.2,
+        {5644800,
+         10,
+         0.2,
          {1.2615767404136544e-10, 7.824142065222614e-09, 2.275930064723571e-07, 4.5502502500863356e-06,
-          6.48645774866404e-05, 0.00069620124749004, 0.006030442138222481, 0.0362606749370819,
-          0.18349438565548767, 0.4933792380886318},
+          6.48645774866404e-05, 0.00069620124749004, 0.006030442138222481, 0.0362606749370819, 0.18349438565548767,
+          0.4933792380886318},
          {2.350918154947479e-05, 0.000198291981851062, 0.0005390512740266473, 0.0008727012455926886,
           0.0010434689392186947}},
     },
 };
 
-inline uint32_t NextSeed(uint32_t seed) { return seed * 1664525u + 1013904223u; }
+inline uint32_t NextSeed(uint32_t seed)
+{
+    return seed * 1664525u + 1013904223u;
+}
 
 // A float in [1, 2) whose mantissa is the seed's low 23 bits.
 inline float UnitFromSeed(uint32_t seed)
@@ -74,7 +90,7 @@ inline float UnitFromSeed(uint32_t seed)
     std::memcpy(&r, &bits, sizeof r);
     return r;
 }
-}
+} // namespace
 
 QDspInterpolDs::QDspInterpolDs() {}
 
@@ -177,8 +193,7 @@ QDspInterpolDs::Kernel QDspInterpolDs::KernelOf()
         return &QDspInterpolDs::Run<N, DITHER, TRACK, STABILIZE, LEVELS>;
 }
 
-template <int N, bool AVX2>
-QDspInterpolDs::Kernel QDspInterpolDs::ChooseKernel() const
+template <int N, bool AVX2> QDspInterpolDs::Kernel QDspInterpolDs::ChooseKernel() const
 {
     if (m_levels)
         return m_dither ? KernelOf<AVX2, N, true, true, true, true>() : KernelOf<AVX2, N, false, true, true, true>();
@@ -186,7 +201,8 @@ QDspInterpolDs::Kernel QDspInterpolDs::ChooseKernel() const
         return m_dither ? KernelOf<AVX2, N, true, false, false, false>()
                         : KernelOf<AVX2, N, false, false, false, false>();
     if (!m_stabilize)
-        return m_dither ? KernelOf<AVX2, N, true, true, false, false>() : KernelOf<AVX2, N, false, true, false, false>();
+        return m_dither ? KernelOf<AVX2, N, true, true, false, false>()
+                        : KernelOf<AVX2, N, false, true, false, false>();
     return m_dither ? KernelOf<AVX2, N, true, true, true, false>() : KernelOf<AVX2, N, false, true, true, false>();
 }
 
@@ -210,19 +226,38 @@ void QDspInterpolDs::TakeLevelPoint()
     m_peakImbalance = 0;
 }
 
-namespace {
+namespace
+{
 // Lane pairs for the loop filter. Lane 0 holds the state as it becomes when the
 // current bit is +1, lane 1 when it is -1; the decided state is kept in both lanes.
 // Every lane value is computed with exactly the operations, in exactly the order,
 // of the one-lane update, so the bits do not depend on this arrangement.
 #if defined(__SSE2__)
 typedef __m128d Pair;
-inline Pair Splat(double v) { return _mm_set1_pd(v); }
-inline Pair MakePair(double lane0, double lane1) { return _mm_set_pd(lane1, lane0); }
-inline Pair Add(Pair p, Pair q) { return _mm_add_pd(p, q); }
-inline Pair Sub(Pair p, Pair q) { return _mm_sub_pd(p, q); }
-inline Pair Mul(Pair p, Pair q) { return _mm_mul_pd(p, q); }
-inline double Lane0(Pair p) { return _mm_cvtsd_f64(p); }
+inline Pair Splat(double v)
+{
+    return _mm_set1_pd(v);
+}
+inline Pair MakePair(double lane0, double lane1)
+{
+    return _mm_set_pd(lane1, lane0);
+}
+inline Pair Add(Pair p, Pair q)
+{
+    return _mm_add_pd(p, q);
+}
+inline Pair Sub(Pair p, Pair q)
+{
+    return _mm_sub_pd(p, q);
+}
+inline Pair Mul(Pair p, Pair q)
+{
+    return _mm_mul_pd(p, q);
+}
+inline double Lane0(Pair p)
+{
+    return _mm_cvtsd_f64(p);
+}
 // From y in both lanes: all ones in lane 0 when y > 0, else in lane 1; up = 1
 // when y > 0 (0 for y = 0 or NaN).
 inline Pair Decide(Pair y, unsigned& up)
@@ -242,18 +277,39 @@ struct Pair
 {
     double lane0, lane1;
 };
-inline Pair Splat(double v) { return Pair{v, v}; }
-inline Pair MakePair(double lane0, double lane1) { return Pair{lane0, lane1}; }
-inline Pair Add(Pair p, Pair q) { return Pair{p.lane0 + q.lane0, p.lane1 + q.lane1}; }
-inline Pair Sub(Pair p, Pair q) { return Pair{p.lane0 - q.lane0, p.lane1 - q.lane1}; }
-inline Pair Mul(Pair p, Pair q) { return Pair{p.lane0 * q.lane0, p.lane1 * q.lane1}; }
-inline double Lane0(Pair p) { return p.lane0; }
+inline Pair Splat(double v)
+{
+    return Pair{v, v};
+}
+inline Pair MakePair(double lane0, double lane1)
+{
+    return Pair{lane0, lane1};
+}
+inline Pair Add(Pair p, Pair q)
+{
+    return Pair{p.lane0 + q.lane0, p.lane1 + q.lane1};
+}
+inline Pair Sub(Pair p, Pair q)
+{
+    return Pair{p.lane0 - q.lane0, p.lane1 - q.lane1};
+}
+inline Pair Mul(Pair p, Pair q)
+{
+    return Pair{p.lane0 * q.lane0, p.lane1 * q.lane1};
+}
+inline double Lane0(Pair p)
+{
+    return p.lane0;
+}
 inline Pair Decide(Pair y, unsigned& up)
 {
     up = y.lane0 > 0.0 ? 1u : 0u;
     return Pair{static_cast<double>(up), 0.0};
 }
-inline Pair Pick(Pair candidates, Pair lanes) { return Splat(lanes.lane0 != 0.0 ? candidates.lane0 : candidates.lane1); }
+inline Pair Pick(Pair candidates, Pair lanes)
+{
+    return Splat(lanes.lane0 != 0.0 ? candidates.lane0 : candidates.lane1);
+}
 #endif
 
 // The loop filter for both values of the output bit v: c = the new state from
@@ -273,7 +329,7 @@ inline __attribute__((always_inline)) void Candidates(Pair* __restrict c, const 
         c[2 * k + 1] = Sub(Add(Add(c[2 * k], s[2 * k + 1]), Mul(b[2 * k + 1], x)), av[2 * k + 1]);
     }
 }
-}
+} // namespace
 
 // The per-sample loop. in: count doubles, stride apart; out: one byte per
 // eight samples completed, stride apart. The state lives in locals for the
@@ -281,8 +337,7 @@ inline __attribute__((always_inline)) void Candidates(Pair* __restrict c, const 
 // both outcomes are computed and the bit picks one, which shortens the chain
 // from one bit to the next.
 template <int N, bool DITHER, bool TRACK, bool STABILIZE, bool LEVELS>
-inline __attribute__((always_inline)) void QDspInterpolDs::Loop(char* out, const double* in, uint32_t count,
-                                                                int stride)
+inline __attribute__((always_inline)) void QDspInterpolDs::Loop(char* out, const double* in, uint32_t count, int stride)
 {
     constexpr int H = N / 2;
     Pair s[N], av[N], b[N], g[H], zero[N];

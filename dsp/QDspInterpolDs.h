@@ -9,10 +9,10 @@
 enum QDspDsResult
 {
     QDSP_DS_OK = 0,
-    QDSP_DS_BAD_RATE = 1,      // neither 2822400 nor 5644800 Hz
-    QDSP_DS_BAD_TYPE = 2,      // type above 2
-    QDSP_DS_ROW_RATE = 3,      // the coefficient row does not carry the rate
-    QDSP_DS_NO_MEMORY = 4,     // the loop arrays could not be allocated
+    QDSP_DS_BAD_RATE = 1,  // neither 2822400 nor 5644800 Hz
+    QDSP_DS_BAD_TYPE = 2,  // type above 2
+    QDSP_DS_ROW_RATE = 3,  // the coefficient row does not carry the rate
+    QDSP_DS_NO_MEMORY = 4, // the loop arrays could not be allocated
 };
 
 // Single-bit delta-sigma modulator for one channel at a DSD rate. The loop
@@ -29,7 +29,11 @@ enum QDspDsResult
 class QDspInterpolDs : public QDspDeltaSigmaBase
 {
 public:
-    enum { HISTORY_BITS = 28, POINT_SAMPLES = 65536 };
+    enum
+    {
+        HISTORY_BITS = 28,
+        POINT_SAMPLES = 65536
+    };
 
     QDspInterpolDs();
     ~QDspInterpolDs() override {}
@@ -41,8 +45,7 @@ public:
     // loop when the imbalance exceeds resetThreshold (28 or more: never).
     // Returns a QDSP_DS_ code. Codes 1 to 3 change nothing (a running modulator
     // runs on); after code 4 Process does nothing until an Init succeeds.
-    int Init(int type, int rate, bool track, bool stabilize, bool dither, bool levels, double gain,
-             int resetThreshold);
+    int Init(int type, int rate, bool track, bool stabilize, bool dither, bool levels, double gain, int resetThreshold);
     // The text of a QDSP_DS_ code; "Unknown error (%i)." for any other code.
     static std::string GetErrorText(int code);
 
@@ -60,10 +63,8 @@ protected:
     void Run(char* out, const double* in, uint32_t count, int stride);
     template <int N, bool DITHER, bool TRACK, bool STABILIZE, bool LEVELS>
     void RunAvx2(char* out, const double* in, uint32_t count, int stride);
-    template <bool AVX2, int N, bool DITHER, bool TRACK, bool STABILIZE, bool LEVELS>
-    static Kernel KernelOf();
-    template <int N, bool AVX2>
-    Kernel ChooseKernel() const;
+    template <bool AVX2, int N, bool DITHER, bool TRACK, bool STABILIZE, bool LEVELS> static Kernel KernelOf();
+    template <int N, bool AVX2> Kernel ChooseKernel() const;
     void TakeLevelPoint();
 
     // The loop's fields, open to derived classes (and tests) for inspection.

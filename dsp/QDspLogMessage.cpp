@@ -24,7 +24,10 @@ void QDspLogMessage(const std::string& text, int level, bool endLine)
     switch (level)
     {
     case QDSP_LOG_WARNING: prefix = "[warning] "; break;
-    case QDSP_LOG_ERROR: prefix = "[error] "; toErr = true; break;
+    case QDSP_LOG_ERROR:
+        prefix = "[error] ";
+        toErr = true;
+        break;
     case QDSP_LOG_EXCEPTION: prefix = "[exception] "; break;
     default: break;
     }

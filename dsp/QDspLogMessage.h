@@ -3,7 +3,13 @@
 #include <string>
 
 // The library's own log lines, never filtered by the application's verbosity.
-enum { QDSP_LOG_INFO = 0, QDSP_LOG_WARNING = 1, QDSP_LOG_ERROR = 2, QDSP_LOG_EXCEPTION = 3 };
+enum
+{
+    QDSP_LOG_INFO = 0,
+    QDSP_LOG_WARNING = 1,
+    QDSP_LOG_ERROR = 2,
+    QDSP_LOG_EXCEPTION = 3
+};
 
 // "{hh:mm:ss} " + level prefix + text. Errors go to the standard error stream,
 // everything else to the standard output. Safe from any thread: the line is

@@ -8,8 +8,7 @@
 //
 // Resize always starts afresh (contents never survive). A failed allocation
 // leaves the buffer empty (0 channels, 0 frames) and Resize returns false.
-template <typename T>
-class QDspNChAudioBuffer
+template <typename T> class QDspNChAudioBuffer
 {
 public:
     QDspNChAudioBuffer() {}

@@ -15,7 +15,7 @@ int LastError()
 {
     return errno ? errno : EIO;
 }
-}
+} // namespace
 
 QDspPosixFile::~QDspPosixFile()
 {
@@ -29,7 +29,7 @@ int QDspPosixFile::OpenRead(const char* path)
         return EINVAL;
     int fd;
     do
-        fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block the open
+        fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK); // a FIFO must not block the open
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return LastError();

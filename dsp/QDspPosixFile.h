@@ -9,7 +9,12 @@
 class QDspPosixFile
 {
 public:
-    enum { SEEK_FROM_START = 0, SEEK_FROM_CURRENT = 1, SEEK_FROM_END = 2 };
+    enum
+    {
+        SEEK_FROM_START = 0,
+        SEEK_FROM_CURRENT = 1,
+        SEEK_FROM_END = 2
+    };
 
     QDspPosixFile() = default;
     ~QDspPosixFile();

@@ -28,11 +28,9 @@ QDspDffChunk* CreatePropertyChild(const char* id, uint64_t position, uint64_t si
         QDspLogMessage("Unknown chunk (" + QDspDffChunk::EscapedId(id) + ").", QDSP_LOG_WARNING);
     return nullptr;
 }
-}
+} // namespace
 
-QDspPropertyChunk::QDspPropertyChunk() : QDspDffChunk("PROP"), m_type{"SND "}
-{
-}
+QDspPropertyChunk::QDspPropertyChunk() : QDspDffChunk("PROP"), m_type{"SND "} {}
 
 QDspPropertyChunk::QDspPropertyChunk(const char* id, uint64_t position, uint64_t size)
     : QDspDffChunk(id, position, size), m_type{"SND "}

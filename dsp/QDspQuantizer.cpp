@@ -5,7 +5,8 @@
 
 #include "QDspRandomSeed.h"
 
-namespace {
+namespace
+{
 // Low rates are 44100 and 48000 Hz, high rates 88200 to 384000 Hz.
 const double kPowr1LowA[2] = {1.564645, 0.7301};
 const double kPowr1LowB[2] = {-0.411287, -0.25};
@@ -14,22 +15,25 @@ const double kPowr1HighB[2] = {0.528, -0.273};
 const double kPowr1C[1] = {0.0233};
 const double kPowr2Low[5] = {1.45, -1.25, 0.67, -0.2, 0.06};
 const double kPowr2High[3] = {2.065, -1.597, 0.445};
-const double kPowr3Low[9] = {2.202739, -3.209792, 3.970114, -4.403745, 3.667517,
-                             -2.65633, 1.644083, -0.767123, 0.117737};
+const double kPowr3Low[9] = {2.202739, -3.209792, 3.970114,  -4.403745, 3.667517,
+                             -2.65633, 1.644083,  -0.767123, 0.117737};
 const double kPowr3High[5] = {2.84847, -3.81317, 2.86369, -1.17808, 0.20538};
 
 const double kTwoPow31 = 2147483648.0;
 const double kTwoPowMinus31 = 1.0 / 2147483648.0;
 const double kTwoPowMinus32 = 1.0 / 4294967296.0;
 const double kTwoPow63 = 9223372036854775808.0;
-const double kBelowOne = 1.0 - 1.0 / 9007199254740992.0;  // 1 - 2^-53
+const double kBelowOne = 1.0 - 1.0 / 9007199254740992.0; // 1 - 2^-53
 
-inline uint32_t Advance(uint32_t state) { return 1664525u * state + 1013904223u; }
+inline uint32_t Advance(uint32_t state)
+{
+    return 1664525u * state + 1013904223u;
+}
 
 // Round to nearest, ties to even, for |q| < 2^51 (the code range is far inside).
 inline double RoundEven(double q)
 {
-    const double magic = 6755399441055744.0;  // 1.5 * 2^52
+    const double magic = 6755399441055744.0; // 1.5 * 2^52
     return (q + magic) - magic;
 }
 
@@ -40,7 +44,7 @@ inline double LoadScaled(const double* in, unsigned i, double gain)
     double x;
     std::memcpy(&x, in + i, sizeof x);
     double gx = gain * x;
-    return gx == gx ? gx : 0.0;  // a NaN sample (or infinite gain on silence) is silence
+    return gx == gx ? gx : 0.0; // a NaN sample (or infinite gain on silence) is silence
 }
 inline void StoreInt(int* out, unsigned i, uint32_t word)
 {
@@ -52,7 +56,10 @@ inline void StoreShort(short* out, unsigned i, int value)
     std::memcpy(out + i, &s, sizeof s);
 }
 
-inline bool IsLowRate(int rate) { return rate == 44100 || rate == 48000; }
+inline bool IsLowRate(int rate)
+{
+    return rate == 44100 || rate == 48000;
+}
 inline bool IsHighRate(int rate)
 {
     return rate == 88200 || rate == 96000 || rate == 176400 || rate == 192000 || rate == 352800 || rate == 384000;
@@ -67,11 +74,20 @@ template <int Bits> struct Range
 };
 
 // The integer result of a width as it stands in the 32-bit word.
-template <int Bits> inline uint32_t ToWord(int32_t q) { return static_cast<uint32_t>(q) << (32 - Bits); }
+template <int Bits> inline uint32_t ToWord(int32_t q)
+{
+    return static_cast<uint32_t>(q) << (32 - Bits);
+}
 
 // A code of the width: left-justified in an int, or a short as it is.
-template <int Bits> inline void StoreCode(int* out, unsigned i, int32_t code) { StoreInt(out, i, ToWord<Bits>(code)); }
-template <int Bits> inline void StoreCode(short* out, unsigned i, int32_t code) { StoreShort(out, i, code); }
+template <int Bits> inline void StoreCode(int* out, unsigned i, int32_t code)
+{
+    StoreInt(out, i, ToWord<Bits>(code));
+}
+template <int Bits> inline void StoreCode(short* out, unsigned i, int32_t code)
+{
+    StoreShort(out, i, code);
+}
 
 // The top word of TPDF's fixed-point value cut to the width.
 template <int Bits> inline void StoreTop(int* out, unsigned i, int32_t top)
@@ -79,8 +95,11 @@ template <int Bits> inline void StoreTop(int* out, unsigned i, int32_t top)
     const uint32_t mask = Bits == 32 ? 0xFFFFFFFFu : ~((1u << (32 - Bits)) - 1u);
     StoreInt(out, i, static_cast<uint32_t>(top) & mask);
 }
-template <int Bits> inline void StoreTop(short* out, unsigned i, int32_t top) { StoreShort(out, i, top >> 16); }
+template <int Bits> inline void StoreTop(short* out, unsigned i, int32_t top)
+{
+    StoreShort(out, i, top >> 16);
 }
+} // namespace
 
 const char* QDspQuantizerName(unsigned type)
 {
@@ -96,9 +115,9 @@ const char* QDspQuantizerName(unsigned type)
 }
 
 QDspQuantizer::QDspQuantizer()
-    : m_state1(0), m_state2(0), m_order(0), m_shaped(0.0), m_feedback(0.0), m_ringPos(0),
-      m_coefA(nullptr), m_coefB(nullptr), m_coefC(nullptr), m_gain(1.0f),
-      m_kernel32(nullptr), m_kernel24(nullptr), m_kernel20(nullptr), m_kernel16(nullptr)
+    : m_state1(0), m_state2(0), m_order(0), m_shaped(0.0), m_feedback(0.0), m_ringPos(0), m_coefA(nullptr),
+      m_coefB(nullptr), m_coefC(nullptr), m_gain(1.0f), m_kernel32(nullptr), m_kernel24(nullptr), m_kernel20(nullptr),
+      m_kernel16(nullptr)
 {
     ClearState();
 }
@@ -202,7 +221,8 @@ void QDspQuantizer::Quantize16(short* out, const double* in, unsigned count)
 // TPDF: v = g*x + (f1 + f2 - 3) * D with f1, f2 in [1, 2) from the generators' low 23 bits
 // and D = 1 / (2^(w-1) - 1); the result is the top w bits of v * 2^63 (rounding by truncation).
 // The returned value is the upper 32-bit half of that 64-bit number.
-namespace {
+namespace
+{
 inline int32_t TpdfTop(double gx, uint32_t s1, uint32_t s2, double d)
 {
     uint32_t b1 = (s1 & 0x7FFFFFu) | 0x3F800000u;
@@ -218,7 +238,7 @@ inline int32_t TpdfTop(double gx, uint32_t s1, uint32_t s2, double d)
     int64_t n = static_cast<int64_t>(v * kTwoPow63);
     return static_cast<int32_t>(n >> 32);
 }
-}
+} // namespace
 
 template <int Bits, typename Out> void QDspQuantizer::Tpdf(Out* out, const double* in, unsigned count)
 {
@@ -236,15 +256,28 @@ template <int Bits, typename Out> void QDspQuantizer::Tpdf(Out* out, const doubl
     m_state2 = s2;
 }
 
-void QDspQuantizer::TpdfQuantize32(int* out, const double* in, unsigned count) { Tpdf<32>(out, in, count); }
-void QDspQuantizer::TpdfQuantize24(int* out, const double* in, unsigned count) { Tpdf<24>(out, in, count); }
-void QDspQuantizer::TpdfQuantize20(int* out, const double* in, unsigned count) { Tpdf<20>(out, in, count); }
-void QDspQuantizer::TpdfQuantize16(short* out, const double* in, unsigned count) { Tpdf<16>(out, in, count); }
+void QDspQuantizer::TpdfQuantize32(int* out, const double* in, unsigned count)
+{
+    Tpdf<32>(out, in, count);
+}
+void QDspQuantizer::TpdfQuantize24(int* out, const double* in, unsigned count)
+{
+    Tpdf<24>(out, in, count);
+}
+void QDspQuantizer::TpdfQuantize20(int* out, const double* in, unsigned count)
+{
+    Tpdf<20>(out, in, count);
+}
+void QDspQuantizer::TpdfQuantize16(short* out, const double* in, unsigned count)
+{
+    Tpdf<16>(out, in, count);
+}
 
 // POWr1: dither from the first generator, shaped by a second-order recursion with a soft
 // limiter (states h1, h2 in m_errors[0], m_errors[1]); the sample plus the dither is
 // clipped to the code range and rounded to nearest.
-namespace {
+namespace
+{
 struct Powr1State
 {
     double h1, h2, s;
@@ -265,12 +298,12 @@ struct Powr1State
         return e;
     }
 };
-}
+} // namespace
 
 template <int Bits, typename Out> void QDspQuantizer::Powr1(Out* out, const double* in, unsigned count)
 {
-    Powr1State st{m_errors[0], m_errors[1], m_shaped, m_state1,
-                  m_coefA[0], m_coefA[1], m_coefB[0], m_coefB[1], m_coefC[0]};
+    Powr1State st{m_errors[0], m_errors[1], m_shaped,   m_state1,  m_coefA[0],
+                  m_coefA[1],  m_coefB[0],  m_coefB[1], m_coefC[0]};
     const double g = m_gain;
     for (unsigned i = 0; i < count; ++i)
     {
@@ -289,10 +322,22 @@ template <int Bits, typename Out> void QDspQuantizer::Powr1(Out* out, const doub
     m_state1 = st.state;
 }
 
-void QDspQuantizer::Powr1Quantize32(int* out, const double* in, unsigned count) { Powr1<32>(out, in, count); }
-void QDspQuantizer::Powr1Quantize24(int* out, const double* in, unsigned count) { Powr1<24>(out, in, count); }
-void QDspQuantizer::Powr1Quantize20(int* out, const double* in, unsigned count) { Powr1<20>(out, in, count); }
-void QDspQuantizer::Powr1Quantize16(short* out, const double* in, unsigned count) { Powr1<16>(out, in, count); }
+void QDspQuantizer::Powr1Quantize32(int* out, const double* in, unsigned count)
+{
+    Powr1<32>(out, in, count);
+}
+void QDspQuantizer::Powr1Quantize24(int* out, const double* in, unsigned count)
+{
+    Powr1<24>(out, in, count);
+}
+void QDspQuantizer::Powr1Quantize20(int* out, const double* in, unsigned count)
+{
+    Powr1<20>(out, in, count);
+}
+void QDspQuantizer::Powr1Quantize16(short* out, const double* in, unsigned count)
+{
+    Powr1<16>(out, in, count);
+}
 
 // POWr2/POWr3: error feedback. The total error added to the signal is shaped by
 // 1 - c[0] z^-1 - ... - c[order-1] z^-order; the TPDF dither sits inside the loop.
@@ -342,10 +387,22 @@ template <int Bits, typename Out> void QDspQuantizer::Powr(Out* out, const doubl
     m_state2 = s2;
 }
 
-void QDspQuantizer::PowrQuantize32(int* out, const double* in, unsigned count) { Powr<32>(out, in, count); }
-void QDspQuantizer::PowrQuantize24(int* out, const double* in, unsigned count) { Powr<24>(out, in, count); }
-void QDspQuantizer::PowrQuantize20(int* out, const double* in, unsigned count) { Powr<20>(out, in, count); }
-void QDspQuantizer::PowrQuantize16(short* out, const double* in, unsigned count) { Powr<16>(out, in, count); }
+void QDspQuantizer::PowrQuantize32(int* out, const double* in, unsigned count)
+{
+    Powr<32>(out, in, count);
+}
+void QDspQuantizer::PowrQuantize24(int* out, const double* in, unsigned count)
+{
+    Powr<24>(out, in, count);
+}
+void QDspQuantizer::PowrQuantize20(int* out, const double* in, unsigned count)
+{
+    Powr<20>(out, in, count);
+}
+void QDspQuantizer::PowrQuantize16(short* out, const double* in, unsigned count)
+{
+    Powr<16>(out, in, count);
+}
 
 // Truncate produces the full 32-bit word for 32, 24 and 20 bits alike; libsndfile drops
 // the low bits when it stores the narrower format.
@@ -366,8 +423,14 @@ void QDspQuantizer::TruncateQuantize32(int* out, const double* in, unsigned coun
     }
 }
 
-void QDspQuantizer::TruncateQuantize24(int* out, const double* in, unsigned count) { TruncateQuantize32(out, in, count); }
-void QDspQuantizer::TruncateQuantize20(int* out, const double* in, unsigned count) { TruncateQuantize32(out, in, count); }
+void QDspQuantizer::TruncateQuantize24(int* out, const double* in, unsigned count)
+{
+    TruncateQuantize32(out, in, count);
+}
+void QDspQuantizer::TruncateQuantize20(int* out, const double* in, unsigned count)
+{
+    TruncateQuantize32(out, in, count);
+}
 
 void QDspQuantizer::TruncateQuantize16(short* out, const double* in, unsigned count)
 {

@@ -87,10 +87,10 @@ private:
     // Past requantisation errors of POWr2/POWr3; POWr1 keeps its filter states h1, h2 in 0 and 1.
     double m_errors[9];
     int m_order;
-    double m_shaped;     // POWr1 shaped-dither state s
-    double m_feedback;   // POWr2/POWr3: filtered error to subtract from the next sample
+    double m_shaped;   // POWr1 shaped-dither state s
+    double m_feedback; // POWr2/POWr3: filtered error to subtract from the next sample
     int m_ringPos;
-    const double* m_coefA;  // POWr1 a; POWr2/POWr3 feedback coefficients
+    const double* m_coefA; // POWr1 a; POWr2/POWr3 feedback coefficients
     const double* m_coefB;
     const double* m_coefC;
     float m_gain;

@@ -5,7 +5,8 @@
 #include <atomic>
 #include <cstdlib>
 
-namespace {
+namespace
+{
 // Only reproducibility is asked of these values; entries 0-4, 32 and 63 are the documented ones.
 const uint32_t kFixedSeeds[64] = {
     0xAFB66B25, 0x9DD12457, 0xA1005745, 0x64C718EB, 0x9C4211C3, 0x3E8A51D7, 0x5B0C9F21, 0xC7E2146B,
@@ -21,7 +22,7 @@ const uint32_t kFixedSeeds[64] = {
 std::atomic<bool> g_fixedSeeds{false};
 std::atomic<bool> g_regressionTest{false};
 std::atomic<unsigned> g_seedPosition{0};
-}
+} // namespace
 
 uint32_t QDspRandomSeed()
 {
@@ -38,7 +39,10 @@ uint32_t QDspRandomSeed()
     return x;
 }
 
-void QDspSetFixedSeeds(bool on) { g_fixedSeeds.store(on); }
+void QDspSetFixedSeeds(bool on)
+{
+    g_fixedSeeds.store(on);
+}
 
 void QDspSetRegressionTestMode(bool on)
 {
@@ -46,4 +50,7 @@ void QDspSetRegressionTestMode(bool on)
     QDspSetFixedSeeds(on);
 }
 
-bool QDspIsRegressionTestMode() { return g_regressionTest.load(); }
+bool QDspIsRegressionTestMode()
+{
+    return g_regressionTest.load();
+}

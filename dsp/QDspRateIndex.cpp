@@ -1,6 +1,7 @@
 #include "QDspRateIndex.h"
 
-namespace {
+namespace
+{
 const int kRates[QDSP_RATE_COUNT] = {44100, 48000, 88200, 96000, 176400, 192000, 352800, 384000, 2822400, 5644800};
 }
 

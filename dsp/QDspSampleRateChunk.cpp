@@ -2,9 +2,7 @@
 
 #include <ostream>
 
-QDspSampleRateChunk::QDspSampleRateChunk(uint32_t sampleRate) : QDspDffChunk("FS  "), m_sampleRate(sampleRate)
-{
-}
+QDspSampleRateChunk::QDspSampleRateChunk(uint32_t sampleRate) : QDspDffChunk("FS  "), m_sampleRate(sampleRate) {}
 
 QDspSampleRateChunk::QDspSampleRateChunk(const char* id, uint64_t position, uint64_t size)
     : QDspDffChunk(id, position, size), m_sampleRate(2822400)

@@ -9,8 +9,7 @@
 // A failed allocation leaves the buffer empty (Data() null, Count() 0) and
 // Resize returns false, so callers can fail their job instead of writing
 // through null.
-template <typename T>
-class QDspScalarAudioBuffer
+template <typename T> class QDspScalarAudioBuffer
 {
 public:
     QDspScalarAudioBuffer() {}

@@ -22,7 +22,7 @@ uint64_t WholeSamples(double lengthSeconds, double rate)
         return 0;
     return static_cast<uint64_t>(samples);
 }
-}  // namespace
+} // namespace
 
 QDspSignalGenerator::QDspSignalGenerator() {}
 
@@ -31,8 +31,8 @@ QDspSignalGenerator::~QDspSignalGenerator()
     Close();
 }
 
-int QDspSignalGenerator::InitPcm(const char* path, const QDspSinkFormat& format, double frequency,
-                                 double lengthSeconds, double amplitude, int blockFrames)
+int QDspSignalGenerator::InitPcm(const char* path, const QDspSinkFormat& format, double frequency, double lengthSeconds,
+                                 double amplitude, int blockFrames)
 {
     m_format = format;
     m_amplitude = amplitude;

@@ -30,7 +30,10 @@ public:
         SIGGEN_BLOCK_TOO_SMALL = 4
     };
     // The most channels a DSD target takes: the standard channel IDs end there.
-    enum { MAX_DSD_CHANNELS = 1000 };
+    enum
+    {
+        MAX_DSD_CHANNELS = 1000
+    };
 
     QDspSignalGenerator();
     QDspSignalGenerator(const QDspSignalGenerator&) = delete;
@@ -44,8 +47,8 @@ public:
     // blockFrames is rounded down to a multiple of 8. 0, 2 (the DSDIFF file could not be created,
     // or channels outside 1 to MAX_DSD_CHANNELS), 3 (a modulator refused its settings; no file is
     // created) or 4 (fewer than 8 block frames).
-    int InitDsd(int modulatorType, const char* path, int dsdRate, double frequency, double lengthSeconds,
-                int channels, double amplitude, int blockFrames);
+    int InitDsd(int modulatorType, const char* path, int dsdRate, double frequency, double lengthSeconds, int channels,
+                double amplitude, int blockFrames);
 
     // The block steps. False, writing nothing, once every block is written or after a failure.
     bool GeneratePcmBlock();

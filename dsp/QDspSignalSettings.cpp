@@ -7,7 +7,8 @@
 #include "QDspRateIndex.h"
 #include "QDspSignalGenerator.h"
 
-static_assert(static_cast<int>(QDspSignalSettings::MAX_DSD_CHANNELS) == static_cast<int>(QDspSignalGenerator::MAX_DSD_CHANNELS),
+static_assert(static_cast<int>(QDspSignalSettings::MAX_DSD_CHANNELS) ==
+                  static_cast<int>(QDspSignalGenerator::MAX_DSD_CHANNELS),
               "the check and the DSD writer agree on the channel limit");
 
 int QDspSignalSettings::Check() const

@@ -19,9 +19,15 @@ public:
         SIGNAL_BAD_CHANNELS = 7
     };
     // The most channels one PCM file takes: libsndfile's limit.
-    enum { MAX_PCM_CHANNELS = 1024 };
+    enum
+    {
+        MAX_PCM_CHANNELS = 1024
+    };
     // The most channels a DSDIFF target takes: the standard channel IDs end there.
-    enum { MAX_DSD_CHANNELS = 1000 };
+    enum
+    {
+        MAX_DSD_CHANNELS = 1000
+    };
     // The longest signal, in seconds: one day.
     static constexpr double MAX_LENGTH = 86400.0;
 

@@ -31,15 +31,18 @@ bool HeaderKeptWhenEmpty(int format)
     default: return false;
     }
 }
-}  // namespace
+} // namespace
 
 QDspSink::QDspSink()
-    : m_totalChannels(0), m_maxChannels(0), m_blockFrames(0), m_gain(1.0f), m_frameLimit(UINT64_MAX),
-      m_failed(false), m_writer(nullptr)
+    : m_totalChannels(0), m_maxChannels(0), m_blockFrames(0), m_gain(1.0f), m_frameLimit(UINT64_MAX), m_failed(false),
+      m_writer(nullptr)
 {
 }
 
-QDspSink::~QDspSink() { Close(); }
+QDspSink::~QDspSink()
+{
+    Close();
+}
 
 void QDspSink::Discard()
 {
@@ -117,8 +120,8 @@ std::string QDspSink::GetErrorText(int code)
     }
 }
 
-int QDspSink::Open(const std::vector<std::string>& paths, const std::vector<QDspSinkFormat>& formats,
-                   int quantizerType, int blockFrames, float gain)
+int QDspSink::Open(const std::vector<std::string>& paths, const std::vector<QDspSinkFormat>& formats, int quantizerType,
+                   int blockFrames, float gain)
 {
     if (paths.size() != formats.size())
         return OPEN_COUNT_MISMATCH;
@@ -205,12 +208,27 @@ int QDspSink::OpenFiles(const std::vector<std::string>& paths, int quantizerType
     uint64_t bytesPerSample = 0;
     switch (m_formats[0].format & SF_FORMAT_SUBMASK)
     {
-    case SF_FORMAT_PCM_16: m_writer = &QDspSink::WriteShort; bytesPerSample = 2; break;
-    case SF_FORMAT_PCM_24: m_writer = &QDspSink::WriteInt24; bytesPerSample = 4; break;
-    case SF_FORMAT_PCM_32: m_writer = &QDspSink::WriteInt32; bytesPerSample = 4; break;
-    case SF_FORMAT_FLOAT: m_writer = &QDspSink::WriteFloat; bytesPerSample = 4; break;
+    case SF_FORMAT_PCM_16:
+        m_writer = &QDspSink::WriteShort;
+        bytesPerSample = 2;
+        break;
+    case SF_FORMAT_PCM_24:
+        m_writer = &QDspSink::WriteInt24;
+        bytesPerSample = 4;
+        break;
+    case SF_FORMAT_PCM_32:
+        m_writer = &QDspSink::WriteInt32;
+        bytesPerSample = 4;
+        break;
+    case SF_FORMAT_FLOAT:
+        m_writer = &QDspSink::WriteFloat;
+        bytesPerSample = 4;
+        break;
     case SF_FORMAT_DOUBLE:
-    case SF_FORMAT_VORBIS: m_writer = &QDspSink::WriteDouble; bytesPerSample = 8; break;
+    case SF_FORMAT_VORBIS:
+        m_writer = &QDspSink::WriteDouble;
+        bytesPerSample = 8;
+        break;
     default: return OPEN_NO_WRITER;
     }
     const uint64_t scratch =
@@ -223,12 +241,15 @@ int QDspSink::OpenFiles(const std::vector<std::string>& paths, int quantizerType
     return OPEN_OK;
 }
 
-void QDspSink::SetFrameLimit(uint64_t frames) { m_frameLimit = frames; }
+void QDspSink::SetFrameLimit(uint64_t frames)
+{
+    m_frameLimit = frames;
+}
 
 uint64_t QDspSink::GetFramesWritten(int file) const
 {
     return file >= 0 && static_cast<size_t>(file) < m_framesWritten.size() ? m_framesWritten[static_cast<size_t>(file)]
-                                                                            : 0;
+                                                                           : 0;
 }
 
 bool QDspSink::Write(QDspNChAudioBuffer<double>& block)
@@ -271,8 +292,7 @@ bool QDspSink::Written(size_t file, sf_count_t put, unsigned frames)
 
 // Each channel is requantised in place in its own buffer (the kernels allow it), then
 // the file's channels are interleaved into the scratch buffer.
-template <typename Sample, int Bits>
-bool QDspSink::WriteInteger(QDspNChAudioBuffer<double>& block, unsigned frames)
+template <typename Sample, int Bits> bool QDspSink::WriteInteger(QDspNChAudioBuffer<double>& block, unsigned frames)
 {
     Sample* scratch = reinterpret_cast<Sample*>(m_scratch.Data());
     int c0 = 0;
@@ -294,9 +314,8 @@ bool QDspSink::WriteInteger(QDspNChAudioBuffer<double>& block, unsigned frames)
                 std::memcpy(scratch + static_cast<size_t>(i) * n + k, src + static_cast<size_t>(i) * sizeof(Sample),
                             sizeof(Sample));
         }
-        sf_count_t put = sizeof(Sample) == 2
-                             ? sf_writef_short(m_files[f], reinterpret_cast<short*>(scratch), frames)
-                             : sf_writef_int(m_files[f], reinterpret_cast<int*>(scratch), frames);
+        sf_count_t put = sizeof(Sample) == 2 ? sf_writef_short(m_files[f], reinterpret_cast<short*>(scratch), frames)
+                                             : sf_writef_int(m_files[f], reinterpret_cast<int*>(scratch), frames);
         if (!Written(f, put, frames))
             return false;
         c0 += n;
@@ -399,7 +418,7 @@ bool QDspSink::SetBroadcastInfo(int file, const QDspBwfInfo& info)
         return false;
     const uint32_t history = info.GetCodingHistorySize();
     if (history > info.AllocatedSize() - QDspBwfInfo::FIXED_BYTES)
-        return false;  // libsndfile would read past the record
+        return false; // libsndfile would read past the record
     return sf_command(m_files[static_cast<size_t>(file)], SFC_SET_BROADCAST_INFO,
                       const_cast<unsigned char*>(info.Data()), QDspBwfInfo::FIXED_BYTES + history) == SF_TRUE;
 }

@@ -43,13 +43,13 @@ public:
     enum OpenResult
     {
         OPEN_OK = 0,
-        OPEN_QUANTIZER_RATE = 1,   // the quantizer's own code: its type has no filter for the rate
-        OPEN_QUANTIZER_TYPE = 2,   // the quantizer's own code: no such type
-        OPEN_COUNT_MISMATCH = 3,   // number of paths differs from the number of formats
-        OPEN_CREATE_FAILED = 4,    // libsndfile could not create a file, or no file given
-        OPEN_NO_WRITER = 5,        // the first file's subtype has no writer
-        OPEN_BAD_BLOCK_SIZE = 6,   // block frames below 1
-        OPEN_NO_MEMORY = 7         // the conversion buffer could not be allocated
+        OPEN_QUANTIZER_RATE = 1, // the quantizer's own code: its type has no filter for the rate
+        OPEN_QUANTIZER_TYPE = 2, // the quantizer's own code: no such type
+        OPEN_COUNT_MISMATCH = 3, // number of paths differs from the number of formats
+        OPEN_CREATE_FAILED = 4,  // libsndfile could not create a file, or no file given
+        OPEN_NO_WRITER = 5,      // the first file's subtype has no writer
+        OPEN_BAD_BLOCK_SIZE = 6, // block frames below 1
+        OPEN_NO_MEMORY = 7       // the conversion buffer could not be allocated
     };
     // The text of an OpenResult; "Unknown error (%i)." for any other code.
     static std::string GetErrorText(int code);

@@ -5,10 +5,11 @@
 #include "QDspId3.h"
 #include "QDspLogMessage.h"
 
-namespace {
+namespace
+{
 // libsndfile keeps at most 16 kB of history; anything far beyond is not a history.
 const uint32_t kMaxHistoryBytes = 1u << 20;
-}
+} // namespace
 
 QDspSource::QDspSource()
     : m_totalChannels(0), m_maxChannels(0), m_blockFrames(0), m_blocksRead(0), m_totalFrames(0), m_blockCount(0),
@@ -16,7 +17,10 @@ QDspSource::QDspSource()
 {
 }
 
-QDspSource::~QDspSource() { CloseFiles(); }
+QDspSource::~QDspSource()
+{
+    CloseFiles();
+}
 
 void QDspSource::CloseFiles()
 {
@@ -174,7 +178,10 @@ void QDspSource::AddPadding(uint64_t frames)
     }
 }
 
-int QDspSource::GetSampleRate() const { return m_infos.empty() ? -1 : m_infos[0].samplerate; }
+int QDspSource::GetSampleRate() const
+{
+    return m_infos.empty() ? -1 : m_infos[0].samplerate;
+}
 
 bool QDspSource::GetBroadcastInfo(int file, QDspBwfInfo& info)
 {

@@ -27,12 +27,12 @@ public:
     enum OpenResult
     {
         OPEN_OK = 0,
-        OPEN_BAD_BLOCK_SIZE = 6,   // block frames below 1; nothing changed
+        OPEN_BAD_BLOCK_SIZE = 6, // block frames below 1; nothing changed
         OPEN_NO_PATHS = 4,
-        OPEN_FAILED = 1,           // libsndfile could not open a file (its log is logged)
+        OPEN_FAILED = 1, // libsndfile could not open a file (its log is logged)
         OPEN_RATE_MISMATCH = 5,
-        OPEN_ROUTING_SIZE = 2,     // channel counts do not add up to the routing table's size
-        OPEN_ROUTING_RANGE = 3,    // a routing entry is negative or not below the channel count
+        OPEN_ROUTING_SIZE = 2,  // channel counts do not add up to the routing table's size
+        OPEN_ROUTING_RANGE = 3, // a routing entry is negative or not below the channel count
         OPEN_NO_MEMORY = 7
     };
 
@@ -79,13 +79,13 @@ private:
     bool IsFile(int file) const { return file >= 0 && static_cast<size_t>(file) < m_files.size(); }
     const std::vector<unsigned char>& Id3(size_t file);
 
-    QDspNChAudioBuffer<double> m_readBuffers;  // one interleaved buffer per file
+    QDspNChAudioBuffer<double> m_readBuffers; // one interleaved buffer per file
     QDspNChAudioBuffer<double> m_block;
     std::vector<SNDFILE*> m_files;
     std::vector<SF_INFO> m_infos;
     std::vector<std::string> m_paths;
     std::vector<uint64_t> m_framesRead;
-    std::vector<uint64_t> m_framesThere;  // the header's frame count, cut where a file ended early
+    std::vector<uint64_t> m_framesThere; // the header's frame count, cut where a file ended early
     std::vector<std::vector<unsigned char>> m_id3;
     std::vector<bool> m_id3Read;
     int m_totalChannels;

@@ -9,7 +9,8 @@
 #include "QDspRateIndex.h"
 #include "QDspSrcArchitecture.h"
 
-namespace {
+namespace
+{
 
 const uint64_t kMaxBlock = (uint64_t)1 << 31;
 
@@ -114,7 +115,7 @@ std::string StageFailure(int result, const std::string& path)
     return QDspFormatString("Coefficient file \"%s\" %s.", Printable(path).c_str(), what);
 }
 
-}  // namespace
+} // namespace
 
 const char* QDspSrcResultText(int code)
 {

@@ -22,19 +22,22 @@
 // The buffer cap (256 MB of doubles) keeps an untrusted architecture file from
 // chaining stages whose blocks need gigabytes; the largest shipped chain needs
 // about 5.5 million frames.
-enum { QDSP_SRC_MAX_BUFFERS = 1 << 25 };
+enum
+{
+    QDSP_SRC_MAX_BUFFERS = 1 << 25
+};
 
 // The numbers are logged and relied on: never renumber.
 enum QDspSrcResult
 {
     QDSP_SRC_OK = 0,
-    QDSP_SRC_ARCH_CANNOT_OPEN = 1,     // the architecture reader's results, unchanged
+    QDSP_SRC_ARCH_CANNOT_OPEN = 1, // the architecture reader's results, unchanged
     QDSP_SRC_ARCH_NO_INPUT_RATE = 2,
     QDSP_SRC_ARCH_NO_OUTPUT_RATE = 3,
     QDSP_SRC_ARCH_TRUNCATED = 4,
     QDSP_SRC_ARCH_BAD_COUNT = 5,
     QDSP_SRC_ARCH_MISSING_FILE = 6,
-    QDSP_SRC_STAGE_OFFSET = 6,         // a stage's QDspSrcStageResult r is reported as r + 6
+    QDSP_SRC_STAGE_OFFSET = 6, // a stage's QDspSrcStageResult r is reported as r + 6
     QDSP_SRC_STAGE_CANNOT_OPEN = QDSP_STAGE_CANNOT_OPEN + QDSP_SRC_STAGE_OFFSET,
     QDSP_SRC_STAGE_DOWN_ZERO = QDSP_STAGE_DOWN_ZERO + QDSP_SRC_STAGE_OFFSET,
     QDSP_SRC_STAGE_UP_ZERO = QDSP_STAGE_UP_ZERO + QDSP_SRC_STAGE_OFFSET,
@@ -87,7 +90,7 @@ private:
     int Fail(int result, const std::string& failure);
 
     std::vector<QDspSrcStage> m_stages;
-    std::vector<QDspScalarAudioBuffer<double> > m_buffers;
+    std::vector<QDspScalarAudioBuffer<double>> m_buffers;
     std::vector<uint32_t> m_downFactors;
     std::vector<uint32_t> m_upFactors;
     int32_t m_inRate = 0;

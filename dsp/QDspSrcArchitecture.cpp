@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 
-namespace {
+namespace
+{
 
 const unsigned kMaxFiles = 20;
 
@@ -25,7 +26,7 @@ bool Holds(const std::string& line, const std::string& tag)
     return line.find(tag) != std::string::npos;
 }
 
-}  // namespace
+} // namespace
 
 bool QDspIsReadableFile(const std::string& path)
 {

@@ -14,7 +14,8 @@
 #include "QDspSrcArchitecture.h"
 #include "QDspSrcChecksum.h"
 
-namespace {
+namespace
+{
 
 const char* const kStageResultTexts[] = {
     "No error.",
@@ -46,8 +47,8 @@ struct FileIdentity
 
     bool operator==(const FileIdentity& o) const
     {
-        return dev == o.dev && ino == o.ino && size == o.size && mtimeSec == o.mtimeSec &&
-               mtimeNsec == o.mtimeNsec && ctimeSec == o.ctimeSec && ctimeNsec == o.ctimeNsec;
+        return dev == o.dev && ino == o.ino && size == o.size && mtimeSec == o.mtimeSec && mtimeNsec == o.mtimeNsec &&
+               ctimeSec == o.ctimeSec && ctimeNsec == o.ctimeNsec;
     }
 };
 
@@ -78,7 +79,7 @@ struct CheckedFile
 const size_t kMaxCachedFiles = 64;
 
 std::mutex g_cacheMutex;
-std::map<std::string, std::shared_ptr<const CheckedFile> > g_cache;
+std::map<std::string, std::shared_ptr<const CheckedFile>> g_cache;
 
 std::shared_ptr<const CheckedFile> Cached(const std::string& path, const FileIdentity& id)
 {
@@ -100,7 +101,7 @@ void Remember(const std::string& path, std::shared_ptr<const CheckedFile> file)
     g_cache[path] = std::move(file);
 }
 
-}  // namespace
+} // namespace
 
 const char* QDspSrcStageResultText(int code)
 {

@@ -10,23 +10,27 @@ enum QDspSrcStageResult
 {
     QDSP_STAGE_OK = 0,
     QDSP_STAGE_CANNOT_OPEN = 1,
-    QDSP_STAGE_DOWN_ZERO = 2,         // M is 0 (tested before L)
-    QDSP_STAGE_UP_ZERO = 3,           // L is 0
-    QDSP_STAGE_SHORT_FILE = 4,        // the file ends before its N taps
-    QDSP_STAGE_NO_TAPS = 6,           // N is 0
-    QDSP_STAGE_FACTOR_TOO_LARGE = 7,  // L or M above QDSP_SRC_MAX_FACTOR
-    QDSP_STAGE_EQUAL_FACTORS = 8,     // L equals M and both are above 1
-    QDSP_STAGE_TABLE_TOO_LARGE = 9,   // the tables would exceed QDSP_SRC_MAX_TABLE doubles
+    QDSP_STAGE_DOWN_ZERO = 2,        // M is 0 (tested before L)
+    QDSP_STAGE_UP_ZERO = 3,          // L is 0
+    QDSP_STAGE_SHORT_FILE = 4,       // the file ends before its N taps
+    QDSP_STAGE_NO_TAPS = 6,          // N is 0
+    QDSP_STAGE_FACTOR_TOO_LARGE = 7, // L or M above QDSP_SRC_MAX_FACTOR
+    QDSP_STAGE_EQUAL_FACTORS = 8,    // L equals M and both are above 1
+    QDSP_STAGE_TABLE_TOO_LARGE = 9,  // the tables would exceed QDSP_SRC_MAX_TABLE doubles
     QDSP_STAGE_NO_MEMORY = 10,
     // 11 stays unused: the converter's 17 (11 + QDSP_SRC_STAGE_OFFSET) is its own result.
-    QDSP_STAGE_BAD_CHECKSUM = 12,     // the checksum word does not match the header and taps
+    QDSP_STAGE_BAD_CHECKSUM = 12, // the checksum word does not match the header and taps
     QDSP_STAGE_LAST_RESULT = 12
 };
 
 // The text of a stage result; "Unknown result." for a number that is none.
 const char* QDspSrcStageResultText(int code);
 
-enum { QDSP_SRC_MAX_FACTOR = 65536, QDSP_SRC_MAX_TABLE = 1 << 25 };
+enum
+{
+    QDSP_SRC_MAX_FACTOR = 65536,
+    QDSP_SRC_MAX_TABLE = 1 << 25
+};
 
 // One coefficient file of the converter, read whole. Layout, little-endian:
 // uint32 L, uint32 M, uint32 checksum (QDspSrcCoefficientChecksum), uint32 N,
@@ -56,7 +60,8 @@ public:
 
 private:
     // The checked taps of a file read before, from memory.
-    int Load(uint32_t L, uint32_t M, uint32_t N, const double* taps, uint64_t (*extraTable)(uint32_t, uint32_t, uint32_t));
+    int Load(uint32_t L, uint32_t M, uint32_t N, const double* taps,
+             uint64_t (*extraTable)(uint32_t, uint32_t, uint32_t));
     // The zeroed table for N taps of an L/M stage (padded to K L), or why there can be none.
     int MakeTable(uint32_t L, uint32_t M, uint32_t N, uint64_t (*extraTable)(uint32_t, uint32_t, uint32_t));
     void KeepFactors(uint32_t L, uint32_t M, uint32_t N);

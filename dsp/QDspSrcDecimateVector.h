@@ -6,7 +6,8 @@
 // addition chains.
 #include "QDspSrcVector.h"
 
-namespace {
+namespace
+{
 
 const uint32_t DECIMATE_LANES = 4 * W;
 
@@ -117,4 +118,4 @@ void DecimateMaskedVector(double* __restrict out, double* const* streams, uint32
         out[j] = y[j];
 }
 
-}  // namespace
+} // namespace

@@ -8,7 +8,8 @@
 #include "QDspSrcCoefficientFile.h"
 #include "QDspSrcRing.h"
 
-namespace {
+namespace
+{
 
 // Outputs per chunk of the masked path.
 const uint32_t kChunk = 256;
@@ -32,7 +33,7 @@ uint32_t StreamLength(uint32_t M, uint32_t N)
     return kChunk + N / M + QDSP_SRC_MAX_LANES + 2;
 }
 
-}  // namespace
+} // namespace
 
 uint64_t QDspSrcDecimator::TableSize(uint32_t, uint32_t M, uint32_t N)
 {
@@ -50,8 +51,7 @@ int QDspSrcDecimator::Init(const double* h, uint32_t M, uint32_t N, const QDspSr
     m_tileLanes = kernels.decimateLanes;
     m_tileDoubles = m_tileOutputs ? ((uint64_t)(m_tileOutputs - 1) * M + N) * m_tileLanes : 0;
     if (!QDspLoadPhaseCoefficients(m_coefPair, h, N, 1.0) || !m_ring.Resize(N + 1) ||
-        !m_history.Resize(N > M ? N - M : 1) ||
-        !m_streams.Resize(M * StreamLength(M, N)))
+        !m_history.Resize(N > M ? N - M : 1) || !m_streams.Resize(M * StreamLength(M, N)))
         return QDSP_STAGE_NO_MEMORY;
     m_ring.Clear();
     m_streamPointers.assign(M, nullptr);
@@ -102,14 +102,13 @@ void QDspSrcDecimator::FillTile(double* z, uint64_t first, const double* in, con
 
 // Outputs from to to - 1, in chunks, each chunk's samples split into M streams
 // straight from the older samples and the input, so each sample is copied once.
-void QDspSrcDecimator::Masked(double* out, const double* in, uint32_t from, uint32_t to,
-                              const QDspSrcKernels& kernels)
+void QDspSrcDecimator::Masked(double* out, const double* in, uint32_t from, uint32_t to, const QDspSrcKernels& kernels)
 {
     const uint32_t N = m_taps;
     const uint32_t M = m_down;
     const uint32_t G = kernels.decimateLanes;
     const uint64_t hist = N - M;
-    const uint64_t valid = hist + (uint64_t)to * M;  // samples of the sequence that exist
+    const uint64_t valid = hist + (uint64_t)to * M; // samples of the sequence that exist
     const uint32_t streamLength = StreamLength(M, N);
     const double* older = m_history.Data();
     const double* h = m_coefPair.Channel(0);
@@ -141,8 +140,7 @@ void QDspSrcDecimator::Masked(double* out, const double* in, uint32_t from, uint
                 if (r >= N)
                     r -= N;
             }
-            kernels.decimateMasked(out + start + o, m_streamPointers.data(), o, h, N, M, wrap,
-                                   std::min(G, count - o));
+            kernels.decimateMasked(out + start + o, m_streamPointers.data(), o, h, N, M, wrap, std::min(G, count - o));
         }
     }
 }
@@ -157,7 +155,7 @@ bool QDspSrcDecimator::Fast(double* out, const double* in, uint32_t inFrames, co
     const uint32_t hist = N - M;
     const uint32_t outFrames = inFrames / M;
     const uint32_t consumed = outFrames * M;
-    double* older = m_history.Data();  // older[a] is sample a of the sequence, a < hist
+    double* older = m_history.Data(); // older[a] is sample a of the sequence, a < hist
     const double* ring = m_ring.Data();
     for (uint32_t a = 0; a < hist; ++a)
         older[hist - 1 - a] = ring[QDspWrap((uint64_t)m_ringPos + N - 1 - a, N)];
@@ -171,21 +169,23 @@ bool QDspSrcDecimator::Fast(double* out, const double* in, uint32_t inFrames, co
         const uint64_t tile = (uint64_t)S * G;
         const uint32_t tiles = (uint32_t)(outFrames / tile);
         std::atomic<bool> ok{true};
-        QDspParallelFor(tiles, tile * N, [&](uint32_t begin, uint32_t end) {
-            double* z = QDspChunkScratch(m_tileDoubles);
-            if (!z)
-            {
-                ok = false;
-                return;
-            }
-            for (uint32_t t = begin; t < end; ++t)
-            {
-                const uint64_t first = t * tile;
-                FillTile(z, first, in, kernels);
-                const uint32_t r = QDspWrap((uint64_t)m_ringPos + (first + 1) * M, N);
-                kernels.decimateTile(out + first, z, S, m_coefPair.Channel(0), N, M, r);
-            }
-        });
+        QDspParallelFor(tiles, tile * N,
+                        [&](uint32_t begin, uint32_t end)
+                        {
+                            double* z = QDspChunkScratch(m_tileDoubles);
+                            if (!z)
+                            {
+                                ok = false;
+                                return;
+                            }
+                            for (uint32_t t = begin; t < end; ++t)
+                            {
+                                const uint64_t first = t * tile;
+                                FillTile(z, first, in, kernels);
+                                const uint32_t r = QDspWrap((uint64_t)m_ringPos + (first + 1) * M, N);
+                                kernels.decimateTile(out + first, z, S, m_coefPair.Channel(0), N, M, r);
+                            }
+                        });
         if (!ok)
             return false;
         done = (uint32_t)(tiles * tile);

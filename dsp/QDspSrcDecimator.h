@@ -44,8 +44,8 @@ private:
     QDspScalarAudioBuffer<double> m_ring;
     uint32_t m_tileOutputs = 0;              // S, outputs per tile lane; 0 for no tiles
     uint32_t m_tileLanes = 0;                // lanes the tile was sized for
-    QDspScalarAudioBuffer<double> m_history;  // the N - M older samples of the call
-    uint64_t m_tileDoubles = 0;               // scratch a tile's interleaved rows take
-    QDspScalarAudioBuffer<double> m_streams;  // the masked outputs' samples, split by n mod M
-    std::vector<double*> m_streamPointers;    // filled per call, so copies never share them
+    QDspScalarAudioBuffer<double> m_history; // the N - M older samples of the call
+    uint64_t m_tileDoubles = 0;              // scratch a tile's interleaved rows take
+    QDspScalarAudioBuffer<double> m_streams; // the masked outputs' samples, split by n mod M
+    std::vector<double*> m_streamPointers;   // filled per call, so copies never share them
 };

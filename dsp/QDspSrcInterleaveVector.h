@@ -4,7 +4,8 @@
 // decimation forms read, built by W x W transposes in registers.
 #include "QDspSrcVector.h"
 
-namespace {
+namespace
+{
 
 const uint32_t INTERLEAVE_LANES = 4 * W;
 
@@ -67,4 +68,4 @@ void InterleaveVector(double* __restrict z, const double* const* src, uint32_t r
             z[i] = src[i][u];
 }
 
-}  // namespace
+} // namespace

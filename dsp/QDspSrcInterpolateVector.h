@@ -5,7 +5,8 @@
 // addition chains. Each output keeps its own E and O sums in the scalar order.
 #include "QDspSrcVector.h"
 
-namespace {
+namespace
+{
 
 void InterpolateVector(double* __restrict out, const double* __restrict x, uint32_t count, double* const* coefs,
                        uint32_t K, uint32_t L)
@@ -79,4 +80,4 @@ void InterpolateVector(double* __restrict out, const double* __restrict x, uint3
         }
 }
 
-}  // namespace
+} // namespace

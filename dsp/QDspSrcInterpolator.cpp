@@ -8,10 +8,11 @@
 #include "QDspSrcCoefficientFile.h"
 #include "QDspSrcRing.h"
 
-namespace {
+namespace
+{
 // Inputs per chunk of the fast path.
 const uint32_t kChunk = 512;
-}  // namespace
+} // namespace
 
 uint64_t QDspSrcInterpolator::TableSize(uint32_t L, uint32_t, uint32_t N)
 {
@@ -64,7 +65,7 @@ bool QDspSrcInterpolator::Fast(double* out, const double* in, uint32_t inFrames,
     const uint32_t L = m_up;
     if (K & 1)
         return false;
-    double* x = m_scratch.Data();  // x[K - 1 + i] is input i of the call, i < 0
+    double* x = m_scratch.Data(); // x[K - 1 + i] is input i of the call, i < 0
     double* ring = m_ring.Data();
     for (uint32_t a = 0; a + 1 < K; ++a)
         x[K - 2 - a] = ring[QDspWrap((uint64_t)m_ringPos + 1 + a, K)];
@@ -74,27 +75,29 @@ bool QDspSrcInterpolator::Fast(double* out, const double* in, uint32_t inFrames,
     // Chunks are independent; those that reach back before the call read the older inputs from a copy.
     const uint32_t chunks = (inFrames + kChunk - 1) / kChunk;
     std::atomic<bool> ok{true};
-    QDspParallelFor(chunks, (uint64_t)kChunk * L * K, [&](uint32_t begin, uint32_t end) {
-        for (uint32_t c = begin; c < end; ++c)
-        {
-            const uint32_t start = c * kChunk;
-            const uint32_t count = inFrames - start < kChunk ? inFrames - start : kChunk;
-            const double* xc = in + start;
-            if (start < K - 1)
-            {
-                double* z = QDspChunkScratch((uint64_t)K - 1 + count);
-                if (!z)
-                {
-                    ok = false;
-                    return;
-                }
-                for (uint32_t u = 0; u < K - 1 + count; ++u)
-                    z[u] = start + u < K - 1 ? x[start + u] : in[start + u - (K - 1)];
-                xc = z + K - 1;
-            }
-            kernels.interpolate(out + (uint64_t)start * L, xc, count, m_coefs.data(), K, L);
-        }
-    });
+    QDspParallelFor(chunks, (uint64_t)kChunk * L * K,
+                    [&](uint32_t begin, uint32_t end)
+                    {
+                        for (uint32_t c = begin; c < end; ++c)
+                        {
+                            const uint32_t start = c * kChunk;
+                            const uint32_t count = inFrames - start < kChunk ? inFrames - start : kChunk;
+                            const double* xc = in + start;
+                            if (start < K - 1)
+                            {
+                                double* z = QDspChunkScratch((uint64_t)K - 1 + count);
+                                if (!z)
+                                {
+                                    ok = false;
+                                    return;
+                                }
+                                for (uint32_t u = 0; u < K - 1 + count; ++u)
+                                    z[u] = start + u < K - 1 ? x[start + u] : in[start + u - (K - 1)];
+                                xc = z + K - 1;
+                            }
+                            kernels.interpolate(out + (uint64_t)start * L, xc, count, m_coefs.data(), K, L);
+                        }
+                    });
     if (!ok)
         return false;
     m_ringPos = QDspStoreNewestBackwards(ring, m_ringPos, in, inFrames, K);

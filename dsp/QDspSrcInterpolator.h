@@ -34,8 +34,8 @@ private:
     uint32_t m_up = 0;
     uint32_t m_tapsPerPhase = 0;
     uint32_t m_ringPos = 0;
-    std::vector<QDspNChAudioBuffer<double> > m_phasePairs;
+    std::vector<QDspNChAudioBuffer<double>> m_phasePairs;
     QDspScalarAudioBuffer<double> m_ring;
-    QDspScalarAudioBuffer<double> m_scratch;  // the older inputs, then a chunk
-    std::vector<double*> m_coefs;             // filled per call, so copies never share them
+    QDspScalarAudioBuffer<double> m_scratch; // the older inputs, then a chunk
+    std::vector<double*> m_coefs;            // filled per call, so copies never share them
 };

@@ -2,9 +2,10 @@
 
 #include <atomic>
 
-namespace {
+namespace
+{
 std::atomic<const QDspSrcKernels*> g_override(nullptr);
-}  // namespace
+} // namespace
 
 void QDspOverrideSrcKernels(const QDspSrcKernels* kernels)
 {

@@ -32,8 +32,8 @@ struct QDspSrcKernels
     // is one running sum over t from 0 up of sets[p][t] times input
     // j * M + newest[p] - t.
     uint32_t rationalLanes;
-    void (*rational)(double* out, const double* z, double* const* sets, const uint32_t* newest, uint32_t K,
-                     uint32_t L, uint32_t lanes);
+    void (*rational)(double* out, const double* z, double* const* sets, const uint32_t* newest, uint32_t K, uint32_t L,
+                     uint32_t lanes);
 
     // Decimation, one tile of decimateLanes lanes, each S outputs long. Row u
     // of z holds decimateLanes doubles, lane i being sample i * S * M + u of
@@ -54,12 +54,15 @@ struct QDspSrcKernels
     // decimateLanes entries beyond what the count needs. wrap[o] is N minus output o's oldest ring position when N is
     // odd, N when it is even: term k goes to the first sum when k is even
     // exclusive-or k >= wrap[o].
-    void (*decimateMasked)(double* out, double* const* streams, uint32_t first, const double* h, uint32_t N,
-                           uint32_t M, const double* wrap, uint32_t count);
+    void (*decimateMasked)(double* out, double* const* streams, uint32_t first, const double* h, uint32_t N, uint32_t M,
+                           const double* wrap, uint32_t count);
 };
 
 // The most side-by-side outputs or periods any level uses, for sizing scratch.
-enum { QDSP_SRC_MAX_LANES = 32 };
+enum
+{
+    QDSP_SRC_MAX_LANES = 32
+};
 
 // The kernels of a level; a level this build or this processor lacks falls
 // back to the highest one below it that both have.

@@ -8,9 +8,6 @@
 #include "QDspSrcRationalVector.h"
 
 const QDspSrcKernels QDspSrcKernelsAvx2 = {
-    QDSP_CPU_AVX2,
-    INTERLEAVE_LANES, InterleaveVector,
-    InterpolateVector,
-    RATIONAL_LANES, RationalVector,
-    DECIMATE_LANES, DecimateTileVector, DecimateMaskedVector,
+    QDSP_CPU_AVX2,  INTERLEAVE_LANES, InterleaveVector,   InterpolateVector,    RATIONAL_LANES,
+    RationalVector, DECIMATE_LANES,   DecimateTileVector, DecimateMaskedVector,
 };

@@ -8,9 +8,6 @@
 #include "QDspSrcRationalVector.h"
 
 const QDspSrcKernels QDspSrcKernelsAvx512 = {
-    QDSP_CPU_AVX512,
-    INTERLEAVE_LANES, InterleaveVector,
-    InterpolateVector,
-    RATIONAL_LANES, RationalVector,
-    DECIMATE_LANES, DecimateTileVector, DecimateMaskedVector,
+    QDSP_CPU_AVX512, INTERLEAVE_LANES, InterleaveVector,   InterpolateVector,    RATIONAL_LANES,
+    RationalVector,  DECIMATE_LANES,   DecimateTileVector, DecimateMaskedVector,
 };

@@ -8,9 +8,6 @@
 #include "QDspSrcRationalVector.h"
 
 const QDspSrcKernels QDspSrcKernelsBaseline = {
-    QDSP_CPU_BASELINE,
-    INTERLEAVE_LANES, InterleaveVector,
-    InterpolateVector,
-    RATIONAL_LANES, RationalVector,
-    DECIMATE_LANES, DecimateTileVector, DecimateMaskedVector,
+    QDSP_CPU_BASELINE, INTERLEAVE_LANES, InterleaveVector,   InterpolateVector,    RATIONAL_LANES,
+    RationalVector,    DECIMATE_LANES,   DecimateTileVector, DecimateMaskedVector,
 };

@@ -129,7 +129,7 @@ void QDspSrcRational::RunGroup(double* out, const double* in, const double* hist
     const uint32_t rows = M + K - 1;
     const double* src[QDSP_SRC_MAX_LANES];
     const uint32_t lanes = periods - g < G ? periods - g : G;
-    const int64_t first = (int64_t)g * M - (int64_t)(K - 1);  // lane 0's oldest input
+    const int64_t first = (int64_t)g * M - (int64_t)(K - 1); // lane 0's oldest input
     if (lanes == G && first >= 0 && G == kernels.interleaveLanes)
     {
         for (uint32_t j = 0; j < G; ++j)
@@ -165,7 +165,7 @@ bool QDspSrcRational::Fast(double* out, const double* in, uint32_t inFrames, con
     if (m_phase != 0 || m_inCounter != 0 || inFrames % M != 0)
         return false;
     double* ring = m_ring.Data();
-    double* hist = m_history.Data();  // hist[K - 1 + i] is input i for i from -(K - 1) to -1
+    double* hist = m_history.Data(); // hist[K - 1 + i] is input i for i from -(K - 1) to -1
     for (uint32_t a = 0; a + 1 < K; ++a)
         hist[K - 2 - a] = ring[QDspWrap((uint64_t)m_ringPos + 1 + a, K)];
 
@@ -175,16 +175,18 @@ bool QDspSrcRational::Fast(double* out, const double* in, uint32_t inFrames, con
     const uint32_t groups = (periods + G - 1) / G;
     std::atomic<bool> ok{true};
     // Groups are independent: each has its own interleaved rows and outputs.
-    QDspParallelFor(groups, (uint64_t)L * K * G, [&](uint32_t begin, uint32_t end) {
-        double* z = QDspChunkScratch((uint64_t)rows * G);
-        if (!z)
-        {
-            ok = false;
-            return;
-        }
-        for (uint32_t n = begin; n < end; ++n)
-            RunGroup(out, in, hist, z, n * G, periods, kernels);
-    });
+    QDspParallelFor(groups, (uint64_t)L * K * G,
+                    [&](uint32_t begin, uint32_t end)
+                    {
+                        double* z = QDspChunkScratch((uint64_t)rows * G);
+                        if (!z)
+                        {
+                            ok = false;
+                            return;
+                        }
+                        for (uint32_t n = begin; n < end; ++n)
+                            RunGroup(out, in, hist, z, n * G, periods, kernels);
+                    });
     if (!ok)
         return false;
     m_ringPos = QDspStoreNewestBackwards(ring, m_ringPos, in, inFrames, K);

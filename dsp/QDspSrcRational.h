@@ -40,9 +40,9 @@ private:
     uint32_t m_ringPos = 0;
     QDspScalarAudioBuffer<double> m_ring;
     QDspNChAudioBuffer<double> m_phaseSets;
-    QDspScalarAudioBuffer<int> m_outPerIn;  // up-sampling: outputs made by input k of a period
-    uint32_t m_inCounter = 0;               // up-sampling: input k of the period, 0 to M - 1
-    QDspScalarAudioBuffer<int> m_extraIn;   // down-sampling: inputs skipped after output b, entries 0 to L - 1
-    QDspScalarAudioBuffer<uint32_t> m_newestOf;  // input of output p within a period
-    QDspScalarAudioBuffer<double> m_history;     // the fast path's older inputs
+    QDspScalarAudioBuffer<int> m_outPerIn;      // up-sampling: outputs made by input k of a period
+    uint32_t m_inCounter = 0;                   // up-sampling: input k of the period, 0 to M - 1
+    QDspScalarAudioBuffer<int> m_extraIn;       // down-sampling: inputs skipped after output b, entries 0 to L - 1
+    QDspScalarAudioBuffer<uint32_t> m_newestOf; // input of output p within a period
+    QDspScalarAudioBuffer<double> m_history;    // the fast path's older inputs
 };

@@ -5,7 +5,8 @@
 // addition chains, each output one running sum in the scalar order.
 #include "QDspSrcVector.h"
 
-namespace {
+namespace
+{
 
 const uint32_t RATIONAL_LANES = 4 * W;
 
@@ -74,4 +75,4 @@ void RationalVector(double* __restrict out, const double* __restrict z, double* 
         RationalPass<1>(out, z, sets, newest, K, L, lanes, p);
 }
 
-}  // namespace
+} // namespace

@@ -1,6 +1,7 @@
 #include "QDspSrcStage.h"
 
-namespace {
+namespace
+{
 
 uint64_t TableSize(uint32_t L, uint32_t M, uint32_t N)
 {
@@ -11,7 +12,7 @@ uint64_t TableSize(uint32_t L, uint32_t M, uint32_t N)
     return QDspSrcRational::TableSize(L, M, N);
 }
 
-}  // namespace
+} // namespace
 
 int QDspSrcStage::Init(const std::string& path)
 {
@@ -70,8 +71,7 @@ void QDspSrcStage::Process(double* out, const double* in, uint32_t inFrames)
         if (m_reference || !m_rational.Fast(out, in, inFrames, *m_kernels))
             m_rational.Reference(out, in, inFrames);
         break;
-    case KIND_NONE:
-        break;
+    case KIND_NONE: break;
     }
 }
 

@@ -47,7 +47,13 @@ public:
     void SetReferenceKernels(bool on) { m_reference = on; }
 
 private:
-    enum Kind { KIND_NONE, KIND_INTERPOLATE, KIND_DECIMATE, KIND_RATIONAL };
+    enum Kind
+    {
+        KIND_NONE,
+        KIND_INTERPOLATE,
+        KIND_DECIMATE,
+        KIND_RATIONAL
+    };
 
     uint32_t m_up = 0;
     uint32_t m_down = 0;

@@ -13,14 +13,15 @@
 // The vectors never cross a function boundary that is not inlined in one file.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-namespace {
+namespace
+{
 
 const uint32_t W = QDSP_VECTOR_LANES;
 typedef double Vec __attribute__((vector_size(8 * QDSP_VECTOR_LANES)));
 typedef double VecU __attribute__((vector_size(8 * QDSP_VECTOR_LANES), aligned(8)));
 typedef long long VecI __attribute__((vector_size(8 * QDSP_VECTOR_LANES)));
 
-}  // namespace
+} // namespace
 
 // Unaligned load and store of one register of doubles.
 #define QDSP_LOAD(p) (*reinterpret_cast<const VecU*>(p))

@@ -17,15 +17,8 @@ wxDEFINE_EVENT(SrcEvtAllJobsDone, wxThreadEvent);
 wxDEFINE_EVENT(SrcEvtJobDone, wxThreadEvent);
 
 SrcConversionBase::SrcConversionBase(wxEvtHandler* handler, SrcConfiguration* config)
-    : framesPerBlock(0),
-      blocksDone(0),
-      blocksTotal(0),
-      sampleRate(0),
-      jobIndex(0),
-      jobCount(0),
-      bufferSize(0),
-      eventHandler(handler),
-      configuration(config)
+    : framesPerBlock(0), blocksDone(0), blocksTotal(0), sampleRate(0), jobIndex(0), jobCount(0), bufferSize(0),
+      eventHandler(handler), configuration(config)
 {
     SetJobCount(configuration ? static_cast<int>(configuration->GetJobCount()) : 0);
     if (configuration)

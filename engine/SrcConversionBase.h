@@ -37,11 +37,11 @@ public:
     // Progress of the current job, written together after every written block by the
     // conversion thread; an owner locks progressMutex, copies what it needs and unlocks.
     // They keep the last block's values until the next job's first written block.
-    uint32_t framesPerBlock;  // frames of the input block
-    uint32_t blocksDone;      // input blocks read so far in the job
-    uint32_t blocksTotal;     // input blocks of the job
-    uint32_t sampleRate;      // input rate in Hz
-    uint32_t jobIndex;        // from 0
+    uint32_t framesPerBlock; // frames of the input block
+    uint32_t blocksDone;     // input blocks read so far in the job
+    uint32_t blocksTotal;    // input blocks of the job
+    uint32_t sampleRate;     // input rate in Hz
+    uint32_t jobIndex;       // from 0
     uint32_t jobCount;
     // The four job figures above as the last job that posted SrcEvtJobDone left them (job: its
     // index, -1 before any), set together with the event: the end of a job can show its own
@@ -54,8 +54,8 @@ public:
     wxMutex progressMutex;
 
     // Set by the creator after construction and before Create.
-    int bufferSize;            // block length in frames for the readers and converters
-    wxString coefficientDir;   // folder of the architecture and coefficient files
+    int bufferSize;          // block length in frames for the readers and converters
+    wxString coefficientDir; // folder of the architecture and coefficient files
 
     // Parts of new EBU originator references of the targets, from the settings.
     wxString bwfFacilityCode;   // 5 characters

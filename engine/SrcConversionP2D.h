@@ -135,7 +135,7 @@ private:
     void AutoSaveHistory(SrcModulationHistoryLink& window, const std::string& target);
     SrcModulationHistoryLink* HistoryWindow() const { return m_historyWindow; }
 
-    SrcModulationHistoryLink** m_historySlot; // GUI thread only
+    SrcModulationHistoryLink** m_historySlot;  // GUI thread only
     SrcModulationHistoryLink* m_historyWindow; // taken from the slot by Run
     QDspScalarAudioBuffer<const QDspDsStatus*> m_statuses;
     QDspSource m_source;

@@ -28,16 +28,15 @@ class SrcConfigurationP2P;
 // or writing fails, or when its targets cannot be finished; the next job still runs.
 //
 // bufferSize and coefficientDir (of the base) are set after construction and before
-// Create; a block size outside SRC_MIN_BLOCK_SIZE to SRC_MAX_BLOCK_SIZE fails every job. BeginJob, ReadBlock, WriteBlock and
-// EndJob run on the conversion thread, ProcessChannel(c) on channel c's thread; the
-// source's reads and the sink's writes of a job with converters run on two workers beside
-// them, one block ahead and one block behind, and EndJob waits for both.
+// Create; a block size outside SRC_MIN_BLOCK_SIZE to SRC_MAX_BLOCK_SIZE fails every job. BeginJob, ReadBlock,
+// WriteBlock and EndJob run on the conversion thread, ProcessChannel(c) on channel c's thread; the source's reads and
+// the sink's writes of a job with converters run on two workers beside them, one block ahead and one block behind, and
+// EndJob waits for both.
 class SrcConversionP2P : public SrcConversionBase
 {
 public:
     SrcConversionP2P(wxEvtHandler* handler, SrcConfigurationP2P* configuration);
     ~SrcConversionP2P() override;
-
 
 protected:
     bool BeginJob(int job) override;
@@ -60,7 +59,7 @@ private:
     // the current one, and a converted block is written while the next one converts.
     QDspNChAudioBuffer<double> m_inputCopy;
     QDspNChAudioBuffer<double> m_outputBlocks[2];
-    int m_current; // the output block the channel threads fill
+    int m_current;              // the output block the channel threads fill
     uint64_t m_blocksDelivered; // blocks handed to the channel threads in the job
     uint64_t m_blockCount;      // of the source, padding included
     int m_sourceRate;

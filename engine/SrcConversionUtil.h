@@ -183,9 +183,9 @@ public:
     int Entry() override;
 
 private:
-    bool m_started;  // the thread runs
-    bool m_busy;     // started and not waited for
-    bool m_result;   // of the last task, written by the worker before m_done
+    bool m_started; // the thread runs
+    bool m_busy;    // started and not waited for
+    bool m_result;  // of the last task, written by the worker before m_done
     std::function<bool()> m_task;
     wxSemaphore m_start;
     wxSemaphore m_done;

@@ -134,8 +134,9 @@ void SrcMultiProcessing::RunChannelBlocks(int job)
         if (result != SrcThreadResult::Ok)
         {
             // Waiting for this channel's done would never end: the job fails instead.
-            SrcLogMessage(wxString::Format("Starting the thread of channel %i failed with %i.", static_cast<int>(c), result),
-                          SRC_LOG_ERROR);
+            SrcLogMessage(
+                wxString::Format("Starting the thread of channel %i failed with %i.", static_cast<int>(c), result),
+                SRC_LOG_ERROR);
             SetFailed(true);
             return;
         }

@@ -17,7 +17,7 @@ SrcThread::~SrcThread()
 
 int SrcThread::Create()
 {
-    JoinEnded();  // an ended thread is the same as none
+    JoinEnded(); // an ended thread is the same as none
     {
         wxMutexLocker lock(m_mutex);
         if (m_thread)
@@ -105,7 +105,7 @@ int SrcThread::Stop()
             if (thread->Run() != wxTHREAD_NO_ERROR)
             {
                 m_thread = nullptr;
-                thread->Delete();  // as in Run
+                thread->Delete(); // as in Run
                 return SrcThreadResult::Ok;
             }
             m_started = true;
@@ -180,7 +180,8 @@ bool SrcThread::JoinEnded()
 }
 
 SrcInternalThread::SrcInternalThread(SrcThread* owner, wxMutex* ownerMutex)
-    : wxThread(wxTHREAD_JOINABLE), m_stop(false), m_discard(false), m_ended(false), m_owner(owner), m_ownerMutex(ownerMutex)
+    : wxThread(wxTHREAD_JOINABLE), m_stop(false), m_discard(false), m_ended(false), m_owner(owner),
+      m_ownerMutex(ownerMutex)
 {
 }
 

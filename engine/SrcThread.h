@@ -7,12 +7,12 @@ struct SrcThreadResult
     enum : int
     {
         Ok = 0,
-        AlreadyCreated = 1,  // Create while a thread exists
-        NoThread = 3,        // never created, or already ended
+        AlreadyCreated = 1, // Create while a thread exists
+        NoThread = 3,       // never created, or already ended
         CreateFailed = 4,
         RunFailed = 5,
-        PauseFailed = 6,     // not running
-        ResumeFailed = 7     // not paused
+        PauseFailed = 6, // not running
+        ResumeFailed = 7 // not paused
     };
 };
 
@@ -63,9 +63,9 @@ private:
     // True while m_thread's body has returned but the thread is not yet joined; the mutex is held.
     bool HasEnded() const;
 
-    SrcInternalThread* m_thread;  // null while no thread exists
-    bool m_started;               // m_thread has been run
-    wxMutex m_mutex;              // guards m_thread, m_started and every call into the thread
+    SrcInternalThread* m_thread; // null while no thread exists
+    bool m_started;              // m_thread has been run
+    wxMutex m_mutex;             // guards m_thread, m_started and every call into the thread
 };
 
 // The joinable worker of a SrcThread: its owner joins and deletes it, so that no system
@@ -89,7 +89,7 @@ protected:
 private:
     bool m_stop;
     bool m_discard;
-    bool m_ended;  // the body has returned; the owner is not touched after this is set
+    bool m_ended; // the body has returned; the owner is not touched after this is set
     SrcThread* m_owner;
     wxMutex* m_ownerMutex;
 };

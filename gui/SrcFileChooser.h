@@ -9,8 +9,8 @@ class wxWindow;
 // One file picked in a file dialog.
 struct SrcFileChoice
 {
-    int result = 0;  // wxID_OK when a file was chosen
-    wxString path;   // the chosen file, with its folder
+    int result = 0; // wxID_OK when a file was chosen
+    wxString path;  // the chosen file, with its folder
 };
 
 // The modal choosers of the windows: one file to open or save, files to open (several at once)

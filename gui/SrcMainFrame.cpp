@@ -75,45 +75,45 @@ wxBEGIN_EVENT_TABLE(SrcMainFrame, wxFrame)
     EVT_MENU_RANGE(SrcRecentConfigurations::FIRST_MENU_ID, SrcMainFrame::LAST_RECENT_MENU_ID, SrcMainFrame::OnRecent)
     EVT_UPDATE_UI(XRCID("KorvanePanel"), SrcMainFrame::OnUpdateUI)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-namespace
+    namespace
 {
-const char* const PANEL = "KorvanePanel";
-const char* const MENU = "KorvaneMainMenu";
-const char* const CONF_WILDCARD = "Korvane Configurations (*.src)|*.src;";
-const char* const LAST_DIR_KEY = "/LastDirs/ConfFile";
+    const char* const PANEL = "KorvanePanel";
+    const char* const MENU = "KorvaneMainMenu";
+    const char* const CONF_WILDCARD = "Korvane Configurations (*.src)|*.src;";
+    const char* const LAST_DIR_KEY = "/LastDirs/ConfFile";
 
-// The buttons and radio buttons of the panel and the menu items that the update-UI pass sets.
-const char* const PASS_BUTTONS[] = {"ID_BUTTON_EDITCONFIG", "ID_BUTTON_CONVERT", "ID_BUTTON_ABORT"};
-const char* const PASS_RADIOS[] = {"ID_RADIO_P2P", "ID_RADIO_P2D", "ID_RADIO_D2P"};
-const char* const PASS_MODE_ITEMS[] = {"ID_SET_P2P", "ID_SET_P2D", "ID_SET_D2P"};
-const char* const PASS_MENU_ITEMS[] = {"ID_PROC_CONV", "ID_PROC_PAUSE", "ID_PROC_ABORT",
-                                       "ID_EDIT_CONFIG", "ID_FILE_OPEN", "ID_MENU_RECENT"};
+    // The buttons and radio buttons of the panel and the menu items that the update-UI pass sets.
+    const char* const PASS_BUTTONS[] = {"ID_BUTTON_EDITCONFIG", "ID_BUTTON_CONVERT", "ID_BUTTON_ABORT"};
+    const char* const PASS_RADIOS[] = {"ID_RADIO_P2P", "ID_RADIO_P2D", "ID_RADIO_D2P"};
+    const char* const PASS_MODE_ITEMS[] = {"ID_SET_P2P", "ID_SET_P2D", "ID_SET_D2P"};
+    const char* const PASS_MENU_ITEMS[] = {"ID_PROC_CONV",   "ID_PROC_PAUSE", "ID_PROC_ABORT",
+                                           "ID_EDIT_CONFIG", "ID_FILE_OPEN",  "ID_MENU_RECENT"};
 
-// A command whose window is built by a later part of the program: the user learns why nothing
-// opens.
-void LogNotAvailable(const wxString& what)
-{
-    SrcLogMessage(what + " is not available in this build.", SRC_LOG_WARNING);
-}
-
-template <class T> void LoadTemplate(T& configuration, const wxString& key)
-{
-    wxString path;
-    if (!ThePreferences().Read(key, &path) || path.empty())
-        return;
-    T loaded;
-    if (loaded.LoadFromFile(path) == ConfigNoError)
+    // A command whose window is built by a later part of the program: the user learns why nothing
+    // opens.
+    void LogNotAvailable(const wxString& what)
     {
-        configuration = loaded;
-        // Save must ask for a file of its own rather than overwrite the template.
-        configuration.m_fileName = wxFileName();
-        return;
+        SrcLogMessage(what + " is not available in this build.", SRC_LOG_WARNING);
     }
-    ThePreferences().Write(key, wxString());
-    SrcLogMessage("Invalid template \"" + path + "\". Ignored and removed.", SRC_LOG_ERROR);
-}
+
+    template <class T> void LoadTemplate(T & configuration, const wxString& key)
+    {
+        wxString path;
+        if (!ThePreferences().Read(key, &path) || path.empty())
+            return;
+        T loaded;
+        if (loaded.LoadFromFile(path) == ConfigNoError)
+        {
+            configuration = loaded;
+            // Save must ask for a file of its own rather than overwrite the template.
+            configuration.m_fileName = wxFileName();
+            return;
+        }
+        ThePreferences().Write(key, wxString());
+        SrcLogMessage("Invalid template \"" + path + "\". Ignored and removed.", SRC_LOG_ERROR);
+    }
 } // namespace
 
 void LoadTemplateP2P(SrcConfigurationP2P& configuration, const wxString& key)
@@ -133,8 +133,8 @@ void LoadTemplateD2P(SrcConfigurationD2P& configuration, const wxString& key)
 
 SrcMainFrame::FileChooser& SrcMainFrame::ConfigurationFileChooser()
 {
-    static FileChooser chooser = [](wxWindow* parent, bool save, const wxString& title, const wxString& folder,
-                                    wxString* path)
+    static FileChooser chooser =
+        [](wxWindow* parent, bool save, const wxString& title, const wxString& folder, wxString* path)
     {
         wxFileDialog dialog(parent, title, folder, wxEmptyString, CONF_WILDCARD,
                             save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN);
@@ -275,8 +275,9 @@ bool SrcMainFrame::CheckPassControls(wxWindow* panel)
     wxMenuItem* recent = MenuItem("ID_MENU_RECENT");
     if (recent && !recent->GetSubMenu())
     {
-        SrcLogMessage("The resource \"" + wxString(MENU) + "\" has no submenu ID_MENU_RECENT. Please check your "
-                      "installation.",
+        SrcLogMessage("The resource \"" + wxString(MENU) +
+                          "\" has no submenu ID_MENU_RECENT. Please check your "
+                          "installation.",
                       SRC_LOG_ERROR);
         found = false;
     }
@@ -374,7 +375,8 @@ void SrcMainFrame::SetMode(ConversionMode m)
 
 void SrcMainFrame::OnSetMode(wxCommandEvent& event)
 {
-    const char* const ids[] = {"ID_SET_P2P", "ID_SET_P2D", "ID_SET_D2P", "ID_RADIO_P2P", "ID_RADIO_P2D", "ID_RADIO_D2P"};
+    const char* const ids[] = {"ID_SET_P2P",   "ID_SET_P2D",   "ID_SET_D2P",
+                               "ID_RADIO_P2P", "ID_RADIO_P2D", "ID_RADIO_D2P"};
     for (int i = 0; i < 6; ++i)
         if (event.GetId() == wxXmlResource::GetXRCID(ids[i]))
         {
@@ -942,8 +944,8 @@ void SrcMainFrame::OnAbort(wxCommandEvent&)
     if (!conversion)
         return;
     const unsigned long asked = runSerial;
-    if (wxMessageBox("Would you like to abort the current conversion?", "Abort", wxYES_NO | wxICON_QUESTION,
-                     nullptr) != wxYES)
+    if (wxMessageBox("Would you like to abort the current conversion?", "Abort", wxYES_NO | wxICON_QUESTION, nullptr) !=
+        wxYES)
         return;
     // The run asked about may have ended while the question was open, and the next entry of a
     // super batch begun: that one was not asked about.

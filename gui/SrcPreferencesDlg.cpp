@@ -38,15 +38,13 @@ wxString BufferSizeKey(int mode)
     return wxString("/Settings/BufferSize") + kModules[mode];
 }
 
-template <class Configuration>
-bool LoadsAsTemplate(const wxString& path)
+template <class Configuration> bool LoadsAsTemplate(const wxString& path)
 {
     Configuration configuration;
     return configuration.LoadFromFile(path) == 0;
 }
 
-template <class Configuration>
-wxString CheckedTemplatePath(const wxString& key)
+template <class Configuration> wxString CheckedTemplatePath(const wxString& key)
 {
     wxString path;
     ThePreferences().Read(key, &path);
@@ -68,7 +66,7 @@ bool LoadsAsTemplateOf(int mode, const wxString& path)
     default: return LoadsAsTemplate<SrcConfigurationD2P>(path);
     }
 }
-}  // namespace
+} // namespace
 
 wxString CheckedTemplatePathP2P(const wxString& key)
 {
@@ -106,9 +104,9 @@ wxBEGIN_EVENT_TABLE(SrcPreferencesDlg, wxDialog)
     // Without this the toolkit would click OK for the close box when no Cancel button is found.
     EVT_CLOSE(SrcPreferencesDlg::OnCloseWindow)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-SrcPreferencesDlg::SrcPreferencesDlg(wxWindow* parent)
+    SrcPreferencesDlg::SrcPreferencesDlg(wxWindow* parent)
 {
     if (!SrcXrc::LoadDialog(this, parent, kResource))
         return;
@@ -217,8 +215,9 @@ void SrcPreferencesDlg::SetTemplate(Mode mode)
 {
     wxString folder;
     ThePreferences().Read(kLastFolderKey, &folder);
-    const SrcFileChoice chosen = SrcFileChooser::ChooseFile(this, "Load Configuration", folder, wxString(),
-                                               "Configurations (*.src)|*.src;", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    const SrcFileChoice chosen =
+        SrcFileChooser::ChooseFile(this, "Load Configuration", folder, wxString(), "Configurations (*.src)|*.src;",
+                                   wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (chosen.result != wxID_OK)
         return;
     const wxString& path = chosen.path;

@@ -32,7 +32,12 @@ public:
     static wxString ColourText(const wxColour& colour);
 
 private:
-    enum Mode { P2P = 0, P2D = 1, D2P = 2 };
+    enum Mode
+    {
+        P2P = 0,
+        P2D = 1,
+        D2P = 2
+    };
 
     void OnOK(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);

@@ -13,7 +13,7 @@ struct SrcProgressInput
     uint32_t sampleRate = 0; // Hz
     uint32_t jobIndex = 0;   // from 0
     uint32_t jobCount = 0;
-    int64_t elapsedMs = 0;   // job time, pauses left out
+    int64_t elapsedMs = 0; // job time, pauses left out
     bool superBatch = false;
     size_t superBatchEntries = 0; // the running entry included
 };
@@ -24,11 +24,11 @@ struct SrcProgressInput
 // rate or an elapsed time of 0 gives a speed and a remaining time of 0.
 struct SrcProgressDisplay
 {
-    double fraction = 0.0;       // of the job done, 0..1
-    double audioSeconds = 0.0;   // length of the job's audio
-    double doneSeconds = 0.0;    // audio processed
-    double leftSeconds = 0.0;    // audio still to process
-    double speed = 0.0;          // seconds of audio per second
+    double fraction = 0.0;     // of the job done, 0..1
+    double audioSeconds = 0.0; // length of the job's audio
+    double doneSeconds = 0.0;  // audio processed
+    double leftSeconds = 0.0;  // audio still to process
+    double speed = 0.0;        // seconds of audio per second
     double remainingSeconds = 0.0;
 
     wxString jobText;     // status-bar field 0
@@ -36,7 +36,10 @@ struct SrcProgressDisplay
     int gauge = 0;        // 0..GAUGE_RANGE
     wxString elapsed, remaining, speedText, processed, unprocessed;
 
-    enum { GAUGE_RANGE = 1000 };
+    enum
+    {
+        GAUGE_RANGE = 1000
+    };
 
     static SrcProgressDisplay Of(const SrcProgressInput& input);
 };

@@ -39,7 +39,7 @@ const struct
 // 16-, 24- and 32-bit PCM, 32- and 64-bit float.
 const int kSubtypes[] = {0x0002, 0x0003, 0x0004, 0x0006, 0x0007};
 const int kPcmRates[] = {44100, 48000, 88200, 96000, 176400, 192000, 352800, 384000};
-const char* const kPcmRateTexts[] = {"44.1 kHz", "48.0 kHz", "88.2 kHz", "96.0 kHz",
+const char* const kPcmRateTexts[] = {"44.1 kHz",  "48.0 kHz",  "88.2 kHz",  "96.0 kHz",
                                      "176.4 kHz", "192.0 kHz", "352.8 kHz", "384.0 kHz"};
 const char* const kDsdRateTexts[] = {"2.8224 MHz", "5.6448 MHz"};
 
@@ -53,7 +53,7 @@ void Tell(const wxString& text)
 {
     wxMessageBox(text, wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
 }
-}  // namespace
+} // namespace
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(SrcSigGen, wxDialog)
@@ -66,9 +66,9 @@ wxBEGIN_EVENT_TABLE(SrcSigGen, wxDialog)
     // The close box closes, whatever buttons the resource has.
     EVT_CLOSE(SrcSigGen::OnCloseWindow)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-SrcSigGen::SrcSigGen(wxWindow* parent)
+    SrcSigGen::SrcSigGen(wxWindow* parent)
 {
     if (!SrcXrc::LoadDialog(this, parent, kResource))
         return;
@@ -184,12 +184,12 @@ wxString SrcSigGen::ReadJob(const SrcSigGenInput& input, SrcSigGenJob& job)
     job.frequency = signal.frequency;
     job.lengthSeconds = signal.lengthSeconds;
     job.amplitude = std::pow(10.0, signal.amplitudeDb / 20.0);
-    const bool knownFormat =
-        input.numberFormat >= 0 && input.numberFormat < static_cast<int>(std::size(kSubtypes));
+    const bool knownFormat = input.numberFormat >= 0 && input.numberFormat < static_cast<int>(std::size(kSubtypes));
     job.format = QDspSinkFormat();
     job.format.samplerate = pcmRate;
     job.format.channels = job.channels;
-    job.format.format = kFileTypes[KnownFileType(input.fileType)].major | kSubtypes[knownFormat ? input.numberFormat : 3];
+    job.format.format =
+        kFileTypes[KnownFileType(input.fileType)].major | kSubtypes[knownFormat ? input.numberFormat : 3];
     job.format.vbrQuality = 0.5f;
     return wxString();
 }
@@ -237,8 +237,8 @@ void SrcSigGen::OnFileType(wxCommandEvent&)
 
 void SrcSigGen::OnBrowse(wxCommandEvent&)
 {
-    const SrcFileChoice chosen = SrcFileChooser::ChooseFile(this, "Set Destination File", wxString(), wxString(), GetWildcard(),
-                                               wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    const SrcFileChoice chosen = SrcFileChooser::ChooseFile(this, "Set Destination File", wxString(), wxString(),
+                                                            GetWildcard(), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (chosen.result != wxID_OK)
         return;
     wxString path = chosen.path;

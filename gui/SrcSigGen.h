@@ -13,20 +13,20 @@ class SrcSigGenWorker;
 struct SrcSigGenInput
 {
     wxString file, length, amplitude, frequency, channels;
-    int fileType = 0;      // index into the file types; outside 0 to 4 counts as WAV
-    int numberFormat = 2;  // index into the number formats (PCM only)
-    int sampleRate = 3;    // index into the rates of the file type
+    int fileType = 0;     // index into the file types; outside 0 to 4 counts as WAV
+    int numberFormat = 2; // index into the number formats (PCM only)
+    int sampleRate = 3;   // index into the rates of the file type
 };
 
 // One run of the generator, read from the fields and checked.
 struct SrcSigGenJob
 {
-    wxString path;  // with the file type's extension
+    wxString path; // with the file type's extension
     bool dsd = false;
-    QDspSinkFormat format;  // PCM: rate, channels and format word
+    QDspSinkFormat format; // PCM: rate, channels and format word
     int dsdRate = 2822400;
     int channels = 2;
-    double frequency = 0.0, lengthSeconds = 0.0, amplitude = 0.0;  // amplitude linear
+    double frequency = 0.0, lengthSeconds = 0.0, amplitude = 0.0; // amplitude linear
 };
 
 // The modeless signal-generator dialog (resource "SignalGenerator"): a sine test signal to a WAV,
@@ -36,7 +36,11 @@ struct SrcSigGenJob
 class SrcSigGen : public wxDialog
 {
 public:
-    enum { FILE_TYPE_DSDIFF = 4, FILE_TYPES = 5 };
+    enum
+    {
+        FILE_TYPE_DSDIFF = 4,
+        FILE_TYPES = 5
+    };
 
     explicit SrcSigGen(wxWindow* parent);
     ~SrcSigGen() override;
@@ -89,10 +93,10 @@ private:
     wxTextCtrl* frequencyText = nullptr;
     wxTextCtrl* channelsText = nullptr;
     SrcSigGenWorker* worker = nullptr;
-    wxString workerPath;  // the file of the running or last run
-    bool workerFailed = false;  // the last run's file could not be written or finished
+    wxString workerPath;       // the file of the running or last run
+    bool workerFailed = false; // the last run's file could not be written or finished
     bool loaded = false;
-    bool closing = false;  // no more message boxes: the dialog is going away
+    bool closing = false; // no more message boxes: the dialog is going away
 
     wxDECLARE_EVENT_TABLE();
 };

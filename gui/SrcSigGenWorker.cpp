@@ -35,8 +35,8 @@ wxThread::ExitCode SrcSigGenWorker::Entry()
         int last = 0;
         while (!TestDestroy() && Step() && !StopRequested())
         {
-            const int tenth = static_cast<int>(10.0f * static_cast<float>(GetBlocksDone()) /
-                                               static_cast<float>(GetBlockCount()));
+            const int tenth =
+                static_cast<int>(10.0f * static_cast<float>(GetBlocksDone()) / static_cast<float>(GetBlockCount()));
             if (tenth > last)
             {
                 PostProgress(tenth * 10);

@@ -15,7 +15,10 @@ wxDECLARE_EVENT(SrcEvtSigGenProgress, wxCommandEvent);
 class SrcSigGenWorker : public wxThread, public QDspSignalGenerator
 {
 public:
-    enum { PROGRESS_EVENT_ID = 6000 };
+    enum
+    {
+        PROGRESS_EVENT_ID = 6000
+    };
 
     explicit SrcSigGenWorker(wxEvtHandler* progressTarget);
     ~SrcSigGenWorker() override;
@@ -31,7 +34,7 @@ private:
     void PostProgress(int value);
 
     wxMutex stopMutex;
-    bool stopRequested = false;  // guarded by stopMutex
+    bool stopRequested = false; // guarded by stopMutex
     wxEvtHandler* progressTarget;
     int progressEventId = PROGRESS_EVENT_ID;
 };

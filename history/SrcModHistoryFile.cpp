@@ -49,10 +49,9 @@ bool InRange(int32_t v, long long low, long long high)
 void SrcModHistoryFile::HeaderWords(const SrcModHistoryData& data, uint32_t words[HEADER_WORDS])
 {
     // Sample rate before samples per point, level zoom before time zoom.
-    const int32_t fields[HEADER_WORDS - 1] = {data.channels,    data.sampleRate,  data.samplesPerPoint,
-                                              data.capacity,    data.growthStep,  data.recordCount,
-                                              data.viewPosition, data.levelZoom,  data.timeZoom,
-                                              0};
+    const int32_t fields[HEADER_WORDS - 1] = {
+        data.channels,    data.sampleRate,   data.samplesPerPoint, data.capacity, data.growthStep,
+        data.recordCount, data.viewPosition, data.levelZoom,       data.timeZoom, 0};
     words[0] = MAGIC;
     for (int i = 1; i < HEADER_WORDS; ++i)
         words[i] = static_cast<uint32_t>(fields[i - 1]);
@@ -192,19 +191,12 @@ const char* SrcModHistoryFile::GetErrorText(int code)
 {
     switch (code)
     {
-    case OK:
-        return "No error.";
-    case OPEN_FAILED:
-        return "Can not open the file.";
-    case CORRUPT:
-        return "The file is corrupt.";
-    case NO_MEMORY:
-        return "Not enough memory for the history.";
-    case WRITE_FAILED:
-        return "Writing the file failed.";
-    case READ_FAILED:
-        return "Reading the file failed.";
-    default:
-        return "Unknown error.";
+    case OK: return "No error.";
+    case OPEN_FAILED: return "Can not open the file.";
+    case CORRUPT: return "The file is corrupt.";
+    case NO_MEMORY: return "Not enough memory for the history.";
+    case WRITE_FAILED: return "Writing the file failed.";
+    case READ_FAILED: return "Reading the file failed.";
+    default: return "Unknown error.";
     }
 }

@@ -183,17 +183,12 @@ int SrcModHistoryGraph::ScrollTarget(ScrollKind kind, int pos, int trackPosition
 {
     switch (kind)
     {
-    case SCROLL_LINE_UP:
-        return ClampInt(static_cast<long long>(pos) - LineStep());
-    case SCROLL_LINE_DOWN:
-        return ClampInt(static_cast<long long>(pos) + LineStep());
-    case SCROLL_PAGE_UP:
-        return ClampInt(static_cast<long long>(pos) - visiblePoints);
-    case SCROLL_PAGE_DOWN:
-        return ClampInt(static_cast<long long>(pos) + visiblePoints);
+    case SCROLL_LINE_UP: return ClampInt(static_cast<long long>(pos) - LineStep());
+    case SCROLL_LINE_DOWN: return ClampInt(static_cast<long long>(pos) + LineStep());
+    case SCROLL_PAGE_UP: return ClampInt(static_cast<long long>(pos) - visiblePoints);
+    case SCROLL_PAGE_DOWN: return ClampInt(static_cast<long long>(pos) + visiblePoints);
     case SCROLL_TRACK:
-    default:
-        return trackPosition;
+    default: return trackPosition;
     }
 }
 
@@ -586,7 +581,8 @@ void SrcModHistoryGraph::DrawCurves(SrcModHistoryCanvas& canvas, const SrcModHis
                 for (size_t j = 0; j < line.size(); ++j)
                 {
                     const ModHistoryPoint r = locked.Ring(first + static_cast<long long>(j) * ch);
-                    line[j] = wxPoint(xs[j], chTop + zeroOffset - LevelPixels(input ? r.inputLevel : r.modulationLevel));
+                    line[j] =
+                        wxPoint(xs[j], chTop + zeroOffset - LevelPixels(input ? r.inputLevel : r.modulationLevel));
                 }
                 canvas.DrawLines(input ? SrcModHistoryCanvas::INPUT_PEN : SrcModHistoryCanvas::MODULATION_PEN, line);
             }

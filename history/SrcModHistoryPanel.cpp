@@ -21,72 +21,65 @@
 #include "SrcPathNames.h"
 #include "SrcPreferences.h"
 
-wxBEGIN_EVENT_TABLE(SrcModHistoryPanel, wxWindow)
-    EVT_PAINT(SrcModHistoryPanel::OnPaint)
-    EVT_SIZE(SrcModHistoryPanel::OnSize)
-    EVT_SCROLLWIN_THUMBTRACK(SrcModHistoryPanel::OnScroll)
-    EVT_SCROLLWIN_LINEUP(SrcModHistoryPanel::OnScroll)
-    EVT_SCROLLWIN_LINEDOWN(SrcModHistoryPanel::OnScroll)
-    EVT_SCROLLWIN_PAGEUP(SrcModHistoryPanel::OnScroll)
-    EVT_SCROLLWIN_PAGEDOWN(SrcModHistoryPanel::OnScroll)
-    EVT_LEFT_DOWN(SrcModHistoryPanel::OnLeftDown)
-    EVT_LEFT_UP(SrcModHistoryPanel::OnLeftUp)
-    EVT_RIGHT_UP(SrcModHistoryPanel::OnRightUp)
-    EVT_MOTION(SrcModHistoryPanel::OnMotion)
-    EVT_MOUSEWHEEL(SrcModHistoryPanel::OnMouseWheel)
-    EVT_MOUSE_CAPTURE_LOST(SrcModHistoryPanel::OnCaptureLost)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(SrcModHistoryPanel, wxWindow) EVT_PAINT(SrcModHistoryPanel::OnPaint)
+    EVT_SIZE(SrcModHistoryPanel::OnSize) EVT_SCROLLWIN_THUMBTRACK(SrcModHistoryPanel::OnScroll)
+        EVT_SCROLLWIN_LINEUP(SrcModHistoryPanel::OnScroll) EVT_SCROLLWIN_LINEDOWN(SrcModHistoryPanel::OnScroll)
+            EVT_SCROLLWIN_PAGEUP(SrcModHistoryPanel::OnScroll) EVT_SCROLLWIN_PAGEDOWN(SrcModHistoryPanel::OnScroll)
+                EVT_LEFT_DOWN(SrcModHistoryPanel::OnLeftDown) EVT_LEFT_UP(SrcModHistoryPanel::OnLeftUp)
+                    EVT_RIGHT_UP(SrcModHistoryPanel::OnRightUp) EVT_MOTION(SrcModHistoryPanel::OnMotion)
+                        EVT_MOUSEWHEEL(SrcModHistoryPanel::OnMouseWheel)
+                            EVT_MOUSE_CAPTURE_LOST(SrcModHistoryPanel::OnCaptureLost) wxEND_EVENT_TABLE()
 
-namespace
+                                namespace
 {
-const char* const kLastDirKey = "/LastDirs/ModLevHist";
-const char* const kWildcard = "Modulation Level Histories (*.mlh)|*.mlh";
+    const char* const kLastDirKey = "/LastDirs/ModLevHist";
+    const char* const kWildcard = "Modulation Level Histories (*.mlh)|*.mlh";
 
-// GTK 3 draws the scroll bars of a window as overlays that show only while the pointer is
-// near them. The graph's bar is the only way through its time, so it is made a bar that
-// always shows and takes its own room. The toolkit's object library is loaded already (it
-// is only looked up, never loaded here); without it the bar stays as the toolkit draws it.
-void KeepScrollbarShown(wxWindow* window)
-{
+    // GTK 3 draws the scroll bars of a window as overlays that show only while the pointer is
+    // near them. The graph's bar is the only way through its time, so it is made a bar that
+    // always shows and takes its own room. The toolkit's object library is loaded already (it
+    // is only looked up, never loaded here); without it the bar stays as the toolkit draws it.
+    void KeepScrollbarShown(wxWindow * window)
+    {
 #ifdef __WXGTK3__
-    typedef const char* (*TypeNameFn)(void*);
-    typedef void (*SetFn)(void*, const char*, ...);
-    static void* const gobject = dlopen("libgobject-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
-    static const TypeNameFn typeName =
-        gobject ? reinterpret_cast<TypeNameFn>(dlsym(gobject, "g_type_name_from_instance")) : nullptr;
-    static const SetFn set = gobject ? reinterpret_cast<SetFn>(dlsym(gobject, "g_object_set")) : nullptr;
-    void* widget = window->GetHandle();
-    if (!typeName || !set || !widget)
-        return;
-    const char* type = typeName(widget);
-    if (type && wxString(type) == "GtkScrolledWindow")
-        set(widget, "overlay-scrolling", 0, static_cast<void*>(nullptr));
+        typedef const char* (*TypeNameFn)(void*);
+        typedef void (*SetFn)(void*, const char*, ...);
+        static void* const gobject = dlopen("libgobject-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+        static const TypeNameFn typeName =
+            gobject ? reinterpret_cast<TypeNameFn>(dlsym(gobject, "g_type_name_from_instance")) : nullptr;
+        static const SetFn set = gobject ? reinterpret_cast<SetFn>(dlsym(gobject, "g_object_set")) : nullptr;
+        void* widget = window->GetHandle();
+        if (!typeName || !set || !widget)
+            return;
+        const char* type = typeName(widget);
+        if (type && wxString(type) == "GtkScrolledWindow")
+            set(widget, "overlay-scrolling", 0, static_cast<void*>(nullptr));
 #else
-    (void)window;
+        (void)window;
 #endif
-}
+    }
 
-// What partial redraws draw on while there is no picture to draw into.
-class NullCanvas : public SrcModHistoryCanvas
-{
-public:
-    void GetTextExtent(const wxString&, int* width, int* height) override { *width = *height = 0; }
-    void SetClip(const wxRect&) override {}
-    void ResetClip() override {}
-    void Clear() override {}
-    void DrawLine(Pen, int, int, int, int) override {}
-    void DrawLines(Pen, const std::vector<wxPoint>&) override {}
-    void DrawRectangle(Pen, Brush, const wxRect&) override {}
-    void DrawText(const wxString&, int, int, const wxColour&, bool) override {}
-};
+    // What partial redraws draw on while there is no picture to draw into.
+    class NullCanvas : public SrcModHistoryCanvas
+    {
+    public:
+        void GetTextExtent(const wxString&, int* width, int* height) override { *width = *height = 0; }
+        void SetClip(const wxRect&) override {}
+        void ResetClip() override {}
+        void Clear() override {}
+        void DrawLine(Pen, int, int, int, int) override {}
+        void DrawLines(Pen, const std::vector<wxPoint>&) override {}
+        void DrawRectangle(Pen, Brush, const wxRect&) override {}
+        void DrawText(const wxString&, int, int, const wxColour&, bool) override {}
+    };
 
-// A zoom or position moved by offset, within the int range; the zoom setters and the scroll
-// bar clamp it to theirs.
-int Moved(int value, long long offset)
-{
-    const long long v = value + offset;
-    return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
-}
+    // A zoom or position moved by offset, within the int range; the zoom setters and the scroll
+    // bar clamp it to theirs.
+    int Moved(int value, long long offset)
+    {
+        const long long v = value + offset;
+        return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
+    }
 } // namespace
 
 SrcModHistoryPanel::SrcModHistoryPanel(wxWindow* parent, const wxString& name, const wxPoint& position,
@@ -177,10 +170,8 @@ bool SrcModHistoryPanel::SaveHistory(const wxString& path, unsigned long onlyHis
     const int result = m_store.Save(converted.Convert(path), onlyHistory);
     switch (result)
     {
-    case SrcModHistoryFile::OK:
-        return true;
-    case SrcModHistoryStore::NOT_CURRENT:
-        return false;
+    case SrcModHistoryFile::OK: return true;
+    case SrcModHistoryStore::NOT_CURRENT: return false;
     case SrcModHistoryFile::OPEN_FAILED:
         ShowError("Can not open \"" + path + "\" for writing\nthe  Modulation Level History.");
         return false;
@@ -227,8 +218,9 @@ bool SrcModHistoryPanel::LoadHistory(const wxString& path)
 
 SrcModHistoryPanel::FileChooser& SrcModHistoryPanel::HistoryFileChooser()
 {
-    static FileChooser chooser = [](wxWindow* parent, bool save, const wxString& title, const wxString& folder,
-                                    wxString* path) {
+    static FileChooser chooser =
+        [](wxWindow* parent, bool save, const wxString& title, const wxString& folder, wxString* path)
+    {
         wxFileDialog dialog(parent, title, folder, wxEmptyString, kWildcard,
                             save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN);
         if (dialog.ShowModal() != wxID_OK)
@@ -244,8 +236,8 @@ bool SrcModHistoryPanel::ChooseFile(bool save, wxString* path)
     wxString folder;
     ThePreferences().Read(kLastDirKey, &folder);
     const FileChooser& choose = HistoryFileChooser();
-    if (!choose || !choose(this, save, save ? "Save Modulation Level History" : "Open Modulation Level History", folder,
-                           path))
+    if (!choose ||
+        !choose(this, save, save ? "Save Modulation Level History" : "Open Modulation Level History", folder, path))
         return false;
     return true;
 }
@@ -380,8 +372,7 @@ void SrcModHistoryPanel::ShowMaxima(SrcModLevFindMaxDlg* dialog)
     std::vector<float> maxModulation, maxInput;
     std::vector<uint32_t> maxResets;
     FindMax(maxModulation, maxInput, maxResets);
-    dialog->SetMaxima(maxModulation.data(), maxInput.data(), maxResets.data(),
-                      static_cast<int>(maxModulation.size()));
+    dialog->SetMaxima(maxModulation.data(), maxInput.data(), maxResets.data(), static_cast<int>(maxModulation.size()));
 }
 
 void SrcModHistoryPanel::CalcLayout(wxDC& dc)
@@ -519,8 +510,8 @@ void SrcModHistoryPanel::OnMotion(wxMouseEvent& event)
     else if (m_levelDrag)
     {
         const int percent = Moved(LevelZoom(), static_cast<long long>(m_dragStartY) - p.y);
-        PartialRedraw(
-            [this, percent](SrcModHistoryCanvas& canvas) { m_graph.DrawLevelZoomIndicator(canvas, percent); });
+        PartialRedraw([this, percent](SrcModHistoryCanvas& canvas)
+                      { m_graph.DrawLevelZoomIndicator(canvas, percent); });
     }
 }
 
@@ -532,10 +523,12 @@ void SrcModHistoryPanel::OnLeftUp(wxMouseEvent& event)
         SetTimeZoom(Moved(TimeZoom(), static_cast<long long>(p.x) - m_dragStartX));
         m_timeDrag = false;
         const int percent = TimeZoom();
-        PartialRedraw([this, percent](SrcModHistoryCanvas& canvas) {
-            m_graph.DrawTimeZoomIndicator(canvas, percent);
-            m_graph.DrawCurves(canvas, m_store);
-        });
+        PartialRedraw(
+            [this, percent](SrcModHistoryCanvas& canvas)
+            {
+                m_graph.DrawTimeZoomIndicator(canvas, percent);
+                m_graph.DrawCurves(canvas, m_store);
+            });
     }
     else if (m_levelDrag)
     {
@@ -544,11 +537,13 @@ void SrcModHistoryPanel::OnLeftUp(wxMouseEvent& event)
         m_levelDrag = false;
         const int percent = LevelZoom();
         const int channels = Channels();
-        PartialRedraw([this, percent, channels](SrcModHistoryCanvas& canvas) {
-            m_graph.DrawLevelZoomIndicator(canvas, percent);
-            m_graph.DrawCurves(canvas, m_store);
-            m_graph.DrawLevelScale(canvas, channels);
-        });
+        PartialRedraw(
+            [this, percent, channels](SrcModHistoryCanvas& canvas)
+            {
+                m_graph.DrawLevelZoomIndicator(canvas, percent);
+                m_graph.DrawCurves(canvas, m_store);
+                m_graph.DrawLevelScale(canvas, channels);
+            });
     }
     ReleaseDragCapture();
 }
@@ -565,15 +560,15 @@ void SrcModHistoryPanel::OnCaptureLost(wxMouseCaptureLostEvent&)
     m_timeDrag = false;
     m_levelDrag = false;
     const int timeZoom = TimeZoom(), levelZoom = LevelZoom();
-    PartialRedraw([this, timeZoom, levelZoom](SrcModHistoryCanvas& canvas) {
-        m_graph.DrawTimeZoomIndicator(canvas, timeZoom);
-        m_graph.DrawLevelZoomIndicator(canvas, levelZoom);
-    });
+    PartialRedraw(
+        [this, timeZoom, levelZoom](SrcModHistoryCanvas& canvas)
+        {
+            m_graph.DrawTimeZoomIndicator(canvas, timeZoom);
+            m_graph.DrawLevelZoomIndicator(canvas, levelZoom);
+        });
 }
 
-void SrcModHistoryPanel::OnRightUp(wxMouseEvent&)
-{
-}
+void SrcModHistoryPanel::OnRightUp(wxMouseEvent&) {}
 
 void SrcModHistoryPanel::OnMouseWheel(wxMouseEvent& event)
 {
@@ -593,10 +588,12 @@ void SrcModHistoryPanel::OnMouseWheel(wxMouseEvent& event)
         SetTimeZoom(Moved(TimeZoom(), step));
         m_timeDrag = false;
         const int percent = TimeZoom();
-        PartialRedraw([this, percent](SrcModHistoryCanvas& canvas) {
-            m_graph.DrawTimeZoomIndicator(canvas, percent);
-            m_graph.DrawCurves(canvas, m_store);
-        });
+        PartialRedraw(
+            [this, percent](SrcModHistoryCanvas& canvas)
+            {
+                m_graph.DrawTimeZoomIndicator(canvas, percent);
+                m_graph.DrawCurves(canvas, m_store);
+            });
         ReleaseDragCapture();
         break;
     }
@@ -606,16 +603,16 @@ void SrcModHistoryPanel::OnMouseWheel(wxMouseEvent& event)
         m_levelDrag = false;
         const int percent = LevelZoom();
         const int channels = Channels();
-        PartialRedraw([this, percent, channels](SrcModHistoryCanvas& canvas) {
-            m_graph.DrawLevelZoomIndicator(canvas, percent);
-            m_graph.DrawLevelScale(canvas, channels);
-            m_graph.DrawCurves(canvas, m_store);
-        });
+        PartialRedraw(
+            [this, percent, channels](SrcModHistoryCanvas& canvas)
+            {
+                m_graph.DrawLevelZoomIndicator(canvas, percent);
+                m_graph.DrawLevelScale(canvas, channels);
+                m_graph.DrawCurves(canvas, m_store);
+            });
         ReleaseDragCapture();
         break;
     }
-    case SrcModHistoryWheel::SCROLL:
-        SetScrollPosition(Moved(GetScrollPos(wxHORIZONTAL), step));
-        break;
+    case SrcModHistoryWheel::SCROLL: SetScrollPosition(Moved(GetScrollPos(wxHORIZONTAL), step)); break;
     }
 }

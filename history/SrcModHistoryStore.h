@@ -22,11 +22,11 @@ public:
     enum
     {
         MAX_CHANNELS = 1024,
-        MAX_GROWTH_STEP = 1 << 22,        // records (50 MB); Init's formula is capped here
+        MAX_GROWTH_STEP = 1 << 22, // records (50 MB); Init's formula is capped here
         MAX_SAMPLES_PER_POINT = 1 << 24,
-        MAX_SAMPLE_RATE = 1 << 30,        // Hz
-        MAX_SCREEN_WIDTH = 16384,         // pixels, for the growth formula
-        FALLBACK_SCREEN_WIDTH = 1024      // when the system reports no width
+        MAX_SAMPLE_RATE = 1 << 30,   // Hz
+        MAX_SCREEN_WIDTH = 16384,    // pixels, for the growth formula
+        FALLBACK_SCREEN_WIDTH = 1024 // when the system reports no width
     };
 
     // screenWidth: the screen's width in pixels, which sizes the record array (40 records
@@ -58,7 +58,10 @@ public:
 
     // Writes the history as a .mlh file (SrcModHistoryFile codes). When onlyHistory is not 0
     // and the store holds another history by now, nothing is written: NOT_CURRENT.
-    enum { NOT_CURRENT = 100 };
+    enum
+    {
+        NOT_CURRENT = 100
+    };
     int Save(const char* path, unsigned long onlyHistory = 0) const;
     // Replaces the history by the file's (SrcModHistoryFile codes); unchanged on failure.
     int Load(const char* path);

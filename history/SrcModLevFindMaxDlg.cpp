@@ -6,19 +6,16 @@
 #include "SrcLogMessage.h"
 #include "SrcModHistoryPanel.h"
 
-wxBEGIN_EVENT_TABLE(SrcModLevFindMaxDlg, wxDialog)
-    EVT_BUTTON(wxID_OK, SrcModLevFindMaxDlg::OnExit)
-    EVT_BUTTON(wxID_CANCEL, SrcModLevFindMaxDlg::OnExit)
-    EVT_BUTTON(XRCID("ID_BUTTON_OK"), SrcModLevFindMaxDlg::OnExit)
-    EVT_BUTTON(XRCID("ID_BUTTON_CANCEL"), SrcModLevFindMaxDlg::OnExit)
-    EVT_BUTTON(XRCID("ID_BUTTON_EXIT"), SrcModLevFindMaxDlg::OnExit)
-    EVT_BUTTON(XRCID("ID_BUTTON_REFRESH"), SrcModLevFindMaxDlg::OnRefresh)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(SrcModLevFindMaxDlg, wxDialog) EVT_BUTTON(wxID_OK, SrcModLevFindMaxDlg::OnExit)
+    EVT_BUTTON(wxID_CANCEL, SrcModLevFindMaxDlg::OnExit) EVT_BUTTON(XRCID("ID_BUTTON_OK"), SrcModLevFindMaxDlg::OnExit)
+        EVT_BUTTON(XRCID("ID_BUTTON_CANCEL"), SrcModLevFindMaxDlg::OnExit)
+            EVT_BUTTON(XRCID("ID_BUTTON_EXIT"), SrcModLevFindMaxDlg::OnExit)
+                EVT_BUTTON(XRCID("ID_BUTTON_REFRESH"), SrcModLevFindMaxDlg::OnRefresh) wxEND_EVENT_TABLE()
 
-namespace
+                    namespace
 {
-const char* const kResource = "SrcModLevFindMaxDlg";
-const char* const kPlace = "mlh-find-max";
+    const char* const kResource = "SrcModLevFindMaxDlg";
+    const char* const kPlace = "mlh-find-max";
 } // namespace
 
 SrcModLevFindMaxDlg::SrcModLevFindMaxDlg(wxWindow* parent, SrcModHistoryPanel* panel) : m_list(nullptr), m_panel(panel)
@@ -56,21 +53,15 @@ wxString SrcModLevFindMaxDlg::ColumnHeader(int column)
     return column >= 0 && column < COLUMNS ? headers[column] : "";
 }
 
-wxString SrcModLevFindMaxDlg::CellText(int column, int channel, float maxModulation, float maxInput,
-                                       uint32_t maxResets)
+wxString SrcModLevFindMaxDlg::CellText(int column, int channel, float maxModulation, float maxInput, uint32_t maxResets)
 {
     switch (column)
     {
-    case 0:
-        return wxString::Format("%i", channel + 1);
-    case 1:
-        return wxString::Format("%.3f [dB SACD]", maxModulation);
-    case 2:
-        return wxString::Format("%.3f [dB SACD]", maxInput);
-    case 3:
-        return wxString::Format("%u [#]", static_cast<unsigned>(maxResets));
-    default:
-        return "";
+    case 0: return wxString::Format("%i", channel + 1);
+    case 1: return wxString::Format("%.3f [dB SACD]", maxModulation);
+    case 2: return wxString::Format("%.3f [dB SACD]", maxInput);
+    case 3: return wxString::Format("%u [#]", static_cast<unsigned>(maxResets));
+    default: return "";
     }
 }
 

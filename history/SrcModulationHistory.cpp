@@ -14,36 +14,34 @@
 #include "SrcPathNames.h"
 #include "SrcPreferences.h"
 
-wxBEGIN_EVENT_TABLE(SrcModulationHistory, wxFrame)
-    EVT_CLOSE(SrcModulationHistory::OnClose)
-    EVT_SIZE(SrcModulationHistory::OnSize)
-    EVT_MENU(XRCID("ID_MENU_FILE_CLOSE"), SrcModulationHistory::OnMenuClose)
-    EVT_MENU(XRCID("ID_MENU_FILE_SAVE"), SrcModulationHistory::OnMenuSave)
-    EVT_MENU(XRCID("ID_MENU_FILE_LOAD"), SrcModulationHistory::OnMenuLoad)
-    EVT_MENU(XRCID("ID_MENU_VIEW_TOG_MODLEV"), SrcModulationHistory::OnToggleView)
-    EVT_MENU(XRCID("ID_MENU_VIEW_TOG_INLEV"), SrcModulationHistory::OnToggleView)
-    EVT_MENU(XRCID("ID_MENU_VIEW_TOG_NUMRST"), SrcModulationHistory::OnToggleView)
-    EVT_MENU(XRCID("ID_MENU_TOOLS_FINDMAX"), SrcModulationHistory::OnFindMax)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(SrcModulationHistory, wxFrame) EVT_CLOSE(SrcModulationHistory::OnClose)
+    EVT_SIZE(SrcModulationHistory::OnSize) EVT_MENU(XRCID("ID_MENU_FILE_CLOSE"), SrcModulationHistory::OnMenuClose)
+        EVT_MENU(XRCID("ID_MENU_FILE_SAVE"), SrcModulationHistory::OnMenuSave)
+            EVT_MENU(XRCID("ID_MENU_FILE_LOAD"), SrcModulationHistory::OnMenuLoad)
+                EVT_MENU(XRCID("ID_MENU_VIEW_TOG_MODLEV"), SrcModulationHistory::OnToggleView)
+                    EVT_MENU(XRCID("ID_MENU_VIEW_TOG_INLEV"), SrcModulationHistory::OnToggleView)
+                        EVT_MENU(XRCID("ID_MENU_VIEW_TOG_NUMRST"), SrcModulationHistory::OnToggleView)
+                            EVT_MENU(XRCID("ID_MENU_TOOLS_FINDMAX"), SrcModulationHistory::OnFindMax)
+                                wxEND_EVENT_TABLE()
 
-namespace
+                                    namespace
 {
-const char* const kMenuBar = "ModLevWndMenu";
-const char* const kPlace = "mlh";
+    const char* const kMenuBar = "ModLevWndMenu";
+    const char* const kPlace = "mlh";
 
-SrcModulationHistoryLink* MakeWindow(wxEvtHandler* parent, const wxString& title, int x, int y, int width,
-                                     int height)
-{
-    return new SrcModulationHistory(dynamic_cast<wxWindow*>(parent), title, wxPoint(x, y), wxSize(width, height));
-}
+    SrcModulationHistoryLink* MakeWindow(wxEvtHandler * parent, const wxString& title, int x, int y, int width,
+                                         int height)
+    {
+        return new SrcModulationHistory(dynamic_cast<wxWindow*>(parent), title, wxPoint(x, y), wxSize(width, height));
+    }
 
-wxMenuItem* FindItem(wxMenuBar* bar, const char* id)
-{
-    wxMenuItem* item = bar->FindItem(XRCID(id));
-    if (!item)
-        SrcLogMessage(wxString("The menu bar \"") + kMenuBar + "\" has no item " + id + ".", SRC_LOG_ERROR);
-    return item;
-}
+    wxMenuItem* FindItem(wxMenuBar * bar, const char* id)
+    {
+        wxMenuItem* item = bar->FindItem(XRCID(id));
+        if (!item)
+            SrcLogMessage(wxString("The menu bar \"") + kMenuBar + "\" has no item " + id + ".", SRC_LOG_ERROR);
+        return item;
+    }
 } // namespace
 
 SrcModulationHistory::SrcModulationHistory(wxWindow* parent, const wxString& title, const wxPoint& position,
@@ -146,24 +144,28 @@ void SrcModulationHistory::SetFileMenuBusy(bool busy)
     {
         // A new conversion, or everything free: what is still queued for the last one is dropped.
         const unsigned run = ++m_run;
-        OnGuiThread([this, run, busy] {
-            if (run != m_run)
-                return;
-            if (busy)
-                m_fileCommands.Busy();
-            else
-                m_fileCommands.FreeAll();
-            ApplyFileCommands();
-        });
+        OnGuiThread(
+            [this, run, busy]
+            {
+                if (run != m_run)
+                    return;
+                if (busy)
+                    m_fileCommands.Busy();
+                else
+                    m_fileCommands.FreeAll();
+                ApplyFileCommands();
+            });
         return;
     }
     const unsigned run = m_run;
-    CallAfter([this, run] {
-        if (run != m_run)
-            return;
-        m_fileCommands.Free();
-        ApplyFileCommands();
-    });
+    CallAfter(
+        [this, run]
+        {
+            if (run != m_run)
+                return;
+            m_fileCommands.Free();
+            ApplyFileCommands();
+        });
 }
 
 unsigned long SrcModulationHistory::Init(int channels, int samplesPerPoint, int sampleRate)
@@ -171,10 +173,12 @@ unsigned long SrcModulationHistory::Init(int channels, int samplesPerPoint, int 
     // The panel posts its view reset to this window first, then the job's start follows.
     const unsigned long id = m_panel->Init(channels, samplesPerPoint, sampleRate);
     const unsigned run = m_run;
-    OnGuiThread([this, run] {
-        if (run == m_run)
-            m_fileCommands.JobStarted();
-    });
+    OnGuiThread(
+        [this, run]
+        {
+            if (run == m_run)
+                m_fileCommands.JobStarted();
+        });
     return id;
 }
 
@@ -258,8 +262,9 @@ void SrcModulationHistory::OnFindMax(wxCommandEvent&)
     SrcModLevFindMaxDlg dialog(this, m_panel);
     if (!dialog.IsLoaded())
     {
-        wxMessageDialog box(this, "The maxima can not be shown: the dialog \"SrcModLevFindMaxDlg\" is missing from the "
-                                  "resources.",
+        wxMessageDialog box(this,
+                            "The maxima can not be shown: the dialog \"SrcModLevFindMaxDlg\" is missing from the "
+                            "resources.",
                             "Error", wxOK | wxICON_ERROR);
         box.ShowModal();
         return;

@@ -73,7 +73,7 @@ const SrcConfigurationD2P& D2P(const Outcome& o)
 {
     return dynamic_cast<const SrcConfigurationD2P&>(*o.configuration);
 }
-}  // namespace
+} // namespace
 
 TEST(CommandLineConversion, OptionWordsBecomeFields)
 {
@@ -86,7 +86,8 @@ TEST(CommandLineConversion, OptionWordsBecomeFields)
         std::function<void(const Outcome&)> check;
     } table[] = {
         {{"-c", "p2p", pcm},
-         [&](const Outcome& o) {
+         [&](const Outcome& o)
+         {
              const SrcConfigurationP2P& c = P2P(o);
              EXPECT_EQ(c.m_gain, 0.9772372209558107);
              EXPECT_EQ(c.m_targetFormat.samplerate, 44100);
@@ -106,14 +107,16 @@ TEST(CommandLineConversion, OptionWordsBecomeFields)
         {{"-c", "p2p", "-d", "powr3", pcm}, [](const Outcome& o) { EXPECT_EQ(P2P(o).m_quantizer, 3); }},
         {{"-c", "p2p", "-g", "-3", pcm}, [](const Outcome& o) { EXPECT_EQ(P2P(o).m_gain, 0.7079457843841379); }},
         {{"-c", "p2p", "-b", "split", pcm}, [](const Outcome& o) { EXPECT_EQ(P2P(o).m_batchMode, 3); }},
-        {{"-c", "p2p", "-r", "96000", pcm}, [](const Outcome& o) { EXPECT_EQ(P2P(o).m_targetFormat.samplerate, 96000); }},
+        {{"-c", "p2p", "-r", "96000", pcm},
+         [](const Outcome& o) { EXPECT_EQ(P2P(o).m_targetFormat.samplerate, 96000); }},
         // The destination that the first input set is replaced.
         {{"-c", "p2p", "-t", "/elsewhere/out", pcm},
          [](const Outcome& o) { EXPECT_EQ(P2P(o).m_destination, "/elsewhere/out"); }},
         // No inputs: set up, and left to the configuration's check.
         {{"-c", "p2p"}, [](const Outcome& o) { EXPECT_TRUE(P2P(o).m_inputFiles.empty()); }},
         {{"-c", "d2p", dsd},
-         [](const Outcome& o) {
+         [](const Outcome& o)
+         {
              EXPECT_EQ(D2P(o).m_gain, 1.9952623149688795);
              EXPECT_EQ(D2P(o).m_targetFormat.format, 0x010002);
              EXPECT_EQ(D2P(o).m_inputFiles.size(), 1u);
@@ -123,7 +126,8 @@ TEST(CommandLineConversion, OptionWordsBecomeFields)
          [](const Outcome& o) { EXPECT_EQ(D2P(o).m_targetFormat.format, 0x170060); }},
         {{"-c", "d2p", "-d", "powr1", dsd}, [](const Outcome& o) { EXPECT_EQ(D2P(o).m_quantizer, 1); }},
         {{"-c", "p2d", pcm},
-         [](const Outcome& o) {
+         [](const Outcome& o)
+         {
              EXPECT_EQ(P2D(o).m_gain, 1.0);
              EXPECT_EQ(P2D(o).m_dsdRate, 2822400);
              EXPECT_EQ(P2D(o).m_dsdFileType, 1);
@@ -158,7 +162,8 @@ TEST(CommandLineConversion, RefusedWords)
         {{"-c", "P2P", pcm}, "No or wrong conversion mode specified.", SRC_EXIT_USAGE},
         {{"-c", "pcm", pcm}, "No or wrong conversion mode specified.", SRC_EXIT_USAGE},
         {{"-c", "p2p", in.dir / "missing.wav"},
-         "Adding input to configuration failed with \"" + std::string(cannotOpen.utf8_str()) + "\"", SRC_EXIT_FAILURE},
+         "Adding input to configuration failed with \"" + std::string(cannotOpen.utf8_str()) + "\"",
+         SRC_EXIT_FAILURE},
         {{"-c", "p2p", "-r", "44.1k", pcm}, "Target sample rate not an integer.", SRC_EXIT_USAGE},
         {{"-c", "p2p", "-r", "4294967296", pcm}, "Target sample rate out of range.", SRC_EXIT_USAGE},
         // Only the library's rates, PCM ones for a PCM target and DSD ones for a DSD target.

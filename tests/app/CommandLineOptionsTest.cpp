@@ -71,7 +71,7 @@ class CommandLineRun : public testing::Test
 protected:
     void TearDown() override { SetVerbosity(3); }
 };
-}  // namespace
+} // namespace
 
 TEST(CommandLineOptions, HelpTextIsGolden)
 {
@@ -83,16 +83,16 @@ TEST(CommandLineOptions, ParserOutcomes)
     const struct
     {
         std::vector<std::string> args;
-        int result;  // 0 parsed, -1 help, 1 error
+        int result; // 0 parsed, -1 help, 1 error
     } table[] = {
         {{}, 0},
         {{"-h"}, -1},
         {{"--help"}, -1},
         {{"-R", "-h"}, -1},
         {{"-x"}, 1},
-        {{"-c"}, 1},             // an option without its value
-        {{"-q", "loud"}, 0},     // values are checked by the program, not the parser
-        {{"-g", "-3"}, 0},       // a negative number is the option's value
+        {{"-c"}, 1},         // an option without its value
+        {{"-q", "loud"}, 0}, // values are checked by the program, not the parser
+        {{"-g", "-3"}, 0},   // a negative number is the option's value
         {{"--s_freq=440"}, 0},
     };
     for (const auto& e : table)
@@ -122,7 +122,7 @@ TEST(CommandLineOptions, WindowStartDecision)
         {{"-R", "-T"}, true},
         {{"-h"}, false},
         {{"-x"}, false},
-        {{"-V", "Error"}, false},  // refused by the command line, without a window
+        {{"-V", "Error"}, false}, // refused by the command line, without a window
         {{"-s"}, false},
         {{"-c", "p2p", "a.wav"}, false},
         {{"-c", "bogus"}, false},
@@ -158,7 +158,7 @@ TEST_F(CommandLineRun, VerbosityWords)
     const struct
     {
         const char* word;
-        int verbosity;  // -1: refused
+        int verbosity; // -1: refused
     } table[] = {{"none", 0}, {"error", 1}, {"warning", 2}, {"all", 3}, {"Error", -1}, {"", -1}, {"3", -1}};
     for (const auto& e : table)
     {

@@ -58,7 +58,7 @@ TEST(Program, SignalGeneratorWritesAMeasuredTone)
     ASSERT_TRUE(f);
     EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
     EXPECT_EQ(info.samplerate, 48000);
-    EXPECT_EQ(info.frames, 12 * 4096);  // 1 s rounded up to whole blocks
+    EXPECT_EQ(info.frames, 12 * 4096); // 1 s rounded up to whole blocks
     std::vector<double> x(static_cast<size_t>(info.frames));
     sf_readf_double(f, x.data(), info.frames);
     sf_close(f);
@@ -76,6 +76,7 @@ TEST(Program, SignalGeneratorFailuresEndNonZero)
 
     const cltest::ProgramRun nowhere = RunKorvane({"-s", "-o", dir / "missing/x"}, dir.Path());
     EXPECT_EQ(nowhere.status, SRC_EXIT_FAILURE);
-    EXPECT_TRUE(Holds(Messages(nowhere.err), "Allocation of signal generator failed with \"Can not create PCM sink.\"."));
+    EXPECT_TRUE(
+        Holds(Messages(nowhere.err), "Allocation of signal generator failed with \"Can not create PCM sink.\"."));
     EXPECT_FALSE(Holds(Messages(nowhere.out), "Done."));
 }

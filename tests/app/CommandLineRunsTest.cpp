@@ -71,7 +71,7 @@ size_t Position(const std::string& text, const std::string& what)
     EXPECT_NE(at, std::string::npos) << what;
     return at;
 }
-}  // namespace
+} // namespace
 
 TEST(CommandLineRuns, GeneratedToneConvertedWithP2P)
 {
@@ -80,8 +80,8 @@ TEST(CommandLineRuns, GeneratedToneConvertedWithP2P)
         RunKorvane({"-s", "-q", "997", "-a", "-3", "-e", "96000", "-u", "24bit", "-o", "tone"}, dir.Path());
     ASSERT_EQ(tone.status, 0) << tone.err;
 
-    const std::vector<std::string> convert = {"-c", "p2p", "-r", "44100", "-n", "24bit", "-g", "0", "-t",
-                                              dir / "out", dir / "tone.wav"};
+    const std::vector<std::string> convert = {"-c", "p2p", "-r",        "44100",         "-n", "24bit", "-g",
+                                              "0",  "-t",  dir / "out", dir / "tone.wav"};
     const cltest::ProgramRun run = RunKorvane(convert, dir.Path());
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_TRUE(Holds(Messages(run.out), "All jobs processed."));
@@ -119,7 +119,7 @@ TEST(CommandLineRuns, ConversionFailuresEndNonZero)
         int status;
         const char* error;
     } table[] = {
-        {{"-c", "p2p"}, SRC_EXIT_FAILURE, nullptr},  // no inputs: the check refuses it
+        {{"-c", "p2p"}, SRC_EXIT_FAILURE, nullptr}, // no inputs: the check refuses it
         {{"-c", "p2p", dir / "missing.wav"}, SRC_EXIT_FAILURE, nullptr},
         {{"-c", "P2P", dir / "missing.wav"}, SRC_EXIT_USAGE, "No or wrong conversion mode specified."},
         {{"-c", "p2p", "-g", "inf", dir / "missing.wav"}, SRC_EXIT_FAILURE, nullptr},
@@ -192,8 +192,8 @@ TEST(CommandLineRuns, RefusedRatesEndAsUsageErrorsAndMakeNothing)
         const char* mode;
         const char* rate;
         const char* input;
-    } table[] = {{"p2d", "44100", "tone.wav"},   {"p2d", "0", "tone.wav"},    {"p2d", "2822401", "tone.wav"},
-                 {"p2p", "12345", "tone.wav"},   {"p2p", "0", "tone.wav"},    {"p2p", "5644800", "tone.wav"},
+    } table[] = {{"p2d", "44100", "tone.wav"},   {"p2d", "0", "tone.wav"},      {"p2d", "2822401", "tone.wav"},
+                 {"p2p", "12345", "tone.wav"},   {"p2p", "0", "tone.wav"},      {"p2p", "5644800", "tone.wav"},
                  {"d2p", "2822401", "take.dff"}, {"d2p", "2822400", "take.dff"}};
     for (const auto& e : table)
     {
@@ -242,7 +242,8 @@ TEST(CommandLineRuns, NamesThatAreNoUtf8ConvertUnderTheirOwnBytes)
     TempFolder dir;
     const std::string name = "caf\xe9", folder = dir / "\xffout";
     MakeTone(dir / (name + ".wav"), 0.3);
-    const auto measure = [](const std::string& path) {
+    const auto measure = [](const std::string& path)
+    {
         const Pcm out = ReadLeft(path);
         EXPECT_EQ(out.info.samplerate, 44100) << path;
         const size_t n = out.left.size();
@@ -251,7 +252,7 @@ TEST(CommandLineRuns, NamesThatAreNoUtf8ConvertUnderTheirOwnBytes)
         const sinefit::Fit fit = sinefit::FitSine(out.left.data(), n / 4, n / 2, 44100, 440.0);
         return 20.0 * std::log10(fit.amplitude);
     };
-    const double level = 20.0 * std::log10(0.25) - 0.2;  // the tone at the default gain
+    const double level = 20.0 * std::log10(0.25) - 0.2; // the tone at the default gain
 
     const cltest::ProgramRun run = RunKorvane({"-c", "p2p", "-t", folder, name + ".wav"}, dir.Path());
     ASSERT_EQ(run.status, 0) << run.out << run.err;

@@ -110,4 +110,4 @@ inline bool Holds(const std::vector<std::string>& lines, const std::string& line
             return true;
     return false;
 }
-}  // namespace cltest
+} // namespace cltest

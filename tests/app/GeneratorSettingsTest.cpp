@@ -25,7 +25,7 @@ Outcome Read(const std::vector<std::string>& args)
         o.error = lines.back();
     return o;
 }
-}  // namespace
+} // namespace
 
 TEST(GeneratorSettings, DefaultsAndNames)
 {
@@ -37,14 +37,31 @@ TEST(GeneratorSettings, DefaultsAndNames)
     } table[] = {
         {{"-s"}, 0x010007, 44100, 2, "test-signal-(1000.0Hz-44100Hz-1.0s-64_bit_floating_point).wav"},
         {{"-s", "-m", "dff"}, 0x0FF10000, 2822400, 2, "test-signal-(1000.0Hz-2822400Hz-1.0s).dff"},
-        {{"-s", "-m", "dff", "-e", "5644800", "-k", "6", "-q", "440.25", "-l", "0.5"}, 0x0FF10000, 5644800, 6,
+        {{"-s", "-m", "dff", "-e", "5644800", "-k", "6", "-q", "440.25", "-l", "0.5"},
+         0x0FF10000,
+         5644800,
+         6,
          "test-signal-(440.2Hz-5644800Hz-0.5s).dff"},
-        {{"-s", "-m", "rf64", "-u", "24bit", "-e", "96000", "-k", "1"}, 0x220003, 96000, 1,
+        {{"-s", "-m", "rf64", "-u", "24bit", "-e", "96000", "-k", "1"},
+         0x220003,
+         96000,
+         1,
          "test-signal-(1000.0Hz-96000Hz-1.0s-24_bit_fixed_point).wav"},
-        {{"-s", "-m", "mat", "-u", "16bit"}, 0x0C0002, 44100, 2, "test-signal-(1000.0Hz-44100Hz-1.0s-16_bit_fixed_point).mat"},
-        {{"-s", "-m", "au", "-u", "float"}, 0x030006, 44100, 2,
+        {{"-s", "-m", "mat", "-u", "16bit"},
+         0x0C0002,
+         44100,
+         2,
+         "test-signal-(1000.0Hz-44100Hz-1.0s-16_bit_fixed_point).mat"},
+        {{"-s", "-m", "au", "-u", "float"},
+         0x030006,
+         44100,
+         2,
          "test-signal-(1000.0Hz-44100Hz-1.0s-32_bit_floating_point).au"},
-        {{"-s", "-u", "32bit", "-m", "raw"}, 0x040004, 44100, 2, "test-signal-(1000.0Hz-44100Hz-1.0s-32_bit_fixed_point).raw"},
+        {{"-s", "-u", "32bit", "-m", "raw"},
+         0x040004,
+         44100,
+         2,
+         "test-signal-(1000.0Hz-44100Hz-1.0s-32_bit_fixed_point).raw"},
         // The format decides the extension, whatever the name says.
         {{"-s", "-o", "out.txt", "-m", "aiff"}, 0x020007, 44100, 2, "out.aiff"},
         {{"-s", "-o", "tone"}, 0x010007, 44100, 2, "tone.wav"},
@@ -109,10 +126,11 @@ TEST(GeneratorSettings, Summary)
     SrcGeneratorSettings pcm;
     Parsed p({"-s", "-a", "-6", "-q", "440.5", "-o", "/tmp/x"});
     ASSERT_TRUE(SrcCommandLine::ReadGeneratorSettings(*p, pcm));
-    EXPECT_EQ(SrcCommandLine::GeneratorSummary(pcm),
-              "Signal generator settings:\n  Frequency:     440.5Hz\n  Length:        1s\n  Amplitude:     -6dBFS\n"
-              "  Sample rate:   44100Hz\n  Format:        Microsoft Wave (wav)\n  Number format: 64 bit floating point\n"
-              "  Target path:   /tmp/x.wav\n");
+    EXPECT_EQ(
+        SrcCommandLine::GeneratorSummary(pcm),
+        "Signal generator settings:\n  Frequency:     440.5Hz\n  Length:        1s\n  Amplitude:     -6dBFS\n"
+        "  Sample rate:   44100Hz\n  Format:        Microsoft Wave (wav)\n  Number format: 64 bit floating point\n"
+        "  Target path:   /tmp/x.wav\n");
     SrcGeneratorSettings dsd;
     Parsed d({"-s", "-m", "dff", "-l", "2.5", "-o", "/tmp/y.wav"});
     ASSERT_TRUE(SrcCommandLine::ReadGeneratorSettings(*d, dsd));

@@ -130,8 +130,8 @@ TEST(ManyInputsRun, TargetsThatAreInputsAreRefusedAndNothingIsTouched)
         std::vector<wxFileName> files;
         for (const char* name : e.inputs)
         {
-            ASSERT_TRUE(WritePcmFile(dir / name, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1,
-                                     Tone(0.25, 440.0, 48000, 2400)));
+            ASSERT_TRUE(
+                WritePcmFile(dir / name, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, Tone(0.25, 440.0, 48000, 2400)));
             files.push_back(wxFileName(wxString::FromUTF8((dir / name).c_str())));
         }
         SrcConfigurationP2P c;

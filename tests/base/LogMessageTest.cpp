@@ -29,8 +29,8 @@ Captured Log(const wxString& message, int level)
 
 system_clock::time_point AtUtc(int h, int m, int s, double ms)
 {
-    return system_clock::time_point(duration_cast<system_clock::duration>(
-        seconds(h * 3600 + m * 60 + s) + duration<double, std::milli>(ms)));
+    return system_clock::time_point(
+        duration_cast<system_clock::duration>(seconds(h * 3600 + m * 60 + s) + duration<double, std::milli>(ms)));
 }
 
 class LogMessage : public testing::Test
@@ -38,11 +38,16 @@ class LogMessage : public testing::Test
 protected:
     void TearDown() override { SetVerbosity(3); }
 };
-}  // namespace
+} // namespace
 
 TEST_F(LogMessage, VerbosityDecidesStreamOrNothing)
 {
-    enum { None, Out, Err };
+    enum
+    {
+        None,
+        Out,
+        Err
+    };
     // Rows: verbosity 0..3; columns: information, warning, error, an unknown level (as information).
     const int expected[4][4] = {
         {None, None, None, None},

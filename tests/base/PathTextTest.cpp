@@ -17,7 +17,7 @@ wxString WithNul(const char* before, const char* after)
     s += after;
     return s;
 }
-}  // namespace
+} // namespace
 
 TEST(PathNames, ValidPathAndFileName)
 {
@@ -58,14 +58,14 @@ TEST(PathNames, ForceExtension)
     {
         const char *path, *ext, *want;
     } table[] = {
-        {"take.WAV", "wav", "take.WAV"},  // same but for case: unchanged
+        {"take.WAV", "wav", "take.WAV"}, // same but for case: unchanged
         {"take.aiff", "dff", "take.dff"},
         {"take", "dff", "take.dff"},
         {"take.", "dff", "take.dff"},
         {"take.wav", "", "take"},
         {"take", "", "take"},
-        {"/m/a.b/take", "DFF", "/m/a.b/take.DFF"},  // a point in the folder is no extension
-        {"/m//x/take.wav", "flac", "/m//x/take.flac"},  // the folder part stays as written
+        {"/m/a.b/take", "DFF", "/m/a.b/take.DFF"},     // a point in the folder is no extension
+        {"/m//x/take.wav", "flac", "/m//x/take.flac"}, // the folder part stays as written
         {"/m/.hidden", "dff", "/m/.hidden.dff"},
         {"a.tar.gz", "bz2", "a.tar.bz2"},
     };
@@ -86,7 +86,7 @@ TEST(WrapText, Cases)
         const char* want;
     } table[] = {
         {"aaa bbb ccc ddd", 8, 2, "aaa\n  bbb\n  ccc ddd"},
-        {"aaa bbb", 8, 2, "aaa bbb"},  // fits: unchanged, no indent, no line feed
+        {"aaa bbb", 8, 2, "aaa bbb"}, // fits: unchanged, no indent, no line feed
         {"", 8, 2, ""},
         // Longer than any line: on a line of its own, first or later.
         {"x abcdefghijkl y", 8, 2, "x\n  abcdefghijkl\n  y"},
@@ -182,7 +182,7 @@ TEST(MultiBytePath, EveryNameOfBytesRoundTrips)
         bool utf8;
     } names[] = {
         {"/m/caf\xC3\xA9 \xE2\x99\xAA.wav", true},
-        {"/m/caf\xE9.wav", false},  // Latin-1
+        {"/m/caf\xE9.wav", false},   // Latin-1
         {"\x80\xBF", false},         // lone continuations
         {"\xC0\xAF", false},         // an overlong "/"
         {"\xED\xA0\x80", false},     // an encoded surrogate
@@ -220,9 +220,14 @@ TEST(PathNames, ControlCharacters)
         wxString text;
         bool control;
     } table[] = {
-        {"-src", false},          {"a\nb", true},           {"a\rb", true},
-        {"\x1b[31m", true},       {"a\x7f", true},          {wxString::FromUTF8("\xC2\x85"), true},
-        {wxString::FromUTF8("\xC2\xA0 caf\xC3\xA9"), false}, {SrcMultiBytePath::ToText("\x85"), false},
+        {"-src", false},
+        {"a\nb", true},
+        {"a\rb", true},
+        {"\x1b[31m", true},
+        {"a\x7f", true},
+        {wxString::FromUTF8("\xC2\x85"), true},
+        {wxString::FromUTF8("\xC2\xA0 caf\xC3\xA9"), false},
+        {SrcMultiBytePath::ToText("\x85"), false},
         {WithNul("a", "b"), true},
     };
     for (const auto& e : table)

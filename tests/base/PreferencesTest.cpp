@@ -78,7 +78,7 @@ protected:
     std::string oldHome;
     bool hadHome = false;
 };
-}  // namespace
+} // namespace
 
 TEST_F(Preferences, MissingKeysKeepTheCallersValue)
 {
@@ -161,7 +161,7 @@ TEST_F(Preferences, InstallerKeysFallBackToTheDataFolder)
         const char *key, *want;
     } table[] = {
         {"/Settings/XrcDir", "/opt/k/data/xrc/*.xrc"},
-        {"/Settings/ImgDir", "/mine/splash.png"},  // a stored value wins
+        {"/Settings/ImgDir", "/mine/splash.png"}, // a stored value wins
         {"/Settings/ManualPdf", "/opt/k/data/manual/Korvane.pdf"},
         {"/Settings/CoeffDir", "/opt/k/data/coeff"},
     };
@@ -194,13 +194,9 @@ TEST_F(Preferences, BwfOriginatorDefaults)
         bool stored;
         const char *value, *callers, *want;
     } table[] = {
-        {false, "", "", "XXQLM"},
-        {false, "", "AB", "ABXXQ"},  // a missing key keeps the caller's value
-        {true, "", "ZZ", "XXQLM"},
-        {true, "AB", "", "ABXXQ"},
-        {true, "ABC", "", "ABCXX"},
-        {true, "ABCDE", "", "ABCDE"},
-        {true, "ABCDEFG", "", "ABCDE"},
+        {false, "", "", "XXQLM"},     {false, "", "AB", "ABXXQ"}, // a missing key keeps the caller's value
+        {true, "", "ZZ", "XXQLM"},    {true, "AB", "", "ABXXQ"},      {true, "ABC", "", "ABCXX"},
+        {true, "ABCDE", "", "ABCDE"}, {true, "ABCDEFG", "", "ABCDE"},
     };
     for (const auto& e : table)
     {

@@ -15,7 +15,7 @@ class GuiTestApp : public wxApp
 public:
     bool OnInit() override { return true; }
 };
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

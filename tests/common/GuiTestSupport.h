@@ -215,4 +215,4 @@ inline bool PickItem(wxChoice* choice, const wxString& label)
     return choice->GetStringSelection() == label;
 }
 
-}  // namespace guitest
+} // namespace guitest

@@ -8,8 +8,8 @@ namespace sinefit
 {
 struct Fit
 {
-    double amplitude = 0.0;  // peak, in the units of the samples
-    double phase = 0.0;      // radians, of a sine at index 0
+    double amplitude = 0.0; // peak, in the units of the samples
+    double phase = 0.0;     // radians, of a sine at index 0
     double offset = 0.0;
     double residualRms = 0.0;
 };
@@ -34,10 +34,9 @@ inline Fit FitSine(const double* x, size_t first, size_t n, double rate, double 
     }
     const double m = static_cast<double>(n);
     // Normal equations [ss sc s1; sc cc c1; s1 c1 m] [a b c] = [xs xc x1], by Cramer's rule.
-    auto det3 = [](double a11, double a12, double a13, double a21, double a22, double a23, double a31, double a32,
-                   double a33) {
-        return a11 * (a22 * a33 - a23 * a32) - a12 * (a21 * a33 - a23 * a31) + a13 * (a21 * a32 - a22 * a31);
-    };
+    auto det3 =
+        [](double a11, double a12, double a13, double a21, double a22, double a23, double a31, double a32, double a33)
+    { return a11 * (a22 * a33 - a23 * a32) - a12 * (a21 * a33 - a23 * a31) + a13 * (a21 * a32 - a22 * a31); };
     const double d = det3(ss, sc, s1, sc, cc, c1, s1, c1, m);
     Fit fit;
     if (d == 0.0)
@@ -50,8 +49,8 @@ inline Fit FitSine(const double* x, size_t first, size_t n, double rate, double 
     double r = 0;
     for (size_t k = first; k < first + n; ++k)
     {
-        const double e = x[k] - (a * std::sin(w * static_cast<double>(k)) + b * std::cos(w * static_cast<double>(k)) +
-                                 fit.offset);
+        const double e =
+            x[k] - (a * std::sin(w * static_cast<double>(k)) + b * std::cos(w * static_cast<double>(k)) + fit.offset);
         r += e * e;
     }
     fit.residualRms = std::sqrt(r / m);
@@ -81,4 +80,4 @@ inline double MeasureFrequency(const double* x, size_t n, double rate, double gu
     }
     return f;
 }
-}  // namespace sinefit
+} // namespace sinefit

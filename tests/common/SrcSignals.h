@@ -14,7 +14,8 @@
 #include "QDspSrcChecksum.h"
 #include "ToneAnalysis.h"
 
-namespace srctest {
+namespace srctest
+{
 
 // Integer frequencies at integer rates: the phase (f n mod fs) / fs is exact,
 // so the tones are clean far below -300 dB.
@@ -122,10 +123,10 @@ using tones::Fft;
 // for k up to n / 2 and the window's sum of squares.
 inline std::vector<double> PowerSpectrum(const std::vector<double>& x, double& windowPower)
 {
-    static const double a[7] = {0.27105140069342,  0.43329793923448,  0.21812299954311, 0.06592544638803,
-                                0.01081174209837,  0.00077658482522,  0.00001388721735};
+    static const double a[7] = {0.27105140069342, 0.43329793923448, 0.21812299954311, 0.06592544638803,
+                                0.01081174209837, 0.00077658482522, 0.00001388721735};
     const size_t n = x.size();
-    std::vector<std::complex<double> > buf(n);
+    std::vector<std::complex<double>> buf(n);
     windowPower = 0;
     for (size_t i = 0; i < n; ++i)
     {
@@ -196,4 +197,4 @@ inline void WriteCoefficients(const std::string& path, uint32_t up, uint32_t dow
     f.write(reinterpret_cast<const char*>(file.data()), (std::streamsize)file.size());
 }
 
-}  // namespace srctest
+} // namespace srctest

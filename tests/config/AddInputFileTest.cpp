@@ -139,7 +139,7 @@ TEST(AddInputFile, ManyAtOnceAsOneByOne)
     ASSERT_EQ(symlink((in + "/z.wav").c_str(), (tmp / "soft.wav").c_str()), 0);
     const std::string cwd = wxGetCwd().ToStdString();
     ASSERT_EQ(chdir(in.c_str()), 0);
-    const std::vector<std::string> adds = {in + "/z.wav", "take.R.wav", "bad.wav",   in + "/m.1.wav",
+    const std::vector<std::string> adds = {in + "/z.wav", "take.R.wav",     "bad.wav",        in + "/m.1.wav",
                                            "./solo.wav",  tmp / "hard.wav", tmp / "soft.wav", in + "/../in/take.L.wav",
                                            "m.2.wav"};
     for (bool smart : {false, true})

@@ -152,7 +152,11 @@ TEST(InputFileInfoDsd, OddChannelIdsKeptEscaped)
 {
     TempFolder tmp;
     const wxString path = tmp / "odd.dff";
-    ASSERT_TRUE(WriteDff(tmp / "odd.dff", 2822400, 2, 10, DffExtras{{"line 1\nline\x1b[2J 2"}, {"S\x07" "FT", "\xffRGT"}}));
+    ASSERT_TRUE(WriteDff(tmp / "odd.dff", 2822400, 2, 10,
+                         DffExtras{{"line 1\nline\x1b[2J 2"},
+                                   {"S\x07"
+                                    "FT",
+                                    "\xffRGT"}}));
     SrcInputFileInfoDsd record;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();

@@ -174,7 +174,8 @@ TEST(InputFileInfoPcm, VerboseProbeShowsFileTextEscaped)
     PcmFileExtras extras;
     extras.bext = bext;
     extras.bextSize = (int)block.size();
-    extras.tags = {{SF_STR_SOFTWARE, "ab\x07" "cd"}};
+    extras.tags = {{SF_STR_SOFTWARE, "ab\x07"
+                                     "cd"}};
     ASSERT_TRUE(WritePcmFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 1, std::vector<double>(16, 0.0), extras));
 
     SrcInputFileInfoPcm record;

@@ -77,7 +77,8 @@ TEST(KeptPlan, TwoThreadsAskingAtOnceSeeOnePlan)
         const PcmMode c(source); // no plan yet
         size_t outputs[2] = {0, 0};
         wxString last[2];
-        auto ask = [&c, &outputs, &last](int k) {
+        auto ask = [&c, &outputs, &last](int k)
+        {
             outputs[k] = c.GetOutputPlan().GetOutputs().size();
             last[k] = c.GetTargetPath((int)outputs[k] - 1);
         };

@@ -209,7 +209,9 @@ TEST_F(ModeCheck, CustomChannelStringsArePrintableAscii)
         {"", 0}, // written as four spaces
         {" ~!$", 0},
         {"CENTER", 0}, // written as its first four, as the editor cuts it
-        {wxString::FromUTF8("S\x07" "FT"), 32},
+        {wxString::FromUTF8("S\x07"
+                            "FT"),
+         32},
         {wxString::FromUTF8("\x7f"), 32},
         {wxString::FromUTF8("\xc3\x89T"), 32},
         {wxString(L"\u00a0"), 32},
@@ -238,9 +240,9 @@ TEST_F(ModeCheck, ChannelModeAndDsdType)
     config.m_channelMode = ChannelModeAuto;
     // Only the library's DSD rates: a PCM rate read from a file would fail the first job only
     // after its target folder was made.
-    for (const auto& c : {std::make_pair(2822400, 0), std::make_pair(5644800, 0), std::make_pair(44100, 33),
-                          std::make_pair(384000, 33), std::make_pair(11289600, 33), std::make_pair(0, 33),
-                          std::make_pair(-2822400, 33)})
+    for (const auto& c :
+         {std::make_pair(2822400, 0), std::make_pair(5644800, 0), std::make_pair(44100, 33), std::make_pair(384000, 33),
+          std::make_pair(11289600, 33), std::make_pair(0, 33), std::make_pair(-2822400, 33)})
     {
         config.m_dsdRate = c.first;
         EXPECT_EQ(config.Check(false), c.second) << c.first;

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-
+#include "FileSizeLimit.h"
 #include "ModeTestSupport.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConfigurationP2P.h"
 #include "SrcLogMessage.h"
 #include "SrcMultiBytePath.h"
-#include "FileSizeLimit.h"
 
 namespace
 {
@@ -182,7 +181,9 @@ TEST_F(ModeFile, ValuesThatAreNoFittingNumberAreRefused)
     const Case p2dCases[] = {{"RATE=3000000000", 22},
                              {"CHANNEL_MODE=x", 22},
                              {"HISTORY=0.0", 22},
-                             {"CHSTR0=S\x07" "FT", 22}, // would reach a target's header raw
+                             {"CHSTR0=S\x07"
+                              "FT",
+                              22}, // would reach a target's header raw
                              {"CHSTR0=\xc3\x89T", 22},
                              {"CHSTRCOUNT=0", 0},
                              {"CHSTRCOUNT=-3", 0}};
@@ -307,8 +308,8 @@ TEST_F(ModeFile, RefusedValuesNameTheirKeyAndTheFile)
     const std::string path = dir / "r.src";
     const struct
     {
-        const char* replace;  // the line of this key, or nothing
-        std::string with;     // its new text, or a line added at the end
+        const char* replace; // the line of this key, or nothing
+        std::string with;    // its new text, or a line added at the end
         const char* key;
         const char* reason;
     } table[] = {
@@ -322,7 +323,10 @@ TEST_F(ModeFile, RefusedValuesNameTheirKeyAndTheFile)
         {"SAMPLERATE", "SAMPLERATE=99999999999", "SAMPLERATE", "holds no valid number"},
         {"VORBIS_QUALITY", "VORBIS_QUALITY=1.5", "VORBIS_QUALITY", "lies outside 0 to 1"},
         {"POSTFIX", "POSTFIX=-a\\nb", "POSTFIX", "holds control characters"},
-        {"POSTFIX", "POSTFIX=-a\x01" "b", "POSTFIX", "holds control characters"},
+        {"POSTFIX",
+         "POSTFIX=-a\x01"
+         "b",
+         "POSTFIX", "holds control characters"},
         {"DESTINATION", "DESTINATION=" + (dir / "o\x1but"), "DESTINATION", "holds control characters"},
         {"DESTINATION", "DESTINATION=" + (dir / "o\\tut"), "DESTINATION", "holds control characters"},
         {"POSTFIXENA", "", "POSTFIXENA", "is missing"},
@@ -362,13 +366,13 @@ TEST_F(ModeFile, FileNamesAreBytes)
 {
     // A name in Latin-1, no valid UTF-8, beside one in UTF-8: both load and are written back
     // byte for byte, and the loaded path names the file that is there.
-    SrcMultiBytePath::UseForFileNames();  // as the program's start does
+    SrcMultiBytePath::UseForFileNames(); // as the program's start does
     const std::string latin = dir / "caf\xe9.wav", utf8 = dir / "caf\xc3\xa9.wav";
     ASSERT_TRUE(WriteRampFile(latin, 44100, 2, 100));
     ASSERT_TRUE(WriteRampFile(utf8, 44100, 2, 100));
     std::vector<std::string> lines = P2PLines(dir);
     lines[5] = "DESTINATION=" + (dir / "\xff-out");
-    lines[10] = "INPUT_1=" + latin;  // in the input list's order, so the file is written back as it is
+    lines[10] = "INPUT_1=" + latin; // in the input list's order, so the file is written back as it is
     lines[11] = "INPUT_0=" + utf8;
     const std::string text = Join(lines);
     WriteBytes(dir / "bytes.src", text);

@@ -6,9 +6,9 @@
 
 #include <wx/dir.h>
 
+#include "FileSizeLimit.h"
 #include "ModeTestSupport.h"
 #include "SrcConfigurationFile.h"
-#include "FileSizeLimit.h"
 
 namespace
 {

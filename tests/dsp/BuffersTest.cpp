@@ -11,8 +11,12 @@
 
 TEST(RateIndex, BothWays)
 {
-    struct { int index; int rate; } table[] = {
-        {0, 44100}, {1, 48000}, {2, 88200}, {3, 96000}, {4, 176400},
+    struct
+    {
+        int index;
+        int rate;
+    } table[] = {
+        {0, 44100},  {1, 48000},  {2, 88200},  {3, 96000},   {4, 176400},
         {5, 192000}, {6, 352800}, {7, 384000}, {8, 2822400}, {9, 5644800},
     };
     for (auto& e : table)
@@ -83,7 +87,7 @@ TEST(ScalarBuffer, CopiesAreDeepAndIndependent)
     EXPECT_NE(c.Data(), a.Data());
     EXPECT_EQ(c[1], 2);
     QDspRoutingTable& self = c;
-    c = self;  // self-assignment keeps the contents
+    c = self; // self-assignment keeps the contents
     EXPECT_EQ(c.Count(), 4u);
     EXPECT_EQ(c[1], 2);
 

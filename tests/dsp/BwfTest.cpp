@@ -15,7 +15,8 @@
 
 using namespace pcmtest;
 
-namespace {
+namespace
+{
 void PutText(QDspBwfInfo& info, int offset, const std::string& text)
 {
     std::memcpy(info.Data() + offset, text.data(), text.size());
@@ -32,7 +33,7 @@ std::string Line(const char* mode, int rate, int bits)
     return "A=PCM,F=" + std::to_string(rate) + ",W=" + std::to_string(bits) + "," + mode +
            "T=Korvane SRC (Quelmar Labs)\r\n";
 }
-}
+} // namespace
 
 TEST(BwfInfo, DefaultRecord)
 {
@@ -48,7 +49,11 @@ TEST(BwfInfo, DefaultRecord)
 
 TEST(BwfInfo, CodingHistoryLines)
 {
-    struct { int channels; const char* mode; } table[] = {{1, "M=mono,"}, {2, "M=stereo,"}, {6, "M=6-channel,"}};
+    struct
+    {
+        int channels;
+        const char* mode;
+    } table[] = {{1, "M=mono,"}, {2, "M=stereo,"}, {6, "M=6-channel,"}};
     for (auto& e : table)
     {
         QDspBwfInfo info;
@@ -84,14 +89,26 @@ TEST(BwfInfo, CodingHistoryLines)
 
 TEST(BwfInfo, OriginatorReferenceRepair)
 {
-    struct { const char* facility; const char* serial; const char* prefix; const char* warnings[2]; } table[] = {
+    struct
+    {
+        const char* facility;
+        const char* serial;
+        const char* prefix;
+        const char* warnings[2];
+    } table[] = {
         {"XXQLM", "KORVANExxxxx", "XXQLMKORVANExxxxx", {nullptr, nullptr}},
-        {"AB", "123", "ABXXQ123KORVANExx",
+        {"AB",
+         "123",
+         "ABXXQ123KORVANExx",
          {"[warning] BWF: Facility code not five characters wide. Modified it to ABXXQ.",
           "[warning] BWF: Recorder serial not 12 characters wide. Modified it to 123KORVANExx."}},
-        {"ABCDEFG", "SERIAL123456", "ABCDESERIAL123456",
+        {"ABCDEFG",
+         "SERIAL123456",
+         "ABCDESERIAL123456",
          {"[warning] BWF: Facility code not five characters wide. Modified it to ABCDE.", nullptr}},
-        {"", "0123456789ABCDEF", "XXQLM0123456789AB",
+        {"",
+         "0123456789ABCDEF",
+         "XXQLM0123456789AB",
          {"[warning] BWF: Facility code not five characters wide. Modified it to XXQLM.",
           "[warning] BWF: Recorder serial not 12 characters wide. Modified it to 0123456789AB."}},
     };
@@ -111,7 +128,8 @@ TEST(BwfInfo, OriginatorReferenceRepair)
             }
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), expectedLines) << out;
         std::string reference(reinterpret_cast<const char*>(info.Data() + QDspBwfInfo::ORIGINATOR_REFERENCE), 32);
-        EXPECT_TRUE(std::regex_match(reference, std::regex(std::string(e.prefix) + "([01][0-9]|2[0-3])[0-5][0-9][0-5][0-9][0-9]{9}")))
+        EXPECT_TRUE(std::regex_match(
+            reference, std::regex(std::string(e.prefix) + "([01][0-9]|2[0-3])[0-5][0-9][0-5][0-9][0-9]{9}")))
             << reference;
         EXPECT_EQ(info.Data()[QDspBwfInfo::ORIGINATION_DATE], 'Z');
     }
@@ -124,7 +142,7 @@ TEST(BwfInfo, DumpListing)
     PutText(info, QDspBwfInfo::DESCRIPTION, "Desc");
     PutText(info, QDspBwfInfo::ORIGINATOR, "Orig");
     PutText(info, QDspBwfInfo::ORIGINATOR_REFERENCE, "REF");
-    PutText(info, QDspBwfInfo::ORIGINATION_DATE, "2024-01-02");  // fills its width, no zero after it
+    PutText(info, QDspBwfInfo::ORIGINATION_DATE, "2024-01-02"); // fills its width, no zero after it
     PutText(info, QDspBwfInfo::ORIGINATION_TIME, "03:04:05");
     info.SetTimeReference(172800000);
     int16_t version = 1;
@@ -171,9 +189,13 @@ TEST(BwfInfo, DumpEscapesFileText)
 // line, version 2) is its business, the fields we set must arrive.
 TEST(BwfTransfer, WavAndRf64Only)
 {
-    struct { int major; bool carries; } table[] = {
-        {SF_FORMAT_WAV, true}, {SF_FORMAT_RF64, true}, {SF_FORMAT_WAVEX, false}, {SF_FORMAT_AIFF, false},
-        {SF_FORMAT_W64, false}, {SF_FORMAT_FLAC, false},
+    struct
+    {
+        int major;
+        bool carries;
+    } table[] = {
+        {SF_FORMAT_WAV, true},   {SF_FORMAT_RF64, true}, {SF_FORMAT_WAVEX, false},
+        {SF_FORMAT_AIFF, false}, {SF_FORMAT_W64, false}, {SF_FORMAT_FLAC, false},
     };
     for (auto& e : table)
     {
@@ -259,9 +281,12 @@ TEST(Tags, GetTagsAppendsEightEntries)
 // With more than two entries the software tag becomes ours; only types 1 to 8 are set.
 TEST(Tags, SetTagsReplacesTheSoftwareTag)
 {
-    const std::vector<std::string> nine = {"Title", "Copyright", "Their Editor 2.0", "Artist", "Comment",
-                                           "2024-05-06", "Album", "License", "Track 9"};
-    struct { size_t entries; } table[] = {{2}, {9}};
+    const std::vector<std::string> nine = {"Title",      "Copyright", "Their Editor 2.0", "Artist", "Comment",
+                                           "2024-05-06", "Album",     "License",          "Track 9"};
+    struct
+    {
+        size_t entries;
+    } table[] = {{2}, {9}};
     for (auto& e : table)
     {
         TempFolder dir;
@@ -281,7 +306,11 @@ TEST(Tags, SetTagsReplacesTheSoftwareTag)
         std::memset(&info, 0, sizeof info);
         SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
         ASSERT_NE(f, nullptr);
-        auto text = [&](int type) { const char* s = sf_get_string(f, type); return std::string(s ? s : "<none>"); };
+        auto text = [&](int type)
+        {
+            const char* s = sf_get_string(f, type);
+            return std::string(s ? s : "<none>");
+        };
         EXPECT_EQ(text(SF_STR_TITLE), "Title");
         EXPECT_EQ(text(SF_STR_COPYRIGHT), "Copyright");
         if (e.entries == 2)

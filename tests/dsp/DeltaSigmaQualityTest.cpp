@@ -11,7 +11,8 @@
 // Quality of the 1-bit stream, measured on generated signals: the bits are
 // decoded to +1 / -1, windowed (Kaiser, beta 20: sidelobes far below the
 // noise floors measured here) and analysed by DFT.
-namespace {
+namespace
+{
 #if defined(__SANITIZE_ADDRESS__)
 const bool kShort = true;
 #elif defined(__has_feature)
@@ -38,7 +39,10 @@ struct Row
     int type;
     int rate;
 };
-void PrintTo(const Row& row, std::ostream* os) { *os << "type " << row.type << " at " << row.rate << " Hz"; }
+void PrintTo(const Row& row, std::ostream* os)
+{
+    *os << "type " << row.type << " at " << row.rate << " Hz";
+}
 
 // About 0.74 s of DSD per row (0.19 s in sanitizer builds).
 size_t AnalysisLength(int rate)
@@ -49,8 +53,8 @@ size_t AnalysisLength(int rate)
 
 struct Analysis
 {
-    double amplitude;   // of the tone, in units of the 1-bit full scale
-    double bandPower;   // 20 Hz to 20 kHz without the tone, mean square
+    double amplitude; // of the tone, in units of the 1-bit full scale
+    double bandPower; // 20 Hz to 20 kHz without the tone, mean square
 };
 
 // Decodes count bits starting at bit first and measures a tone of the given frequency.
@@ -62,12 +66,15 @@ Analysis Analyse(const std::vector<char>& bytes, size_t first, size_t count, dou
     return Analysis{t.amplitude, t.bandPower};
 }
 
-const char* RateName(int rate) { return rate == 2822400 ? "DSD64" : "DSD128"; }
+const char* RateName(int rate)
+{
+    return rate == 2822400 ? "DSD64" : "DSD128";
+}
 
 class DeltaSigmaQuality : public testing::TestWithParam<Row>
 {
 };
-}
+} // namespace
 
 // A 997 Hz sine at -6 dBFS comes out at the loop's signal gain (the half
 // gain), with in-band noise and distortion at or below -120 dB relative to a
@@ -107,14 +114,16 @@ TEST_P(DeltaSigmaQuality, OverloadStaysBoundedAndRecovers)
     const Row row = GetParam();
     const int rate = row.rate;
     const uint32_t block = 4096;
-    auto square = [&](size_t count) {
+    auto square = [&](size_t count)
+    {
         std::vector<double> x = Sine(count, 1.0, 997.0, rate);
         for (double& v : x)
             v = v >= 0.0 ? 1.0 : -1.0;
         return x;
     };
     // Runs the input block by block, tracking the largest state magnitude; false once it is not finite.
-    auto run = [&](Probe& ds, const std::vector<double>& in, std::vector<char>& bytes, double& largest) {
+    auto run = [&](Probe& ds, const std::vector<double>& in, std::vector<char>& bytes, double& largest)
+    {
         bytes.assign(in.size() / 8, 0);
         bool finite = true;
         for (size_t at = 0; at + block <= in.size(); at += block)
@@ -176,6 +185,5 @@ TEST_P(DeltaSigmaQuality, OverloadStaysBoundedAndRecovers)
 INSTANTIATE_TEST_SUITE_P(Rows, DeltaSigmaQuality,
                          testing::Values(Row{0, 2822400}, Row{0, 5644800}, Row{1, 2822400}, Row{1, 5644800},
                                          Row{2, 2822400}, Row{2, 5644800}),
-                         [](const testing::TestParamInfo<Row>& info) {
-                             return std::string("Type") + std::to_string(info.param.type) + RateName(info.param.rate);
-                         });
+                         [](const testing::TestParamInfo<Row>& info)
+                         { return std::string("Type") + std::to_string(info.param.type) + RateName(info.param.rate); });

@@ -4,11 +4,12 @@
 #include <cstring>
 #include <vector>
 
-#include "QDspDsStatus.h"
 #include "QDspCpuLevel.h"
+#include "QDspDsStatus.h"
 #include "QDspInterpolDs.h"
 
-namespace {
+namespace
+{
 // Opens the loop's fields to the tests.
 class Probe : public QDspInterpolDs
 {
@@ -142,11 +143,14 @@ float ModulationLevel(int peakImbalance)
 {
     return static_cast<float>(20.0 * std::log10(static_cast<double>(peakImbalance)) + 3.1 - 27.60422483423212);
 }
-}
+} // namespace
 
 TEST(DeltaSigmaInit, ResultCodesRunInOrder)
 {
-    struct { int type, rate, result; } cases[] = {
+    struct
+    {
+        int type, rate, result;
+    } cases[] = {
         {9, 44100, 1}, {0, 0, 1}, {0, 2822401, 1}, {-1, 44100, 1}, {3, 2822400, 2}, {-1, 5644800, 2}, {100, 5644800, 2},
     };
     for (auto& c : cases)
@@ -160,10 +164,13 @@ TEST(DeltaSigmaInit, ResultCodesRunInOrder)
 TEST(DeltaSigmaInit, PicksTheRowOfTypeAndRateAndScalesTheFeedIn)
 {
     // The last feedback coefficient identifies the row.
-    struct { int type, rate, order; double lastA; } rows[] = {
-        {0, 2822400, 6, 0.5250182066159698}, {0, 5644800, 6, 0.5247372277675907},
-        {1, 2822400, 8, 0.5252548414405751}, {1, 5644800, 8, 0.5080568297155987},
-        {2, 2822400, 10, 0.5223680899880916}, {2, 5644800, 10, 0.4933792380886318},
+    struct
+    {
+        int type, rate, order;
+        double lastA;
+    } rows[] = {
+        {0, 2822400, 6, 0.5250182066159698}, {0, 5644800, 6, 0.5247372277675907},  {1, 2822400, 8, 0.5252548414405751},
+        {1, 5644800, 8, 0.5080568297155987}, {2, 2822400, 10, 0.5223680899880916}, {2, 5644800, 10, 0.4933792380886318},
     };
     for (auto& r : rows)
     {
@@ -204,39 +211,43 @@ TEST(DeltaSigma, EveryKernelMatchesTheOneLaneLoop)
     // A sine that overloads the loop in its middle third, so the stabiliser
     // kernels reset; odd block sizes leave bytes open across calls.
     const std::vector<uint32_t> blocks = {1, 7, 4, 1000, 3, 8, 513, 4096};
-    struct { bool track, stabilize, dither, levels; } options[] = {
-        {false, false, false, false}, {false, false, true, false}, {true, false, false, false}, {true, false, true, false},
-        {true, true, false, false},   {false, true, true, false},  {false, false, false, true}, {true, true, true, true},
+    struct
+    {
+        bool track, stabilize, dither, levels;
+    } options[] = {
+        {false, false, false, false}, {false, false, true, false}, {true, false, false, false},
+        {true, false, true, false},   {true, true, false, false},  {false, true, true, false},
+        {false, false, false, true},  {true, true, true, true},
     };
     for (int level = QDSP_CPU_BASELINE; level <= QDspDetectCpuLevel(); ++level)
-    for (int type = 0; type < 3; ++type)
-        for (int rate : kRates)
-        {
-            QDspForceCpuLevel(static_cast<QDspCpuLevel>(level));
-            std::vector<double> in = Sine(24000, 0.45, 3000.0, rate);
-            for (size_t i = 8000; i < 16000; ++i)
-                in[i] *= 4.0;
-            for (auto& o : options)
+        for (int type = 0; type < 3; ++type)
+            for (int rate : kRates)
             {
-                Probe ds;
-                ASSERT_EQ(ds.Init(type, rate, o.track, o.stabilize, o.dither, o.levels, 1.0, 24), 0);
-                // The level history runs with tracking and stabiliser; the stabiliser with tracking.
-                bool stabilize = o.stabilize || o.levels;
-                Reference ref(ds, o.dither, o.track || stabilize, stabilize, 24);
-                std::vector<uint8_t> expected;
-                ref.Run(in, expected);
-                std::vector<uint8_t> got = Modulate(ds, in, blocks);
-                SCOPED_TRACE(testing::Message() << "level " << level << " type " << type << " rate " << rate << " track " << o.track
-                                                << " stabilize " << o.stabilize << " dither " << o.dither
-                                                << " levels " << o.levels);
-                EXPECT_EQ(got, expected);
-                EXPECT_EQ(ds.m_resets, ref.resets);
-                if (stabilize)
+                QDspForceCpuLevel(static_cast<QDspCpuLevel>(level));
+                std::vector<double> in = Sine(24000, 0.45, 3000.0, rate);
+                for (size_t i = 8000; i < 16000; ++i)
+                    in[i] *= 4.0;
+                for (auto& o : options)
                 {
-                    EXPECT_GT(ref.resets, 0);
+                    Probe ds;
+                    ASSERT_EQ(ds.Init(type, rate, o.track, o.stabilize, o.dither, o.levels, 1.0, 24), 0);
+                    // The level history runs with tracking and stabiliser; the stabiliser with tracking.
+                    bool stabilize = o.stabilize || o.levels;
+                    Reference ref(ds, o.dither, o.track || stabilize, stabilize, 24);
+                    std::vector<uint8_t> expected;
+                    ref.Run(in, expected);
+                    std::vector<uint8_t> got = Modulate(ds, in, blocks);
+                    SCOPED_TRACE(testing::Message()
+                                 << "level " << level << " type " << type << " rate " << rate << " track " << o.track
+                                 << " stabilize " << o.stabilize << " dither " << o.dither << " levels " << o.levels);
+                    EXPECT_EQ(got, expected);
+                    EXPECT_EQ(ds.m_resets, ref.resets);
+                    if (stabilize)
+                    {
+                        EXPECT_GT(ref.resets, 0);
+                    }
                 }
             }
-        }
     QDspForceCpuLevel(QDspDetectCpuLevel());
 }
 
@@ -309,7 +320,10 @@ TEST(DeltaSigmaStabiliser, TwentyFirstBitOfAllOnesExceedsTwentyFour)
     // Far above full scale every bit is 1; the alternating history then passes 24 ones at bit 21.
     std::vector<double> loud(1000, 100.0);
     std::vector<char> out(125);
-    struct { bool track, stabilize, levels; } ways[] = {{false, true, false}, {true, true, false}, {false, false, true}};
+    struct
+    {
+        bool track, stabilize, levels;
+    } ways[] = {{false, true, false}, {true, true, false}, {false, false, true}};
     for (auto& w : ways)
     {
         QDspInterpolDs ds;
@@ -454,7 +468,7 @@ TEST(DeltaSigma, CopiesContinueTheSameStreamIndependently)
     QDspInterpolDs original;
     ASSERT_EQ(original.Init(2, rate, true, true, true, true, 1.0, 24), 0);
     std::vector<char> out(1500);
-    original.Process(out.data(), in.data(), 4001, 1);  // leaves a byte open
+    original.Process(out.data(), in.data(), 4001, 1); // leaves a byte open
 
     QDspInterpolDs constructed(original);
     QDspInterpolDs assigned;

@@ -39,7 +39,7 @@ int ReadBody(QDspDffChunk& chunk, const std::string& body)
     EXPECT_EQ(file.OpenRead(path.c_str()), 0);
     return chunk.Read(file, body.size());
 }
-}
+} // namespace
 
 TEST(DffChannels, StandardIdsPerCount)
 {
@@ -112,7 +112,7 @@ TEST(DffComments, TextsUnpaddedChunkPadded)
     bytes = WriteAlone(two);
     ASSERT_EQ(bytes.size(), 12u + 2 + 14 + 3 + 14 + 4 + 1);
     EXPECT_EQ(bytes.substr(12 + 2 + 14, 3), "abc");
-    EXPECT_EQ(GetBe(bytes, 12 + 2 + 14 + 3, 2), 1999u);  // next header right after "abc"
+    EXPECT_EQ(GetBe(bytes, 12 + 2 + 14 + 3, 2), 1999u); // next header right after "abc"
 
     QDspCommentsChunk back;
     EXPECT_EQ(ReadBody(back, bytes.substr(12, two.GetSize())), 0);
@@ -185,10 +185,16 @@ TEST(DffCompression, DefaultBodyAndTypes)
         int type;
         const char* name;
     } table[] = {
-        {std::string("DST \x0e" "DST compressed\0", 20), 0, 1, "DST compressed"},
+        {std::string("DST \x0e"
+                     "DST compressed\0",
+                     20),
+         0, 1, "DST compressed"},
         {std::string("ABCD\x03xyz", 8), 0, 2, "xyz"},
         {std::string("DSD \x00\x00", 6), 0, 0, ""},
-        {std::string("DSD \xff" "short", 10), 3, 0, "not compressed"},  // name beyond the chunk
+        {std::string("DSD \xff"
+                     "short",
+                     10),
+         3, 0, "not compressed"}, // name beyond the chunk
         {"DSD ", 3, 0, "not compressed"},
     };
     for (const Case& c : table)
@@ -230,9 +236,9 @@ TEST(DffStartTime, ClipsAndConvertsSamples)
         uint32_t rest;
     } table[] = {
         {3723ull * rate + 100, rate, 1, 2, 3, 100},
-        {(25ull * 3600 + 61) * rate + 7, rate, 23, 1, 1, 7},  // beyond a day: hours stay at 23
-        {UINT64_MAX, 1, 23, int(UINT64_MAX / 60 % 60), int(UINT64_MAX % 60), 0},  // hours beyond 16 bits clip too
-        {12345, 0, 23, int(UINT64_MAX / 60 % 60), int(UINT64_MAX % 60), 0},       // no rate: unchanged
+        {(25ull * 3600 + 61) * rate + 7, rate, 23, 1, 1, 7},                     // beyond a day: hours stay at 23
+        {UINT64_MAX, 1, 23, int(UINT64_MAX / 60 % 60), int(UINT64_MAX % 60), 0}, // hours beyond 16 bits clip too
+        {12345, 0, 23, int(UINT64_MAX / 60 % 60), int(UINT64_MAX % 60), 0},      // no rate: unchanged
     };
     testing::internal::CaptureStdout();
     for (const Case& c : table)
@@ -266,7 +272,7 @@ TEST(DffTree, FindAddRemoveAndCopy)
     EXPECT_EQ(root.Find("FRM8"), &root);
     EXPECT_EQ(root.Find("FS  "), fs);
     EXPECT_EQ(root.Find("DSD "), sound);
-    EXPECT_EQ(root.Find("FS"), nullptr);  // exact IDs only
+    EXPECT_EQ(root.Find("FS"), nullptr); // exact IDs only
     EXPECT_EQ(root.Find(nullptr), nullptr);
 
     // A second CHNL after the first is never found first: parents and earlier children win.
@@ -277,7 +283,7 @@ TEST(DffTree, FindAddRemoveAndCopy)
     EXPECT_TRUE(prop->RemoveChild(chnl));
     EXPECT_FALSE(prop->RemoveChild(chnl));
     EXPECT_EQ(root.Find("CHNL"), later);
-    delete chnl;  // given back, so the tree must not delete it again
+    delete chnl; // given back, so the tree must not delete it again
 
     QDspCommentsChunk comments;
     comments.AddComment(0, 0, "keep");
@@ -285,7 +291,7 @@ TEST(DffTree, FindAddRemoveAndCopy)
     comments.SetSize(18);
     comments.AddChild(new QDspSampleRateChunk(1));
     QDspCommentsChunk copy(comments);
-    EXPECT_EQ(copy.Find("FS  "), nullptr);  // a copy has no children
+    EXPECT_EQ(copy.Find("FS  "), nullptr); // a copy has no children
     EXPECT_EQ(copy.GetPosition(), 100u);
     EXPECT_EQ(copy.GetSize(), 18u);
     EXPECT_STREQ(copy.GetId(), "COMT");

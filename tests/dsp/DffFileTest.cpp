@@ -74,7 +74,7 @@ QDspCompressionTypeChunk* ReadCompression(const TempFolder& dir, const std::stri
     EXPECT_EQ(c->Read(file, body.size()), 0);
     return c;
 }
-}
+} // namespace
 
 TEST(DffFile, StereoLayoutAndTruncatedData)
 {
@@ -85,7 +85,7 @@ TEST(DffFile, StereoLayoutAndTruncatedData)
     ASSERT_EQ(OpenWriter(f, path, 2, OneComment(text)), 0);
     EXPECT_EQ(f.GetChannelCount(), 2);
     EXPECT_EQ(f.GetSampleRate(), kRate);
-    EXPECT_EQ(f.GetComments(), nullptr);  // the comments are kept for Close, not in the tree
+    EXPECT_EQ(f.GetComments(), nullptr); // the comments are kept for Close, not in the tree
     std::vector<unsigned char> data = Pattern(1001 * 2);
     ASSERT_EQ(f.WriteDsd(data.data(), 1001), 0);
     ASSERT_EQ(f.Truncate(8000), 0);
@@ -98,15 +98,38 @@ TEST(DffFile, StereoLayoutAndTruncatedData)
         size_t at;
         std::string bytes;
     } layout[] = {
-        {0, "FRM8"}, {4, Be(b.size() - 12, 8)}, {12, "DSD "},
-        {16, "FVER"}, {20, Be(4, 8)}, {28, Be(0x01050000, 4)},
-        {32, "PROP"}, {36, Be(94, 8)}, {44, "SND "},
-        {48, "FS  "}, {52, Be(4, 8)}, {60, Be(kRate, 4)},
-        {64, "CHNL"}, {68, Be(10, 8)}, {76, Be(2, 2)}, {78, "SLFTSRGT"},
-        {86, "CMPR"}, {90, Be(20, 8)}, {98, "DSD "}, {102, "\x0e"}, {103, "not compressed"}, {117, std::string(1, '\0')},
-        {118, "ABSS"}, {122, Be(8, 8)}, {130, std::string(8, '\0')},
-        {138, "DSD "}, {142, Be(2000, 8)},
-        {2150, "COMT"}, {2154, Be(73, 8)}, {2162, Be(1, 2)}, {2174, Be(57, 4)}, {2178, text},
+        {0, "FRM8"},
+        {4, Be(b.size() - 12, 8)},
+        {12, "DSD "},
+        {16, "FVER"},
+        {20, Be(4, 8)},
+        {28, Be(0x01050000, 4)},
+        {32, "PROP"},
+        {36, Be(94, 8)},
+        {44, "SND "},
+        {48, "FS  "},
+        {52, Be(4, 8)},
+        {60, Be(kRate, 4)},
+        {64, "CHNL"},
+        {68, Be(10, 8)},
+        {76, Be(2, 2)},
+        {78, "SLFTSRGT"},
+        {86, "CMPR"},
+        {90, Be(20, 8)},
+        {98, "DSD "},
+        {102, "\x0e"},
+        {103, "not compressed"},
+        {117, std::string(1, '\0')},
+        {118, "ABSS"},
+        {122, Be(8, 8)},
+        {130, std::string(8, '\0')},
+        {138, "DSD "},
+        {142, Be(2000, 8)},
+        {2150, "COMT"},
+        {2154, Be(73, 8)},
+        {2162, Be(1, 2)},
+        {2174, Be(57, 4)},
+        {2178, text},
     };
     for (const Field& e : layout)
         EXPECT_EQ(b.substr(e.at, e.bytes.size()), e.bytes) << "offset " << e.at;
@@ -124,8 +147,8 @@ TEST(DffFile, TruncateNeverLengthensAndNeedsAWriter)
     ASSERT_EQ(f.WriteDsd(data.data(), 10), 0);
     EXPECT_EQ(f.Truncate(1000), 0);
     EXPECT_EQ(f.Truncate(UINT64_MAX), 0);
-    EXPECT_EQ(f.Truncate(80), 0);  // exactly what was written
-    EXPECT_EQ(f.Truncate(79), 0);  // 9 whole byte frames
+    EXPECT_EQ(f.Truncate(80), 0); // exactly what was written
+    EXPECT_EQ(f.Truncate(79), 0); // 9 whole byte frames
     ASSERT_EQ(f.Close(), 0);
     EXPECT_EQ(ReadAll(path).size(), 150u + 18);
 
@@ -142,7 +165,7 @@ TEST(DffFile, RoundTripReadsBackWhatWasWritten)
     const TempFolder tmp;
     const std::string path = tmp / "round.dff";
     const int channels = 3;
-    const size_t frames = 333;  // 999 bytes: odd, so a pad byte precedes the comments
+    const size_t frames = 333; // 999 bytes: odd, so a pad byte precedes the comments
     const uint64_t start = 3723ull * kRate + 100;
     QDspAbsoluteStartTimeChunk* abss = new QDspAbsoluteStartTimeChunk();
     abss->SetFromSamples(start, static_cast<int>(kRate));
@@ -216,7 +239,7 @@ TEST(DffFile, SilenceAfterTheDataUntilTheTailIsDelivered)
     const std::string data = WriteStereo(path, 4);
     QDspDffFile f;
     ASSERT_EQ(f.OpenRead(path.c_str()), 0);
-    ASSERT_EQ(f.SetTrailingSilence(20), 0);  // 3 byte frames
+    ASSERT_EQ(f.SetTrailingSilence(20), 0); // 3 byte frames
     unsigned char frame[10];
     for (int i = 0; i < 4; ++i)
     {
@@ -237,7 +260,7 @@ TEST(DffFile, SilenceAfterTheDataUntilTheTailIsDelivered)
     // A block across the end: the data, then silence counted as tail.
     QDspDffFile g;
     ASSERT_EQ(g.OpenRead(path.c_str()), 0);
-    ASSERT_EQ(g.SetTrailingSilence(9), 0);  // 2 byte frames
+    ASSERT_EQ(g.SetTrailingSilence(9), 0); // 2 byte frames
     ASSERT_EQ(g.ReadDsd(frame, 5), 0);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(frame), 8), data);
     EXPECT_EQ(frame[8], 0xAA);
@@ -253,7 +276,7 @@ TEST(DffFile, FileCutWhileReadingEndsInSilence)
     const std::string data = WriteStereo(path, 100);
     QDspDffFile f;
     ASSERT_EQ(f.OpenRead(path.c_str()), 0);
-    ASSERT_EQ(truncate(path.c_str(), 150 + 50), 0);  // 25 byte frames left
+    ASSERT_EQ(truncate(path.c_str(), 150 + 50), 0); // 25 byte frames left
     std::vector<unsigned char> block(2 * 40);
     testing::internal::CaptureStdout();
     ASSERT_EQ(f.ReadDsd(block.data(), 40), 0);
@@ -261,7 +284,7 @@ TEST(DffFile, FileCutWhileReadingEndsInSilence)
     EXPECT_NE(log.find("ends before its sound data"), std::string::npos) << log;
     EXPECT_EQ(std::string(block.begin(), block.begin() + 50), data.substr(0, 50));
     EXPECT_EQ(std::count(block.begin() + 50, block.end(), 0xAA), 30);
-    EXPECT_TRUE(f.IsEof());  // the shortened data count as the end, so a reader loop stops
+    EXPECT_TRUE(f.IsEof()); // the shortened data count as the end, so a reader loop stops
 }
 
 TEST(DffFile, OpenErrors)
@@ -271,7 +294,7 @@ TEST(DffFile, OpenErrors)
     struct Case
     {
         const char* name;
-        std::string bytes;  // not written for the missing file
+        std::string bytes; // not written for the missing file
         int result;
         const char* warning;
     } table[] = {
@@ -304,7 +327,7 @@ TEST(DffFile, OpenErrors)
         }
         EXPECT_TRUE(f.IsEof()) << c.name;
         EXPECT_EQ(f.GetByteFrameCount(), 0u) << c.name;
-        EXPECT_EQ(f.GetSampleRate(), 0u) << c.name;  // no tree kept
+        EXPECT_EQ(f.GetSampleRate(), 0u) << c.name; // no tree kept
         EXPECT_EQ(f.Close(), 6) << c.name;
         EXPECT_EQ(f.GetFileName(), path) << c.name;
     }
@@ -326,7 +349,7 @@ TEST(DffFile, WrittenEdgeFilesStillRead)
         int channels;
         uint32_t frames;
         bool comments;
-        std::vector<std::string> ids;  // standard IDs when empty
+        std::vector<std::string> ids; // standard IDs when empty
     } table[] = {
         {2, 0, false, {}}, {2, 0, true, {}}, {1, 5, true, {}}, {6, 3, false, {}}, {3, 7, true, {"L", "R", "C"}},
     };
@@ -419,13 +442,15 @@ TEST(DffFile, WriterWithoutSoundData)
     const std::string path = dir / "dst.dff";
     QDspDffFile f;
     ASSERT_EQ(f.OpenWrite(path.c_str(), StandardChannels(2), new QDspSampleRateChunk(kRate),
-                          ReadCompression(dir, std::string("DST \x0b" "DST Encoded", 16)), OneComment("c"), nullptr,
-                          nullptr),
+                          ReadCompression(dir, std::string("DST \x0b"
+                                                           "DST Encoded",
+                                                           16)),
+                          OneComment("c"), nullptr, nullptr),
               0);
     EXPECT_EQ(f.GetCompression(), 2);
     unsigned char b[2] = {1, 2};
     EXPECT_EQ(f.WriteDsd(b, 1), 9);
-    EXPECT_EQ(f.Truncate(0), 9);  // would otherwise cut into the header
+    EXPECT_EQ(f.Truncate(0), 9); // would otherwise cut into the header
     EXPECT_EQ(f.Close(), 0);
     const std::string bytes = ReadAll(path);
     EXPECT_EQ(GetBe(bytes, 4, 8), bytes.size() - 12);
@@ -455,7 +480,7 @@ TEST(DffFile, CopiesNeverShareAnOpenFile)
     EXPECT_EQ(std::string(reinterpret_cast<char*>(b), 2), data.substr(0, 2));
     ASSERT_EQ(reader.ReadDsd(b, 1), 0);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(b), 2), data.substr(2, 2));
-    copy = copy;  // still open
+    copy = copy; // still open
     EXPECT_FALSE(copy.IsEof());
     EXPECT_EQ(copy.GetByteFrameCount(), 6u);
 
@@ -485,7 +510,7 @@ TEST(DffFile, CopiesNeverShareAnOpenFile)
     const std::string out = ReadAll(writePath);
     EXPECT_EQ(GetBe(out, 142, 8), 4u);
     EXPECT_EQ(out.find("COMT"), 154u);
-    EXPECT_EQ(out.find("COMT", 155), std::string::npos);  // finished once
+    EXPECT_EQ(out.find("COMT", 155), std::string::npos); // finished once
     EXPECT_EQ(GetBe(ReadAll(dir / "target.dff"), 142, 8), 0u);
 }
 
@@ -528,8 +553,7 @@ TEST(DffFile, ErrorTexts)
 {
     EXPECT_EQ(QDspDffFile::GetErrorText(0), "No error.");
     EXPECT_EQ(QDspDffFile::GetErrorText(1), "Can not open file.");
-    EXPECT_EQ(QDspDffFile::GetErrorText(10),
-              "Compression type mismatch (DSD indicated but DST ound or vice versa).");
+    EXPECT_EQ(QDspDffFile::GetErrorText(10), "Compression type mismatch (DSD indicated but DST ound or vice versa).");
     EXPECT_EQ(QDspDffFile::GetErrorText(12), "Mandatory  chunk missing when opening file for writing.");
     EXPECT_EQ(QDspDffFile::GetErrorText(13), "Reading DST not supported.");
     EXPECT_EQ(QDspDffFile::GetErrorText(99), "Unknown error (99).");
@@ -553,7 +577,7 @@ TEST(DffFile, SeekReportsThePosition)
     ASSERT_EQ(file.OpenRead(path.c_str()), 0);
     EXPECT_EQ(QDspSeek64(file, 10, 0), 10u);
     EXPECT_EQ(QDspSeek64(file, 5, 1), 15u);
-    EXPECT_EQ(QDspSeek64(file, 5, 7), 20u);  // unknown origin: from the current position
+    EXPECT_EQ(QDspSeek64(file, 5, 7), 20u); // unknown origin: from the current position
     EXPECT_EQ(QDspSeek64(file, -30, 2), 70u);
     EXPECT_EQ(QDspSeek64(file, -1, 0), UINT64_MAX);
     EXPECT_EQ(file.Tell(), 70u);

@@ -21,7 +21,7 @@ int Fuzz(const std::string& bytes)
 {
     return korvane_fuzz::FuzzDsdiffBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
-}
+} // namespace
 
 // Every seed is a valid file and passes the fuzz body, and so does every prefix
 // of it and every seed with one byte set to 0xFF.
@@ -59,12 +59,12 @@ TEST(DffFuzzCorpus, DISABLED_WriteSeeds)
     struct Seed
     {
         const char* name;
-        std::vector<std::string> ids;  // empty: standard IDs for `channels`
+        std::vector<std::string> ids; // empty: standard IDs for `channels`
         int channels;
         uint32_t frames;
         uint32_t rate;
         std::vector<std::string> comments;
-        uint64_t start;  // UINT64_MAX: no start time
+        uint64_t start; // UINT64_MAX: no start time
         bool loudspeakers;
     } seeds[] = {
         {"stereo_comment.dff", {}, 2, 64, 2822400, {"Quelmar Labs Korvane seed"}, 0, false},

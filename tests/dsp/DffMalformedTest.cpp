@@ -24,13 +24,14 @@ TEST(DffMalformed, EveryDamageEndsWithItsCodeOrWarning)
         const char* what;
         std::string bytes;
         int result;
-        const char* warning;  // or, for result 17, the reason after the file's name
+        const char* warning; // or, for result 17, the reason after the file's name
         uint64_t frames;
     } table[] = {
         {"empty file", "", 11, nullptr, 0},
         {"short root header", "FRM8\0\0", 11, nullptr, 0},
         {"other form type", Chunk("FRM8", "AIFF" + Fver()), 11, nullptr, 0},
-        {"stray bytes after the form", StereoFile(d) + "DSD\0\0", 0, "Incomplete chunk header at offset 138 ignored.", 4},
+        {"stray bytes after the form", StereoFile(d) + "DSD\0\0", 0, "Incomplete chunk header at offset 138 ignored.",
+         4},
         {"form size ignored", SizedChunk("FRM8", "DSD " + Fver() + StereoProp() + Chunk("DSD ", d), 4), 0, nullptr, 4},
         {"empty sound data", StereoFile(""), 0, nullptr, 0},
         {"odd mono sound data", Form(Fver() + Prop(Fs() + mono + Cmpr()) + Chunk("DSD ", "12345")), 0, nullptr, 5},
@@ -58,11 +59,20 @@ TEST(DffMalformed, EveryDamageEndsWithItsCodeOrWarning)
         {"two channel chunks", Form(Fver() + Prop(Fs() + mono + chnl + Cmpr()) + Chunk("DSD ", d)), 17,
          "it holds more than one CHNL chunk.", 0},
         {"two sound data chunks", StereoFile(d, Chunk("DSD ", d + d)), 17, "it holds more than one DSD chunk.", 0},
-        {"control bytes in a chunk ID", StereoFile(d, Chunk("\x07" "AB\x1b", "xy")), 0,
-         "Unknown chunk (\\x07AB\\x1b).", 4},
+        {"control bytes in a chunk ID",
+         StereoFile(d, Chunk("\x07"
+                             "AB\x1b",
+                             "xy")),
+         0, "Unknown chunk (\\x07AB\\x1b).", 4},
         {"control byte in a channel ID",
-         Form(Fver() + Prop(Fs() + Chnl({"S\x07" "FT", "SR\xc3T"}) + Cmpr()) + Chunk("DSD ", d)), 0,
-         "Channel ID (S\\x07FT) of", 4},
+         Form(Fver() +
+              Prop(Fs() +
+                   Chnl({"S\x07"
+                         "FT",
+                         "SR\xc3T"}) +
+                   Cmpr()) +
+              Chunk("DSD ", d)),
+         0, "Channel ID (S\\x07FT) of", 4},
         {"version too small", Form(Chunk("FVER", "ab") + StereoProp() + Chunk("DSD ", d)), 11,
          "Chunk (FVER) at offset 16 is damaged (3).", 0},
         {"empty property chunk", Form(Fver() + Chunk("PROP", "") + Chunk("DSD ", d)), 11,
@@ -76,31 +86,35 @@ TEST(DffMalformed, EveryDamageEndsWithItsCodeOrWarning)
          Form(Fver() + Prop(Fs() + Chunk("CHNL", Be(0xFFFF, 2) + "SLFTSRGT") + Cmpr()) + Chunk("DSD ", d)), 11,
          "Chunk (CHNL) at offset 64 is damaged (3).", 0},
         {"compression name beyond its chunk",
-         Form(Fver() + Prop(Fs() + chnl + Chunk("CMPR", "DSD \xff" "abc")) + Chunk("DSD ", d)), 11,
-         "Chunk (CMPR) at offset 86 is damaged (3).", 0},
+         Form(Fver() +
+              Prop(Fs() + chnl +
+                   Chunk("CMPR", "DSD \xff"
+                                 "abc")) +
+              Chunk("DSD ", d)),
+         11, "Chunk (CMPR) at offset 86 is damaged (3).", 0},
         {"sample rate too small", Form(Fver() + Prop(Chunk("FS  ", "ab") + chnl + Cmpr()) + Chunk("DSD ", d)), 11,
          "Chunk (FS  ) at offset 48 is damaged (3).", 0},
         {"start time too small", Form(Fver() + Prop(Fs() + chnl + Cmpr() + Chunk("ABSS", "1234")) + Chunk("DSD ", d)),
          11, "Chunk (ABSS) at offset 118 is damaged (3).", 0},
         {"start time out of range", Form(Fver() + Prop(Fs() + chnl + Cmpr() + Abss(30, 0, 0, 0)) + Chunk("DSD ", d)), 0,
          "Hours in ABSS out of range.", 4},
-        {"loudspeaker chunk",
-         Form(Fver() + Prop(Fs() + chnl + Cmpr() + Chunk("LSCO", Be(0, 2))) + Chunk("DSD ", d)), 0,
+        {"loudspeaker chunk", Form(Fver() + Prop(Fs() + chnl + Cmpr() + Chunk("LSCO", Be(0, 2))) + Chunk("DSD ", d)), 0,
          "LSCO chunk not supported.", 4},
         {"unknown property", Form(Fver() + Prop(Fs() + chnl + Cmpr() + Chunk("ABCD", "x")) + Chunk("DSD ", d)), 0,
          "Unknown chunk (ABCD).", 4},
-        {"comment text beyond its chunk", StereoFile(d, Chunk("COMT", Be(1, 2) + head + Be(0xFFFFFFFFu, 4) + "abc")),
-         0, "Chunk (COMT) at offset 138 is damaged (3).", 4},
+        {"comment text beyond its chunk", StereoFile(d, Chunk("COMT", Be(1, 2) + head + Be(0xFFFFFFFFu, 4) + "abc")), 0,
+         "Chunk (COMT) at offset 138 is damaged (3).", 4},
         {"comment count beyond its chunk", StereoFile(d, Chunk("COMT", Be(0xFFFF, 2) + head + Be(1, 4) + "a")), 0,
          "Chunk (COMT) at offset 138 is damaged (3).", 4},
         {"comments beyond the file", StereoFile(d, SizedChunk("COMT", Be(0, 2), 1ull << 40)), 0,
          "Chunk (COMT) at offset 138 reaches beyond its container.", 4},
         {"endless unknown chunk before the data",
-         Form(Fver() + StereoProp() + SizedChunk("XYZW", "", UINT64_MAX) + Chunk("DSD ", d)), 7, "Unknown chunk (XYZW).", 0},
+         Form(Fver() + StereoProp() + SizedChunk("XYZW", "", UINT64_MAX) + Chunk("DSD ", d)), 7,
+         "Unknown chunk (XYZW).", 0},
         {"zero bytes as ID", StereoFile(d, Chunk(std::string(4, '\0'), "abcd")), 0,
          "Unknown chunk (\\x00\\x00\\x00\\x00).", 4},
-        {"edited master info", Form(Fver() + StereoProp() + Chunk("DIIN", Chunk("EMID", "abcd")) + Chunk("DSD ", d)),
-         0, "DIIN chunk not supported.", 4},
+        {"edited master info", Form(Fver() + StereoProp() + Chunk("DIIN", Chunk("EMID", "abcd")) + Chunk("DSD ", d)), 0,
+         "DIIN chunk not supported.", 4},
         {"DST index", StereoFile(d, Chunk("DSTI", "12345678")), 0, "DSTI chunk not supported.", 4},
     };
     for (const Case& c : table)
@@ -118,7 +132,8 @@ TEST(DffMalformed, EveryDamageEndsWithItsCodeOrWarning)
         if (c.result == 17)
         {
             EXPECT_NE(log.find("[warning] DSDIFF file \"" + path + "\" refused: " + c.warning), std::string::npos)
-                << c.what << "\n" << log;
+                << c.what << "\n"
+                << log;
         }
         else if (c.warning)
         {

@@ -55,7 +55,10 @@ inline std::string Chunk(const std::string& id, const std::string& body)
     return SizedChunk(id, body, body.size());
 }
 
-inline std::string Fs(uint32_t rate = 2822400) { return Chunk("FS  ", Be(rate, 4)); }
+inline std::string Fs(uint32_t rate = 2822400)
+{
+    return Chunk("FS  ", Be(rate, 4));
+}
 inline std::string Chnl(const std::vector<std::string>& ids)
 {
     std::string body = Be(ids.size(), 2);
@@ -74,10 +77,22 @@ inline std::string Abss(int h, int m, int s, uint32_t samples)
 {
     return Chunk("ABSS", Be(h, 2) + Be(m, 1) + Be(s, 1) + Be(samples, 4));
 }
-inline std::string Prop(const std::string& children) { return Chunk("PROP", "SND " + children); }
-inline std::string Fver() { return Chunk("FVER", Be(0x01050000, 4)); }
-inline std::string Form(const std::string& children) { return Chunk("FRM8", "DSD " + children); }
-inline std::string StereoProp() { return Prop(Fs() + Chnl({"SLFT", "SRGT"}) + Cmpr()); }
+inline std::string Prop(const std::string& children)
+{
+    return Chunk("PROP", "SND " + children);
+}
+inline std::string Fver()
+{
+    return Chunk("FVER", Be(0x01050000, 4));
+}
+inline std::string Form(const std::string& children)
+{
+    return Chunk("FRM8", "DSD " + children);
+}
+inline std::string StereoProp()
+{
+    return Prop(Fs() + Chnl({"SLFT", "SRGT"}) + Cmpr());
+}
 // A valid stereo file with the given sound data and whatever follows them.
 inline std::string StereoFile(const std::string& data, const std::string& after = "")
 {

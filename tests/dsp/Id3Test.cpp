@@ -13,27 +13,50 @@
 
 using namespace pcmtest;
 
-namespace {
+namespace
+{
 typedef std::vector<unsigned char> Bytes;
 
-Bytes Str(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes Str(const std::string& s)
+{
+    return Bytes(s.begin(), s.end());
+}
 Bytes operator+(Bytes a, const Bytes& b)
 {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
-Bytes Le32(uint32_t v) { return {Bytes::value_type(v), Bytes::value_type(v >> 8), Bytes::value_type(v >> 16), Bytes::value_type(v >> 24)}; }
-Bytes Be32(uint32_t v) { return {Bytes::value_type(v >> 24), Bytes::value_type(v >> 16), Bytes::value_type(v >> 8), Bytes::value_type(v)}; }
-Bytes Le64(uint64_t v) { return Le32(static_cast<uint32_t>(v)) + Le32(static_cast<uint32_t>(v >> 32)); }
-uint32_t GetLe32(const Bytes& b, size_t at) { return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24; }
-uint32_t GetBe32(const Bytes& b, size_t at) { return static_cast<uint32_t>(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3]; }
+Bytes Le32(uint32_t v)
+{
+    return {Bytes::value_type(v), Bytes::value_type(v >> 8), Bytes::value_type(v >> 16), Bytes::value_type(v >> 24)};
+}
+Bytes Be32(uint32_t v)
+{
+    return {Bytes::value_type(v >> 24), Bytes::value_type(v >> 16), Bytes::value_type(v >> 8), Bytes::value_type(v)};
+}
+Bytes Le64(uint64_t v)
+{
+    return Le32(static_cast<uint32_t>(v)) + Le32(static_cast<uint32_t>(v >> 32));
+}
+uint32_t GetLe32(const Bytes& b, size_t at)
+{
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+uint32_t GetBe32(const Bytes& b, size_t at)
+{
+    return static_cast<uint32_t>(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
+}
 
 // An ID3v2 header of a version, flags and body size, then the body (and footer).
 Bytes Id3(int version, int flags, uint32_t body, bool withBody = true)
 {
-    Bytes h = Str("ID3") + Bytes{Bytes::value_type(version), 0, Bytes::value_type(flags),
-                                 Bytes::value_type((body >> 21) & 0x7F), Bytes::value_type((body >> 14) & 0x7F),
-                                 Bytes::value_type((body >> 7) & 0x7F), Bytes::value_type(body & 0x7F)};
+    Bytes h = Str("ID3") + Bytes{Bytes::value_type(version),
+                                 0,
+                                 Bytes::value_type(flags),
+                                 Bytes::value_type((body >> 21) & 0x7F),
+                                 Bytes::value_type((body >> 14) & 0x7F),
+                                 Bytes::value_type((body >> 7) & 0x7F),
+                                 Bytes::value_type(body & 0x7F)};
     if (!withBody)
         return h;
     Bytes b(body, 0);
@@ -64,7 +87,10 @@ Bytes Riff(const Bytes& chunks, const char* kind = "RIFF")
     return Str(kind) + Le32(static_cast<uint32_t>(chunks.size() + 4)) + Str("WAVE") + chunks;
 }
 
-Bytes Aiff(const Bytes& chunks) { return Str("FORM") + Be32(static_cast<uint32_t>(chunks.size() + 4)) + Str("AIFF") + chunks; }
+Bytes Aiff(const Bytes& chunks)
+{
+    return Str("FORM") + Be32(static_cast<uint32_t>(chunks.size() + 4)) + Str("AIFF") + chunks;
+}
 
 Bytes Rf64(const Bytes& afterDs64, uint64_t dataSize)
 {
@@ -95,13 +121,20 @@ private:
     ::Bytes m_prefix;
     uint64_t m_size;
 };
-}
+} // namespace
 
 TEST(Id3Find, WhereTheTagIs)
 {
     const Bytes fmt = Chunk("fmt ", Bytes(16, 1));
-    const Bytes tag = Id3(3, 0, 25);  // odd: 35 bytes
-    struct { const char* what; Bytes file; bool found; uint64_t offset; uint32_t size; } table[] = {
+    const Bytes tag = Id3(3, 0, 25); // odd: 35 bytes
+    struct
+    {
+        const char* what;
+        Bytes file;
+        bool found;
+        uint64_t offset;
+        uint32_t size;
+    } table[] = {
         {"leading v2.3", Id3(3, 0, 20) + Str("fLaC...."), true, 0, 30},
         {"leading v2.4, footer", Id3(4, 0x10, 12) + Str("x"), true, 0, 32},
         {"leading v2.4, no footer", Id3(4, 0, 12), true, 0, 22},
@@ -110,23 +143,29 @@ TEST(Id3Find, WhereTheTagIs)
         {"version 5", Id3(5, 0, 12), false, 0, 0},
         {"size byte not syncsafe", Str("ID3") + Bytes{3, 0, 0, 0, 0, 0x80, 0x10} + Bytes(200, 0), false, 0, 0},
         {"leading tag past the end", Id3(3, 0, 100, false) + Bytes(50, 0), false, 0, 0},
-        {"RIFF id3 after odd data", Riff(fmt + Chunk("data", Bytes(3, 7)) + Chunk("id3 ", tag)), true, 12 + 24 + 12 + 8, 35},
+        {"RIFF id3 after odd data", Riff(fmt + Chunk("data", Bytes(3, 7)) + Chunk("id3 ", tag)), true, 12 + 24 + 12 + 8,
+         35},
         {"RIFF ID3", Riff(fmt + Chunk("ID3 ", tag)), true, 12 + 24 + 8, 35},
-        {"WAVEX-style chunks before it", Riff(Chunk("fmt ", Bytes(40, 2)) + Chunk("fact", Bytes(4, 0)) + Chunk("id3 ", tag)),
-         true, 12 + 48 + 12 + 8, 35},
+        {"WAVEX-style chunks before it",
+         Riff(Chunk("fmt ", Bytes(40, 2)) + Chunk("fact", Bytes(4, 0)) + Chunk("id3 ", tag)), true, 12 + 48 + 12 + 8,
+         35},
         {"RIFF without tag", Riff(fmt + Chunk("data", Bytes(8, 0))), false, 0, 0},
-        {"chunk before it runs past the end", Riff(fmt + Chunk("data", Bytes(8, 0), false, 5000) + Chunk("id3 ", tag)), false, 0, 0},
+        {"chunk before it runs past the end", Riff(fmt + Chunk("data", Bytes(8, 0), false, 5000) + Chunk("id3 ", tag)),
+         false, 0, 0},
         {"tag chunk runs past the end", Riff(fmt + Chunk("id3 ", tag, false, 37)), false, 0, 0},
         {"empty tag chunk", Riff(fmt + Chunk("id3 ", Bytes())), false, 0, 0},
         {"RIFX not walked", Riff(fmt + Chunk("id3 ", tag), "RIFX"), false, 0, 0},
-        {"AIFF ID3", Aiff(Chunk("COMM", Bytes(18, 0), true) + Chunk("SSND", Bytes(9, 0), true) + Chunk("ID3 ", tag, true)),
-         true, 12 + 26 + 18 + 8, 35},
-        {"AIFF id3 is not an AIFF tag chunk", Aiff(Chunk("COMM", Bytes(18, 0), true) + Chunk("id3 ", tag, true)), false, 0, 0},
+        {"AIFF ID3",
+         Aiff(Chunk("COMM", Bytes(18, 0), true) + Chunk("SSND", Bytes(9, 0), true) + Chunk("ID3 ", tag, true)), true,
+         12 + 26 + 18 + 8, 35},
+        {"AIFF id3 is not an AIFF tag chunk", Aiff(Chunk("COMM", Bytes(18, 0), true) + Chunk("id3 ", tag, true)), false,
+         0, 0},
         {"RF64 data of size -1", Rf64(fmt + Chunk("data", Bytes(6, 0), false, 0xFFFFFFFFu) + Chunk("id3 ", tag), 6),
          true, 12 + 36 + 24 + 14 + 8, 35},
-        {"RF64 data size from ds64 past the end", Rf64(fmt + Chunk("data", Bytes(6, 0), false, 0xFFFFFFFFu) + Chunk("id3 ", tag), 1ull << 40),
+        {"RF64 data size from ds64 past the end",
+         Rf64(fmt + Chunk("data", Bytes(6, 0), false, 0xFFFFFFFFu) + Chunk("id3 ", tag), 1ull << 40), false, 0, 0},
+        {"RF64 other chunk of size -1", Rf64(Chunk("LIST", Bytes(4, 0), false, 0xFFFFFFFFu) + Chunk("id3 ", tag), 0),
          false, 0, 0},
-        {"RF64 other chunk of size -1", Rf64(Chunk("LIST", Bytes(4, 0), false, 0xFFFFFFFFu) + Chunk("id3 ", tag), 0), false, 0, 0},
         {"RF64 without ds64", Str("RF64") + Le32(0xFFFFFFFFu) + Str("WAVE") + fmt + Chunk("id3 ", tag), false, 0, 0},
         {"nothing", Bytes(), false, 0, 0},
         {"short", Str("RIFF"), false, 0, 0},
@@ -143,7 +182,10 @@ TEST(Id3Find, WhereTheTagIs)
         EXPECT_EQ(size, e.size) << e.what;
         if (e.offset > 0)
         {
-            EXPECT_EQ(Bytes(e.file.begin() + static_cast<long>(offset), e.file.begin() + static_cast<long>(offset + size)), tag) << e.what;
+            EXPECT_EQ(
+                Bytes(e.file.begin() + static_cast<long>(offset), e.file.begin() + static_cast<long>(offset + size)),
+                tag)
+                << e.what;
         }
     }
 }
@@ -186,13 +228,20 @@ TEST(Id3Find, FuzzCorpusSeeds)
 // byte for byte, the audio stays exactly as written and the container sizes add up.
 TEST(Id3Transfer, RoundTripPerCarrier)
 {
-    struct { int major; bool rf64; bool aiff; } table[] = {
-        {SF_FORMAT_WAV, false, false}, {SF_FORMAT_WAVEX, false, false}, {SF_FORMAT_RF64, true, false},
+    struct
+    {
+        int major;
+        bool rf64;
+        bool aiff;
+    } table[] = {
+        {SF_FORMAT_WAV, false, false},
+        {SF_FORMAT_WAVEX, false, false},
+        {SF_FORMAT_RF64, true, false},
         {SF_FORMAT_AIFF, false, true},
     };
-    const Bytes tag = Id3(3, 0, 1001);  // odd size: padded
+    const Bytes tag = Id3(3, 0, 1001); // odd size: padded
     for (auto& e : table)
-        for (int frames : {300, 301})  // 24-bit mono: an odd data chunk for 301
+        for (int frames : {300, 301}) // 24-bit mono: an odd data chunk for 301
         {
             SCOPED_TRACE(testing::Message() << std::hex << e.major << std::dec << " frames " << frames);
             TempFolder dir;
@@ -258,7 +307,7 @@ TEST(Id3Transfer, LeadingTagOfAnInput)
     for (size_t i = 0; i < s.size(); ++i)
         s[i] = static_cast<double>(i) / 2048.0;
     ASSERT_TRUE(WritePcmFile(plain, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 1, s));
-    const Bytes tag = Id3(3, 0, 310);  // libsndfile does not skip a v2.4 footer
+    const Bytes tag = Id3(3, 0, 310); // libsndfile does not skip a v2.4 footer
     PutFileBytes(tagged, tag + FileBytes(plain));
     QDspSource source;
     ASSERT_EQ(source.Open({tagged}, Identity(1), 1000), 0);
@@ -280,8 +329,12 @@ TEST(Id3Transfer, LeadingTagOfAnInput)
 TEST(Id3Transfer, OtherContainersCannotCarryIt)
 {
     const int formats[] = {
-        SF_FORMAT_FLAC | SF_FORMAT_PCM_16, SF_FORMAT_CAF | SF_FORMAT_PCM_16, SF_FORMAT_W64 | SF_FORMAT_PCM_16,
-        SF_FORMAT_AU | SF_FORMAT_PCM_16,   SF_FORMAT_RAW | SF_FORMAT_PCM_16, SF_FORMAT_OGG | SF_FORMAT_VORBIS,
+        SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+        SF_FORMAT_CAF | SF_FORMAT_PCM_16,
+        SF_FORMAT_W64 | SF_FORMAT_PCM_16,
+        SF_FORMAT_AU | SF_FORMAT_PCM_16,
+        SF_FORMAT_RAW | SF_FORMAT_PCM_16,
+        SF_FORMAT_OGG | SF_FORMAT_VORBIS,
         SF_FORMAT_WAV | SF_FORMAT_PCM_16 | SF_ENDIAN_BIG,
     };
     const Bytes tag = Id3(3, 0, 10);
@@ -318,7 +371,7 @@ TEST(Id3Transfer, AttachLeavesForeignFilesAlone)
     std::string why;
     EXPECT_FALSE(QDspId3::AttachToFile(dir / "missing", tag.data(), static_cast<uint32_t>(tag.size()), why));
     const std::string ok = dir / "ok.wav";
-    PutFileBytes(ok, Riff(fmt + Chunk("data", Bytes(3, 0))));  // odd data without its pad byte
+    PutFileBytes(ok, Riff(fmt + Chunk("data", Bytes(3, 0)))); // odd data without its pad byte
     Bytes before = FileBytes(ok);
     before.pop_back();
     PutFileBytes(ok, before);

@@ -19,7 +19,8 @@
 #include "SineFit.h"
 #include "TempFolder.h"
 
-namespace pcmtest {
+namespace pcmtest
+{
 
 inline QDspSinkFormat Format(int format, int channels, int rate = 44100, float quality = 0.5f)
 {
@@ -50,9 +51,12 @@ inline QDspRoutingTable Identity(int channels)
 struct FileData
 {
     SF_INFO info;
-    std::vector<double> samples;  // interleaved
+    std::vector<double> samples; // interleaved
     bool ok = false;
-    double At(sf_count_t frame, int channel) const { return samples[static_cast<size_t>(frame * info.channels + channel)]; }
+    double At(sf_count_t frame, int channel) const
+    {
+        return samples[static_cast<size_t>(frame * info.channels + channel)];
+    }
 };
 
 // Reads a whole file through libsndfile; raw files need their format given.
@@ -84,4 +88,4 @@ inline void PutFileBytes(const std::string& path, const std::vector<unsigned cha
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-}  // namespace pcmtest
+} // namespace pcmtest

@@ -9,7 +9,8 @@
 #include "QDspQuantizer.h"
 #include "ToneAnalysis.h"
 
-namespace {
+namespace
+{
 const double kPi = 3.14159265358979323846;
 
 // Runs one width over a block; results as stored (24 and 20 bits left-justified in the word).
@@ -121,7 +122,7 @@ double ShapingPower(const std::vector<double>& c, size_t k, size_t segment)
 }
 
 using tones::PowerDb;
-}
+} // namespace
 
 TEST(Quantizer, Names)
 {
@@ -136,13 +137,17 @@ TEST(Quantizer, Names)
 
 TEST(Quantizer, InitResultsAndFeedbackOrders)
 {
-    struct { int rate; unsigned type; int result; int order; } table[] = {
-        {44100, 5, 2, 0},       {44100, 99, 2, 0},
-        {22050, 1, 1, 0},       {22050, 2, 1, 0},     {22050, 3, 1, 0},    {2822400, 3, 1, 0},
-        {22050, 0, 0, 0},       {2822400, 0, 0, 0},   {22050, 4, 0, 0},    {2822400, 4, 0, 0},
-        {44100, 2, 0, 5},       {48000, 2, 0, 5},     {96000, 2, 0, 3},    {384000, 2, 0, 3},
-        {48000, 3, 0, 9},       {44100, 3, 0, 9},     {88200, 3, 0, 5},    {384000, 3, 0, 5},
-        {44100, 1, 0, 0},       {352800, 1, 0, 0},
+    struct
+    {
+        int rate;
+        unsigned type;
+        int result;
+        int order;
+    } table[] = {
+        {44100, 5, 2, 0},   {44100, 99, 2, 0}, {22050, 1, 1, 0},   {22050, 2, 1, 0},  {22050, 3, 1, 0},
+        {2822400, 3, 1, 0}, {22050, 0, 0, 0},  {2822400, 0, 0, 0}, {22050, 4, 0, 0},  {2822400, 4, 0, 0},
+        {44100, 2, 0, 5},   {48000, 2, 0, 5},  {96000, 2, 0, 3},   {384000, 2, 0, 3}, {48000, 3, 0, 9},
+        {44100, 3, 0, 9},   {88200, 3, 0, 5},  {384000, 3, 0, 5},  {44100, 1, 0, 0},  {352800, 1, 0, 0},
     };
     for (auto& e : table)
     {
@@ -173,10 +178,16 @@ TEST(Quantizer, FailedInitLeavesItUnusable)
 TEST(Quantizer, TruncateValues)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    struct { double x; float gain; long long word32; short value16; } table[] = {
+    struct
+    {
+        double x;
+        float gain;
+        long long word32;
+        short value16;
+    } table[] = {
         {0.25, 1.0f, 0x20000000, 8192},
         {1.0, 1.0f, 0x7FFFFFFF, 32767},
-        {0.99999, 1.0f, 2147462173, 32767},  // 32767.67 after scaling: toward zero
+        {0.99999, 1.0f, 2147462173, 32767}, // 32767.67 after scaling: toward zero
         {-0.5 / 32768.0, 1.0f, -32768, 0},
         {-0.3 / 32768.0, 1.0f, -19660, 0},
         {-1.0, 1.0f, INT32_MIN, -32768},
@@ -218,8 +229,12 @@ TEST(Quantizer, TpdfFullScaleAndSilence)
     EXPECT_GT(nearZero, n * 99 / 100);
 
     // Wider words: full scale is the top code, the bits below the width stay clear.
-    struct { int bits; long long top; long long lowMask; } widths[] = {
-        {32, 0x7FFFFFFF, 0}, {24, 0x7FFFFF00, 0xFF}, {20, 0x7FFFF000, 0xFFF}};
+    struct
+    {
+        int bits;
+        long long top;
+        long long lowMask;
+    } widths[] = {{32, 0x7FFFFFFF, 0}, {24, 0x7FFFFF00, 0xFF}, {20, 0x7FFFF000, 0xFFF}};
     std::vector<double> ramp(4096);
     for (size_t i = 0; i < ramp.size(); ++i)
         ramp[i] = std::sin(0.01 * static_cast<double>(i));
@@ -295,7 +310,13 @@ TEST(Quantizer, NoiseShapingRecoversFromOverload)
 TEST(Quantizer, NoiseSpectraFollowTheirShapes)
 {
     const size_t segment = 1024, segments = 128, bands = 16, perBand = segment / 2 / bands;
-    struct Case { unsigned type; int rate; int bits; std::vector<double> shaping; } cases[] = {
+    struct Case
+    {
+        unsigned type;
+        int rate;
+        int bits;
+        std::vector<double> shaping;
+    } cases[] = {
         {0, 44100, 16, {}},
         {0, 96000, 24, {}},
         {2, 44100, 16, {1.45, -1.25, 0.67, -0.2, 0.06}},
@@ -326,12 +347,13 @@ TEST(Quantizer, NoiseSpectraFollowTheirShapes)
             for (size_t k = b * perBand; k < (b + 1) * perBand; ++k)
             {
                 if (k < 2)
-                    continue;  // the mean removal and window leakage live here
+                    continue; // the mean removal and window leakage live here
                 measured[b] += psd[k];
                 expected[b] += 0.25 * (c.shaping.empty() ? 1.0 : ShapingPower(c.shaping, k, segment));
             }
         }
-        SCOPED_TRACE(testing::Message() << QDspQuantizerName(c.type) << " at " << c.rate << " Hz, " << c.bits << " bits");
+        SCOPED_TRACE(testing::Message() << QDspQuantizerName(c.type) << " at " << c.rate << " Hz, " << c.bits
+                                        << " bits");
         if (c.type == 1)
         {
             // Shaped dither: quieter than TPDF in the lowest band, louder in the top one.

@@ -46,7 +46,7 @@ uint64_t RunAll(QDspSignalGenerator& g)
 struct PcmFile
 {
     SF_INFO info = {};
-    std::vector<double> samples;  // interleaved
+    std::vector<double> samples; // interleaved
 };
 
 PcmFile ReadPcm(const std::string& path)
@@ -77,8 +77,8 @@ TEST(SignalGenerator, InitResults)
     EXPECT_EQ(g.InitPcm((dir / "a.wav").c_str(), Format(44100, 2, SF_FORMAT_WAV | SF_FORMAT_DOUBLE), 1000, 1, 1, 0),
               QDspSignalGenerator::SIGGEN_BLOCK_TOO_SMALL);
     EXPECT_FALSE(g.HasStep());
-    EXPECT_EQ(g.InitPcm((dir / "missing/a.wav").c_str(), Format(44100, 2, SF_FORMAT_WAV | SF_FORMAT_DOUBLE), 1000, 1,
-                        1, 4096),
+    EXPECT_EQ(g.InitPcm((dir / "missing/a.wav").c_str(), Format(44100, 2, SF_FORMAT_WAV | SF_FORMAT_DOUBLE), 1000, 1, 1,
+                        4096),
               QDspSignalGenerator::SIGGEN_NO_SINK);
     EXPECT_FALSE(g.HasStep());
 
@@ -157,8 +157,8 @@ TEST(SignalGenerator, BlockCountsAndFileLengths)
     for (double length : {0.0, -1.0, std::nan(""), HUGE_VAL})
     {
         QDspSignalGenerator g;
-        ASSERT_EQ(g.InitPcm((dir / "none.wav").c_str(), Format(48000, 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT), 1000,
-                            length, 0.5, 4096),
+        ASSERT_EQ(g.InitPcm((dir / "none.wav").c_str(), Format(48000, 1, SF_FORMAT_WAV | SF_FORMAT_FLOAT), 1000, length,
+                            0.5, 4096),
                   0);
         EXPECT_EQ(g.GetBlockCount(), 0u) << length;
         EXPECT_FALSE(g.Step());
@@ -171,13 +171,13 @@ TEST(SignalGenerator, PcmSineLevelAndFrequency)
     const struct
     {
         int format;
-        double tolerance;  // of the amplitude
-        bool identical;    // float formats carry no dither, so every channel is the same
+        double tolerance; // of the amplitude
+        bool identical;   // float formats carry no dither, so every channel is the same
     } formats[] = {{SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 1e-12, true}, {SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 1e-6, false}};
     for (const auto& e : formats)
     {
         const std::string path = dir / "tone";
-        const double amplitude = 0.5011872336272722;  // -6 dB
+        const double amplitude = 0.5011872336272722; // -6 dB
         QDspSignalGenerator g;
         ASSERT_EQ(g.InitPcm(path.c_str(), Format(48000, 3, e.format), 997.0, 0.5, amplitude, 4096), 0);
         RunAll(g);

@@ -16,7 +16,7 @@ TEST(SignalSettings, RangesAndTheirTexts)
         int result;
     } table[] = {
         {false, 44100, 2, 1000, 0, 1, QDspSignalSettings::SIGNAL_OK},
-        {false, 1, 1, 0, -inf, 0, QDspSignalSettings::SIGNAL_OK},  // silence of no length at the lowest rate
+        {false, 1, 1, 0, -inf, 0, QDspSignalSettings::SIGNAL_OK}, // silence of no length at the lowest rate
         {false, 2147483647, 1024, -5, 60, 86400, QDspSignalSettings::SIGNAL_OK},
         {true, 5644800, 1000, 1000, 0, 1, QDspSignalSettings::SIGNAL_OK},
         {false, 44100, 2, 1000, 0, -0.001, QDspSignalSettings::SIGNAL_BAD_LENGTH},
@@ -25,7 +25,7 @@ TEST(SignalSettings, RangesAndTheirTexts)
         {false, 44100, 2, 1000, 0, inf, QDspSignalSettings::SIGNAL_BAD_LENGTH},
         {false, 44100, 2, nan, 0, 1, QDspSignalSettings::SIGNAL_BAD_FREQUENCY},
         {false, 44100, 2, -inf, 0, 1, QDspSignalSettings::SIGNAL_BAD_FREQUENCY},
-        {false, 44100, 2, 1000, 7000, 1, QDspSignalSettings::SIGNAL_BAD_AMPLITUDE},  // 10^350 overflows
+        {false, 44100, 2, 1000, 7000, 1, QDspSignalSettings::SIGNAL_BAD_AMPLITUDE}, // 10^350 overflows
         {false, 44100, 2, 1000, nan, 1, QDspSignalSettings::SIGNAL_BAD_AMPLITUDE},
         {true, 44100, 2, 1000, 0, 1, QDspSignalSettings::SIGNAL_BAD_DSD_RATE},
         {true, 0, 2, 1000, 0, 1, QDspSignalSettings::SIGNAL_BAD_DSD_RATE},

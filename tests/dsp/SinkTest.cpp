@@ -17,12 +17,12 @@
 
 using namespace pcmtest;
 
-namespace {
+namespace
+{
 const int kTruncate = 4;
 
 // Writes `blocks` blocks in which channel c, frame t holds value(c, global frame).
-template <typename F>
-bool WriteBlocks(QDspSink& sink, int channels, int blockFrames, int blocks, F value)
+template <typename F> bool WriteBlocks(QDspSink& sink, int channels, int blockFrames, int blocks, F value)
 {
     QDspNChAudioBuffer<double> block;
     if (!block.Resize(channels, static_cast<uint64_t>(blockFrames)))
@@ -45,7 +45,7 @@ std::vector<std::string> Paths(const TempFolder& dir, std::initializer_list<cons
         p.push_back(dir / n);
     return p;
 }
-}
+} // namespace
 
 TEST(Sink, OpenResults)
 {
@@ -115,9 +115,13 @@ TEST(Sink, FailedOpenKeepsEarlierFilesOpen)
 // Channels go to the files in order, each file taking the next run of channels.
 TEST(Sink, ChannelsToFiles)
 {
-    struct { std::vector<int> channels; int subtype; } table[] = {
-        {{3}, SF_FORMAT_PCM_16}, {{1, 1}, SF_FORMAT_PCM_16}, {{1, 1}, SF_FORMAT_FLOAT},
-        {{2, 1}, SF_FORMAT_PCM_16}, {{2, 1}, SF_FORMAT_FLOAT}, {{1, 2, 1}, SF_FORMAT_PCM_24},
+    struct
+    {
+        std::vector<int> channels;
+        int subtype;
+    } table[] = {
+        {{3}, SF_FORMAT_PCM_16},    {{1, 1}, SF_FORMAT_PCM_16}, {{1, 1}, SF_FORMAT_FLOAT},
+        {{2, 1}, SF_FORMAT_PCM_16}, {{2, 1}, SF_FORMAT_FLOAT},  {{1, 2, 1}, SF_FORMAT_PCM_24},
     };
     for (auto& e : table)
     {
@@ -157,7 +161,11 @@ TEST(Sink, ChannelsToFiles)
 // targets must scale as well.
 TEST(Sink, GainReachesEveryFormat)
 {
-    struct { int format; double tolerance; } table[] = {
+    struct
+    {
+        int format;
+        double tolerance;
+    } table[] = {
         {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1e-3}, {SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1e-5},
         {SF_FORMAT_WAV | SF_FORMAT_PCM_32, 1e-7}, {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1e-6},
         {SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 1e-9}, {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0.01},
@@ -187,12 +195,15 @@ TEST(Sink, VorbisQualityIsApplied)
     {
         QDspSink sink;
         std::string path = dir / ("q" + std::to_string(i) + ".ogg");
-        ASSERT_EQ(sink.Open({path}, {Format(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 44100, quality[i])}, 0, 4096, 1.0f), 0);
+        ASSERT_EQ(sink.Open({path}, {Format(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 1, 44100, quality[i])}, 0, 4096, 1.0f),
+                  0);
         unsigned noise = 1;
-        ASSERT_TRUE(WriteBlocks(sink, 1, 4096, 8, [&](int, long) {
-            noise = noise * 1664525u + 1013904223u;
-            return (noise >> 8) / 16777216.0 - 0.5;
-        }));
+        ASSERT_TRUE(WriteBlocks(sink, 1, 4096, 8,
+                                [&](int, long)
+                                {
+                                    noise = noise * 1664525u + 1013904223u;
+                                    return (noise >> 8) / 16777216.0 - 0.5;
+                                }));
         ASSERT_TRUE(sink.Close());
         size[i] = std::filesystem::file_size(path);
     }
@@ -202,7 +213,8 @@ TEST(Sink, VorbisQualityIsApplied)
 // Regression-test mode is sticky for the process, so it runs in a child of its own.
 TEST(Sink, RegressionModeWritesNoPeakChunk)
 {
-    auto hasPeak = [](const std::string& path) {
+    auto hasPeak = [](const std::string& path)
+    {
         std::vector<unsigned char> b = FileBytes(path);
         for (size_t i = 0; i + 4 <= b.size(); ++i)
             if (std::memcmp(&b[i], "PEAK", 4) == 0)
@@ -220,7 +232,8 @@ TEST(Sink, RegressionModeWritesNoPeakChunk)
         {
             QDspSetRegressionTestMode(true);
             QDspSink sink;
-            bool ok = sink.Open({dir / "regression.wav"}, {Format(SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1)}, 0, 64, 1.0f) == 0;
+            bool ok =
+                sink.Open({dir / "regression.wav"}, {Format(SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1)}, 0, 64, 1.0f) == 0;
             ok = ok && WriteBlocks(sink, 1, 64, 1, [](int, long t) { return t / 64.0; }) && sink.Close();
             std::exit(ok && !hasPeak(dir / "regression.wav") ? 0 : 1);
         },
@@ -330,7 +343,12 @@ TEST(Sink, FullDiskIsReported)
 // afterwards where the container allows it (FLAC and Ogg do not).
 TEST(SinkSource, RoundTripEveryContainerAtExactLength)
 {
-    struct Container { int major; const char* ext; std::vector<int> subtypes; };
+    struct Container
+    {
+        int major;
+        const char* ext;
+        std::vector<int> subtypes;
+    };
     const std::vector<int> all = {SF_FORMAT_PCM_16, SF_FORMAT_PCM_24, SF_FORMAT_PCM_32, SF_FORMAT_FLOAT};
     const Container containers[] = {
         {SF_FORMAT_WAV, "wav", all},
@@ -356,7 +374,8 @@ TEST(SinkSource, RoundTripEveryContainerAtExactLength)
             for (bool limit : {true, false})
             {
                 const int format = c.major | subtype;
-                SCOPED_TRACE(testing::Message() << c.ext << " format 0x" << std::hex << format << (limit ? " limit" : " cut"));
+                SCOPED_TRACE(testing::Message()
+                             << c.ext << " format 0x" << std::hex << format << (limit ? " limit" : " cut"));
                 TempFolder dir;
                 const std::string path = dir / (std::string("rt.") + c.ext);
                 QDspSinkFormat fmt = Format(format, 2, 44100, 0.7f);
@@ -364,7 +383,8 @@ TEST(SinkSource, RoundTripEveryContainerAtExactLength)
                 // Values on the grid of the format, so integer and float files are exact.
                 const int bits = subtype == SF_FORMAT_PCM_16 ? 16 : subtype == SF_FORMAT_PCM_24 ? 24 : 32;
                 const double scale = std::ldexp(1.0, bits - 1);
-                auto value = [&](int ch, long t) {
+                auto value = [&](int ch, long t)
+                {
                     double x = 0.7 * std::sin(2 * M_PI * (ch ? f1 : f0) * t);
                     if (subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_VORBIS)
                         return static_cast<double>(static_cast<float>(x));
@@ -405,7 +425,8 @@ TEST(SinkSource, RoundTripEveryContainerAtExactLength)
                 {
                     ASSERT_TRUE(source.ReadBlock());
                     for (int ch = 0; ch < 2; ++ch)
-                        got[ch].insert(got[ch].end(), source.GetBlock().Channel(ch), source.GetBlock().Channel(ch) + block);
+                        got[ch].insert(got[ch].end(), source.GetBlock().Channel(ch),
+                                       source.GetBlock().Channel(ch) + block);
                 }
                 ASSERT_EQ(got[0].size(), static_cast<size_t>((frames + block - 1) / block * block));
                 if (subtype == SF_FORMAT_VORBIS)
@@ -413,17 +434,19 @@ TEST(SinkSource, RoundTripEveryContainerAtExactLength)
                     got[1].resize(static_cast<size_t>(frames));
                     const sinefit::Fit fit = sinefit::FitSine(got[1].data(), 256, got[1].size() - 256, 1.0, f1);
                     EXPECT_NEAR(fit.amplitude, 0.7, 0.01);
-                    EXPECT_LT(fit.residualRms, 0.015);  // lossy, and a short file
+                    EXPECT_LT(fit.residualRms, 0.015); // lossy, and a short file
                     continue;
                 }
                 for (int ch = 0; ch < 2; ++ch)
                     for (size_t t = 0; t < got[ch].size(); ++t)
-                        ASSERT_EQ(got[ch][t], static_cast<sf_count_t>(t) < frames ? value(ch, static_cast<long>(t)) : 0.0)
+                        ASSERT_EQ(got[ch][t],
+                                  static_cast<sf_count_t>(t) < frames ? value(ch, static_cast<long>(t)) : 0.0)
                             << "channel " << ch << " frame " << t;
             }
 }
 
-namespace {
+namespace
+{
 uint64_t Le(const std::vector<unsigned char>& b, size_t at, int bytes)
 {
     uint64_t v = 0;
@@ -447,7 +470,7 @@ uint64_t DeclaredLength(int major, const std::vector<unsigned char>& b)
     {
     case SF_FORMAT_WAV:
     case SF_FORMAT_WAVEX: return Le(b, 4, 4) + 8;
-    case SF_FORMAT_RF64: return Le(b, 20, 8) + 8;  // the ds64 record's RIFF size
+    case SF_FORMAT_RF64: return Le(b, 20, 8) + 8; // the ds64 record's RIFF size
     case SF_FORMAT_W64: return Le(b, 16, 8);
     case SF_FORMAT_AIFF: return Be(b, 4, 4) + 8;
     case SF_FORMAT_CAF:
@@ -456,7 +479,7 @@ uint64_t DeclaredLength(int major, const std::vector<unsigned char>& b)
         while (at + 12 <= b.size())
         {
             const uint64_t size = Be(b, static_cast<size_t>(at) + 4, 8);
-            if (size == UINT64_MAX)  // a data chunk of unknown size runs to the end
+            if (size == UINT64_MAX) // a data chunk of unknown size runs to the end
                 return b.size();
             at += 12 + size;
         }
@@ -465,15 +488,19 @@ uint64_t DeclaredLength(int major, const std::vector<unsigned char>& b)
     default: return 0;
     }
 }
-}  // namespace
+} // namespace
 
 // A target with tags but no frames, as made or cut to nothing, still has a header that
 // agrees with the file: libsndfile leaves it as first written when no frame went in.
 TEST(Sink, EmptyTaggedTargetsHaveAWholeHeader)
 {
-    struct Container { int major; const char* ext; };
-    const Container containers[] = {{SF_FORMAT_WAV, "wav"},   {SF_FORMAT_WAVEX, "wav"}, {SF_FORMAT_RF64, "rf64"},
-                                    {SF_FORMAT_W64, "w64"},   {SF_FORMAT_AIFF, "aiff"}, {SF_FORMAT_CAF, "caf"}};
+    struct Container
+    {
+        int major;
+        const char* ext;
+    };
+    const Container containers[] = {{SF_FORMAT_WAV, "wav"}, {SF_FORMAT_WAVEX, "wav"}, {SF_FORMAT_RF64, "rf64"},
+                                    {SF_FORMAT_W64, "w64"}, {SF_FORMAT_AIFF, "aiff"}, {SF_FORMAT_CAF, "caf"}};
     for (const Container& c : containers)
         for (bool cut : {false, true})
         {
@@ -497,7 +524,7 @@ TEST(Sink, EmptyTaggedTargetsHaveAWholeHeader)
             ASSERT_NE(f, nullptr);
             EXPECT_EQ(info.frames, 0);
             const char* title = sf_get_string(f, SF_STR_TITLE);
-            if (c.major != SF_FORMAT_W64)  // carries no tags
+            if (c.major != SF_FORMAT_W64) // carries no tags
             {
                 EXPECT_STREQ(title ? title : "", "A title");
             }

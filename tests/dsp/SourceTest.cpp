@@ -11,11 +11,16 @@
 
 using namespace pcmtest;
 
-namespace {
+namespace
+{
 // A mono or stereo 16-bit WAV whose channel c, frame t holds Value(file, c, t).
-double Value(int file, int channel, long t) { return ((file * 2 + channel + 1) * 1000 + t % 1000) / 32768.0; }
+double Value(int file, int channel, long t)
+{
+    return ((file * 2 + channel + 1) * 1000 + t % 1000) / 32768.0;
+}
 
-std::string MakeWav(const TempFolder& dir, const std::string& name, int file, int channels, long frames, int rate = 44100)
+std::string MakeWav(const TempFolder& dir, const std::string& name, int file, int channels, long frames,
+                    int rate = 44100)
 {
     std::vector<double> s;
     for (long t = 0; t < frames; ++t)
@@ -25,7 +30,7 @@ std::string MakeWav(const TempFolder& dir, const std::string& name, int file, in
     EXPECT_TRUE(WritePcmFile(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, channels, s));
     return path;
 }
-}
+} // namespace
 
 TEST(Source, OpenResults)
 {
@@ -63,7 +68,7 @@ TEST(Source, OpenResults)
         EXPECT_EQ(source.Open(e.paths, Routing(e.routing), e.blockFrames), e.result) << e.what;
         std::string err = testing::internal::GetCapturedStderr();
         if (e.result == 1)
-            EXPECT_NE(err.find("[error] "), std::string::npos) << e.what;  // libsndfile's log of the open
+            EXPECT_NE(err.find("[error] "), std::string::npos) << e.what; // libsndfile's log of the open
         else
             EXPECT_EQ(err, "") << e.what;
     }
@@ -95,7 +100,7 @@ TEST(Source, FramesBlocksAndPadding)
     EXPECT_EQ(source.GetTotalFrames(), 1600u);
     EXPECT_EQ(source.GetBlockCount(), 4u);
 
-    for (int b = 0; b < 5; ++b)  // one block past the count: still silence
+    for (int b = 0; b < 5; ++b) // one block past the count: still silence
     {
         ASSERT_TRUE(source.ReadBlock());
         EXPECT_EQ(source.GetBlocksRead(), static_cast<uint64_t>(b + 1));
@@ -118,7 +123,12 @@ TEST(Source, RoutingPlacesChannels)
     TempFolder dir;
     const std::string stereo = MakeWav(dir, "s.wav", 0, 2, 300);
     const std::string mono = MakeWav(dir, "m.wav", 1, 1, 300);
-    struct { std::vector<std::string> paths; std::vector<int> routing; std::vector<std::pair<int, int>> sourceOf; } table[] = {
+    struct
+    {
+        std::vector<std::string> paths;
+        std::vector<int> routing;
+        std::vector<std::pair<int, int>> sourceOf;
+    } table[] = {
         {{stereo}, {1, 0}, {{0, 1}, {0, 0}}},
         {{stereo, mono}, {2, 0, 1}, {{0, 1}, {1, 0}, {0, 0}}},
         {{mono, stereo}, {0, 1, 2}, {{0, 0}, {1, 0}, {1, 1}}},
@@ -133,7 +143,8 @@ TEST(Source, RoutingPlacesChannels)
             // sourceOf[out]: (index into paths, channel of that file) feeding output channel out
             int fixture = e.paths[static_cast<size_t>(e.sourceOf[out].first)] == stereo ? 0 : 1;
             for (long t = 0; t < 128; t += 17)
-                EXPECT_EQ(source.GetBlock().Channel(static_cast<int>(out))[t], Value(fixture, e.sourceOf[out].second, t))
+                EXPECT_EQ(source.GetBlock().Channel(static_cast<int>(out))[t],
+                          Value(fixture, e.sourceOf[out].second, t))
                     << "output " << out;
         }
     }
@@ -178,5 +189,5 @@ TEST(Source, ReadErrorsFailMissingFramesWarn)
     EXPECT_TRUE(ok);
     EXPECT_FALSE(cut.HasFailed());
     EXPECT_NE(out.find("ended after 5000 of its 10000 frames"), std::string::npos) << out;
-    EXPECT_EQ(cut.GetBlock().Channel(0)[0], 0.0);  // frame 8192
+    EXPECT_EQ(cut.GetBlock().Channel(0)[0], 0.0); // frame 8192
 }

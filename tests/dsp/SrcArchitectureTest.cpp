@@ -1,7 +1,7 @@
 // The architecture file reader: sections, counts, ends of file and the test
 // open of every named coefficient file.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +10,8 @@
 #include "QDspSrcArchitecture.h"
 #include "TempFolder.h"
 
-namespace {
+namespace
+{
 
 class SrcArchitecture : public testing::Test
 {
@@ -77,14 +78,14 @@ TEST_F(SrcArchitecture, ReportsEachWayAnEntryCanFail)
         {"<in:44100>\n<out:48000>\n3\nc1\nc2", 4},
         {"<in:44100>\n<out:48000>\n21\n", 5},
         {"<in:44100>\n<out:48000>\n-1\n", 5},
-        {"<in:44100>\n<out:48000>\n3\nc1\nc2\n", 6},  // the third name is empty: the folder itself
+        {"<in:44100>\n<out:48000>\n3\nc1\nc2\n", 6}, // the third name is empty: the folder itself
         {"<in:44100>\n<out:48000>\n1\nmissing\n", 6},
-        {"<in:44100>\n<out:48000>\n1\nnull\n", 6},  // a device: reading it could block
-        {"<in:44100>\n<out:48000>\n1\nfifo\n", 6},  // opening a FIFO blocks
+        {"<in:44100>\n<out:48000>\n1\nnull\n", 6}, // a device: reading it could block
+        {"<in:44100>\n<out:48000>\n1\nfifo\n", 6}, // opening a FIFO blocks
     };
     ASSERT_EQ(0, symlink("/dev/null", (dir + "/null").c_str()));
     ASSERT_EQ(0, mkfifo((dir + "/fifo").c_str(), 0644));
-    const int writer = open((dir + "/fifo").c_str(), O_RDWR | O_NONBLOCK);  // so a wrong open would not block
+    const int writer = open((dir + "/fifo").c_str(), O_RDWR | O_NONBLOCK); // so a wrong open would not block
     ASSERT_GE(writer, 0);
     for (const Case& c : cases)
         EXPECT_EQ(c.result, Read(c.text)) << c.text;
@@ -99,4 +100,4 @@ TEST_F(SrcArchitecture, ReportsEachWayAnEntryCanFail)
     EXPECT_EQ(1, arch.Read(44100, 48000, dir));
 }
 
-}  // namespace
+} // namespace

@@ -13,7 +13,8 @@
 
 using namespace srctest;
 
-namespace {
+namespace
+{
 
 class SrcChain : public testing::Test
 {
@@ -58,14 +59,12 @@ TEST_F(SrcChain, BlockRules)
         uint32_t request, inBlock, outBlock;
     };
     const Case cases[] = {
-        {44100, 88200, 255, 32896, 65792},      // outside 256..65536: the default
-        {44100, 88200, 65537, 32896, 65792},
-        {44100, 88200, 256, 256, 512},
-        {44100, 88200, 65536, 65536, 131072},
-        {44100, 176400, 1000, 1000, 4000},      // a raising chain to PCM keeps the request
-        {44100, 2822400, 1000, 8000, 512000},   // to DSD: eight times the request
-        {176400, 44100, 1001, 4000, 1000},      // L = 1, M = 4: rounded, times 4
-        {192000, 44100, 300, 3200, 735},        // down product 640 above the request
+        {44100, 88200, 255, 32896, 65792}, // outside 256..65536: the default
+        {44100, 88200, 65537, 32896, 65792},  {44100, 88200, 256, 256, 512}, {44100, 88200, 65536, 65536, 131072},
+        {44100, 176400, 1000, 1000, 4000},    // a raising chain to PCM keeps the request
+        {44100, 2822400, 1000, 8000, 512000}, // to DSD: eight times the request
+        {176400, 44100, 1001, 4000, 1000},    // L = 1, M = 4: rounded, times 4
+        {192000, 44100, 300, 3200, 735},      // down product 640 above the request
         {2822400, 44100, 256, 16384, 256},
     };
     for (const Case& c : cases)
@@ -85,13 +84,13 @@ TEST_F(SrcChain, ResultCodes)
         int in, out, result;
     };
     const Case cases[] = {
-        {88200, 44100, 2},    // no section for the input rate
-        {44100, 352800, 3},   // no entry for the output rate
-        {44100, 384000, 6},   // named file missing
-        {44100, 192000, 14},  // the stage refuses L = M > 1
-        {44100, 96000, 11},   // no stages
-        {44100, 48000, 17},   // factors that do not give the rate pair
-        {96000, 192000, 11},  // inter-stage blocks above QDSP_SRC_MAX_BUFFERS together
+        {88200, 44100, 2},   // no section for the input rate
+        {44100, 352800, 3},  // no entry for the output rate
+        {44100, 384000, 6},  // named file missing
+        {44100, 192000, 14}, // the stage refuses L = M > 1
+        {44100, 96000, 11},  // no stages
+        {44100, 48000, 17},  // factors that do not give the rate pair
+        {96000, 192000, 11}, // inter-stage blocks above QDSP_SRC_MAX_BUFFERS together
     };
     for (const Case& c : cases)
     {
@@ -102,7 +101,7 @@ TEST_F(SrcChain, ResultCodes)
         EXPECT_EQ(0.0, src.GetRatio());
     }
     QDspSrc src;
-    EXPECT_EQ(2, src.Init(-1, 1, dir, 4096));  // rate 0 has no entry
+    EXPECT_EQ(2, src.Init(-1, 1, dir, 4096)); // rate 0 has no entry
     EXPECT_EQ(1, src.Init(0, 1, dir + "/nowhere", 4096));
 }
 
@@ -158,7 +157,7 @@ TEST_F(SrcChain, CopiesRunOnTheirOwn)
     QDspSrc b = a;
     std::vector<double> ya(3 * out), yb(3 * out);
     a.Process(ya.data(), x.data());
-    QDspSrc c = a;  // a copy made later goes on from the source's history
+    QDspSrc c = a; // a copy made later goes on from the source's history
     for (int k = 1; k < 3; ++k)
         a.Process(ya.data() + k * out, x.data() + k * in);
     for (int k = 0; k < 3; ++k)
@@ -170,4 +169,4 @@ TEST_F(SrcChain, CopiesRunOnTheirOwn)
     EXPECT_EQ(0, std::memcmp(ya.data() + out, yc.data(), sizeof(double) * yc.size()));
 }
 
-}  // namespace
+} // namespace

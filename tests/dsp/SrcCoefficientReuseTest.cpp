@@ -10,9 +10,13 @@
 #include "QDspSrcCoefficientFile.h"
 #include "SrcSignals.h"
 
-namespace {
+namespace
+{
 
-uint64_t NoExtra(uint32_t, uint32_t, uint32_t) { return 0; }
+uint64_t NoExtra(uint32_t, uint32_t, uint32_t)
+{
+    return 0;
+}
 
 std::string TempPath(const std::string& name)
 {
@@ -44,7 +48,7 @@ std::vector<double> Padded(std::vector<double> h, size_t n)
     return h;
 }
 
-}  // namespace
+} // namespace
 
 TEST(SrcCoefficientReuse, ASecondReadFollowsTheFileAsItIsNow)
 {

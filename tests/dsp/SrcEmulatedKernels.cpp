@@ -11,9 +11,6 @@
 
 extern const QDspSrcKernels kSrcKernelsEmulatedAvx512;
 const QDspSrcKernels kSrcKernelsEmulatedAvx512 = {
-    QDSP_CPU_AVX512,
-    INTERLEAVE_LANES, InterleaveVector,
-    InterpolateVector,
-    RATIONAL_LANES, RationalVector,
-    DECIMATE_LANES, DecimateTileVector, DecimateMaskedVector,
+    QDSP_CPU_AVX512, INTERLEAVE_LANES, InterleaveVector,   InterpolateVector,    RATIONAL_LANES,
+    RationalVector,  DECIMATE_LANES,   DecimateTileVector, DecimateMaskedVector,
 };

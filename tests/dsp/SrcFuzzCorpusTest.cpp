@@ -8,7 +8,8 @@
 #include "CorpusFiles.h"
 #include "DffTestSupport.h"
 
-namespace {
+namespace
+{
 
 const std::string kCorpus = KORVANE_TEST_SOURCE_DIR "/fuzz/corpus/";
 
@@ -17,8 +18,7 @@ const uint8_t* Bytes(const std::string& s)
     return reinterpret_cast<const uint8_t*>(s.data());
 }
 
-template <typename Body>
-void RunSeedsPrefixesAndDamagedBytes(const std::string& dir, size_t minSeeds, Body body)
+template <typename Body> void RunSeedsPrefixesAndDamagedBytes(const std::string& dir, size_t minSeeds, Body body)
 {
     const std::vector<std::string> names = CorpusFiles(dir);
     ASSERT_GE(names.size(), minSeeds) << dir;
@@ -66,10 +66,10 @@ TEST(SrcFuzzCorpus, ArchitectureSeedsPrefixesAndDamagedBytes)
 TEST(SrcFuzzCorpus, BodiesReportBrokenInvariants)
 {
     std::vector<double> y = korvane_fuzz::GuardedOutput(4);
-    EXPECT_FALSE(korvane_fuzz::AllFinite(y.data(), 4));  // never written
+    EXPECT_FALSE(korvane_fuzz::AllFinite(y.data(), 4)); // never written
     EXPECT_TRUE(korvane_fuzz::GuardIntact(y, 4));
     y[4] = 0.0;
-    EXPECT_FALSE(korvane_fuzz::GuardIntact(y, 4));  // written past the count
+    EXPECT_FALSE(korvane_fuzz::GuardIntact(y, 4)); // written past the count
 
     // Taps of 1e200 are finite but may overflow: the body then checks nothing
     // beyond crashes and counts; taps of 1e100 must give finite outputs.
@@ -93,10 +93,10 @@ TEST(SrcFuzzCorpus, DISABLED_WriteCoefficientSeeds)
     ASSERT_NE(dir, nullptr);
     // Every kernel and the paths inside it: even and odd taps per phase, N above and below M.
     const korvane_fuzz::SrcFuzzCoefficient seeds[] = {
-        {"interpolate_2_even.coef", 2, 1, 8},   {"interpolate_3_odd.coef", 3, 1, 7},
-        {"plain_filter.coef", 1, 1, 5},         {"decimate_3.coef", 1, 3, 13},
-        {"decimate_4_short.coef", 1, 4, 3},     {"rational_up_3_2.coef", 3, 2, 17},
-        {"rational_down_2_3.coef", 2, 3, 16},   {"rational_160_147.coef", 160, 147, 161},
+        {"interpolate_2_even.coef", 2, 1, 8}, {"interpolate_3_odd.coef", 3, 1, 7},
+        {"plain_filter.coef", 1, 1, 5},       {"decimate_3.coef", 1, 3, 13},
+        {"decimate_4_short.coef", 1, 4, 3},   {"rational_up_3_2.coef", 3, 2, 17},
+        {"rational_down_2_3.coef", 2, 3, 16}, {"rational_160_147.coef", 160, 147, 161},
     };
     for (const korvane_fuzz::SrcFuzzCoefficient& s : seeds)
         ASSERT_TRUE(korvane_fuzz::WriteSrcCoefficients(std::string(dir) + "/" + s.name, s.up, s.down,
@@ -107,4 +107,4 @@ TEST(SrcFuzzCorpus, DISABLED_WriteCoefficientSeeds)
     std::ofstream(trailing, std::ios::binary | std::ios::app) << "extra";
 }
 
-}  // namespace
+} // namespace

@@ -13,7 +13,8 @@
 
 using namespace srctest;
 
-namespace {
+namespace
+{
 
 struct Entry
 {
@@ -112,7 +113,8 @@ TEST_P(SrcQuality, MeetsItsFigures)
         auto aliasOf = [&](int64_t f) { return std::fabs((double)f - std::round((double)f / fo) * fo); };
         std::set<int64_t> s;
         const double top = fi / 2.0;
-        auto add = [&](int64_t f) {
+        auto add = [&](int64_t f)
+        {
             const double a = aliasOf(f);
             if (a < 40 * bin || fo / 2.0 - a < 40 * bin)
                 f += (int64_t)(60 * bin);
@@ -151,8 +153,7 @@ TEST_P(SrcQuality, MeetsItsFigures)
     std::printf("[quality] %7lld -> %7lld Hz, %zu stages: passband %.6f dB, junk with passband tones %.1f dB, "
                 "%s %.1f dB, THD+N %s\n",
                 (long long)fi, (long long)fo, src.GetStageCount(), passDev, passJunk,
-                fo > fi ? "images of transition tones" : "aliases of stopband tones", stopJunk,
-                thdText);
+                fo > fi ? "images of transition tones" : "aliases of stopband tones", stopJunk, thdText);
     EXPECT_LE(passDev, 0.001);
     EXPECT_LE(passJunk, floorDb);
     EXPECT_LE(stopJunk, floorDb);
@@ -161,9 +162,10 @@ TEST_P(SrcQuality, MeetsItsFigures)
 
 std::string EntryName(const testing::TestParamInfo<Entry>& info)
 {
-    return std::to_string(QDspRateFromIndex(info.param.in)) + "_to_" + std::to_string(QDspRateFromIndex(info.param.out));
+    return std::to_string(QDspRateFromIndex(info.param.in)) + "_to_" +
+           std::to_string(QDspRateFromIndex(info.param.out));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllEntries, SrcQuality, testing::ValuesIn(AllEntries()), EntryName);
 
-}  // namespace
+} // namespace

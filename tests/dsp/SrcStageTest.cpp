@@ -15,9 +15,10 @@
 
 using namespace srctest;
 
-extern const QDspSrcKernels kSrcKernelsEmulatedAvx512;  // SrcEmulatedKernels.cpp
+extern const QDspSrcKernels kSrcKernelsEmulatedAvx512; // SrcEmulatedKernels.cpp
 
-namespace {
+namespace
+{
 
 std::string TempPath(const std::string& name)
 {
@@ -73,7 +74,7 @@ std::vector<double> Naive(const std::vector<double>& h, uint32_t L, uint32_t M, 
         }
         else
         {
-            const int64_t hi = (int64_t)o * M;  // index at the high rate
+            const int64_t hi = (int64_t)o * M; // index at the high rate
             for (int64_t k = 0; k < N; ++k)
             {
                 const int64_t j = hi - k;
@@ -89,7 +90,7 @@ std::vector<double> Naive(const std::vector<double>& h, uint32_t L, uint32_t M, 
 
 // Runs x through a fresh stage in blocks of the given sizes (cycled).
 std::vector<double> RunStage(const std::string& path, const std::vector<double>& x, const std::vector<uint32_t>& blocks,
-                        bool reference)
+                             bool reference)
 {
     QDspSrcStage s;
     EXPECT_EQ(0, s.Init(path));
@@ -119,16 +120,12 @@ TEST(SrcStage, InitRefusesBadFiles)
         int result;
     };
     const Case cases[] = {
-        {"m0", 0, 0, 3, 3, 2},            // M is tested before L
-        {"l0", 0, 2, 3, 3, 3},
-        {"short", 2, 1, 5, 4, 4},         // ends before the last tap
-        {"header", 2, 1, 5, 0, 4},        // no taps at all
-        {"n0", 2, 1, 0, 0, 6},
-        {"bigL", 70000, 1, 1, 1, 7},
-        {"bigM", 1, 70000, 1, 1, 7},
-        {"lm", 3, 3, 9, 9, 8},
-        {"huge", 2, 1, 0xFFFFFFF0u, 1, 4}, // a size that no file backs
-        {"ok", 1, 1, 3, 3, 0},            // L = M = 1 is a plain filter
+        {"m0", 0, 0, 3, 3, 2},                               // M is tested before L
+        {"l0", 0, 2, 3, 3, 3},     {"short", 2, 1, 5, 4, 4}, // ends before the last tap
+        {"header", 2, 1, 5, 0, 4},                           // no taps at all
+        {"n0", 2, 1, 0, 0, 6},     {"bigL", 70000, 1, 1, 1, 7},       {"bigM", 1, 70000, 1, 1, 7},
+        {"lm", 3, 3, 9, 9, 8},     {"huge", 2, 1, 0xFFFFFFF0u, 1, 4}, // a size that no file backs
+        {"ok", 1, 1, 3, 3, 0},                                        // L = M = 1 is a plain filter
     };
     for (const Case& c : cases)
     {
@@ -140,7 +137,7 @@ TEST(SrcStage, InitRefusesBadFiles)
     }
     QDspSrcStage s;
     EXPECT_EQ(1, s.Init(TempPath("missing")));
-    EXPECT_EQ(1, s.Init(testing::TempDir()));  // a directory is no coefficient file
+    EXPECT_EQ(1, s.Init(testing::TempDir())); // a directory is no coefficient file
 
     // Tables beyond the limit are refused before anything is read or allocated;
     // the sparse file stands for a huge one.
@@ -189,7 +186,7 @@ struct Shape
 
 // Interpolation with K even and odd, decimation with N odd and even and N < M,
 // and rational up and down, with asymmetric taps so that a reversed filter shows.
-const Shape kShapes[] = {{2, 1, 31}, {2, 1, 29}, {3, 1, 20}, {1, 2, 31}, {1, 3, 40}, {1, 5, 3},
+const Shape kShapes[] = {{2, 1, 31}, {2, 1, 29}, {3, 1, 20},       {1, 2, 31},       {1, 3, 40}, {1, 5, 3},
                          {3, 2, 47}, {2, 3, 45}, {160, 147, 1601}, {147, 160, 1471}, {5, 7, 61}, {7, 5, 3}};
 
 TEST(SrcStage, KernelsMatchTheNaiveReference)
@@ -208,7 +205,8 @@ TEST(SrcStage, KernelsMatchTheNaiveReference)
             double err = 0;
             for (size_t i = 0; i < got.size(); ++i)
                 err = std::max(err, std::fabs(got[i] - want[i]));
-            EXPECT_LT(err, 1e-13) << sh.up << "/" << sh.down << " N " << sh.taps << (reference ? " reference" : " fast");
+            EXPECT_LT(err, 1e-13) << sh.up << "/" << sh.down << " N " << sh.taps
+                                  << (reference ? " reference" : " fast");
         }
         unlink(path.c_str());
     }
@@ -295,8 +293,8 @@ TEST(SrcStage, FastPathsEqualTheReferenceBitForBitWhateverTheBlocks)
         WriteCoefficients(path, sh.up, sh.down, RandomTaps(sh.taps, sh.taps));
         const std::vector<double> x = RandomSignal(sh.down * 300, 11);
         const std::vector<double> ref = RunStage(path, x, {sh.down * 300}, true);
-        const std::vector<uint32_t> splits[] = {{sh.down * 300}, {sh.down}, {sh.down * 7, sh.down, sh.down * 64},
-                                                {sh.down * 3, sh.down * 129}};
+        const std::vector<uint32_t> splits[] = {
+            {sh.down * 300}, {sh.down}, {sh.down * 7, sh.down, sh.down * 64}, {sh.down * 3, sh.down * 129}};
         for (const std::vector<uint32_t>& split : splits)
             for (bool reference : {true, false})
             {
@@ -364,16 +362,31 @@ TEST_P(SrcStageLevel, EveryKernelEqualsTheReferenceBitForBit)
     struct Case
     {
         Shape shape;
-        uint32_t periods;  // input length in multiples of M
+        uint32_t periods; // input length in multiples of M
     };
     const Case cases[] = {
-        {{1, 8, 115}, 9000},  {{1, 4, 171}, 12000}, {{1, 6, 99}, 9000}, {{1, 2, 31}, 4000},
-        {{1, 3, 40}, 5000},   {{1, 5, 3}, 500},     {{1, 32, 481}, 17000}, {{2, 1, 31}, 3000},
-        {{2, 1, 29}, 500},    {{3, 1, 20}, 1000},   {{1, 1, 64}, 2000},  {{160, 147, 1601}, 90},
-        {{147, 320, 1471}, 60}, {{3, 2, 47}, 2000}, {{2, 3, 45}, 2000}, {{147, 10, 2179}, 300},
-        {{5, 7, 61}, 700},    {{7, 5, 3}, 700},
+        {{1, 8, 115}, 9000},
+        {{1, 4, 171}, 12000},
+        {{1, 6, 99}, 9000},
+        {{1, 2, 31}, 4000},
+        {{1, 3, 40}, 5000},
+        {{1, 5, 3}, 500},
+        {{1, 32, 481}, 17000},
+        {{2, 1, 31}, 3000},
+        {{2, 1, 29}, 500},
+        {{3, 1, 20}, 1000},
+        {{1, 1, 64}, 2000},
+        {{160, 147, 1601}, 90},
+        {{147, 320, 1471}, 60},
+        {{3, 2, 47}, 2000},
+        {{2, 3, 45}, 2000},
+        {{147, 10, 2179}, 300},
+        {{5, 7, 61}, 700},
+        {{7, 5, 3}, 700},
         // Long enough that the work of one call is split over threads.
-        {{147, 320, 30001}, 120}, {{2, 1, 2048}, 3000}, {{1, 4, 4000}, 9000},
+        {{147, 320, 30001}, 120},
+        {{2, 1, 2048}, 3000},
+        {{1, 4, 4000}, 9000},
     };
     for (const Case& c : cases)
     {
@@ -387,8 +400,8 @@ TEST_P(SrcStageLevel, EveryKernelEqualsTheReferenceBitForBit)
         QDspSrcStage probe;
         ASSERT_EQ(0, probe.Init(path));
         EXPECT_EQ(level, probe.GetCpuLevel());
-        const std::vector<uint32_t> splits[] = {{sh.down * c.periods}, {sh.down * 13, sh.down, sh.down * 977},
-                                                {sh.down * 4099, sh.down * 3}};
+        const std::vector<uint32_t> splits[] = {
+            {sh.down * c.periods}, {sh.down * 13, sh.down, sh.down * 977}, {sh.down * 4099, sh.down * 3}};
         for (const std::vector<uint32_t>& split : splits)
         {
             const std::vector<double> got = RunStage(path, x, split, false);
@@ -409,7 +422,8 @@ TEST_P(SrcStageLevel, EveryKernelEqualsTheReferenceBitForBit)
 INSTANTIATE_TEST_SUITE_P(Levels, SrcStageLevel,
                          testing::Values((int)QDSP_CPU_BASELINE, (int)QDSP_CPU_AVX2, (int)QDSP_CPU_AVX512,
                                          (int)QDSP_CPU_LEVEL_COUNT),
-                         [](const testing::TestParamInfo<int>& info) {
+                         [](const testing::TestParamInfo<int>& info)
+                         {
                              return info.param == QDSP_CPU_LEVEL_COUNT ? std::string("avx512_emulated")
                                                                        : std::string(QDspCpuLevelName(info.param));
                          });
@@ -428,4 +442,4 @@ TEST(SrcStage, ForcedLevelIsCappedAtTheProcessorsAndNamed)
     EXPECT_STREQ("unknown", QDspCpuLevelName(QDSP_CPU_LEVEL_COUNT));
 }
 
-}  // namespace
+} // namespace

@@ -18,7 +18,7 @@ TEST(FormatString, AnyLengthAndNull)
     EXPECT_EQ(QDspFormatString("%s|%i", longText.c_str(), 7), longText + "|7");
     EXPECT_EQ(QDspFormatString("%.9u", 42u), "000000042");
     EXPECT_EQ(QDspFormatString(nullptr), "");
-    std::string exact(256, 'b');  // exactly fills the first buffer
+    std::string exact(256, 'b'); // exactly fills the first buffer
     EXPECT_EQ(QDspFormatString("%s", exact.c_str()), exact);
 }
 
@@ -68,11 +68,11 @@ TEST(RandomSeed, FixedCycleWrapsAfter64)
     }
     EXPECT_EQ(at32, 0xE1F425A8u);
     EXPECT_EQ(last, 0x60D644A4u);
-    EXPECT_EQ(QDspRandomSeed(), 0xAFB66B25u);  // the 65th call
+    EXPECT_EQ(QDspRandomSeed(), 0xAFB66B25u); // the 65th call
     QDspSetFixedSeeds(false);
     QDspRandomSeed();
     QDspSetFixedSeeds(true);
-    EXPECT_EQ(QDspRandomSeed(), 0x9DD12457u);  // continues where it stopped
+    EXPECT_EQ(QDspRandomSeed(), 0x9DD12457u); // continues where it stopped
     // 66 fixed seeds drawn: 62 more give the cycle back at its head, then the mode as it was.
     for (int i = 0; i < 62; ++i)
         QDspRandomSeed();
@@ -82,7 +82,12 @@ TEST(RandomSeed, FixedCycleWrapsAfter64)
 TEST(LogMessage, LineShapePerLevel)
 {
     const std::regex stamp(R"(^\{\d\d:\d\d:\d\d\} )");
-    struct { int level; const char* prefix; bool err; } table[] = {
+    struct
+    {
+        int level;
+        const char* prefix;
+        bool err;
+    } table[] = {
         {0, "", false}, {1, "[warning] ", false}, {2, "[error] ", true}, {3, "[exception] ", false}, {7, "", false},
     };
     for (auto& e : table)
@@ -123,24 +128,32 @@ TEST(EscapeText, ControlAndInvalidBytesBecomeVisible)
     } table[] = {
         {"SLFT", "SLFT"},
         {"", ""},
-        {"a b~\\x07", "a b~\\x07"},  // printable, backslash included, stays as typed
+        {"a b~\\x07", "a b~\\x07"}, // printable, backslash included, stays as typed
         {std::string("\0\a\t\n\r\x1b[2J\x7f", 10), "\\x00\\x07\\x09\\x0a\\x0d\\x1b[2J\\x7f"},
         {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb5"},
-        {"\xc2\x9b" "31m", "\\xc2\\x9b" "31m"},                   // C1 control sequence introducer
-        {"\xff\xfe", "\\xff\\xfe"},                               // no UTF-8 lead byte
-        {"\xc3", "\\xc3"},                                       // sequence cut off at the end
-        {"\xc3" "A", "\\xc3" "A"},                                // continuation missing
-        {"\xc0\xaf", "\\xc0\\xaf"},                               // overlong '/'
-        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},                      // surrogate
-        {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},                // beyond U+10FFFF
+        {"\xc2\x9b"
+         "31m",
+         "\\xc2\\x9b"
+         "31m"},                    // C1 control sequence introducer
+        {"\xff\xfe", "\\xff\\xfe"}, // no UTF-8 lead byte
+        {"\xc3", "\\xc3"},          // sequence cut off at the end
+        {"\xc3"
+         "A",
+         "\\xc3"
+         "A"},                                        // continuation missing
+        {"\xc0\xaf", "\\xc0\\xaf"},                   // overlong '/'
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},          // surrogate
+        {"\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"}, // beyond U+10FFFF
     };
     for (const auto& c : table)
         EXPECT_EQ(QDspEscapeText(c.bytes), c.shown) << c.shown;
 
     for (const char* id : {"SLFT", "C   ", "L", "", "a~ !"})
         EXPECT_TRUE(QDspIsPrintableId(id)) << id;
-    for (const std::string& id : {std::string("S\x07" "FT"), std::string("\xc3\x89T"), std::string("LEFT1"),
-                                 std::string("\x7f"), std::string("A\0", 2)})
+    for (const std::string& id :
+         {std::string("S\x07"
+                      "FT"),
+          std::string("\xc3\x89T"), std::string("LEFT1"), std::string("\x7f"), std::string("A\0", 2)})
         EXPECT_FALSE(QDspIsPrintableId(id)) << QDspEscapeText(id);
 }
 

@@ -46,7 +46,7 @@ public:
     using SrcConversionBase::SrcConversionBase;
     ~FakeConversion() override { StopConversion(); }
 
-    int reads = 0;  // conversion thread only; read after the run
+    int reads = 0; // conversion thread only; read after the run
 
 protected:
     bool BeginJob(int job) override
@@ -88,17 +88,19 @@ public:
     Owner()
     {
         Bind(SrcEvtJobDone, [this](wxThreadEvent& e) { jobsDone.push_back(e.GetInt()); });
-        Bind(SrcEvtAllJobsDone, [this](wxThreadEvent&) {
-            ++allDone;
-            readsAtEnd = conversion->reads;
-            {
-                wxMutexLocker lock(conversion->progressMutex);
-                lastJobIndex = conversion->jobIndex;
-            }
-            delete conversion;
-            conversion = nullptr;
-            m_loop->Exit();
-        });
+        Bind(SrcEvtAllJobsDone,
+             [this](wxThreadEvent&)
+             {
+                 ++allDone;
+                 readsAtEnd = conversion->reads;
+                 {
+                     wxMutexLocker lock(conversion->progressMutex);
+                     lastJobIndex = conversion->jobIndex;
+                 }
+                 delete conversion;
+                 conversion = nullptr;
+                 m_loop->Exit();
+             });
     }
 
     // False when the run did not end within a generous bound.
@@ -109,10 +111,12 @@ public:
         wxEventLoopActivator activate(m_loop);
         wxTimer guard;
         bool timedOut = false;
-        guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            timedOut = true;
-            m_loop->Exit();
-        });
+        guard.Bind(wxEVT_TIMER,
+                   [&](wxTimerEvent&)
+                   {
+                       timedOut = true;
+                       m_loop->Exit();
+                   });
         guard.StartOnce(30000);
         if (conversion->Create() != 0 || conversion->Run() != 0)
             return false;
@@ -131,7 +135,7 @@ size_t Count(const std::string& text, const std::string& part)
         ++n;
     return n;
 }
-}  // namespace
+} // namespace
 
 // Every job creates its missing folder first: the first job makes it, the later ones find it.
 // The whole summary is logged once, at construction, before any job's lines.
@@ -150,8 +154,8 @@ TEST(ConversionBase, JobsReportTheirOwnIndexThenTheRunEnds)
     EXPECT_EQ(conversion.GetJobCount(), 3);
     {
         wxMutexLocker lock(conversion.progressMutex);
-        EXPECT_EQ(conversion.framesPerBlock + conversion.blocksDone + conversion.blocksTotal +
-                      conversion.sampleRate + conversion.jobIndex + conversion.jobCount,
+        EXPECT_EQ(conversion.framesPerBlock + conversion.blocksDone + conversion.blocksTotal + conversion.sampleRate +
+                      conversion.jobIndex + conversion.jobCount,
                   0u);
     }
     std::cout.flush();

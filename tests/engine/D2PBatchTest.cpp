@@ -7,12 +7,12 @@
 #include <fstream>
 #include <set>
 
+#include "FileSizeLimit.h"
+#include "FolderEntries.h"
 #include "P2DTestSupport.h"
 #include "QDspSrcChecksum.h"
-#include "FolderEntries.h"
 #include "SrcConfigurationD2P.h"
 #include "SrcConversionD2P.h"
-#include "FileSizeLimit.h"
 
 using namespace dsdtest;
 

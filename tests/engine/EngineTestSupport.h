@@ -34,8 +34,7 @@ inline bool WaitForThreadCount(int count)
 
 // Blocks until `ready` holds; fails the wait (returns false) after a generous bound so that a
 // broken engine fails the test instead of hanging it.
-template <typename Pred>
-bool WaitUntil(std::mutex& mutex, std::condition_variable& cv, Pred ready)
+template <typename Pred> bool WaitUntil(std::mutex& mutex, std::condition_variable& cv, Pred ready)
 {
     std::unique_lock<std::mutex> lock(mutex);
     return cv.wait_for(lock, std::chrono::seconds(30), ready);

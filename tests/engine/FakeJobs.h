@@ -16,7 +16,7 @@ class FakeJobs : public SrcMultiProcessing
 public:
     struct Event
     {
-        char kind;  // B R P W E N: BeginJob ReadBlock ProcessChannel WriteBlock EndJob NotifyDone
+        char kind; // B R P W E N: BeginJob ReadBlock ProcessChannel WriteBlock EndJob NotifyDone
         int job;
         int channel;
         int block;
@@ -25,14 +25,14 @@ public:
 
     int jobs = 1;
     int channels = 1;
-    int blocks = 1;         // WriteBlock returns false after this many blocks; -1: never
-    int endlessJob = -1;    // job whose WriteBlock never returns false
+    int blocks = 1;      // WriteBlock returns false after this many blocks; -1: never
+    int endlessJob = -1; // job whose WriteBlock never returns false
     int mode = PerChannelThreads;
-    int failBegin = -1;     // job whose BeginJob fails
-    int readNothing = -1;   // job whose first ReadBlock fails
-    int failJob = -1, failChannel = -1, failBlock = -1;  // one ProcessChannel returns false
-    int slowChannel = -1;   // sleeps in every ProcessChannel, to expose a missing wait
-    std::vector<int> channelsOfJob;  // when set, job j has channelsOfJob[j] channels
+    int failBegin = -1;                                 // job whose BeginJob fails
+    int readNothing = -1;                               // job whose first ReadBlock fails
+    int failJob = -1, failChannel = -1, failBlock = -1; // one ProcessChannel returns false
+    int slowChannel = -1;                               // sleeps in every ProcessChannel, to expose a missing wait
+    std::vector<int> channelsOfJob;                     // when set, job j has channelsOfJob[j] channels
 
     ~FakeJobs() override { StopBeforeDestruction(); }
 
@@ -42,16 +42,21 @@ public:
         int result = Create();
         return result ? result : Run();
     }
-    bool WaitDone() { return WaitUntil(m_mutex, m_cv, [this] { return m_done; }); }
+    bool WaitDone()
+    {
+        return WaitUntil(m_mutex, m_cv, [this] { return m_done; });
+    }
     // Waits until a WriteBlock of `job` has happened for block `block`.
     bool WaitWritten(int job, int block)
     {
-        return WaitUntil(m_mutex, m_cv, [&] {
-            for (const Event& e : m_trace)
-                if (e.kind == 'W' && e.job == job && e.block >= block)
-                    return true;
-            return false;
-        });
+        return WaitUntil(m_mutex, m_cv,
+                         [&]
+                         {
+                             for (const Event& e : m_trace)
+                                 if (e.kind == 'W' && e.job == job && e.block >= block)
+                                     return true;
+                             return false;
+                         });
     }
     // Processing of the next block waits until Open.
     void Hold()
@@ -65,7 +70,10 @@ public:
         m_held = false;
         m_cv.notify_all();
     }
-    bool WaitHeld() { return WaitUntil(m_mutex, m_cv, [this] { return m_waitingInHold; }); }
+    bool WaitHeld()
+    {
+        return WaitUntil(m_mutex, m_cv, [this] { return m_waitingInHold; });
+    }
 
     std::vector<Event> Trace()
     {
@@ -112,7 +120,7 @@ protected:
         Record('R', job);
         if (job == readNothing)
             return false;
-        ++m_block;  // only this thread writes it; channel threads read it inside the lock-step
+        ++m_block; // only this thread writes it; channel threads read it inside the lock-step
         return true;
     }
     bool ProcessChannel(int job, int channel) override

@@ -17,7 +17,7 @@ std::string RunToEnd(FakeJobs& jobs)
     EXPECT_TRUE(stopped == 0 || stopped == 3);
     return jobs.Summary();
 }
-}  // namespace
+} // namespace
 
 TEST(JobLoop, HookOrderByCase)
 {

@@ -3,11 +3,11 @@
 #include <fstream>
 #include <mutex>
 
-#include "SrcFormatText.h"
 #include "FolderEntries.h"
 #include "P2DTestSupport.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConversionP2D.h"
+#include "SrcFormatText.h"
 #include "SrcModulationHistoryLink.h"
 
 using namespace dsdtest;
@@ -118,9 +118,13 @@ TEST(P2DHistory, WindowGetsEveryPointOfTheJobAndSavesOnlyThatHistory)
     ASSERT_EQ(slot, g_made);
     ASSERT_NE(g_made, nullptr);
     const std::string mlh = dir / "out/in-p2d.mlh";
-    const std::vector<std::string> expected = {
-        "made Korvane MLW at -1,-1 size -1x-1", "show", "busy", "init 2 65536 2822400", "free", "save " + mlh + " 1",
-        "free"};
+    const std::vector<std::string> expected = {"made Korvane MLW at -1,-1 size -1x-1",
+                                               "show",
+                                               "busy",
+                                               "init 2 65536 2822400",
+                                               "free",
+                                               "save " + mlh + " 1",
+                                               "free"};
     EXPECT_EQ(g_made->calls, expected);
     EXPECT_EQ(FileBytes(mlh), "history 1");
     EXPECT_EQ(FolderEntries(dir / "out").size(), 2u);

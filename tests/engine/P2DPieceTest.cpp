@@ -3,12 +3,12 @@
 #include <cmath>
 #include <ostream>
 
-#include "SrcFormatText.h"
 #include "P2DTestSupport.h"
 #include "QDspInterpolDs.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConversionP2D.h"
 #include "SrcConversionUtil.h"
+#include "SrcFormatText.h"
 
 using namespace dsdtest;
 

@@ -49,7 +49,8 @@ inline Analysis Analyse(const std::vector<double>& x, double frequency, double r
     double rounding = 0.0;
     const tones::KaiserTone t = tones::MeasureKaiserTone(
         x.size(), [&](size_t i) { return x[i]; }, frequency, rate,
-        [&](size_t i, double w) {
+        [&](size_t i, double w)
+        {
             // Rounding to a float errs uniformly within half a step of the value's size.
             const float v = std::fabs(static_cast<float>(x[i]));
             const double step = static_cast<double>(std::nextafter(v, INFINITY)) - static_cast<double>(v);

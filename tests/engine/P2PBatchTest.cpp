@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "SrcSignals.h"
 #include "P2PTestSupport.h"
+#include "SrcSignals.h"
 
 using namespace p2ptest;
 using namespace srctest;

@@ -45,8 +45,10 @@ TEST(P2PFailure, JobsThatCannotBeginFailWithAnError)
     };
     const Case cases[] = {
         {"block size 0", 0, KORVANE_COEFF_DIR, false, "Block size 0 is outside 256 to 65536 frames.", ""},
-        {"negative block size", -4096, KORVANE_COEFF_DIR, false, "Block size -4096 is outside 256 to 65536 frames.", ""},
-        {"huge block size", 1 << 30, KORVANE_COEFF_DIR, false, "Block size 1073741824 is outside 256 to 65536 frames.", ""},
+        {"negative block size", -4096, KORVANE_COEFF_DIR, false, "Block size -4096 is outside 256 to 65536 frames.",
+         ""},
+        {"huge block size", 1 << 30, KORVANE_COEFF_DIR, false, "Block size 1073741824 is outside 256 to 65536 frames.",
+         ""},
         {"no coefficient files", 4096, dir / "nowhere", false, "Allocation of sample rate converter failed with 1.",
          "Architecture file \"" + dir / "nowhere/korvane.arch\" is missing."},
         {"a damaged coefficient file", 4096, damaged, false, "Allocation of sample rate converter failed with 18.",

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "SrcSignals.h"
 #include "P2PTestSupport.h"
 #include "QDspQuantizer.h"
+#include "SrcSignals.h"
 
 using namespace p2ptest;
 using namespace srctest;

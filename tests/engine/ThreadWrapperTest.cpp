@@ -43,7 +43,7 @@ public:
                 break;
         }
         if (m_lingerMs)
-            wxMilliSleep(m_lingerMs);  // slow to end, so a Stop that returns early is caught
+            wxMilliSleep(m_lingerMs); // slow to end, so a Stop that returns early is caught
         if (m_returned)
             *m_returned = true;
         return 0;
@@ -68,8 +68,14 @@ public:
         m_endOnOwn = true;
         m_cv.notify_all();
     }
-    bool WaitInStep() { return WaitUntil(m_mutex, m_cv, [this] { return m_inStep; }); }
-    bool WaitSteps(int steps) { return WaitUntil(m_mutex, m_cv, [&] { return m_steps >= steps; }); }
+    bool WaitInStep()
+    {
+        return WaitUntil(m_mutex, m_cv, [this] { return m_inStep; });
+    }
+    bool WaitSteps(int steps)
+    {
+        return WaitUntil(m_mutex, m_cv, [&] { return m_steps >= steps; });
+    }
     int Steps()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -89,8 +95,25 @@ private:
     std::atomic<bool>* m_returned;
 };
 
-enum class State { None, Created, Running, Paused, Ended };
-enum Op { OpCreate, OpRun, OpPause, OpResume, OpStop, OpRequestStop, OpIsPaused, OpCount };
+enum class State
+{
+    None,
+    Created,
+    Running,
+    Paused,
+    Ended
+};
+enum Op
+{
+    OpCreate,
+    OpRun,
+    OpPause,
+    OpResume,
+    OpStop,
+    OpRequestStop,
+    OpIsPaused,
+    OpCount
+};
 
 void Bring(SteppedBody& body, State state)
 {
@@ -101,7 +124,7 @@ void Bring(SteppedBody& body, State state)
         body.EndOnOwn();
         ASSERT_EQ(body.Create(), 0);
         ASSERT_EQ(body.Run(), 0);
-        int stopped = body.Stop();  // 3 if the body got there first
+        int stopped = body.Stop(); // 3 if the body got there first
         ASSERT_TRUE(stopped == 0 || stopped == 3);
         return;
     }
@@ -129,7 +152,7 @@ int Apply(SteppedBody& body, int op)
     default: return body.IsPaused() ? 1 : 0;
     }
 }
-}  // namespace
+} // namespace
 
 // Every operation in every state; leaving each object must never hang (a paused thread is
 // resumed to stop, a created thread that never ran is discarded).
@@ -139,13 +162,11 @@ TEST(ThreadWrapper, OperationByStateTable)
     {
         State state;
         const char* name;
-        int expected[OpCount];  // Create Run Pause Resume Stop RequestStop IsPaused
+        int expected[OpCount]; // Create Run Pause Resume Stop RequestStop IsPaused
     };
     const Row rows[] = {
-        {State::None, "none", {0, 3, 3, 3, 3, 3, 0}},
-        {State::Created, "created", {1, 0, 6, 7, 0, 0, 0}},
-        {State::Running, "running", {1, 5, 0, 7, 0, 0, 0}},
-        {State::Paused, "paused", {1, 5, 6, 0, 0, 0, 1}},
+        {State::None, "none", {0, 3, 3, 3, 3, 3, 0}},       {State::Created, "created", {1, 0, 6, 7, 0, 0, 0}},
+        {State::Running, "running", {1, 5, 0, 7, 0, 0, 0}}, {State::Paused, "paused", {1, 5, 6, 0, 0, 0, 1}},
         {State::Ended, "ended", {0, 3, 3, 3, 3, 3, 0}},
     };
     const char* ops[] = {"Create", "Run", "Pause", "Resume", "Stop", "RequestStop", "IsPaused"};
@@ -212,7 +233,7 @@ TEST(ThreadWrapper, StopEndsAPausedBodyAtItsBoundary)
     body.Release();
     ASSERT_TRUE(body.WaitSteps(1));
     EXPECT_EQ(body.Stop(), 0);
-    EXPECT_EQ(body.Steps(), 1);  // no further step after the pause
+    EXPECT_EQ(body.Steps(), 1); // no further step after the pause
     EXPECT_FALSE(body.IsPaused());
 }
 
@@ -244,14 +265,14 @@ TEST(ThreadWrapper, NoSystemThreadOutlivesStopOrTheOwner)
         body.LingerMs(cycle % 4 == 0 ? 2 : 0);
         switch (cycle % 4)
         {
-        case 0:  // stopped while running, slow to end
+        case 0: // stopped while running, slow to end
         case 1:
             ASSERT_EQ(body.Create(), 0);
             ASSERT_EQ(body.Run(), 0);
             body.Release();
             EXPECT_EQ(body.Stop(), 0);
             break;
-        case 2:  // stopped while paused
+        case 2: // stopped while paused
             ASSERT_EQ(body.Create(), 0);
             ASSERT_EQ(body.Run(), 0);
             ASSERT_TRUE(body.WaitInStep());
@@ -260,7 +281,7 @@ TEST(ThreadWrapper, NoSystemThreadOutlivesStopOrTheOwner)
             EXPECT_EQ(body.Stop(), 0);
             EXPECT_EQ(body.Steps(), 1);
             break;
-        default:  // created and never run
+        default: // created and never run
             ASSERT_EQ(body.Create(), 0);
             EXPECT_EQ(body.Stop(), 0);
             EXPECT_EQ(body.Steps(), 0);
@@ -277,7 +298,7 @@ TEST(ThreadWrapper, NoSystemThreadOutlivesStopOrTheOwner)
             ASSERT_EQ(body.Create(), 0);
             ASSERT_EQ(body.Run(), 0);
             ASSERT_TRUE(body.WaitSteps(run));
-            ASSERT_TRUE(WaitForThreadCount(base));  // gone from the system, not yet joined
+            ASSERT_TRUE(WaitForThreadCount(base)); // gone from the system, not yet joined
         }
         EXPECT_FALSE(body.IsPaused());
         EXPECT_EQ(body.RequestStop(), 3);

@@ -72,7 +72,7 @@ private:
 };
 
 testing::Environment* const g_wxEnvironment = testing::AddGlobalTestEnvironment(new WxEnvironment);
-}  // namespace
+} // namespace
 
 int BaseThreadCount()
 {

@@ -51,7 +51,7 @@ inline int ExerciseDsdiffReader(const std::string& path, uint64_t fileSize)
     // Blocks stay small whatever the channel count: the buffer never outgrows the file by much.
     const uint64_t blockFrames = channels >= 4096 ? 1 : 4096 / static_cast<uint64_t>(channels);
     std::vector<unsigned char> block(static_cast<size_t>(blockFrames) * static_cast<size_t>(channels));
-    const uint32_t silenceSamples = 100;  // 13 byte frames
+    const uint32_t silenceSamples = 100; // 13 byte frames
     if (file.SetTrailingSilence(silenceSamples) != 0)
         return 7;
     const uint64_t maxBlocks = frames / blockFrames + (silenceSamples / 8 + 1) + 2;
@@ -76,4 +76,4 @@ inline int FuzzDsdiffBytes(const uint8_t* data, size_t size)
     return WithMemFile("korvane-dsdiff", data, size,
                        [&](const std::string& path) { return ExerciseDsdiffReader(path, size); });
 }
-}
+} // namespace korvane_fuzz

@@ -9,8 +9,7 @@
 #include <string>
 
 // Writes the bytes to a memory file, calls use(path) and returns what it returns.
-template <typename Use>
-int WithMemFile(const char* name, const uint8_t* data, size_t size, Use use)
+template <typename Use> int WithMemFile(const char* name, const uint8_t* data, size_t size, Use use)
 {
     int fd = memfd_create(name, MFD_CLOEXEC);
     if (fd < 0)

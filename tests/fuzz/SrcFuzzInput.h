@@ -123,7 +123,7 @@ inline int ExerciseSrcStage(const std::string& path, const uint8_t* data, size_t
     {
         if (r < 1 || r > QDSP_STAGE_LAST_RESULT || r == 5 || r == 11 || fast.GetTapCount() != 0)
             return 1;
-        fast.Process(nullptr, nullptr, 64);  // a stage without a kernel does nothing
+        fast.Process(nullptr, nullptr, 64); // a stage without a kernel does nothing
         return 0;
     }
     const uint32_t L = fast.GetUpFactor();
@@ -204,8 +204,8 @@ struct SrcFuzzCoefficient
     uint32_t up, down, taps;
 };
 const SrcFuzzCoefficient kSrcFuzzCoefficients[] = {
-    {"up2.coef", 2, 1, 8},          {"up2odd.coef", 2, 1, 7},        {"down2.coef", 1, 2, 9},
-    {"down4.coef", 1, 4, 3},        {"r160_147.coef", 160, 147, 321}, {"r147_160.coef", 147, 160, 295},
+    {"up2.coef", 2, 1, 8},   {"up2odd.coef", 2, 1, 7},         {"down2.coef", 1, 2, 9},
+    {"down4.coef", 1, 4, 3}, {"r160_147.coef", 160, 147, 321}, {"r147_160.coef", 147, 160, 295},
     {"bad.coef", 0, 0, 3},
 };
 
@@ -257,7 +257,7 @@ struct SrcFuzzPair
     uint32_t request;
 };
 const SrcFuzzPair kSrcFuzzPairs[] = {
-    {44100, 48000, 4096}, {48000, 44100, 256},  {44100, 88200, 0},
+    {44100, 48000, 4096},  {48000, 44100, 256},   {44100, 88200, 0},
     {176400, 44100, 1000}, {44100, 2822400, 256}, {44100, 44100, 300},
 };
 
@@ -341,4 +341,4 @@ inline int FuzzSrcArchitectureBytes(const uint8_t* data, size_t size)
     }
     return 0;
 }
-}
+} // namespace korvane_fuzz

@@ -13,7 +13,7 @@ struct NullBuffer : std::streambuf
     std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 NullBuffer nullBuffer;
-}
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <wx/regex.h>
 #include <wx/msgdlg.h>
+#include <wx/regex.h>
 #include <wx/stattext.h>
 
 #include "DialogTestSupport.h"
@@ -22,13 +22,16 @@ TEST(AboutDialog, ShowsTheVersionAndBuildTimeAndClosesWithOK)
     ASSERT_TRUE(version);
     EXPECT_EQ(version->GetLabel(), "01.61-27 (" + stamp + ")");
 
-    const int result = RunModal(&about, [&] {
-        EXPECT_TRUE(guitest::SaveScreenshot(&about, "about"));
-        const wxSize best = about.GetBestSize();
-        EXPECT_GE(about.GetClientSize().x, best.x) << "the layout fits";
-        EXPECT_GE(version->GetSize().x, version->GetBestSize().x) << "the version label is not clipped";
-        Click(Find<wxWindow>(&about, "wxID_OK"));
-    });
+    const int result = RunModal(&about,
+                                [&]
+                                {
+                                    EXPECT_TRUE(guitest::SaveScreenshot(&about, "about"));
+                                    const wxSize best = about.GetBestSize();
+                                    EXPECT_GE(about.GetClientSize().x, best.x) << "the layout fits";
+                                    EXPECT_GE(version->GetSize().x, version->GetBestSize().x)
+                                        << "the version label is not clipped";
+                                    Click(Find<wxWindow>(&about, "wxID_OK"));
+                                });
     EXPECT_EQ(result, wxID_OK);
 }
 

@@ -146,11 +146,10 @@ TEST_F(EditorTest, P2PTakesWhatIsPickedAndTyped)
             wxComboBox* gain = Control<wxComboBox>(&e, "ID_COMBO_GAIN");
             ASSERT_TRUE(TypeAndEnter(gain, "-3", [&] { return e.configuration.m_gain == GainOfDb(-3); }));
             wxTextCtrl* folder = Control<wxTextCtrl>(&e, "ID_TEXTCTRL_FOLDER");
-            ASSERT_TRUE(TypeAndEnter(folder, destination,
-                                     [&] { return e.configuration.m_destination == destination; }));
-            wxTextCtrl* postfix = Control<wxTextCtrl>(&e, "ID_TEXTCTRL_POSTFIX");
             ASSERT_TRUE(
-                TypeAndEnter(postfix, "-master", [&] { return e.configuration.m_postfix == "-master"; }));
+                TypeAndEnter(folder, destination, [&] { return e.configuration.m_destination == destination; }));
+            wxTextCtrl* postfix = Control<wxTextCtrl>(&e, "ID_TEXTCTRL_POSTFIX");
+            ASSERT_TRUE(TypeAndEnter(postfix, "-master", [&] { return e.configuration.m_postfix == "-master"; }));
             // The target names follow every change.
             EXPECT_EQ(e.fileList->GetItemText(0, 5), "a-master.flac");
             EXPECT_EQ(e.fileList->GetItemText(1, 2), "0h:1m:15s.0ms");
@@ -197,8 +196,8 @@ TEST_F(EditorTest, P2DTakesModeControlsAndChannelStrings)
             ASSERT_TRUE(guitest::WaitFor([&] { return strings->IsEnabled(); }));
             // Custom channels without strings: the check says so at once.
             EXPECT_NE(e.statusText->GetValue(), "Configuration valid.\n");
-            ASSERT_TRUE(TypeAndEnter(strings, "l, r",
-                                     [&] { return e.configuration.m_channelStrings.GetCount() == 2; }));
+            ASSERT_TRUE(
+                TypeAndEnter(strings, "l, r", [&] { return e.configuration.m_channelStrings.GetCount() == 2; }));
             EXPECT_EQ(strings->GetValue(), "L, R");
             EXPECT_EQ(e.statusText->GetValue(), "Configuration valid.\n");
             ASSERT_TRUE(ClickCheck(Control<wxCheckBox>(&e, "ID_CHECKBOX_HISTORY")));

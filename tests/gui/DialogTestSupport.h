@@ -18,8 +18,8 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
-#include <wx/uiaction.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 #include <wx/window.h>
 #include <wx/xrc/xmlres.h>
 
@@ -97,8 +97,7 @@ inline void EmptySettings()
     store.Flush();
 }
 
-template <class T>
-T* Find(wxWindow* parent, const char* id)
+template <class T> T* Find(wxWindow* parent, const char* id)
 {
     return dynamic_cast<T*>(parent->FindWindow(XRCID(id)));
 }
@@ -134,7 +133,8 @@ public:
     FakeChooser()
     {
         SrcFileChooser::File() = [this](wxWindow*, const wxString& title, const wxString& folder, const wxString&,
-                                        const wxString& wildcard, long style) {
+                                        const wxString& wildcard, long style)
+        {
             calls.push_back({title, folder, wildcard, style});
             SrcFileChoice choice;
             choice.result = wxID_CANCEL;
@@ -171,17 +171,19 @@ private:
 inline int RunModal(wxDialog* dialog, const std::function<void()>& drive)
 {
     UnexpectedDialogGuard guard(dialog);
-    dialog->CallAfter([dialog, drive] {
-        guitest::Settle(dialog);
-        drive();
-        guitest::WaitFor([dialog] { return !dialog->IsModal(); }, 10000);
-        if (dialog->IsModal())
+    dialog->CallAfter(
+        [dialog, drive]
         {
-            ADD_FAILURE() << "the dialog is still open after the test's actions";
-            dialog->EndModal(wxID_ABORT);
-        }
-    });
+            guitest::Settle(dialog);
+            drive();
+            guitest::WaitFor([dialog] { return !dialog->IsModal(); }, 10000);
+            if (dialog->IsModal())
+            {
+                ADD_FAILURE() << "the dialog is still open after the test's actions";
+                dialog->EndModal(wxID_ABORT);
+            }
+        });
     return dialog->ShowModal();
 }
 
-}  // namespace dialogtest
+} // namespace dialogtest

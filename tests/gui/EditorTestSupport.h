@@ -171,7 +171,8 @@ using guitest::Click;
 inline bool ClickCheck(wxCheckBox* box)
 {
     const bool before = box->GetValue();
-    return Click(box, [&] { return box->GetValue() != before; }, guitest::ClickAt::Mark);
+    return Click(
+        box, [&] { return box->GetValue() != before; }, guitest::ClickAt::Mark);
 }
 
 // Clicks row (Ctrl held: added to the selection) and waits until it is selected.

@@ -185,8 +185,8 @@ TEST(InputListEditor, FirstRunColumnsFitHeadingsAndTexts)
     TempFolder tmp("korvane-inputlist-");
     const wxString folder = wxString::FromUTF8(tmp.Path());
     ASSERT_TRUE(WritePcm(tmp / "take_01.wav", 44100, 2, 455000));
-    ASSERT_TRUE(WriteDff(tmp / "live.dff", 2822400, 2, 352800 * 10 + 11000,
-                         DffExtras{{"Hall 2, ribbon pair", "Take 2"}}));
+    ASSERT_TRUE(
+        WriteDff(tmp / "live.dff", 2822400, 2, 352800 * 10 + 11000, DffExtras{{"Hall 2, ribbon pair", "Take 2"}}));
     SrcConfigurationP2P p2p, p2pEdited;
     ASSERT_EQ(p2p.AddInputFile(wxFileName(folder, "take_01.wav"), false), 0);
     SrcConfigurationD2P d2p, d2pEdited;

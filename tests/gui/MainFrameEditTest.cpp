@@ -9,10 +9,10 @@
 
 #include "EditorTestSupport.h"
 #include "MainFrameTestSupport.h"
-#include "ValidatorTestSupport.h"
 #include "SrcConfigurationEditorD2P.h"
 #include "SrcConfigurationEditorP2P.h"
 #include "SrcSuperBatchEditor.h"
+#include "ValidatorTestSupport.h"
 
 namespace
 {
@@ -61,26 +61,26 @@ TEST_F(MainFrameEdit, OkTakesTheCopyOverAndCancelChangesNothing)
     frame->configP2P.m_destination = frametest::Str(dir.Path());
     frame->configModified[P2P] = false;
 
-    ASSERT_TRUE(EditWith<SrcConfigurationEditorP2P>(
-        frame,
-        [&](SrcConfigurationEditorP2P& e)
-        {
-            ASSERT_TRUE(guitest::PickItem(edtest::Control<wxChoice>(&e, "ID_CHOICE_RATE"), "96 kHz"));
-            EXPECT_TRUE(Press(e, wxID_OK));
-        }));
+    ASSERT_TRUE(EditWith<SrcConfigurationEditorP2P>(frame,
+                                                    [&](SrcConfigurationEditorP2P& e)
+                                                    {
+                                                        ASSERT_TRUE(guitest::PickItem(
+                                                            edtest::Control<wxChoice>(&e, "ID_CHOICE_RATE"), "96 kHz"));
+                                                        EXPECT_TRUE(Press(e, wxID_OK));
+                                                    }));
     EXPECT_EQ(frame->configP2P.GetTargetRate(), 96000);
     EXPECT_TRUE(frame->configModified[P2P]);
     EXPECT_TRUE(frame->configValid[P2P]);
     EXPECT_TRUE(frametest::LogShows(frame, "P2P configuration changed."));
 
     const SrcConfigurationP2P before = frame->configP2P;
-    ASSERT_TRUE(EditWith<SrcConfigurationEditorP2P>(
-        frame,
-        [&](SrcConfigurationEditorP2P& e)
-        {
-            ASSERT_TRUE(guitest::PickItem(edtest::Control<wxChoice>(&e, "ID_CHOICE_RATE"), "48 kHz"));
-            EXPECT_TRUE(Press(e, wxID_CANCEL));
-        }));
+    ASSERT_TRUE(EditWith<SrcConfigurationEditorP2P>(frame,
+                                                    [&](SrcConfigurationEditorP2P& e)
+                                                    {
+                                                        ASSERT_TRUE(guitest::PickItem(
+                                                            edtest::Control<wxChoice>(&e, "ID_CHOICE_RATE"), "48 kHz"));
+                                                        EXPECT_TRUE(Press(e, wxID_CANCEL));
+                                                    }));
     EXPECT_TRUE(frame->configP2P == before);
     EXPECT_FALSE(frame->editorOpen);
 }

@@ -181,7 +181,8 @@ TEST_F(MainFrameRun, PauseLeavesThePauseOutAndAbortEndsAPausedRun)
     const wxLongLong elapsed = wxDateTime::UNow().GetValue() - frame->jobStartTime.GetValue() - frame->pausedTime;
     EXPECT_LT(elapsed.GetValue(), (wxDateTime::UNow().GetValue() - frame->jobStartTime.GetValue()).GetValue() - 600);
     EXPECT_GT(frame->progressGauge->GetValue(), 0);
-    EXPECT_TRUE(frame->GetStatusBar()->GetStatusText(0).StartsWith("Processing job 1 of 1.")) << frame->GetStatusBar()->GetStatusText(0);
+    EXPECT_TRUE(frame->GetStatusBar()->GetStatusText(0).StartsWith("Processing job 1 of 1."))
+        << frame->GetStatusBar()->GetStatusText(0);
     guitest::SaveScreenshot(frame, "main-frame-converting");
     ASSERT_TRUE(guitest::WaitFor([&] { return frame->conversion->IsPaused(); }));
     wxString caption, text;
@@ -225,7 +226,8 @@ TEST_F(MainFrameRun, ASuperBatchRunsFromTheLastEntryAndGoesOnAfterAnAbort)
         ASSERT_EQ(frame->superBatch.AddFromFile(wxFileName(Str(file)), false), 0);
     }
     wxCheckBox* box = Control<wxCheckBox>(frame, "ID_CHECK_SUPER_BATCH");
-    ASSERT_TRUE(Click(box, [&] { return box->GetValue(); }, ClickAt::Mark));
+    ASSERT_TRUE(Click(
+        box, [&] { return box->GetValue(); }, ClickAt::Mark));
     ASSERT_TRUE(Click(Convert(frame), [&] { return frame->conversion != nullptr; }));
     // The middle entry is paused as soon as it starts, then aborted.
     ASSERT_TRUE(guitest::WaitFor(
@@ -381,8 +383,8 @@ TEST_F(MainFrameRun, ClosingWhileAGeneratorWritesStopsItBeforeAnythingGoes)
         ASSERT_TRUE(text) << field.first;
         ASSERT_TRUE(guitest::TypeInto(text, field.second)) << field.first;
     }
-    ASSERT_TRUE(Click(generator->FindWindow(wxXmlResource::GetXRCID("ID_BUTTON_GEN")),
-                      [&] { return generator->IsRunning(); }));
+    ASSERT_TRUE(
+        Click(generator->FindWindow(wxXmlResource::GetXRCID("ID_BUTTON_GEN")), [&] { return generator->IsRunning(); }));
     ASSERT_TRUE(guitest::WaitFor([&] { return wxFileName::GetSize(Str(path)) > 1000000; }));
 
     // The log window owns the redirections of the streams a worker writes to; it goes first.

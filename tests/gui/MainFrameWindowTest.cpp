@@ -76,7 +76,8 @@ TEST_F(MainFrameWindow, ModesFollowTheRadioButtonsAndTheMenu)
     EXPECT_TRUE(Control<wxButton>(frame, "ID_BUTTON_CONVERT")->IsEnabled());
 
     wxRadioButton* d2p = Control<wxRadioButton>(frame, "ID_RADIO_D2P");
-    ASSERT_TRUE(Click(d2p, [&] { return frame->mode == D2P; }, ClickAt::Mark));
+    ASSERT_TRUE(Click(
+        d2p, [&] { return frame->mode == D2P; }, ClickAt::Mark));
     EXPECT_EQ(frame->GetTitle(), "Korvane - [d2p] ");
     EXPECT_TRUE(Item(frame, "ID_SET_D2P")->IsChecked());
     EXPECT_FALSE(Item(frame, "ID_SET_P2P")->IsChecked());
@@ -98,15 +99,15 @@ TEST_F(MainFrameWindow, ModesFollowTheRadioButtonsAndTheMenu)
     // The super-batch box: Convert is offered whatever the mode's check says; no mode can be chosen.
     ASSERT_TRUE(Choose(frame, "ID_SET_D2P"));
     wxCheckBox* box = frame->superBatchCheck;
-    ASSERT_TRUE(
-        Click(box, [&] { return box->GetValue() && frame->GetTitle() == "Korvane - Super Batch"; }, ClickAt::Mark));
+    ASSERT_TRUE(Click(
+        box, [&] { return box->GetValue() && frame->GetTitle() == "Korvane - Super Batch"; }, ClickAt::Mark));
     EXPECT_TRUE(Control<wxButton>(frame, "ID_BUTTON_CONVERT")->IsEnabled());
     EXPECT_FALSE(d2p->IsEnabled());
     EXPECT_FALSE(Item(frame, "ID_SET_P2P")->IsEnabled());
     EXPECT_FALSE(Choose(frame, "ID_SET_P2P"));
     guitest::SaveScreenshot(frame, "main-frame-super-batch");
-    ASSERT_TRUE(
-        Click(box, [&] { return !box->GetValue() && frame->GetTitle() == "Korvane - [d2p] "; }, ClickAt::Mark));
+    ASSERT_TRUE(Click(
+        box, [&] { return !box->GetValue() && frame->GetTitle() == "Korvane - [d2p] "; }, ClickAt::Mark));
     EXPECT_TRUE(d2p->IsEnabled());
 }
 
@@ -286,8 +287,8 @@ TEST_F(MainFrameWindow, ViewShowsTheLogAndTheHistoryWindow)
     EXPECT_TRUE(LogShows(frame, "The modulation level history window is not available in this build."));
 
     // Made once, with the frame as its parent, and shown at every use.
-    SrcModulationHistoryLink::WindowFactory() = [](wxEvtHandler* parent, const wxString& title, int x, int y,
-                                                   int width, int height)
+    SrcModulationHistoryLink::WindowFactory() =
+        [](wxEvtHandler* parent, const wxString& title, int x, int y, int width, int height)
     {
         madeParent = parent;
         madeTitle = title;

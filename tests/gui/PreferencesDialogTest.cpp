@@ -79,15 +79,15 @@ protected:
         ASSERT_TRUE(LoadResource("preferences.xrc"));
     }
     TempFolder dir{"prefs-"};
-    FakeChooser chooser;  // no test leaves a real file dialog waiting
+    FakeChooser chooser; // no test leaves a real file dialog waiting
 };
-}  // namespace
+} // namespace
 
 TEST_F(PreferencesDialog, ShowsWhatConversionsUseAndOKOnAnUntouchedDialogChangesNoEffect)
 {
     const struct
     {
-        const char* stored[3];  // nullptr: no key
+        const char* stored[3]; // nullptr: no key
         int shown[3];
     } table[] = {
         {{nullptr, nullptr, nullptr}, {32896, 32896, 32896}},
@@ -106,7 +106,7 @@ TEST_F(PreferencesDialog, ShowsWhatConversionsUseAndOKOnAnUntouchedDialogChanges
             before[m] = SrcSimpleConversion::ReadBlockSize(kModes[m]);
         const wxString facilityBefore = Facility();
 
-        testing::internal::CaptureStdout();  // out-of-range sizes are warned about
+        testing::internal::CaptureStdout(); // out-of-range sizes are warned about
         SrcPreferencesDlg dialog(nullptr);
         testing::internal::GetCapturedStdout();
         ASSERT_TRUE(dialog.IsLoaded());
@@ -120,13 +120,15 @@ TEST_F(PreferencesDialog, ShowsWhatConversionsUseAndOKOnAnUntouchedDialogChanges
         EXPECT_EQ(Find<wxColourPickerCtrl>(&dialog, "ID_COLOURCTRL_TEXT")->GetColour(), wxColour("#BCBA5F"));
         EXPECT_EQ(Find<wxTextCtrl>(&dialog, "ID_TEXT_EBU_FACILITY")->GetValue(), "XXQLM");
 
-        const int result = RunModal(&dialog, [&] {
-            if (!e.stored[0])
-            {
-                EXPECT_TRUE(guitest::SaveScreenshot(&dialog, "preferences-empty-settings"));
-            }
-            Click(Button(&dialog, "wxID_OK"));
-        });
+        const int result = RunModal(&dialog,
+                                    [&]
+                                    {
+                                        if (!e.stored[0])
+                                        {
+                                            EXPECT_TRUE(guitest::SaveScreenshot(&dialog, "preferences-empty-settings"));
+                                        }
+                                        Click(Button(&dialog, "wxID_OK"));
+                                    });
         EXPECT_EQ(result, wxID_OK);
         for (int m = 0; m < 3; ++m)
         {
@@ -145,43 +147,49 @@ TEST_F(PreferencesDialog, LabelsFollowEveryMoveOfTheirSlider)
     SrcPreferencesDlg dialog(nullptr);
     ASSERT_TRUE(dialog.IsLoaded());
     int stored[3] = {0, 0, 0};
-    const int result = RunModal(&dialog, [&] {
-        // P2P by the keyboard, P2D by a click on the trough beside the thumb, D2P by dragging it.
-        wxSlider* keys = Slider(&dialog, 0);
-        Keys(keys, [](wxUIActionSimulator& sim) {
-            sim.Char(WXK_RIGHT);
-            sim.Char(WXK_PAGEUP);
-        });
-        EXPECT_TRUE(guitest::WaitFor([&] { return keys->GetValue() != 32896; }, 5000));
-        EXPECT_EQ(Label(&dialog, 0), wxString::Format("%i", keys->GetValue()));
+    const int result = RunModal(&dialog,
+                                [&]
+                                {
+                                    // P2P by the keyboard, P2D by a click on the trough beside the thumb, D2P by
+                                    // dragging it.
+                                    wxSlider* keys = Slider(&dialog, 0);
+                                    Keys(keys,
+                                         [](wxUIActionSimulator& sim)
+                                         {
+                                             sim.Char(WXK_RIGHT);
+                                             sim.Char(WXK_PAGEUP);
+                                         });
+                                    EXPECT_TRUE(guitest::WaitFor([&] { return keys->GetValue() != 32896; }, 5000));
+                                    EXPECT_EQ(Label(&dialog, 0), wxString::Format("%i", keys->GetValue()));
 
-        wxSlider* page = Slider(&dialog, 1);
-        const wxRect r = page->GetScreenRect();
-        PointAt(wxPoint(r.x + r.width / 8, r.y + r.height / 2));
-        wxUIActionSimulator sim;
-        sim.MouseClick();
-        EXPECT_TRUE(guitest::WaitFor([&] { return page->GetValue() < 32896; }, 5000));
-        guitest::Pump();
-        EXPECT_EQ(Label(&dialog, 1), wxString::Format("%i", page->GetValue()));
+                                    wxSlider* page = Slider(&dialog, 1);
+                                    const wxRect r = page->GetScreenRect();
+                                    PointAt(wxPoint(r.x + r.width / 8, r.y + r.height / 2));
+                                    wxUIActionSimulator sim;
+                                    sim.MouseClick();
+                                    EXPECT_TRUE(guitest::WaitFor([&] { return page->GetValue() < 32896; }, 5000));
+                                    guitest::Pump();
+                                    EXPECT_EQ(Label(&dialog, 1), wxString::Format("%i", page->GetValue()));
 
-        wxSlider* drag = Slider(&dialog, 2);
-        const wxRect d = drag->GetScreenRect();
-        const int y = d.y + d.height / 2;
-        PointAt(wxPoint(d.x + d.width / 2, y));
-        sim.MouseDown();
-        for (int x = d.x + d.width / 2; x < d.x + d.width * 3 / 4; x += 8)
-            PointAt(wxPoint(x, y));
-        EXPECT_TRUE(guitest::WaitFor([&] { return drag->GetValue() > 32896; }, 5000));
-        EXPECT_EQ(Label(&dialog, 2), wxString::Format("%i", drag->GetValue())) << "while the thumb is held";
-        sim.MouseUp();
-        guitest::Pump();
-        EXPECT_EQ(Label(&dialog, 2), wxString::Format("%i", drag->GetValue()));
+                                    wxSlider* drag = Slider(&dialog, 2);
+                                    const wxRect d = drag->GetScreenRect();
+                                    const int y = d.y + d.height / 2;
+                                    PointAt(wxPoint(d.x + d.width / 2, y));
+                                    sim.MouseDown();
+                                    for (int x = d.x + d.width / 2; x < d.x + d.width * 3 / 4; x += 8)
+                                        PointAt(wxPoint(x, y));
+                                    EXPECT_TRUE(guitest::WaitFor([&] { return drag->GetValue() > 32896; }, 5000));
+                                    EXPECT_EQ(Label(&dialog, 2), wxString::Format("%i", drag->GetValue()))
+                                        << "while the thumb is held";
+                                    sim.MouseUp();
+                                    guitest::Pump();
+                                    EXPECT_EQ(Label(&dialog, 2), wxString::Format("%i", drag->GetValue()));
 
-        EXPECT_TRUE(guitest::SaveScreenshot(&dialog, "preferences-sliders-moved"));
-        for (int m = 0; m < 3; ++m)
-            stored[m] = Slider(&dialog, m)->GetValue();
-        Click(Button(&dialog, "wxID_OK"));
-    });
+                                    EXPECT_TRUE(guitest::SaveScreenshot(&dialog, "preferences-sliders-moved"));
+                                    for (int m = 0; m < 3; ++m)
+                                        stored[m] = Slider(&dialog, m)->GetValue();
+                                    Click(Button(&dialog, "wxID_OK"));
+                                });
     EXPECT_EQ(result, wxID_OK);
     for (int m = 0; m < 3; ++m)
     {
@@ -195,17 +203,20 @@ TEST_F(PreferencesDialog, AShortFacilityCodeIsQuestioned)
     SrcPreferencesDlg dialog(nullptr);
     ASSERT_TRUE(dialog.IsLoaded());
     wxTextCtrl* facility = Find<wxTextCtrl>(&dialog, "ID_TEXT_EBU_FACILITY");
-    const int result = RunModal(&dialog, [&] {
-        TypeInto(facility, "ABC");
-        EXPECT_EQ(facility->GetValue(), "ABC");
-        // Yes: back to the dialog to correct it; nothing is stored.
-        wxTEST_DIALOG(Click(Button(&dialog, "wxID_OK")), wxExpectModal<wxMessageDialog>(wxID_YES));
-        EXPECT_TRUE(dialog.IsModal());
-        EXPECT_FALSE(Has("/Settings/BwfFacilityCode"));
-        EXPECT_FALSE(Has("/Settings/BufferSizeP2P"));
-        // No: stored as it is, with the block sizes.
-        wxTEST_DIALOG(Click(Button(&dialog, "wxID_OK")), wxExpectModal<wxMessageDialog>(wxID_NO));
-    });
+    const int result =
+        RunModal(&dialog,
+                 [&]
+                 {
+                     TypeInto(facility, "ABC");
+                     EXPECT_EQ(facility->GetValue(), "ABC");
+                     // Yes: back to the dialog to correct it; nothing is stored.
+                     wxTEST_DIALOG(Click(Button(&dialog, "wxID_OK")), wxExpectModal<wxMessageDialog>(wxID_YES));
+                     EXPECT_TRUE(dialog.IsModal());
+                     EXPECT_FALSE(Has("/Settings/BwfFacilityCode"));
+                     EXPECT_FALSE(Has("/Settings/BufferSizeP2P"));
+                     // No: stored as it is, with the block sizes.
+                     wxTEST_DIALOG(Click(Button(&dialog, "wxID_OK")), wxExpectModal<wxMessageDialog>(wxID_NO));
+                 });
     EXPECT_EQ(result, wxID_OK);
     EXPECT_EQ(Text("/Settings/BwfFacilityCode"), "ABC");
     EXPECT_EQ(Number("/Settings/BufferSizeP2P"), 32896);
@@ -219,14 +230,17 @@ TEST_F(PreferencesDialog, TheCloseBoxAndEscapeCancel)
         EmptySettings();
         SrcPreferencesDlg dialog(nullptr);
         ASSERT_TRUE(dialog.IsLoaded());
-        const int result = RunModal(&dialog, [&] {
-            TypeInto(Find<wxTextCtrl>(&dialog, "ID_TEXT_EBU_FACILITY"), "ABCDE");
-            Keys(Slider(&dialog, 0), [](wxUIActionSimulator& sim) { sim.Char(WXK_PAGEUP); });
-            if (escape)
-                Keys(Slider(&dialog, 0), [](wxUIActionSimulator& sim) { sim.Char(WXK_ESCAPE); });
-            else
-                dialog.Close();  // what the window manager does for the close box
-        });
+        const int result =
+            RunModal(&dialog,
+                     [&]
+                     {
+                         TypeInto(Find<wxTextCtrl>(&dialog, "ID_TEXT_EBU_FACILITY"), "ABCDE");
+                         Keys(Slider(&dialog, 0), [](wxUIActionSimulator& sim) { sim.Char(WXK_PAGEUP); });
+                         if (escape)
+                             Keys(Slider(&dialog, 0), [](wxUIActionSimulator& sim) { sim.Char(WXK_ESCAPE); });
+                         else
+                             dialog.Close(); // what the window manager does for the close box
+                     });
         EXPECT_EQ(result, wxID_CANCEL) << escape;
         EXPECT_FALSE(Has("/Settings/BwfFacilityCode")) << escape;
         EXPECT_FALSE(Has("/Settings/BufferSizeP2P")) << escape;
@@ -241,7 +255,7 @@ TEST_F(PreferencesDialog, TemplatesAreCheckedSetAndDeletedAtOnce)
     ASSERT_EQ(SrcConfigurationP2D().SaveToFile(p2d), 0);
     ASSERT_EQ(SrcConfigurationD2P().SaveToFile(d2p), 0);
     ThePreferences().Write("/Settings/TemplateP2D", p2d);
-    ThePreferences().Write("/Settings/TemplateD2P", p2d);  // not a D2P configuration
+    ThePreferences().Write("/Settings/TemplateD2P", p2d); // not a D2P configuration
 
     testing::internal::CaptureStderr();
     SrcPreferencesDlg dialog(nullptr);
@@ -255,45 +269,48 @@ TEST_F(PreferencesDialog, TemplatesAreCheckedSetAndDeletedAtOnce)
     EXPECT_EQ(Text("/Settings/TemplateD2P"), "") << "the broken template is removed at once";
 
     std::string refused;
-    const int result = RunModal(&dialog, [&] {
-        ThePreferences().Write("/LastDirs/ConfFile", wxString("/var"));
-        chooser.Answer(p2p);
-        Click(Button(&dialog, "ID_BUTTON_SET_TMPL_P2P"));
-        EXPECT_TRUE(guitest::WaitFor([] { return Text("/Settings/TemplateP2P") != "(missing)"; }));
-        EXPECT_EQ(Text("/Settings/TemplateP2P"), p2p);
-        EXPECT_EQ(Template(&dialog, 0)->GetValue(), p2p);
-        ASSERT_EQ(chooser.calls.size(), 1u);
-        EXPECT_EQ(chooser.calls[0].title, "Load Configuration");
-        EXPECT_EQ(chooser.calls[0].folder, "/var") << "the chooser starts in the last folder";
-        EXPECT_EQ(chooser.calls[0].wildcard, "Configurations (*.src)|*.src;");
+    const int result =
+        RunModal(&dialog,
+                 [&]
+                 {
+                     ThePreferences().Write("/LastDirs/ConfFile", wxString("/var"));
+                     chooser.Answer(p2p);
+                     Click(Button(&dialog, "ID_BUTTON_SET_TMPL_P2P"));
+                     EXPECT_TRUE(guitest::WaitFor([] { return Text("/Settings/TemplateP2P") != "(missing)"; }));
+                     EXPECT_EQ(Text("/Settings/TemplateP2P"), p2p);
+                     EXPECT_EQ(Template(&dialog, 0)->GetValue(), p2p);
+                     ASSERT_EQ(chooser.calls.size(), 1u);
+                     EXPECT_EQ(chooser.calls[0].title, "Load Configuration");
+                     EXPECT_EQ(chooser.calls[0].folder, "/var") << "the chooser starts in the last folder";
+                     EXPECT_EQ(chooser.calls[0].wildcard, "Configurations (*.src)|*.src;");
 
-        // A D2P file is no P2P template: refused, the old one stays; its folder is remembered.
-        ThePreferences().Write("/LastDirs/ConfFile", wxString("/"));
-        testing::internal::CaptureStderr();
-        chooser.Answer(d2p);
-        Click(Button(&dialog, "ID_BUTTON_SET_TMPL_P2P"));
-        EXPECT_TRUE(guitest::WaitFor([&] { return Text("/LastDirs/ConfFile") == dir.Path(); }));
-        refused = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(Text("/Settings/TemplateP2P"), p2p);
-        EXPECT_EQ(Template(&dialog, 0)->GetValue(), p2p);
+                     // A D2P file is no P2P template: refused, the old one stays; its folder is remembered.
+                     ThePreferences().Write("/LastDirs/ConfFile", wxString("/"));
+                     testing::internal::CaptureStderr();
+                     chooser.Answer(d2p);
+                     Click(Button(&dialog, "ID_BUTTON_SET_TMPL_P2P"));
+                     EXPECT_TRUE(guitest::WaitFor([&] { return Text("/LastDirs/ConfFile") == dir.Path(); }));
+                     refused = testing::internal::GetCapturedStderr();
+                     EXPECT_EQ(Text("/Settings/TemplateP2P"), p2p);
+                     EXPECT_EQ(Template(&dialog, 0)->GetValue(), p2p);
 
-        // A chooser left with Cancel changes nothing.
-        chooser.Answer(d2p, wxID_CANCEL);
-        Click(Button(&dialog, "ID_BUTTON_SET_TMPL_D2P"));
-        EXPECT_TRUE(guitest::WaitFor([&] { return chooser.calls.size() == 3; }));
-        EXPECT_EQ(Template(&dialog, 2)->GetValue(), "");
-        EXPECT_EQ(Text("/LastDirs/ConfFile"), dir.Path());
+                     // A chooser left with Cancel changes nothing.
+                     chooser.Answer(d2p, wxID_CANCEL);
+                     Click(Button(&dialog, "ID_BUTTON_SET_TMPL_D2P"));
+                     EXPECT_TRUE(guitest::WaitFor([&] { return chooser.calls.size() == 3; }));
+                     EXPECT_EQ(Template(&dialog, 2)->GetValue(), "");
+                     EXPECT_EQ(Text("/LastDirs/ConfFile"), dir.Path());
 
-        Click(Button(&dialog, "ID_BUTTON_DEL_TMPL_P2D"));
-        EXPECT_EQ(Template(&dialog, 1)->GetValue(), "");
-        EXPECT_EQ(Text("/Settings/TemplateP2D"), "");
+                     Click(Button(&dialog, "ID_BUTTON_DEL_TMPL_P2D"));
+                     EXPECT_EQ(Template(&dialog, 1)->GetValue(), "");
+                     EXPECT_EQ(Text("/Settings/TemplateP2D"), "");
 
-        // Typed text is never read back: only the buttons change a template.
-        Keys(Template(&dialog, 2), [](wxUIActionSimulator& sim) { sim.Text("typed"); });
-        EXPECT_EQ(Text("/Settings/TemplateD2P"), "");
-        EXPECT_TRUE(guitest::SaveScreenshot(&dialog, "preferences-templates"));
-        Click(Button(&dialog, "wxID_CANCEL"));
-    });
+                     // Typed text is never read back: only the buttons change a template.
+                     Keys(Template(&dialog, 2), [](wxUIActionSimulator& sim) { sim.Text("typed"); });
+                     EXPECT_EQ(Text("/Settings/TemplateD2P"), "");
+                     EXPECT_TRUE(guitest::SaveScreenshot(&dialog, "preferences-templates"));
+                     Click(Button(&dialog, "wxID_CANCEL"));
+                 });
     EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_NE(refused.find("Invalid template \"" + d2p.ToStdString() + "\". Ignored."), std::string::npos) << refused;
     EXPECT_EQ(Text("/Settings/TemplateP2P"), p2p) << "Cancel keeps a template set";
@@ -313,8 +330,8 @@ TEST_F(PreferencesDialog, ColoursAreStoredAndAppliedToTheLogAtOnce)
 
     // A stand-in for the log window: a text control with the log's id.
     wxFrame* log = new wxFrame(nullptr, wxID_ANY, "Korvane Log", wxPoint(50, 900), wxSize(400, 200));
-    wxTextCtrl* logText = new wxTextCtrl(log, XRCID("ID_TEXTCTRL_LOG"), "log line", wxDefaultPosition,
-                                         wxDefaultSize, wxTE_MULTILINE);
+    wxTextCtrl* logText =
+        new wxTextCtrl(log, XRCID("ID_TEXTCTRL_LOG"), "log line", wxDefaultPosition, wxDefaultSize, wxTE_MULTILINE);
     log->Show();
     guitest::Settle(log);
 
@@ -325,22 +342,25 @@ TEST_F(PreferencesDialog, ColoursAreStoredAndAppliedToTheLogAtOnce)
     EXPECT_EQ(back->GetColour(), wxColour("#000000")) << "a colour text that does not parse gives the default";
     EXPECT_EQ(text->GetColour(), wxColour("#102030"));
 
-    const int result = RunModal(&dialog, [&] {
-        // The toolkit's own colour chooser is not ours to drive; its choice arrives as this event.
-        const wxColour chosen[2] = {wxColour(0, 0, 255), wxColour(200, 201, 202)};
-        wxColourPickerCtrl* pickers[2] = {back, text};
-        for (int i = 0; i < 2; ++i)
-        {
-            pickers[i]->SetColour(chosen[i]);
-            wxColourPickerEvent changed(pickers[i], pickers[i]->GetId(), chosen[i]);
-            pickers[i]->GetEventHandler()->ProcessEvent(changed);
-        }
-        EXPECT_EQ(Text("/Settings/ColorBack"), "blue");
-        EXPECT_EQ(Text("/Settings/ColorText"), "rgb(200, 201, 202)");
-        EXPECT_EQ(logText->GetBackgroundColour(), chosen[0]);
-        EXPECT_EQ(logText->GetForegroundColour(), chosen[1]);
-        Click(Button(&dialog, "wxID_CANCEL"));
-    });
+    const int result = RunModal(&dialog,
+                                [&]
+                                {
+                                    // The toolkit's own colour chooser is not ours to drive; its choice arrives as this
+                                    // event.
+                                    const wxColour chosen[2] = {wxColour(0, 0, 255), wxColour(200, 201, 202)};
+                                    wxColourPickerCtrl* pickers[2] = {back, text};
+                                    for (int i = 0; i < 2; ++i)
+                                    {
+                                        pickers[i]->SetColour(chosen[i]);
+                                        wxColourPickerEvent changed(pickers[i], pickers[i]->GetId(), chosen[i]);
+                                        pickers[i]->GetEventHandler()->ProcessEvent(changed);
+                                    }
+                                    EXPECT_EQ(Text("/Settings/ColorBack"), "blue");
+                                    EXPECT_EQ(Text("/Settings/ColorText"), "rgb(200, 201, 202)");
+                                    EXPECT_EQ(logText->GetBackgroundColour(), chosen[0]);
+                                    EXPECT_EQ(logText->GetForegroundColour(), chosen[1]);
+                                    Click(Button(&dialog, "wxID_CANCEL"));
+                                });
     EXPECT_EQ(result, wxID_CANCEL);
     EXPECT_TRUE(guitest::SaveScreenshot(log, "preferences-log-colours"));
     EXPECT_EQ(Text("/Settings/ColorBack"), "blue") << "Cancel keeps a colour change";
@@ -374,7 +394,10 @@ TEST_F(PreferencesDialog, AMissingResourceOrControlShowsAnError)
         SrcPreferencesDlg dialog(nullptr);
         const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_FALSE(dialog.IsLoaded());
-        EXPECT_NE(log.find("The resource \"Preferences\" has no wxSlider ID_SLIDER_BUF_SIZE_P2P. Please check your installation."), std::string::npos)
+        EXPECT_NE(
+            log.find(
+                "The resource \"Preferences\" has no wxSlider ID_SLIDER_BUF_SIZE_P2P. Please check your installation."),
+            std::string::npos)
             << log;
         int result = 0;
         wxTEST_DIALOG(result = dialog.ShowModal(), wxExpectModal<wxMessageDialog>(wxID_OK));

@@ -17,13 +17,13 @@
 #include <wx/weakref.h>
 
 #include "DialogTestSupport.h"
+#include "FileSizeLimit.h"
+#include "FolderEntries.h"
 #include "QDspDffFile.h"
 #include "SineFit.h"
 #include "SrcSigGen.h"
 #include "SrcSigGenWorker.h"
 #include "ToneAnalysis.h"
-#include "FileSizeLimit.h"
-#include "FolderEntries.h"
 
 using namespace dialogtest;
 
@@ -126,16 +126,17 @@ protected:
         ASSERT_TRUE(d->IsLoaded());
         dialog = d;
         // Every progress event that reaches the dialog, in order; the dialog handles it after.
-        d->Bind(SrcEvtSigGenProgress, [this](wxCommandEvent& e) {
-            progress.push_back(e.GetInt());
-            e.Skip();
-        });
+        d->Bind(SrcEvtSigGenProgress,
+                [this](wxCommandEvent& e)
+                {
+                    progress.push_back(e.GetInt());
+                    e.Skip();
+                });
         d->Show();
         guitest::Settle(d);
     }
 
-    template <class T>
-    T* Control(const char* id)
+    template <class T> T* Control(const char* id)
     {
         T* c = Find<T>(dialog.get(), id);
         EXPECT_TRUE(c) << id;
@@ -177,7 +178,7 @@ protected:
     FakeChooser chooser;
     UnexpectedDialogGuard guard{nullptr};
 };
-}  // namespace
+} // namespace
 
 TEST(SignalGeneratorFields, RefusedInputsAndTheJobRead)
 {
@@ -306,7 +307,7 @@ TEST_F(SignalGeneratorDialog, AWavToneIsMeasured)
 {
     Open();
     const std::string path = dir / "tone.wav";
-    Fill(dir / "tone", "1", "-6", "997", "2");  // the extension comes from the file type
+    Fill(dir / "tone", "1", "-6", "997", "2"); // the extension comes from the file type
     Click(Control<wxWindow>("ID_BUTTON_GEN"));
     ASSERT_TRUE(WaitDone());
     EXPECT_TRUE(Enabled("ID_BUTTON_GEN"));
@@ -359,7 +360,7 @@ TEST_F(SignalGeneratorDialog, StopLeavesAFileOfWholeBlocksThatOpens)
 {
     Open();
     const std::string path = dir / "long.wav";
-    Fill(path, "3600", "-1", "1000", "1");  // an hour: far longer than the test waits
+    Fill(path, "3600", "-1", "1000", "1"); // an hour: far longer than the test waits
     Click(Control<wxWindow>("ID_BUTTON_GEN"));
     ASSERT_TRUE(dialog->IsRunning());
     EXPECT_EQ(Status(), "0 %");
@@ -408,7 +409,7 @@ TEST_F(SignalGeneratorDialog, ClosingDuringARunStopsTheWorkerAndKeepsThePlace)
         Click(Control<wxWindow>("ID_BUTTON_GEN"));
         ASSERT_TRUE(WaitForData(dir, std::string(way) + ".wav"));
         if (way == std::string("box"))
-            dialog->Close();  // what the window manager does for the close box
+            dialog->Close(); // what the window manager does for the close box
         else if (way == std::string("escape"))
             Keys(Control<wxWindow>("ID_TEXTCTRL_LEN"), [](wxUIActionSimulator& sim) { sim.Char(WXK_ESCAPE); });
         else
@@ -462,7 +463,7 @@ TEST_F(SignalGeneratorDialog, AFileThatCannotBeWrittenEndsInFailedNotDone)
 {
     Open();
     const std::string path = dir / "full.wav";
-    Fill(path, "10", "0", "1000", "2");  // 7.7 MB
+    Fill(path, "10", "0", "1000", "2"); // 7.7 MB
     // A disk that is full after 1 MB: writes beyond it fail instead of ending the process.
     std::string log;
     {

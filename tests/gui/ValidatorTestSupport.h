@@ -307,8 +307,7 @@ using guitest::PickItem;
 using guitest::TypeInto;
 
 // Types text and presses Enter, which the editor takes as a change of the setting.
-template <typename T>
-inline bool TypeAndEnter(ValidatorTestDialog<T>& dialog, wxWindow* control, const wxString& text)
+template <typename T> inline bool TypeAndEnter(ValidatorTestDialog<T>& dialog, wxWindow* control, const wxString& text)
 {
     if (!TypeInto(control, text))
         return false;

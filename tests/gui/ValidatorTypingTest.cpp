@@ -168,7 +168,9 @@ TEST(ValidatorTyping, ChannelStringsWithControlOrNonAsciiRefused)
         wxString text;
         bool accepted;
     } cases[] = {
-        {wxString::FromUTF8("l,s\x07" "ft"), false},
+        {wxString::FromUTF8("l,s\x07"
+                            "ft"),
+         false},
         {wxString::FromUTF8("l,\x1b[2J"), false},
         {wxString::FromUTF8("\xc3\xa9t\xc3\xa9"), false},
         {wxString::FromUTF8("l,\x7f"), false},

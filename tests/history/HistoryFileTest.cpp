@@ -167,10 +167,10 @@ TEST(HistoryFile, AShortFileLoadsTheRecordsItHolds)
         size_t held, extraBytes;
         int32_t loadedCount, loadedCapacity;
     } cases[] = {
-        {160, 100, 40, 0, 40, 100},     // the other 60 are gone with their room
-        {160, 100, 40, 7, 40, 100},     // a partial record is no record
+        {160, 100, 40, 0, 40, 100},            // the other 60 are gone with their room
+        {160, 100, 40, 7, 40, 100},            // a partial record is no record
         {0x7FFFFFFF, 0x7FFFFFF0, 0, 0, 0, 15}, // no header can make the reader allocate gigabytes
-        {160, 100, 100, 30, 100, 160},  // bytes after the records are not read
+        {160, 100, 100, 30, 100, 160},         // bytes after the records are not read
     };
     for (const Case& c : cases)
     {

@@ -36,7 +36,7 @@ TEST(HistoryGraph, ZoomsChooseTheirTicks)
     struct Case
     {
         int asked, timeZoom, hundredths;
-    } times[] = {{0, 1, 8000}, {1, 1, 8000}, {2, 2, 4000}, {5, 5, 2000}, {50, 50, 200},
+    } times[] = {{0, 1, 8000},   {1, 1, 8000},   {2, 2, 4000},   {5, 5, 2000},  {50, 50, 200},
                  {100, 100, 80}, {150, 150, 60}, {151, 151, 40}, {301, 300, 40}};
     Fixture f(600, 300);
     for (const Case& c : times)
@@ -52,8 +52,8 @@ TEST(HistoryGraph, ZoomsChooseTheirTicks)
         int asked, levelZoom;
         float tick;
         int zero;
-    } levels[] = {{1, 2, 192, 1}, {25, 25, 24, 15}, {26, 26, 12, 15}, {100, 100, 6, 60}, {300, 300, 3, 180},
-                  {1000, 300, 3, 180}};
+    } levels[] = {{1, 2, 192, 1},    {25, 25, 24, 15},   {26, 26, 12, 15},
+                  {100, 100, 6, 60}, {300, 300, 3, 180}, {1000, 300, 3, 180}};
     for (const Level& l : levels)
     {
         f.graph.SetLevelZoom(l.asked, f.store);
@@ -237,7 +237,6 @@ TEST(HistoryGraph, TimeLabels)
         EXPECT_EQ(SrcModHistoryGraph::TimeLabel(c.hundredths), c.text);
 }
 
-
 namespace
 {
 // What an operation can cover: its points, its rectangle or its text's box as the recording
@@ -273,7 +272,7 @@ void ExpectWithin(const RecordingCanvas& canvas, const wxRect& client)
         if (op.kind == Op::CLEAR || r.IsEmpty())
             continue;
         EXPECT_TRUE(client.Contains(r)) << "operation " << i << " (kind " << op.kind << ", \"" << op.text
-                                         << "\") covers " << r.x << "," << r.y << " " << r.width << "x" << r.height;
+                                        << "\") covers " << r.x << "," << r.y << " " << r.width << "x" << r.height;
     }
 }
 } // namespace
@@ -288,7 +287,7 @@ TEST(HistoryGraph, DegenerateSizesDrawWhatFits)
     {
         int w, h, channels;
         bool fits;
-    } cases[] = {{1, 1, 2, false},     {0, 0, 2, false},       {5, 300, 2, false}, {600, 40, 2, false},
+    } cases[] = {{1, 1, 2, false},    {0, 0, 2, false},       {5, 300, 2, false}, {600, 40, 2, false},
                  {600, 300, 1, true}, {600, 300, 1000, true}, {97, 50, 3, false}};
     for (const Case& c : cases)
     {

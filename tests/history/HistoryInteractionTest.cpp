@@ -30,9 +30,12 @@ TEST(HistoryInteraction, LineAndPageStepsPerZoom)
     {
         G::ScrollKind kind;
         int pos, track, to;
-    } moves[] = {{G::SCROLL_LINE_DOWN, 10, 0, 44}, {G::SCROLL_LINE_UP, 10, 0, -24},
-                 {G::SCROLL_PAGE_DOWN, 10, 0, 110}, {G::SCROLL_PAGE_UP, 10, 0, -90},
-                 {G::SCROLL_TRACK, 10, 512, 512},   {G::SCROLL_PAGE_DOWN, INT_MAX - 5, 0, INT_MAX},
+    } moves[] = {{G::SCROLL_LINE_DOWN, 10, 0, 44},
+                 {G::SCROLL_LINE_UP, 10, 0, -24},
+                 {G::SCROLL_PAGE_DOWN, 10, 0, 110},
+                 {G::SCROLL_PAGE_UP, 10, 0, -90},
+                 {G::SCROLL_TRACK, 10, 512, 512},
+                 {G::SCROLL_PAGE_DOWN, INT_MAX - 5, 0, INT_MAX},
                  {G::SCROLL_LINE_UP, INT_MIN + 5, 0, INT_MIN}};
     for (const Move& m : moves)
         EXPECT_EQ(f.graph.ScrollTarget(m.kind, m.pos, m.track), m.to) << m.kind << " from " << m.pos;
@@ -49,12 +52,12 @@ TEST(HistoryInteraction, ScrollPositionsResolveTheView)
         bool changed;
         int view, pastMark;
     } cases[] = {
-        {0, true, 200, 20},     // points 0 to 100
-        {0, false, 200, 20},    // the same view: nothing to draw
-        {500, true, 1200, 20},  // points 500 to 600
-        {919, true, 1998, 1},   // the last reachable position: the newest point one past the mark
-        {950, true, 1998, 0},   // beyond it the newest point stays on the mark
-        {-5, true, 200, 20},    // before the start: the first points
+        {0, true, 200, 20},    // points 0 to 100
+        {0, false, 200, 20},   // the same view: nothing to draw
+        {500, true, 1200, 20}, // points 500 to 600
+        {919, true, 1998, 1},  // the last reachable position: the newest point one past the mark
+        {950, true, 1998, 0},  // beyond it the newest point stays on the mark
+        {-5, true, 200, 20},   // before the start: the first points
     };
     for (const Case& c : cases)
     {
@@ -86,7 +89,10 @@ TEST(HistoryInteraction, WheelStepsAddUpSmoothRotations)
         {{W::SCROLL, 120, 100, 14}, {W::SCROLL, 120, 100, 14}, {W::SCROLL, -120, 300, -4}},
         // Smooth scrolling: a tenth of a notch at a time adds up to whole steps.
         {{W::TIME_ZOOM, 12, 100, 0}, {W::TIME_ZOOM, 12, 100, 1}, {W::TIME_ZOOM, 12, 100, 0}},
-        {{W::SCROLL, 6, 100, 0}, {W::SCROLL, 6, 100, 1}, {W::SCROLL, 12, 300, 0}, {W::SCROLL, 12, 300, 0},
+        {{W::SCROLL, 6, 100, 0},
+         {W::SCROLL, 6, 100, 1},
+         {W::SCROLL, 12, 300, 0},
+         {W::SCROLL, 12, 300, 0},
          {W::SCROLL, 2, 300, 1}},
         // A turn back, or other keys, starts a new sum.
         {{W::TIME_ZOOM, 15, 100, 0}, {W::TIME_ZOOM, -15, 100, 0}, {W::TIME_ZOOM, -5, 100, -1}},
@@ -242,12 +248,20 @@ TEST(HistoryInteraction, LoadStaysBusyForTheWholeConversion)
     };
     const std::vector<std::vector<Step>> runs = {
         // Two jobs: Save is free from the end of the first, Load once the run has ended.
-        {{BUSY, false, false}, {JOB, false, false}, {FREE, false, true}, {JOB, false, true},
-         {FREE, false, true}, {FREE, true, true}},
+        {{BUSY, false, false},
+         {JOB, false, false},
+         {FREE, false, true},
+         {JOB, false, true},
+         {FREE, false, true},
+         {FREE, true, true}},
         // No job began (every job failed before its history): the end frees both.
         {{BUSY, false, false}, {FREE, true, true}},
         // The next conversion starts busy again.
-        {{BUSY, false, false}, {JOB, false, false}, {FREE, false, true}, {FREE, true, true}, {BUSY, false, false},
+        {{BUSY, false, false},
+         {JOB, false, false},
+         {FREE, false, true},
+         {FREE, true, true},
+         {BUSY, false, false},
          {JOB, false, false}},
         // Outside a conversion a new history opens no job; the GUI thread's free frees all.
         {{JOB, true, true}, {FREE, true, true}, {BUSY, false, false}, {JOB, false, false}, {FREE_ALL, true, true}},
@@ -260,18 +274,10 @@ TEST(HistoryInteraction, LoadStaysBusyForTheWholeConversion)
             const Step& step = runs[r][s];
             switch (step.call)
             {
-            case BUSY:
-                commands.Busy();
-                break;
-            case JOB:
-                commands.JobStarted();
-                break;
-            case FREE:
-                commands.Free();
-                break;
-            case FREE_ALL:
-                commands.FreeAll();
-                break;
+            case BUSY: commands.Busy(); break;
+            case JOB: commands.JobStarted(); break;
+            case FREE: commands.Free(); break;
+            case FREE_ALL: commands.FreeAll(); break;
             }
             EXPECT_EQ(commands.LoadEnabled(), step.load) << "run " << r << ", step " << s;
             EXPECT_EQ(commands.SaveEnabled(), step.save) << "run " << r << ", step " << s;

@@ -21,7 +21,10 @@ namespace
 class ExpectError : public wxExpectModal<wxMessageDialog>
 {
 public:
-    ExpectError(wxString* caption, wxString* text) : wxExpectModal<wxMessageDialog>(wxID_OK), m_caption(caption), m_text(text) {}
+    ExpectError(wxString* caption, wxString* text)
+        : wxExpectModal<wxMessageDialog>(wxID_OK), m_caption(caption), m_text(text)
+    {
+    }
 
 protected:
     int OnInvoked(wxMessageDialog* dialog) const override
@@ -48,7 +51,11 @@ struct Window
         frame->Show();
         guitest::Settle(frame);
     }
-    ~Window() { frame->Destroy(); guitest::Pump(); }
+    ~Window()
+    {
+        frame->Destroy();
+        guitest::Pump();
+    }
     wxFrame* frame;
     SrcModHistoryPanel* panel;
 };
@@ -225,8 +232,9 @@ TEST(HistoryPanel, FileDialogsRememberTheFolder)
     std::vector<Asked> asked;
     wxString answer;
     SrcModHistoryPanel::FileChooser original = SrcModHistoryPanel::HistoryFileChooser();
-    SrcModHistoryPanel::HistoryFileChooser() = [&](wxWindow* parent, bool save, const wxString& title,
-                                                   const wxString& from, wxString* path) {
+    SrcModHistoryPanel::HistoryFileChooser() =
+        [&](wxWindow* parent, bool save, const wxString& title, const wxString& from, wxString* path)
+    {
         EXPECT_EQ(parent, &panel);
         asked.push_back({save, title, from});
         *path = answer;
@@ -269,10 +277,12 @@ TEST(HistoryPanel, ConversionThreadCallsPostTheirWindowWork)
     GenerateHistory(panel, 10);
     const unsigned long before = panel.Store().GetHistoryId();
     unsigned long id = 0;
-    std::thread job([&] {
-        id = panel.Init(6, 65536, 5644800);
-        AppendRamp(panel.Store(), 6, 5);
-    });
+    std::thread job(
+        [&]
+        {
+            id = panel.Init(6, 65536, 5644800);
+            AppendRamp(panel.Store(), 6, 5);
+        });
     job.join();
     EXPECT_NE(id, before);
     ASSERT_TRUE(guitest::WaitFor([&] { return panel.Graph().clientRect.IsEmpty(); }));

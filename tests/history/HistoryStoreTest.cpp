@@ -39,11 +39,13 @@ TEST(HistoryStore, CapacityIsFortyRecordsPerChannelAndPixel)
     {
         int channels, width, expected;
     } cases[] = {
-        {6, 1280, 307200}, {2, 1920, 153600}, {1, 1600, 64000},
-        {2, 0, 40 * 2 * SrcModHistoryStore::FALLBACK_SCREEN_WIDTH},  // no width known: never a step of 0
+        {6, 1280, 307200},
+        {2, 1920, 153600},
+        {1, 1600, 64000},
+        {2, 0, 40 * 2 * SrcModHistoryStore::FALLBACK_SCREEN_WIDTH}, // no width known: never a step of 0
         {2, -5, 40 * 2 * SrcModHistoryStore::FALLBACK_SCREEN_WIDTH},
-        {1000, 16384, SrcModHistoryStore::MAX_GROWTH_STEP},            // capped, no int overflow
-        {0, 100, 4000},                                                // channels count at least 1
+        {1000, 16384, SrcModHistoryStore::MAX_GROWTH_STEP}, // capped, no int overflow
+        {0, 100, 4000},                                     // channels count at least 1
     };
     for (const Case& c : cases)
     {

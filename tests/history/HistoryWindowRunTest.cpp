@@ -138,7 +138,8 @@ TEST(HistoryWindowRun, P2DConversionFeedsTheWindowLive)
         SrcModHistoryPanel* panel = window->GetPanel();
         auto next = std::chrono::steady_clock::now();
         const bool ended = guitest::WaitFor(
-            [&] {
+            [&]
+            {
                 if (c.Done())
                     return true;
                 loadFreeDuringRun = loadFreeDuringRun || Enabled(window, "ID_MENU_FILE_LOAD");

@@ -150,7 +150,8 @@ TEST(HistoryWindow, ViewCommandsSwitchTheCurves)
     Item(window, "ID_MENU_VIEW_TOG_INLEV")->Check(true);
     panel->ToggleCurve(1);
     SrcModHistoryPanel::FileChooser original = SrcModHistoryPanel::HistoryFileChooser();
-    SrcModHistoryPanel::HistoryFileChooser() = [&](wxWindow*, bool, const wxString&, const wxString&, wxString* path) {
+    SrcModHistoryPanel::HistoryFileChooser() = [&](wxWindow*, bool, const wxString&, const wxString&, wxString* path)
+    {
         *path = wxString::FromUTF8((dir / "take.mlh").c_str());
         return true;
     };
@@ -182,19 +183,23 @@ TEST(HistoryWindow, FileCommandsFollowTheConversionThreadInOrder)
     wxString text;
     wxTEST_DIALOG(
         {
-            std::thread job([&] {
-                const unsigned long id = window->Init(3, 65536, 2822400);
-                window->SetFileMenuBusy(false);
-                window->SaveHistory(bad, id);
-                window->SetFileMenuBusy(false);
-            });
+            std::thread job(
+                [&]
+                {
+                    const unsigned long id = window->Init(3, 65536, 2822400);
+                    window->SetFileMenuBusy(false);
+                    window->SaveHistory(bad, id);
+                    window->SetFileMenuBusy(false);
+                });
             job.join();
             EXPECT_TRUE(guitest::WaitFor([&] { return Enabled(window, "ID_MENU_FILE_LOAD"); }));
         },
-        ExpectError(&text, [&] {
-            loadAtBox = Enabled(window, "ID_MENU_FILE_LOAD");
-            saveAtBox = Enabled(window, "ID_MENU_FILE_SAVE");
-        }));
+        ExpectError(&text,
+                    [&]
+                    {
+                        loadAtBox = Enabled(window, "ID_MENU_FILE_LOAD");
+                        saveAtBox = Enabled(window, "ID_MENU_FILE_SAVE");
+                    }));
     EXPECT_TRUE(text.StartsWith("Can not open \"" + bad + "\" for writing")) << text;
     EXPECT_FALSE(loadAtBox);
     EXPECT_TRUE(saveAtBox);
@@ -203,11 +208,13 @@ TEST(HistoryWindow, FileCommandsFollowTheConversionThreadInOrder)
 
     // A run whose frees are still queued when the next one starts: the next stays busy.
     window->SetFileMenuBusy(true);
-    std::thread ended([&] {
-        window->Init(2, 65536, 2822400);
-        window->SetFileMenuBusy(false);
-        window->SetFileMenuBusy(false);
-    });
+    std::thread ended(
+        [&]
+        {
+            window->Init(2, 65536, 2822400);
+            window->SetFileMenuBusy(false);
+            window->SetFileMenuBusy(false);
+        });
     ended.join();
     window->SetFileMenuBusy(true);
     guitest::Pump();
@@ -309,31 +316,33 @@ TEST(HistoryWindow, MaximaDialogListsEveryChannel)
 
     std::vector<std::vector<std::string>> first, refreshed;
     bool shown = false;
-    wxTheApp->CallAfter([&] {
-        // Inside the dialog's modal loop.
-        shown = guitest::WaitFor([] { return OpenDialog() != nullptr; });
-        SrcModLevFindMaxDlg* dialog = OpenDialog();
-        if (!dialog)
-            return;
-        guitest::Settle(dialog);
-        first = Rows(dialog->GetList());
-        guitest::SaveScreenshot(dialog, "history-maxima");
-        // Louder points arrive, as during a conversion; Refresh shows them.
-        Statuses more(2);
-        more.Add(0, -1.0f, 2.5f, 30);
-        more.Add(1, -9.0f, 0.0f, 0);
-        panel->AppendPoints(more.buffer);
-        guitest::Click(dialog->FindWindow(XRCID("ID_BUTTON_REFRESH")));
-        guitest::WaitFor([&] { return dialog->GetList()->GetItemText(0, 1) == "2.500 [dB SACD]"; });
-        refreshed = Rows(dialog->GetList());
-        guitest::Click(dialog->FindWindow(XRCID("ID_BUTTON_EXIT")));
-        if (!guitest::WaitFor([&] { return !dialog->IsShown(); }, 5000))
-            dialog->EndModal(0);
-    });
+    wxTheApp->CallAfter(
+        [&]
+        {
+            // Inside the dialog's modal loop.
+            shown = guitest::WaitFor([] { return OpenDialog() != nullptr; });
+            SrcModLevFindMaxDlg* dialog = OpenDialog();
+            if (!dialog)
+                return;
+            guitest::Settle(dialog);
+            first = Rows(dialog->GetList());
+            guitest::SaveScreenshot(dialog, "history-maxima");
+            // Louder points arrive, as during a conversion; Refresh shows them.
+            Statuses more(2);
+            more.Add(0, -1.0f, 2.5f, 30);
+            more.Add(1, -9.0f, 0.0f, 0);
+            panel->AppendPoints(more.buffer);
+            guitest::Click(dialog->FindWindow(XRCID("ID_BUTTON_REFRESH")));
+            guitest::WaitFor([&] { return dialog->GetList()->GetItemText(0, 1) == "2.500 [dB SACD]"; });
+            refreshed = Rows(dialog->GetList());
+            guitest::Click(dialog->FindWindow(XRCID("ID_BUTTON_EXIT")));
+            if (!guitest::WaitFor([&] { return !dialog->IsShown(); }, 5000))
+                dialog->EndModal(0);
+        });
     Choose(window, "ID_MENU_TOOLS_FINDMAX");
     EXPECT_TRUE(shown);
-    const std::vector<std::vector<std::string>> expectFirst = {
-        {"1", "1.250 [dB SACD]", "-3.250 [dB SACD]", "7 [#]"}, {"2", "0.500 [dB SACD]", "-11.000 [dB SACD]", "1 [#]"}};
+    const std::vector<std::vector<std::string>> expectFirst = {{"1", "1.250 [dB SACD]", "-3.250 [dB SACD]", "7 [#]"},
+                                                               {"2", "0.500 [dB SACD]", "-11.000 [dB SACD]", "1 [#]"}};
     EXPECT_EQ(first, expectFirst);
     const std::vector<std::vector<std::string>> expectRefreshed = {
         {"1", "2.500 [dB SACD]", "-1.000 [dB SACD]", "30 [#]"}, {"2", "0.500 [dB SACD]", "-9.000 [dB SACD]", "1 [#]"}};
@@ -343,13 +352,15 @@ TEST(HistoryWindow, MaximaDialogListsEveryChannel)
     // Six channels without points: six rows of start values; the close box ends it too.
     panel->Init(6, 65536, 2822400);
     std::vector<std::vector<std::string>> six;
-    wxTheApp->CallAfter([&] {
-        if (!guitest::WaitFor([] { return OpenDialog() != nullptr; }))
-            return;
-        SrcModLevFindMaxDlg* dialog = OpenDialog();
-        six = Rows(dialog->GetList());
-        dialog->Close();
-    });
+    wxTheApp->CallAfter(
+        [&]
+        {
+            if (!guitest::WaitFor([] { return OpenDialog() != nullptr; }))
+                return;
+            SrcModLevFindMaxDlg* dialog = OpenDialog();
+            six = Rows(dialog->GetList());
+            dialog->Close();
+        });
     Choose(window, "ID_MENU_TOOLS_FINDMAX");
     ASSERT_EQ(six.size(), 6u);
     EXPECT_EQ(six[5], (std::vector<std::string>{"6", "-1000.000 [dB SACD]", "-1000.000 [dB SACD]", "0 [#]"}));
@@ -533,8 +544,7 @@ TEST(HistoryWindow, ScrollBarThumbMovesTheView)
     sim.MouseUp();
     ASSERT_TRUE(guitest::WaitFor([&] { return panel->GetScrollPos(wxHORIZONTAL) < range - thumb - 100; }));
     const int pos = panel->GetScrollPos(wxHORIZONTAL);
-    EXPECT_EQ(SrcModHistoryStore::Locked(panel->Store()).Data().viewPosition,
-              2 * (pos + panel->Graph().visiblePoints));
+    EXPECT_EQ(SrcModHistoryStore::Locked(panel->Store()).Data().viewPosition, 2 * (pos + panel->Graph().visiblePoints));
     guitest::SaveScreenshot(window, "history-window-scrolled");
 
     // Line and page steps (the bar's arrows and trough, where the theme has them) move from
@@ -544,8 +554,10 @@ TEST(HistoryWindow, ScrollBarThumbMovesTheView)
     {
         wxEventType type;
         int move;
-    } steps[] = {{wxEVT_SCROLLWIN_LINEDOWN, line}, {wxEVT_SCROLLWIN_LINEUP, -line},
-                 {wxEVT_SCROLLWIN_PAGEUP, -page}, {wxEVT_SCROLLWIN_PAGEDOWN, page}};
+    } steps[] = {{wxEVT_SCROLLWIN_LINEDOWN, line},
+                 {wxEVT_SCROLLWIN_LINEUP, -line},
+                 {wxEVT_SCROLLWIN_PAGEUP, -page},
+                 {wxEVT_SCROLLWIN_PAGEDOWN, page}};
     for (const Step& step : steps)
     {
         const int from = panel->GetScrollPos(wxHORIZONTAL);

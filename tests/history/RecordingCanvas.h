@@ -25,7 +25,7 @@ struct Op
     std::string text;            // TEXT
     wxColour colour;             // TEXT
     bool clipped;
-    wxRect clip;                 // the clip when the op was drawn
+    wxRect clip; // the clip when the op was drawn
 };
 
 // Text is textWidth pixels a character wide and textHeight high.

@@ -1,7 +1,7 @@
 #pragma once
 // The history window's resources, real wheel notches, and services that record their use.
-#include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -75,9 +75,8 @@ struct RecordedPlaces
     SrcHistoryWindowServices Services()
     {
         SrcHistoryWindowServices s;
-        s.restorePosition = [this](wxWindow*, const wxString& name, bool withSize) {
-            restored.push_back(std::string(name.utf8_str()) + (withSize ? " with size" : ""));
-        };
+        s.restorePosition = [this](wxWindow*, const wxString& name, bool withSize)
+        { restored.push_back(std::string(name.utf8_str()) + (withSize ? " with size" : "")); };
         s.savePosition = [this](wxWindow*, const wxString& name) { saved.push_back(std::string(name.utf8_str())); };
         return s;
     }

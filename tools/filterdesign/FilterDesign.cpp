@@ -25,7 +25,8 @@
 
 #include "QDspSrcChecksum.h"
 
-namespace {
+namespace
+{
 
 const int64_t kPcmRates[] = {44100, 48000, 88200, 96000, 176400, 192000, 352800, 384000};
 const int64_t kDsdRates[] = {2822400, 5644800};
@@ -38,9 +39,14 @@ const uint32_t kMaxFactor = 65536;
 const uint64_t kMaxTable = 1u << 23;
 const int kMaxStages = 6;
 const uint64_t kMaxSmallBlock = 1u << 19;
-const uint64_t kMaxBuffers = 1u << 25;  // the converter's cap on its inter-stage blocks together
+const uint64_t kMaxBuffers = 1u << 25; // the converter's cap on its inter-stage blocks together
 
-enum Kind { kWideDown, kSharp, kWideUp };
+enum Kind
+{
+    kWideDown,
+    kSharp,
+    kWideUp
+};
 
 struct Stage
 {
@@ -60,7 +66,7 @@ struct Pair
     int64_t inRate;
     int64_t outRate;
     double passEdge;
-    double band;  // the lower Nyquist frequency: everything above it is stopband
+    double band; // the lower Nyquist frequency: everything above it is stopband
     double attenuation;
     bool dsdIn;
     bool dsdOut;
@@ -138,7 +144,7 @@ bool MakeStage(const Pair& p, Kind kind, int64_t r1, int64_t r2, Stage& s)
         // What folds onto the kept band; below 2 B (DSD inputs only) what folds onto the passband.
         s.stopEdge = (double)r2 >= 2 * B ? (double)r2 - B : std::min(B, (double)r2 - fp);
     else
-        s.stopEdge = (double)r1 - std::min(B, 0.5 * (double)r1);  // the first image of the kept band
+        s.stopEdge = (double)r1 - std::min(B, 0.5 * (double)r1); // the first image of the kept band
     // A DSD input may pass rates below twice the kept band: there the input holds
     // less than the band, its images start at half the rate, and folding must
     // spare the passband.
@@ -220,7 +226,7 @@ bool ChainAllowed(const std::vector<Stage>& chain, const Pair& p)
 struct Search
 {
     const Pair* pair;
-    std::vector<int64_t> rates;  // candidate rates, ascending
+    std::vector<int64_t> rates; // candidate rates, ascending
     std::vector<Stage> best;
     double bestCost = INFINITY;
 
@@ -311,7 +317,7 @@ std::vector<double> Design(const Stage& s)
 {
     const uint32_t n = s.taps;
     const double fs = (double)s.inRate * s.up;
-    const double cutoff = 0.5 * (s.passEdge + s.stopEdge) / fs;  // cycles per sample
+    const double cutoff = 0.5 * (s.passEdge + s.stopEdge) / fs; // cycles per sample
     const double beta = 0.1102 * (s.attenuation - 8.7);
     const double i0beta = BesselI0(beta);
     const double centre = 0.5 * (n - 1);
@@ -369,7 +375,7 @@ bool WriteCoefficients(const std::string& path, const Stage& s)
     return (bool)f;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -403,7 +409,7 @@ int main(int argc, char** argv)
     std::sort(rates.begin(), rates.end());
 
     std::map<std::string, Stage> files;
-    std::map<int64_t, std::vector<std::pair<int64_t, std::vector<std::string> > > > arch;
+    std::map<int64_t, std::vector<std::pair<int64_t, std::vector<std::string>>>> arch;
     for (const Pair& p : pairs)
     {
         Search search;
@@ -435,8 +441,8 @@ int main(int argc, char** argv)
         while (dirent* ent = readdir(d))
         {
             const std::string name = ent->d_name;
-            if (name.compare(0, 4, "src_") == 0 && name.size() > 5 &&
-                name.compare(name.size() - 5, 5, ".coef") == 0 && files.count(name) == 0)
+            if (name.compare(0, 4, "src_") == 0 && name.size() > 5 && name.compare(name.size() - 5, 5, ".coef") == 0 &&
+                files.count(name) == 0)
                 unlink((dir + "/" + name).c_str());
         }
         closedir(d);
