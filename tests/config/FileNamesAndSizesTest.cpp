@@ -2,7 +2,9 @@
 
 #include <limits>
 
-#include "SrcConfigurationBase.h"
+#include "SrcFileGroups.h"
+#include "SrcTargetFiles.h"
+#include "SrcTargetSize.h"
 
 namespace
 {
