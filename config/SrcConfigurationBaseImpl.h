@@ -11,6 +11,7 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include "QDspMulDiv.h"
 #include "SrcConfigurationBase.h"
 #include "SrcFileGroups.h"
 #include "SrcFileIdentity.h"
@@ -447,13 +448,13 @@ template <typename T> int SrcConfigurationBase<T>::Check(bool verbose)
             frames = std::max(frames, m_inputFiles[input].GetLength());
         for (int number : job.outputs)
         {
-            const uint64_t size = SaturatingAdd(EstimateTargetFileSize(frames, bitsPerSecond,
-                                                                       (uint64_t)plan.GetOutputs()[number].channels,
-                                                                       m_inputFiles[job.inputs[0]].GetSampleRate()),
-                                                kTargetFileMargin);
+            const uint64_t size = QDspSaturatingAdd(EstimateTargetFileSize(frames, bitsPerSecond,
+                                                                           (uint64_t)plan.GetOutputs()[number].channels,
+                                                                           m_inputFiles[job.inputs[0]].GetSampleRate()),
+                                                    kTargetFileMargin);
             if (size > maxSize)
                 return ConfigTargetTooLarge;
-            need = SaturatingAdd(need, size);
+            need = QDspSaturatingAdd(need, size);
         }
     }
 

@@ -9,8 +9,6 @@
 uint64_t TargetBitsPerSecond(int rate, float bitsPerSample);
 // floor(frames x bitsPerSecond x channels / (8 x rate)); UINT64_MAX for a rate <= 0.
 uint64_t EstimateTargetFileSize(uint64_t frames, uint64_t bitsPerSecond, uint64_t channels, int rate);
-uint64_t SaturatingAdd(uint64_t a, uint64_t b);
-uint64_t SaturatingMul(uint64_t a, uint64_t b);
 // Room for headers and metadata per output file: added to the data size when it
 // is compared with the container's limit and when the disk space is counted.
 const uint64_t kTargetFileMargin = 524288;
