@@ -137,10 +137,10 @@ void SrcModHistoryPanel::InitView()
         timeZoom = locked.Data().timeZoom;
         levelZoom = locked.Data().levelZoom;
     }
-    m_graph.pastMark = 0;
+    m_graph.View().SetPastMark(0);
     SetTimeZoom(timeZoom);
     SetLevelZoom(levelZoom);
-    m_graph.clientRect = wxRect();
+    m_graph.InvalidateLayout();
     Refresh();
 }
 
@@ -206,12 +206,12 @@ bool SrcModHistoryPanel::LoadHistory(const wxString& path)
     // The zoom setters clamp what the file says.
     SetTimeZoom(timeZoom);
     SetLevelZoom(levelZoom);
-    m_graph.pastMark = m_graph.visiblePoints - m_graph.markPoints;
-    m_graph.clientRect = wxRect();
+    m_graph.View().SetPastMark(m_graph.View().VisiblePoints() - m_graph.View().MarkPoints());
+    m_graph.InvalidateLayout();
     Refresh();
     // The file holds the record index of the newest point shown; the scroll position is the
     // first point shown.
-    const int position = view / channels - m_graph.visiblePoints;
+    const int position = view / channels - m_graph.View().VisiblePoints();
     PutScrollPosition(position < 0 ? 0 : position);
     return true;
 }
@@ -288,7 +288,7 @@ void SrcModHistoryPanel::ScrollbarSpan(int* thumb, int* range) const
         SrcModHistoryStore::Locked locked(m_store);
         points = locked.Data().recordCount / locked.Data().channels;
     }
-    m_graph.ScrollbarFor(points, thumb, range);
+    m_graph.View().ScrollbarFor(points, thumb, range);
 }
 
 void SrcModHistoryPanel::UpdateScrollbar()
@@ -336,18 +336,15 @@ void SrcModHistoryPanel::SetScrollPosition(int position)
 
 void SrcModHistoryPanel::ToggleCurve(int kind)
 {
-    SrcModHistoryGraph& g = m_graph;
-    bool* flag = kind == 0 ? &g.showInput : kind == 1 ? &g.showResets : kind == 2 ? &g.showModulation : nullptr;
-    if (!flag)
+    if (kind < 0 || kind > 2)
         return;
-    *flag = !*flag;
+    m_graph.SetCurveShown(kind, !m_graph.IsCurveShown(kind));
     Refresh();
 }
 
 bool SrcModHistoryPanel::IsCurveShown(int kind) const
 {
-    const SrcModHistoryGraph& g = m_graph;
-    return kind == 0 ? g.showInput : kind == 1 ? g.showResets : kind == 2 ? g.showModulation : false;
+    return m_graph.IsCurveShown(kind);
 }
 
 void SrcModHistoryPanel::UpdateLive()
@@ -466,7 +463,7 @@ void SrcModHistoryPanel::OnScroll(wxScrollWinEvent& event)
 {
     if (event.GetOrientation() != wxHORIZONTAL)
         return;
-    typedef SrcModHistoryGraph G;
+    typedef SrcModHistoryView G;
     const wxEventType type = event.GetEventType();
     G::ScrollKind kind = G::SCROLL_TRACK;
     if (type == wxEVT_SCROLLWIN_LINEUP)
@@ -477,19 +474,19 @@ void SrcModHistoryPanel::OnScroll(wxScrollWinEvent& event)
         kind = G::SCROLL_PAGE_UP;
     else if (type == wxEVT_SCROLLWIN_PAGEDOWN)
         kind = G::SCROLL_PAGE_DOWN;
-    PutScrollPosition(m_graph.ScrollTarget(kind, m_scrollPosition, event.GetPosition()));
+    PutScrollPosition(m_graph.View().ScrollTarget(kind, m_scrollPosition, event.GetPosition()));
     ScrollToPosition();
 }
 
 void SrcModHistoryPanel::OnLeftDown(wxMouseEvent& event)
 {
     const wxPoint p = event.GetPosition();
-    if (m_graph.timeZoomRect.Contains(p))
+    if (m_graph.Layout().TimeZoomRect().Contains(p))
     {
         m_timeDrag = true;
         m_dragStartX = p.x;
     }
-    if (m_graph.levelZoomRect.Contains(p))
+    if (m_graph.Layout().LevelZoomRect().Contains(p))
     {
         m_levelDrag = true;
         m_dragStartY = p.y;
