@@ -4,7 +4,6 @@
 
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
-#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
@@ -16,10 +15,10 @@
 
 #include "SrcModHistoryDcCanvas.h"
 #include "SrcModHistoryFile.h"
+#include "SrcModHistoryFileDialogs.h"
 #include "SrcModLevFindMaxDlg.h"
 #include "SrcMultiBytePath.h"
 #include "SrcPathNames.h"
-#include "SrcPreferences.h"
 
 wxBEGIN_EVENT_TABLE(SrcModHistoryPanel, wxWindow) EVT_PAINT(SrcModHistoryPanel::OnPaint)
     EVT_SIZE(SrcModHistoryPanel::OnSize) EVT_SCROLLWIN_THUMBTRACK(SrcModHistoryPanel::OnScroll)
@@ -32,9 +31,6 @@ wxBEGIN_EVENT_TABLE(SrcModHistoryPanel, wxWindow) EVT_PAINT(SrcModHistoryPanel::
 
                                 namespace
 {
-    const char* const kLastDirKey = "/LastDirs/ModLevHist";
-    const char* const kWildcard = "Modulation Level Histories (*.mlh)|*.mlh";
-
     // GTK 3 draws the scroll bars of a window as overlays that show only while the pointer is
     // near them. The graph's bar is the only way through its time, so it is made a bar that
     // always shows and takes its own room. The toolkit's object library is loaded already (it
@@ -216,58 +212,20 @@ bool SrcModHistoryPanel::LoadHistory(const wxString& path)
     return true;
 }
 
-SrcModHistoryPanel::FileChooser& SrcModHistoryPanel::HistoryFileChooser()
-{
-    static FileChooser chooser =
-        [](wxWindow* parent, bool save, const wxString& title, const wxString& folder, wxString* path)
-    {
-        wxFileDialog dialog(parent, title, folder, wxEmptyString, kWildcard,
-                            save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN);
-        if (dialog.ShowModal() != wxID_OK)
-            return false;
-        *path = dialog.GetPath();
-        return true;
-    };
-    return chooser;
-}
-
-bool SrcModHistoryPanel::ChooseFile(bool save, wxString* path)
-{
-    wxString folder;
-    ThePreferences().Read(kLastDirKey, &folder);
-    const FileChooser& choose = HistoryFileChooser();
-    if (!choose ||
-        !choose(this, save, save ? "Save Modulation Level History" : "Open Modulation Level History", folder, path))
-        return false;
-    return true;
-}
-
 void SrcModHistoryPanel::SaveHistoryDialog()
 {
-    wxString chosen;
-    if (!ChooseFile(true, &chosen))
-        return;
-    // The file dialog adds no extension, and Load shows only .mlh files.
-    wxString path = chosen;
-    ForceExtension(path, "mlh");
-    path = wxFileName(path).GetFullPath();
-    // The folder is kept whether the save succeeded or not.
-    ThePreferences().Write(kLastDirKey, wxFileName(path).GetPath());
-    // The dialog asked about the name as typed; the name that is written gets its own question.
-    if (path != wxFileName(chosen).GetFullPath() && wxFileExists(path) &&
-        wxMessageBox("The file \"" + path + "\" already exists.\nWould you like to replace it?", "Warning",
-                     wxYES_NO | wxICON_WARNING, this) != wxYES)
-        return;
-    SaveHistory(path);
+    wxString path;
+    if (SrcModHistoryFileDialogs::AskSavePath(this, &path))
+        SaveHistory(path);
 }
 
 void SrcModHistoryPanel::LoadHistoryDialog()
 {
     wxString path;
-    if (!ChooseFile(false, &path))
+    if (!SrcModHistoryFileDialogs::AskLoadPath(this, &path))
         return;
     LoadHistory(path);
-    ThePreferences().Write(kLastDirKey, wxFileName(path).GetPath());
+    SrcModHistoryFileDialogs::KeepFolder(path);
 }
 
 void SrcModHistoryPanel::SetTimeZoom(int percent)
