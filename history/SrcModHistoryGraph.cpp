@@ -125,8 +125,9 @@ void SrcModHistoryGraph::DrawLivePoints(SrcModHistoryCanvas& canvas, const SrcMo
                                         long long vp, long long s, long long k)
 {
     const long long ch = locked.Data().channels;
+    const int plotHeight = m_layout.PlotHeight(), zeroOffset = m_view.ZeroOffset();
     const int w = m_layout.ClientRect().width;
-    const float resetScale = m_layout.PlotHeight() / 100.0f;
+    const float resetScale = plotHeight / 100.0f;
     std::vector<wxPoint> line(static_cast<size_t>(k) + 1);
     std::vector<int> xs(line.size());
     for (size_t i = 0; i < xs.size(); ++i)
@@ -137,7 +138,7 @@ void SrcModHistoryGraph::DrawLivePoints(SrcModHistoryCanvas& canvas, const SrcMo
         if (plotTop > m_layout.ClientRect().height)
             break;
         // One column and two rows inside the clip of a whole curve drawing.
-        if (!ClipTo(canvas, wxRect(51, plotTop, w - 48 - 51 + 1, m_layout.PlotHeight() - 1)))
+        if (!ClipTo(canvas, wxRect(51, plotTop, w - 48 - 51 + 1, plotHeight - 1)))
             continue;
         if (k > 0)
             for (int curve = 0; curve < 2; ++curve)
@@ -148,7 +149,7 @@ void SrcModHistoryGraph::DrawLivePoints(SrcModHistoryCanvas& canvas, const SrcMo
                 for (size_t i = 0; i < line.size(); ++i)
                 {
                     const ModHistoryPoint r = locked.Ring(vp + c + static_cast<long long>(i) * ch);
-                    line[i] = wxPoint(xs[i], plotTop + m_view.ZeroOffset() -
+                    line[i] = wxPoint(xs[i], plotTop + zeroOffset -
                                                  m_view.LevelPixels(input ? r.inputLevel : r.modulationLevel));
                 }
                 canvas.DrawLines(input ? SrcModHistoryCanvas::INPUT_PEN : SrcModHistoryCanvas::MODULATION_PEN, line);
@@ -162,8 +163,8 @@ void SrcModHistoryGraph::DrawLivePoints(SrcModHistoryCanvas& canvas, const SrcMo
                 continue;
             // The newest drawn point's bar again, one row shorter than the new ones'.
             double length = static_cast<double>(r) * resetScale - (i == 0 ? 1.0 : 0.0);
-            if (length > m_layout.PlotHeight() + 1)
-                length = m_layout.PlotHeight() + 1;
+            if (length > plotHeight + 1)
+                length = plotHeight + 1;
             canvas.DrawLine(SrcModHistoryCanvas::RESETS_PEN, xs[i], plotTop, xs[i], plotTop + static_cast<int>(length));
         }
     }
@@ -276,26 +277,26 @@ void SrcModHistoryGraph::DrawLevelScale(SrcModHistoryCanvas& canvas, int channel
 {
     const int th = m_layout.TextHeight();
     const int half = (th + 1) / 2;
+    const int plotHeight = m_layout.PlotHeight(), zeroOffset = m_view.ZeroOffset(), limitOffset = m_view.LimitOffset();
     for (int c = 0; c < channels; ++c)
     {
         const int y = m_layout.GraphTop() + c * m_layout.ChannelHeight();
         if (y - th > m_layout.ClientRect().height)
             break;
-        if (!ClipTo(canvas, wxRect(0, y - th, 49, th + m_layout.PlotHeight())))
+        if (!ClipTo(canvas, wxRect(0, y - th, 49, th + plotHeight)))
             continue;
         canvas.Clear();
-        if (m_view.LimitOffset() < m_layout.PlotHeight())
-            canvas.DrawText(wxString::Format("%.1f dB", m_view.LimitLevel()), 5, y + m_view.LimitOffset() - half,
+        if (limitOffset < plotHeight)
+            canvas.DrawText(wxString::Format("%.1f dB", m_view.LimitLevel()), 5, y + limitOffset - half,
                             kLimitTextColour, false);
         // Only when the two labels cannot overlap.
-        if (m_view.ZeroOffset() < m_layout.PlotHeight() && Trunc(m_view.LimitLevel() * m_view.PixelsPerDb()) > th)
-            canvas.DrawText(wxString::Format("%.1f dB", 0.0), 5, y + m_view.ZeroOffset() - half, kZeroTextColour,
-                            false);
+        if (zeroOffset < plotHeight && Trunc(m_view.LimitLevel() * m_view.PixelsPerDb()) > th)
+            canvas.DrawText(wxString::Format("%.1f dB", 0.0), 5, y + zeroOffset - half, kZeroTextColour, false);
         // Each tick from its index: no accumulated drift, and a bounded loop.
-        for (int k = 1; k <= m_layout.PlotHeight() + 1; ++k)
+        for (int k = 1; k <= plotHeight + 1; ++k)
         {
-            const float f = (y + m_view.ZeroOffset()) + k * m_view.PixelsPerLevelTick();
-            if (!(f < y + m_layout.PlotHeight()))
+            const float f = (y + zeroOffset) + k * m_view.PixelsPerLevelTick();
+            if (!(f < y + plotHeight))
                 break;
             canvas.DrawText(wxString::Format("%idB", static_cast<int>(-k * m_view.LevelTick())), 5, Trunc(f) - half,
                             kLabelColour, false);
@@ -332,6 +333,7 @@ void SrcModHistoryGraph::DrawCurves(SrcModHistoryCanvas& canvas, const SrcModHis
     SrcModHistoryStore::Locked locked(store);
     const SrcModHistoryData& d = locked.Data();
     const long long ch = d.channels;
+    const int plotHeight = m_layout.PlotHeight(), zeroOffset = m_view.ZeroOffset(), limitOffset = m_view.LimitOffset();
 
     // Which points the view shows: the newest drawn record N and n points left of it.
     long long N, n;
@@ -345,14 +347,14 @@ void SrcModHistoryGraph::DrawCurves(SrcModHistoryCanvas& canvas, const SrcModHis
     std::vector<int> xs(line.size());
     for (size_t j = 0; j < xs.size(); ++j)
         xs[j] = Trunc(kLeft + static_cast<double>(j) * m_view.PixelsPerPoint());
-    const float resetScale = m_layout.PlotHeight() / 100.0f;
+    const float resetScale = plotHeight / 100.0f;
 
     for (long long c = 0; c < ch; ++c)
     {
         const int chTop = m_layout.GraphTop() + 1 + static_cast<int>(c) * m_layout.ChannelHeight();
         if (chTop > m_layout.ClientRect().height)
             break;
-        const wxRect plot(51, chTop, w - 47 - 51 + 1, m_layout.PlotHeight() + 1);
+        const wxRect plot(51, chTop, w - 47 - 51 + 1, plotHeight + 1);
         if (plot.width <= 0 || plot.height <= 0)
             continue;
         const wxRect withLabels(plot.x, plot.y, plot.width, plot.height + th);
@@ -361,19 +363,17 @@ void SrcModHistoryGraph::DrawCurves(SrcModHistoryCanvas& canvas, const SrcModHis
 
         // Level grid; nothing above 0 dB but the 3.1 dB line.
         ClipTo(canvas, plot);
-        if (m_view.LimitOffset() < m_layout.PlotHeight())
-            canvas.DrawLine(SrcModHistoryCanvas::LIMIT_PEN, kLeft, chTop + m_view.LimitOffset(), w - 46,
-                            chTop + m_view.LimitOffset());
-        for (int k = 1; k <= m_layout.PlotHeight() + 1; ++k)
+        if (limitOffset < plotHeight)
+            canvas.DrawLine(SrcModHistoryCanvas::LIMIT_PEN, kLeft, chTop + limitOffset, w - 46, chTop + limitOffset);
+        for (int k = 1; k <= plotHeight + 1; ++k)
         {
-            const float f = (chTop + m_view.ZeroOffset()) + k * m_view.PixelsPerLevelTick();
-            if (!(f < chTop + m_layout.PlotHeight()))
+            const float f = (chTop + zeroOffset) + k * m_view.PixelsPerLevelTick();
+            if (!(f < chTop + plotHeight))
                 break;
             canvas.DrawLine(SrcModHistoryCanvas::GRID_PEN, kLeft, Trunc(f), w - 46, Trunc(f));
         }
-        if (m_view.ZeroOffset() < m_layout.PlotHeight())
-            canvas.DrawLine(SrcModHistoryCanvas::ZERO_PEN, kLeft, chTop + m_view.ZeroOffset(), w - 46,
-                            chTop + m_view.ZeroOffset());
+        if (zeroOffset < plotHeight)
+            canvas.DrawLine(SrcModHistoryCanvas::ZERO_PEN, kLeft, chTop + zeroOffset, w - 46, chTop + zeroOffset);
 
         ClipTo(canvas, withLabels);
         DrawTimeAxis(canvas, chTop, N / ch - n);
@@ -390,7 +390,7 @@ void SrcModHistoryGraph::DrawCurves(SrcModHistoryCanvas& canvas, const SrcModHis
                 for (size_t j = 0; j < line.size(); ++j)
                 {
                     const ModHistoryPoint r = locked.Ring(first + static_cast<long long>(j) * ch);
-                    line[j] = wxPoint(xs[j], chTop + m_view.ZeroOffset() -
+                    line[j] = wxPoint(xs[j], chTop + zeroOffset -
                                                  m_view.LevelPixels(input ? r.inputLevel : r.modulationLevel));
                 }
                 canvas.DrawLines(input ? SrcModHistoryCanvas::INPUT_PEN : SrcModHistoryCanvas::MODULATION_PEN, line);
@@ -405,8 +405,8 @@ void SrcModHistoryGraph::DrawCurves(SrcModHistoryCanvas& canvas, const SrcModHis
                     continue;
                 // 100 resets fill the plot; more are cut at its bottom.
                 double length = static_cast<double>(r) * resetScale - 1.0;
-                if (length > m_layout.PlotHeight() + 1)
-                    length = m_layout.PlotHeight() + 1;
+                if (length > plotHeight + 1)
+                    length = plotHeight + 1;
                 const int x = j == 0 ? kLeft : xs[static_cast<size_t>(j)];
                 canvas.DrawLine(SrcModHistoryCanvas::RESETS_PEN, x, j == 0 ? chTop : chTop + 1, x,
                                 chTop + static_cast<int>(length));
