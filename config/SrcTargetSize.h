@@ -3,8 +3,8 @@
 
 #include <wx/string.h>
 
-// Size estimate of an output file, all saturating at UINT64_MAX so that no
-// length, rate or format can wrap a figure below a limit.
+// Size estimate of an output file, all saturating at UINT64_MAX (their sums too, through
+// QDspSaturatingAdd) so that no length, rate or format can wrap a figure below a limit.
 // Bits per second of one target channel: rate x bits, multiplied as float, truncated.
 uint64_t TargetBitsPerSecond(int rate, float bitsPerSample);
 // floor(frames x bitsPerSecond x channels / (8 x rate)); UINT64_MAX for a rate <= 0.

@@ -1,7 +1,5 @@
 #include "SrcModHistoryPanel.h"
 
-#include <climits>
-
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/filename.h>
@@ -68,21 +66,13 @@ wxBEGIN_EVENT_TABLE(SrcModHistoryPanel, wxWindow) EVT_PAINT(SrcModHistoryPanel::
         void DrawRectangle(Pen, Brush, const wxRect&) override {}
         void DrawText(const wxString&, int, int, const wxColour&, bool) override {}
     };
-
-    // A zoom or position moved by offset, within the int range; the zoom setters and the scroll
-    // bar clamp it to theirs.
-    int Moved(int value, long long offset)
-    {
-        const long long v = value + offset;
-        return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
-    }
 } // namespace
 
 SrcModHistoryPanel::SrcModHistoryPanel(wxWindow* parent, const wxString& name, const wxPoint& position,
                                        const wxSize& size)
     : m_store(wxSystemSettings::GetMetric(wxSYS_SCREEN_X)),
       m_font(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, wxEmptyString), m_queue(this),
-      m_scrollPosition(0), m_timeDrag(false), m_levelDrag(false), m_dragStartX(0), m_dragStartY(0)
+      m_scrollPosition(0)
 {
     // The whole picture is painted from the buffer: the toolkit must not erase it first.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -438,33 +428,23 @@ void SrcModHistoryPanel::OnScroll(wxScrollWinEvent& event)
 
 void SrcModHistoryPanel::OnLeftDown(wxMouseEvent& event)
 {
-    const wxPoint p = event.GetPosition();
-    if (m_graph.Layout().TimeZoomRect().Contains(p))
-    {
-        m_timeDrag = true;
-        m_dragStartX = p.x;
-    }
-    if (m_graph.Layout().LevelZoomRect().Contains(p))
-    {
-        m_levelDrag = true;
-        m_dragStartY = p.y;
-    }
     // Held until the release, wherever the pointer goes meanwhile.
-    if ((m_timeDrag || m_levelDrag) && !HasCapture())
+    if (m_drag.Press(event.GetPosition(), m_graph.Layout().TimeZoomRect(), m_graph.Layout().LevelZoomRect()) &&
+        !HasCapture())
         CaptureMouse();
 }
 
 void SrcModHistoryPanel::OnMotion(wxMouseEvent& event)
 {
     const wxPoint p = event.GetPosition();
-    if (m_timeDrag)
+    if (m_drag.HoldsTime())
     {
-        const int percent = Moved(TimeZoom(), static_cast<long long>(p.x) - m_dragStartX);
+        const int percent = m_drag.TimeZoomAt(p, TimeZoom());
         PartialRedraw([this, percent](SrcModHistoryCanvas& canvas) { m_graph.DrawTimeZoomIndicator(canvas, percent); });
     }
-    else if (m_levelDrag)
+    else if (m_drag.HoldsLevel())
     {
-        const int percent = Moved(LevelZoom(), static_cast<long long>(m_dragStartY) - p.y);
+        const int percent = m_drag.LevelZoomAt(p, LevelZoom());
         PartialRedraw([this, percent](SrcModHistoryCanvas& canvas)
                       { m_graph.DrawLevelZoomIndicator(canvas, percent); });
     }
@@ -473,10 +453,10 @@ void SrcModHistoryPanel::OnMotion(wxMouseEvent& event)
 void SrcModHistoryPanel::OnLeftUp(wxMouseEvent& event)
 {
     const wxPoint p = event.GetPosition();
-    if (m_timeDrag)
+    if (m_drag.HoldsTime())
     {
-        SetTimeZoom(Moved(TimeZoom(), static_cast<long long>(p.x) - m_dragStartX));
-        m_timeDrag = false;
+        SetTimeZoom(m_drag.TimeZoomAt(p, TimeZoom()));
+        m_drag.ReleaseTime();
         const int percent = TimeZoom();
         PartialRedraw(
             [this, percent](SrcModHistoryCanvas& canvas)
@@ -485,11 +465,11 @@ void SrcModHistoryPanel::OnLeftUp(wxMouseEvent& event)
                 m_graph.DrawCurves(canvas, m_store);
             });
     }
-    else if (m_levelDrag)
+    else if (m_drag.HoldsLevel())
     {
         // Dragging upward zooms in.
-        SetLevelZoom(Moved(LevelZoom(), static_cast<long long>(m_dragStartY) - p.y));
-        m_levelDrag = false;
+        SetLevelZoom(m_drag.LevelZoomAt(p, LevelZoom()));
+        m_drag.ReleaseLevel();
         const int percent = LevelZoom();
         const int channels = Channels();
         PartialRedraw(
@@ -505,15 +485,15 @@ void SrcModHistoryPanel::OnLeftUp(wxMouseEvent& event)
 
 void SrcModHistoryPanel::ReleaseDragCapture()
 {
-    if (!m_timeDrag && !m_levelDrag && HasCapture())
+    if (!m_drag.HoldsAny() && HasCapture())
         ReleaseMouse();
 }
 
 void SrcModHistoryPanel::OnCaptureLost(wxMouseCaptureLostEvent&)
 {
     // Another window took the mouse: the drag is dropped, its preview undone.
-    m_timeDrag = false;
-    m_levelDrag = false;
+    m_drag.ReleaseTime();
+    m_drag.ReleaseLevel();
     const int timeZoom = TimeZoom(), levelZoom = LevelZoom();
     PartialRedraw(
         [this, timeZoom, levelZoom](SrcModHistoryCanvas& canvas)
@@ -540,8 +520,8 @@ void SrcModHistoryPanel::OnMouseWheel(wxMouseEvent& event)
     {
     case SrcModHistoryWheel::TIME_ZOOM:
     {
-        SetTimeZoom(Moved(TimeZoom(), step));
-        m_timeDrag = false;
+        SetTimeZoom(SrcModHistoryZoomDrag::Moved(TimeZoom(), step));
+        m_drag.ReleaseTime();
         const int percent = TimeZoom();
         PartialRedraw(
             [this, percent](SrcModHistoryCanvas& canvas)
@@ -554,8 +534,8 @@ void SrcModHistoryPanel::OnMouseWheel(wxMouseEvent& event)
     }
     case SrcModHistoryWheel::LEVEL_ZOOM:
     {
-        SetLevelZoom(Moved(LevelZoom(), step));
-        m_levelDrag = false;
+        SetLevelZoom(SrcModHistoryZoomDrag::Moved(LevelZoom(), step));
+        m_drag.ReleaseLevel();
         const int percent = LevelZoom();
         const int channels = Channels();
         PartialRedraw(
@@ -568,6 +548,8 @@ void SrcModHistoryPanel::OnMouseWheel(wxMouseEvent& event)
         ReleaseDragCapture();
         break;
     }
-    case SrcModHistoryWheel::SCROLL: SetScrollPosition(Moved(GetScrollPos(wxHORIZONTAL), step)); break;
+    case SrcModHistoryWheel::SCROLL:
+        SetScrollPosition(SrcModHistoryZoomDrag::Moved(GetScrollPos(wxHORIZONTAL), step));
+        break;
     }
 }

@@ -17,6 +17,7 @@
 #include "SrcModHistoryGraph.h"
 #include "SrcModHistoryStore.h"
 #include "SrcModHistoryWheel.h"
+#include "SrcModHistoryZoomDrag.h"
 
 class SrcModLevFindMaxDlg;
 
@@ -138,10 +139,7 @@ private:
     // The scroll position as the panel last set or was told it; GTK has moved the bar by a
     // step of its own before a line or page event arrives.
     int m_scrollPosition;
-    bool m_timeDrag;
-    bool m_levelDrag;
-    int m_dragStartX;
-    int m_dragStartY;
+    SrcModHistoryZoomDrag m_drag;
 
     wxDECLARE_EVENT_TABLE();
 };
