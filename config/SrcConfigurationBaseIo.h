@@ -1,6 +1,6 @@
 #pragma once
 // Keys and summary lines of the input list, shared by every mode. Included at
-// the end of SrcConfigurationBase.h; not meant to be included on its own.
+// the end of SrcConfigurationBaseImpl.h; not meant to be included on its own.
 #include "SrcConfigurationFile.h"
 #include "SrcFormatText.h"
 

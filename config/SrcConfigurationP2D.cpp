@@ -4,6 +4,7 @@
 #include "SrcConfigurationFile.h"
 #include "SrcFormatText.h"
 #include "SrcInputFileInfoDsd.h"
+#include "SrcTargetFiles.h"
 
 namespace
 {

@@ -1,7 +1,9 @@
 #pragma once
 #include "QDspSink.h"
 #include "SrcConfigurationBase.h"
+#include "SrcFormatText.h"
 #include "SrcPcmTargetFormat.h"
+#include "SrcTargetFiles.h"
 
 // What the P2P and D2P configurations share: PCM targets of one format (a
 // QDspSinkFormat whose channel count the conversion sets per job) with one

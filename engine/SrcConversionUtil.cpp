@@ -5,6 +5,7 @@
 
 #include "QDspBwfInfo.h"
 #include "QDspLogMessage.h"
+#include "QDspMulDiv.h"
 #include "QDspRateIndex.h"
 #include "QDspRoutingTable.h"
 #include "SrcLogMessage.h"
@@ -25,9 +26,7 @@ uint64_t SrcConvertTimeReference(uint64_t samples, int inRate, int outRate)
 {
     if (inRate <= 0 || outRate <= 0)
         return 0;
-    const unsigned __int128 q =
-        static_cast<unsigned __int128>(samples) * static_cast<unsigned>(outRate) / static_cast<unsigned>(inRate);
-    return q > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(q);
+    return QDspMulDiv(samples, static_cast<uint64_t>(outRate), static_cast<uint64_t>(inRate));
 }
 
 uint64_t SrcTargetLength(uint64_t frames, int inRate, int outRate, double latency)
@@ -36,14 +35,13 @@ uint64_t SrcTargetLength(uint64_t frames, int inRate, int outRate, double latenc
         return 0;
     // Only the remainder's fraction and the latency meet in floating point, where both are
     // small, so a long input cannot lose a sample to the rounding of a large product.
-    const unsigned __int128 product = static_cast<unsigned __int128>(frames) * static_cast<unsigned>(outRate);
-    const unsigned __int128 whole = product / static_cast<unsigned>(inRate);
-    const uint64_t remainder = static_cast<uint64_t>(product % static_cast<unsigned>(inRate));
+    uint64_t remainder = 0;
+    const uint64_t whole = QDspMulDiv(frames, static_cast<uint64_t>(outRate), static_cast<uint64_t>(inRate), remainder);
     double tail = static_cast<double>(remainder) / static_cast<double>(inRate) + 2.0 * latency;
     if (!(tail > 0.0))
         tail = 0.0;
-    const unsigned __int128 total = whole + static_cast<unsigned __int128>(std::floor(tail));
-    return total > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(total);
+    tail = std::floor(tail);
+    return QDspSaturatingAdd(whole, tail >= 18446744073709551616.0 ? UINT64_MAX : static_cast<uint64_t>(tail));
 }
 
 bool SrcPathToBytes(const wxString& path, std::string& out)

@@ -40,75 +40,19 @@ bool ClipTo(SrcModHistoryCanvas& canvas, const wxRect& r)
 }
 } // namespace
 
-SrcModHistoryGraph::SrcModHistoryGraph()
-    : pixelsPerPoint(5.0f), pixelsPerTimeTick(0.0f), secondsPerPoint(0.0f), secondsPerPixel(0.0f), timeTick(0.8f),
-      timeTickHundredths(80), visiblePoints(0), topLevel(6.0f), limitLevel(3.1f), levelTick(3.0f), pixelsPerDb(10.0f),
-      pixelsPerLevelTick(30.0f), pastMark(0), firstTickOffset(0), firstTickTime(0.0f), leftAligned(true),
-      clientRect(0, 0, 0, 0), graphHeight(0), channelHeight(0), graphTop(0), zeroOffset(0), limitOffset(0),
-      plotHeight(0), graphWidth(0), markPoints(0), timeZoomRect(0, 0, 0, 0), levelZoomRect(0, 0, 0, 0), textHeight(0),
-      showModulation(true), showInput(true), showResets(true)
-{
-}
-
-int SrcModHistoryGraph::TimeTickHundredths(int timeZoom)
-{
-    if (timeZoom > 150)
-        return 40;
-    if (timeZoom > 100)
-        return 60;
-    if (timeZoom > 50)
-        return 80;
-    if (timeZoom > 20)
-        return 200;
-    if (timeZoom > 10)
-        return 400;
-    if (timeZoom > 5)
-        return 800;
-    if (timeZoom > 2)
-        return 2000;
-    return timeZoom == 2 ? 4000 : 8000;
-}
-
-float SrcModHistoryGraph::LevelTickFor(int levelZoom)
-{
-    if (levelZoom > 100)
-        return 3.0f;
-    if (levelZoom > 50)
-        return 6.0f;
-    if (levelZoom > 25)
-        return 12.0f;
-    if (levelZoom > 10)
-        return 24.0f;
-    if (levelZoom > 5)
-        return 48.0f;
-    return levelZoom > 2 ? 96.0f : 192.0f;
-}
-
 bool SrcModHistoryGraph::CalcLayout(SrcModHistoryCanvas& canvas, int w, int h, const SrcModHistoryStore& store)
 {
-    const wxRect client(0, 0, w, h);
-    if (client == clientRect)
+    if (m_layout.IsFor(w, h))
         return false;
-    clientRect = client;
-    int textWidth = 0;
+    int textWidth = 0, textHeight = m_layout.TextHeight();
     canvas.GetTextExtent("TgIj\" 1234", &textWidth, &textHeight);
     int channels;
     {
         SrcModHistoryStore::Locked locked(store);
         channels = locked.Data().channels;
     }
-    graphHeight = h - 46;
-    channelHeight = graphHeight / channels;
-    graphWidth = w - 96;
-    graphTop = 45;
-    zeroOffset = Trunc(topLevel * pixelsPerDb);
-    limitOffset = Trunc((topLevel - limitLevel) * pixelsPerDb);
-    plotHeight = channelHeight - textHeight - 2;
-    markPoints = Trunc(80.0f * graphWidth / (100.0f * pixelsPerPoint));
-    timeZoomRect = wxRect(w - 146, 10, 102, 13);
-    levelZoomRect = wxRect(w - 29, 45, 13, 101);
-    visiblePoints = Trunc(graphWidth / pixelsPerPoint);
-    pastMark = visiblePoints - markPoints + 1;
+    m_layout.Fit(w, h, textHeight, channels);
+    m_view.FitWidth(m_layout.GraphWidth());
     return true;
 }
 
@@ -118,21 +62,9 @@ void SrcModHistoryGraph::SetTimeZoom(int percent, int scrollPosition, SrcModHist
         percent = 1;
     if (percent > 300)
         percent = 300;
-    timeTickHundredths = TimeTickHundredths(percent);
-    timeTick = timeTickHundredths / 100.0f;
     SrcModHistoryStore::Locked locked(store);
-    const SrcModHistoryData& d = locked.Data();
-    secondsPerPoint = static_cast<float>(d.samplesPerPoint) / static_cast<float>(d.sampleRate);
-    pixelsPerPoint = percent / 100.0f * 5.0f;
-    secondsPerPixel = secondsPerPoint / pixelsPerPoint;
-    pixelsPerTimeTick = timeTick / secondsPerPixel;
-    markPoints = Trunc(80.0f * graphWidth / (100.0f * pixelsPerPoint));
-    visiblePoints = Trunc(graphWidth / pixelsPerPoint);
+    m_view.SetTimeZoom(percent, locked.Data(), m_layout.GraphWidth(), scrollPosition);
     locked.SetTimeZoom(percent);
-    const long long points = d.recordCount / d.channels;
-    const long long mark = scrollPosition >= points ? points - markPoints + visiblePoints - scrollPosition
-                                                    : static_cast<long long>(visiblePoints) - markPoints;
-    pastMark = mark < 0 ? 0 : mark > INT_MAX ? INT_MAX : static_cast<int>(mark);
 }
 
 void SrcModHistoryGraph::SetLevelZoom(int percent, SrcModHistoryStore& store)
@@ -145,82 +77,15 @@ void SrcModHistoryGraph::SetLevelZoom(int percent, SrcModHistoryStore& store)
         SrcModHistoryStore::Locked locked(store);
         locked.SetLevelZoom(percent);
     }
-    levelTick = LevelTickFor(percent);
-    pixelsPerDb = 10.0f * percent / 100.0f;
-    pixelsPerLevelTick = levelTick * pixelsPerDb;
-    zeroOffset = Trunc(topLevel * pixelsPerDb);
-    limitOffset = Trunc((topLevel - limitLevel) * pixelsPerDb);
-}
-
-void SrcModHistoryGraph::ScrollbarFor(int pointCount, int* thumb, int* range) const
-{
-    const long long raw = static_cast<long long>(visiblePoints) - 1 - markPoints + pointCount;
-    long long t = raw < visiblePoints ? raw : visiblePoints;
-    if (t < 0)
-        t = 0;
-    long long r = raw < 1 ? 1 : raw > INT_MAX ? INT_MAX : raw;
-    if (t >= r)
-        t = r - 1;
-    *thumb = static_cast<int>(t);
-    *range = static_cast<int>(r);
-}
-
-namespace
-{
-int ClampInt(long long v)
-{
-    return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
-}
-} // namespace
-
-int SrcModHistoryGraph::LineStep() const
-{
-    const int step = Trunc(static_cast<double>(pixelsPerTimeTick) / pixelsPerPoint);
-    return step < 0 ? 0 : step;
-}
-
-int SrcModHistoryGraph::ScrollTarget(ScrollKind kind, int pos, int trackPosition) const
-{
-    switch (kind)
-    {
-    case SCROLL_LINE_UP: return ClampInt(static_cast<long long>(pos) - LineStep());
-    case SCROLL_LINE_DOWN: return ClampInt(static_cast<long long>(pos) + LineStep());
-    case SCROLL_PAGE_UP: return ClampInt(static_cast<long long>(pos) - visiblePoints);
-    case SCROLL_PAGE_DOWN: return ClampInt(static_cast<long long>(pos) + visiblePoints);
-    case SCROLL_TRACK:
-    default: return trackPosition;
-    }
+    m_view.SetLevelZoom(percent);
 }
 
 bool SrcModHistoryGraph::ScrollTo(int pos, SrcModHistoryStore& store)
 {
     SrcModHistoryStore::Locked locked(store);
-    const SrcModHistoryData& d = locked.Data();
-    const long long ch = d.channels, P = d.recordCount / ch, V = visiblePoints, M = markPoints;
-    const long long e = static_cast<long long>(pos) + V;
-    long long view, mark;
-    if (e >= P)
-    {
-        // The view reaches the newest point.
-        view = d.recordCount - ch;
-        mark = P - M - pos;
-    }
-    else if (V <= e)
-    {
-        view = e * ch;
-        mark = V - M;
-    }
-    else
-    {
-        view = V * ch;
-        mark = V - M;
-    }
-    if (mark < 0)
-        mark = 0;
-    const int newView = ClampInt(view), newMark = ClampInt(mark);
-    const bool changed = newView != d.viewPosition || newMark != pastMark;
-    locked.SetViewPosition(newView);
-    pastMark = newMark;
+    int view = 0;
+    const bool changed = m_view.ScrollTo(pos, locked.Data(), &view);
+    locked.SetViewPosition(view);
     return changed;
 }
 
@@ -228,60 +93,49 @@ void SrcModHistoryGraph::UpdateLive(SrcModHistoryCanvas& canvas, SrcModHistorySt
 {
     {
         SrcModHistoryStore::Locked locked(store);
-        const SrcModHistoryData& d = locked.Data();
-        const long long ch = d.channels, cap = d.capacity, R = d.recordCount, vp = d.viewPosition;
-        if (cap <= 0)
-            return; // nothing can be stored, so there is nothing to follow
-        // The newest stored point; with nothing stored the slot before point 0, the array's end.
-        const long long newest = ((cap + R - ch) % cap + cap) % cap;
-        // New points since vp, the newest drawn one; vp at or beyond recordCount counts from
-        // the array's end (the slot before point 0 after a jump on an empty history).
-        const long long k = vp < R ? (R - vp - ch) / ch : (R + cap - ch - vp) / ch;
-        const long long span = static_cast<long long>(markPoints) + pastMark;
-        // A view ahead of the history (only a file can say so) jumps as well.
-        bool jump = k < 0 || Trunc((k + span) * static_cast<double>(pixelsPerPoint)) > graphWidth;
-        long long s = span;
-        if (!jump)
+        const long long drawn = locked.Data().viewPosition;
+        const SrcModHistoryView::LiveStep step = m_view.PlanLive(locked.Data(), m_layout.GraphWidth());
+        if (step.none)
+            return;
+        locked.SetViewPosition(step.newest);
+        m_view.FinishLive(step);
+        if (!step.jump)
         {
-            if (vp < span * ch)
-            {
-                // Fewer points precede vp than its drawn place implies: a short history
-                // drawn from the left frame goes on there, any other view jumps.
-                if (leftAligned)
-                    s = vp / ch;
-                else
-                    jump = true;
-            }
-            else
-                leftAligned = false;
-        }
-        locked.SetViewPosition(ClampInt(newest));
-        if (!jump)
-        {
-            DrawLivePoints(canvas, locked, vp, s, k);
-            pastMark = ClampInt(pastMark + k);
+            DrawLivePoints(canvas, locked, drawn, step.drawnAt, step.count);
             return;
         }
-        pastMark = 0;
     }
     // The newest point now lies on the 80 % mark.
     DrawCurves(canvas, store);
+}
+
+bool SrcModHistoryGraph::IsCurveShown(int kind) const
+{
+    return kind == 0 ? m_showInput : kind == 1 ? m_showResets : kind == 2 ? m_showModulation : false;
+}
+
+void SrcModHistoryGraph::SetCurveShown(int kind, bool shown)
+{
+    bool* flag = kind == 0 ? &m_showInput : kind == 1 ? &m_showResets : kind == 2 ? &m_showModulation : nullptr;
+    if (flag)
+        *flag = shown;
 }
 
 void SrcModHistoryGraph::DrawLivePoints(SrcModHistoryCanvas& canvas, const SrcModHistoryStore::Locked& locked,
                                         long long vp, long long s, long long k)
 {
     const long long ch = locked.Data().channels;
-    const int w = clientRect.width;
+    const int plotHeight = m_layout.PlotHeight(), zeroOffset = m_view.ZeroOffset();
+    const int w = m_layout.ClientRect().width;
     const float resetScale = plotHeight / 100.0f;
     std::vector<wxPoint> line(static_cast<size_t>(k) + 1);
     std::vector<int> xs(line.size());
     for (size_t i = 0; i < xs.size(); ++i)
-        xs[i] = Trunc(kLeft + static_cast<double>(s + static_cast<long long>(i)) * pixelsPerPoint);
+        xs[i] = Trunc(kLeft + static_cast<double>(s + static_cast<long long>(i)) * m_view.PixelsPerPoint());
     for (long long c = 0; c < ch; ++c)
     {
-        const int plotTop = graphTop + 1 + static_cast<int>(c) * channelHeight;
-        if (plotTop > clientRect.height)
+        const int plotTop = m_layout.GraphTop() + 1 + static_cast<int>(c) * m_layout.ChannelHeight();
+        if (plotTop > m_layout.ClientRect().height)
             break;
         // One column and two rows inside the clip of a whole curve drawing.
         if (!ClipTo(canvas, wxRect(51, plotTop, w - 48 - 51 + 1, plotHeight - 1)))
@@ -290,17 +144,17 @@ void SrcModHistoryGraph::DrawLivePoints(SrcModHistoryCanvas& canvas, const SrcMo
             for (int curve = 0; curve < 2; ++curve)
             {
                 const bool input = curve == 0;
-                if (input ? !showInput : !showModulation)
+                if (input ? !m_showInput : !m_showModulation)
                     continue;
                 for (size_t i = 0; i < line.size(); ++i)
                 {
                     const ModHistoryPoint r = locked.Ring(vp + c + static_cast<long long>(i) * ch);
-                    line[i] =
-                        wxPoint(xs[i], plotTop + zeroOffset - LevelPixels(input ? r.inputLevel : r.modulationLevel));
+                    line[i] = wxPoint(xs[i], plotTop + zeroOffset -
+                                                 m_view.LevelPixels(input ? r.inputLevel : r.modulationLevel));
                 }
                 canvas.DrawLines(input ? SrcModHistoryCanvas::INPUT_PEN : SrcModHistoryCanvas::MODULATION_PEN, line);
             }
-        if (!showResets)
+        if (!m_showResets)
             continue;
         for (size_t i = 0; i < line.size(); ++i)
         {
@@ -343,7 +197,7 @@ void SrcModHistoryGraph::DrawAxisTitles(SrcModHistoryCanvas& canvas)
                                           "Number of Resets during Point"};
     static const SrcModHistoryCanvas::Pen pens[3] = {SrcModHistoryCanvas::MODULATION_PEN,
                                                      SrcModHistoryCanvas::INPUT_PEN, SrcModHistoryCanvas::RESETS_PEN};
-    const int th = textHeight;
+    const int th = m_layout.TextHeight();
     for (int k = 0; k < 3; ++k)
     {
         const int y = k * th + th / 2 + 3;
@@ -371,7 +225,7 @@ void SrcModHistoryGraph::DrawTimeZoomIndicator(SrcModHistoryCanvas& canvas, int 
         percent = 1;
     if (percent > 300)
         percent = 300;
-    const wxRect& r = timeZoomRect;
+    const wxRect& r = m_layout.TimeZoomRect();
     if (r.IsEmpty())
         return; // not laid out yet
     const int gap = IndicatorGap(percent);
@@ -390,7 +244,7 @@ void SrcModHistoryGraph::DrawLevelZoomIndicator(SrcModHistoryCanvas& canvas, int
         percent = 2;
     if (percent > 300)
         percent = 300;
-    const wxRect& r = levelZoomRect;
+    const wxRect& r = m_layout.LevelZoomRect();
     if (r.IsEmpty())
         return; // not laid out yet
     const int gap = IndicatorGap(percent);
@@ -405,86 +259,72 @@ void SrcModHistoryGraph::DrawLevelZoomIndicator(SrcModHistoryCanvas& canvas, int
 
 void SrcModHistoryGraph::DrawChannelSeparators(SrcModHistoryCanvas& canvas, int channels)
 {
-    const int right = clientRect.width - 46;
+    const int right = m_layout.ClientRect().width - 46;
     for (int c = 0; c < channels; ++c)
     {
-        const int y = graphTop + c * channelHeight;
-        if (y > clientRect.height)
+        const int y = m_layout.GraphTop() + c * m_layout.ChannelHeight();
+        if (y > m_layout.ClientRect().height)
             break; // the frames below the picture cannot be seen
         canvas.DrawLine(SrcModHistoryCanvas::FRAME_PEN, kLeft, y, right, y);
-        if (plotHeight <= 0)
+        if (m_layout.PlotHeight() <= 0)
             continue;
-        canvas.DrawLine(SrcModHistoryCanvas::FRAME_PEN, kLeft, y, kLeft, y + plotHeight);
-        canvas.DrawLine(SrcModHistoryCanvas::FRAME_PEN, right, y, right, y + plotHeight);
+        canvas.DrawLine(SrcModHistoryCanvas::FRAME_PEN, kLeft, y, kLeft, y + m_layout.PlotHeight());
+        canvas.DrawLine(SrcModHistoryCanvas::FRAME_PEN, right, y, right, y + m_layout.PlotHeight());
     }
 }
 
 void SrcModHistoryGraph::DrawLevelScale(SrcModHistoryCanvas& canvas, int channels)
 {
-    const int th = textHeight;
+    const int th = m_layout.TextHeight();
     const int half = (th + 1) / 2;
+    const int plotHeight = m_layout.PlotHeight(), zeroOffset = m_view.ZeroOffset(), limitOffset = m_view.LimitOffset();
     for (int c = 0; c < channels; ++c)
     {
-        const int y = graphTop + c * channelHeight;
-        if (y - th > clientRect.height)
+        const int y = m_layout.GraphTop() + c * m_layout.ChannelHeight();
+        if (y - th > m_layout.ClientRect().height)
             break;
         if (!ClipTo(canvas, wxRect(0, y - th, 49, th + plotHeight)))
             continue;
         canvas.Clear();
         if (limitOffset < plotHeight)
-            canvas.DrawText(wxString::Format("%.1f dB", limitLevel), 5, y + limitOffset - half, kLimitTextColour,
-                            false);
+            canvas.DrawText(wxString::Format("%.1f dB", m_view.LimitLevel()), 5, y + limitOffset - half,
+                            kLimitTextColour, false);
         // Only when the two labels cannot overlap.
-        if (zeroOffset < plotHeight && Trunc(limitLevel * pixelsPerDb) > th)
+        if (zeroOffset < plotHeight && Trunc(m_view.LimitLevel() * m_view.PixelsPerDb()) > th)
             canvas.DrawText(wxString::Format("%.1f dB", 0.0), 5, y + zeroOffset - half, kZeroTextColour, false);
         // Each tick from its index: no accumulated drift, and a bounded loop.
         for (int k = 1; k <= plotHeight + 1; ++k)
         {
-            const float f = (y + zeroOffset) + k * pixelsPerLevelTick;
+            const float f = (y + zeroOffset) + k * m_view.PixelsPerLevelTick();
             if (!(f < y + plotHeight))
                 break;
-            canvas.DrawText(wxString::Format("%idB", static_cast<int>(-k * levelTick)), 5, Trunc(f) - half,
+            canvas.DrawText(wxString::Format("%idB", static_cast<int>(-k * m_view.LevelTick())), 5, Trunc(f) - half,
                             kLabelColour, false);
         }
     }
     canvas.ResetClip();
 }
 
-int SrcModHistoryGraph::LevelPixels(float level) const
-{
-    const float v = level * pixelsPerDb;
-    if (!(v > -1.0e6f))
-        return -1000000;
-    return v > 1.0e6f ? 1000000 : static_cast<int>(v);
-}
-
-wxString SrcModHistoryGraph::TimeLabel(long long hundredths)
-{
-    const bool negative = hundredths < 0;
-    const unsigned long long t = negative ? 0ULL - static_cast<unsigned long long>(hundredths) : hundredths;
-    return wxString::Format("%s%llu:%llu:%llu", negative ? "-" : "", t / 6000, t / 100 % 60, t % 100);
-}
-
 void SrcModHistoryGraph::DrawTimeAxis(SrcModHistoryCanvas& canvas, int chTop, long long firstPoint)
 {
-    const double t0 = static_cast<double>(firstPoint) * secondsPerPoint;
-    const long long firstTick = TruncLong(t0 / timeTick);
-    firstTickTime = static_cast<float>(firstTick * static_cast<double>(timeTick));
-    firstTickOffset = Trunc((t0 - static_cast<double>(firstTick) * timeTick) / secondsPerPixel);
+    const double t0 = static_cast<double>(firstPoint) * m_view.SecondsPerPoint();
+    const long long firstTick = TruncLong(t0 / m_view.TimeTick());
+    const int firstTickOffset =
+        Trunc((t0 - static_cast<double>(firstTick) * m_view.TimeTick()) / m_view.SecondsPerPixel());
     // Tick i's place and time from its index, in double: adding a float step drifts. A tick
     // spacing below a pixel (only a strange file gives one) still ends after one per pixel.
-    const double tickPixels = static_cast<double>(timeTick) / secondsPerPixel;
+    const double tickPixels = static_cast<double>(m_view.TimeTick()) / m_view.SecondsPerPixel();
     const double start = static_cast<double>(kLeft) - firstTickOffset;
-    const int limit = (graphWidth > 0 ? graphWidth : 0) + 2;
+    const int limit = (m_layout.GraphWidth() > 0 ? m_layout.GraphWidth() : 0) + 2;
     for (int i = 0; i <= limit; ++i)
     {
         const double x = start + i * tickPixels;
-        if (!(x <= graphWidth + kLeft))
+        if (!(x <= m_layout.GraphWidth() + kLeft))
             break;
         const int xi = Trunc(x);
-        canvas.DrawLine(SrcModHistoryCanvas::GRID_PEN, xi, chTop, xi, chTop + plotHeight);
-        canvas.DrawText(TimeLabel((firstTick + i) * timeTickHundredths), xi, chTop + plotHeight - 1, kTimeTextColour,
-                        false);
+        canvas.DrawLine(SrcModHistoryCanvas::GRID_PEN, xi, chTop, xi, chTop + m_layout.PlotHeight());
+        canvas.DrawText(SrcModHistoryView::TimeLabel((firstTick + i) * m_view.TimeTickHundredths()), xi,
+                        chTop + m_layout.PlotHeight() - 1, kTimeTextColour, false);
     }
 }
 
@@ -493,57 +333,26 @@ void SrcModHistoryGraph::DrawCurves(SrcModHistoryCanvas& canvas, const SrcModHis
     SrcModHistoryStore::Locked locked(store);
     const SrcModHistoryData& d = locked.Data();
     const long long ch = d.channels;
-    const long long M = markPoints, V = visiblePoints;
+    const int plotHeight = m_layout.PlotHeight(), zeroOffset = m_view.ZeroOffset(), limitOffset = m_view.LimitOffset();
 
     // Which points the view shows: the newest drawn record N and n points left of it.
-    long long span = M + pastMark;
-    if ((span - 2) * static_cast<double>(pixelsPerPoint) > graphWidth)
-    {
-        pastMark = 0;
-        span = M;
-    }
     long long N, n;
-    if (d.viewPosition >= span * ch)
-    {
-        leftAligned = false;
-        N = d.viewPosition;
-        n = span;
-    }
-    else if (span * ch < d.recordCount - ch)
-    {
-        N = V * ch;
-        n = V;
-    }
-    else
-    {
-        const long long P = d.recordCount / ch;
-        if (P > V || P - 1 <= M)
-        {
-            leftAligned = !leftAligned;
-            N = d.viewPosition;
-            n = d.viewPosition / ch;
-        }
-        else
-        {
-            N = (P - 1) * ch;
-            n = P - 1;
-        }
-    }
+    m_view.ShownPoints(d, m_layout.GraphWidth(), &N, &n);
 
-    const int w = clientRect.width, th = textHeight;
+    const int w = m_layout.ClientRect().width, th = m_layout.TextHeight();
     const bool showCurves = n > 0;
     std::vector<wxPoint> line;
     if (showCurves)
         line.resize(static_cast<size_t>(n) + 1);
     std::vector<int> xs(line.size());
     for (size_t j = 0; j < xs.size(); ++j)
-        xs[j] = Trunc(kLeft + static_cast<double>(j) * pixelsPerPoint);
+        xs[j] = Trunc(kLeft + static_cast<double>(j) * m_view.PixelsPerPoint());
     const float resetScale = plotHeight / 100.0f;
 
     for (long long c = 0; c < ch; ++c)
     {
-        const int chTop = graphTop + 1 + static_cast<int>(c) * channelHeight;
-        if (chTop > clientRect.height)
+        const int chTop = m_layout.GraphTop() + 1 + static_cast<int>(c) * m_layout.ChannelHeight();
+        if (chTop > m_layout.ClientRect().height)
             break;
         const wxRect plot(51, chTop, w - 47 - 51 + 1, plotHeight + 1);
         if (plot.width <= 0 || plot.height <= 0)
@@ -558,7 +367,7 @@ void SrcModHistoryGraph::DrawCurves(SrcModHistoryCanvas& canvas, const SrcModHis
             canvas.DrawLine(SrcModHistoryCanvas::LIMIT_PEN, kLeft, chTop + limitOffset, w - 46, chTop + limitOffset);
         for (int k = 1; k <= plotHeight + 1; ++k)
         {
-            const float f = (chTop + zeroOffset) + k * pixelsPerLevelTick;
+            const float f = (chTop + zeroOffset) + k * m_view.PixelsPerLevelTick();
             if (!(f < chTop + plotHeight))
                 break;
             canvas.DrawLine(SrcModHistoryCanvas::GRID_PEN, kLeft, Trunc(f), w - 46, Trunc(f));
@@ -576,18 +385,18 @@ void SrcModHistoryGraph::DrawCurves(SrcModHistoryCanvas& canvas, const SrcModHis
             for (int curve = 0; curve < 2; ++curve)
             {
                 const bool input = curve == 0;
-                if (input ? !showInput : !showModulation)
+                if (input ? !m_showInput : !m_showModulation)
                     continue;
                 for (size_t j = 0; j < line.size(); ++j)
                 {
                     const ModHistoryPoint r = locked.Ring(first + static_cast<long long>(j) * ch);
-                    line[j] =
-                        wxPoint(xs[j], chTop + zeroOffset - LevelPixels(input ? r.inputLevel : r.modulationLevel));
+                    line[j] = wxPoint(xs[j], chTop + zeroOffset -
+                                                 m_view.LevelPixels(input ? r.inputLevel : r.modulationLevel));
                 }
                 canvas.DrawLines(input ? SrcModHistoryCanvas::INPUT_PEN : SrcModHistoryCanvas::MODULATION_PEN, line);
             }
         }
-        if (showResets && n >= 0)
+        if (m_showResets && n >= 0)
         {
             for (long long j = 0; j <= n; ++j)
             {

@@ -1,10 +1,7 @@
 #include "SrcModHistoryPanel.h"
 
-#include <climits>
-
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
-#include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
@@ -16,10 +13,10 @@
 
 #include "SrcModHistoryDcCanvas.h"
 #include "SrcModHistoryFile.h"
+#include "SrcModHistoryFileDialogs.h"
 #include "SrcModLevFindMaxDlg.h"
 #include "SrcMultiBytePath.h"
 #include "SrcPathNames.h"
-#include "SrcPreferences.h"
 
 wxBEGIN_EVENT_TABLE(SrcModHistoryPanel, wxWindow) EVT_PAINT(SrcModHistoryPanel::OnPaint)
     EVT_SIZE(SrcModHistoryPanel::OnSize) EVT_SCROLLWIN_THUMBTRACK(SrcModHistoryPanel::OnScroll)
@@ -32,9 +29,6 @@ wxBEGIN_EVENT_TABLE(SrcModHistoryPanel, wxWindow) EVT_PAINT(SrcModHistoryPanel::
 
                                 namespace
 {
-    const char* const kLastDirKey = "/LastDirs/ModLevHist";
-    const char* const kWildcard = "Modulation Level Histories (*.mlh)|*.mlh";
-
     // GTK 3 draws the scroll bars of a window as overlays that show only while the pointer is
     // near them. The graph's bar is the only way through its time, so it is made a bar that
     // always shows and takes its own room. The toolkit's object library is loaded already (it
@@ -72,21 +66,13 @@ wxBEGIN_EVENT_TABLE(SrcModHistoryPanel, wxWindow) EVT_PAINT(SrcModHistoryPanel::
         void DrawRectangle(Pen, Brush, const wxRect&) override {}
         void DrawText(const wxString&, int, int, const wxColour&, bool) override {}
     };
-
-    // A zoom or position moved by offset, within the int range; the zoom setters and the scroll
-    // bar clamp it to theirs.
-    int Moved(int value, long long offset)
-    {
-        const long long v = value + offset;
-        return v < INT_MIN ? INT_MIN : v > INT_MAX ? INT_MAX : static_cast<int>(v);
-    }
 } // namespace
 
 SrcModHistoryPanel::SrcModHistoryPanel(wxWindow* parent, const wxString& name, const wxPoint& position,
                                        const wxSize& size)
     : m_store(wxSystemSettings::GetMetric(wxSYS_SCREEN_X)),
       m_font(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, wxEmptyString), m_queue(this),
-      m_scrollPosition(0), m_timeDrag(false), m_levelDrag(false), m_dragStartX(0), m_dragStartY(0)
+      m_scrollPosition(0)
 {
     // The whole picture is painted from the buffer: the toolkit must not erase it first.
     SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -137,10 +123,10 @@ void SrcModHistoryPanel::InitView()
         timeZoom = locked.Data().timeZoom;
         levelZoom = locked.Data().levelZoom;
     }
-    m_graph.pastMark = 0;
+    m_graph.View().SetPastMark(0);
     SetTimeZoom(timeZoom);
     SetLevelZoom(levelZoom);
-    m_graph.clientRect = wxRect();
+    m_graph.InvalidateLayout();
     Refresh();
 }
 
@@ -206,68 +192,30 @@ bool SrcModHistoryPanel::LoadHistory(const wxString& path)
     // The zoom setters clamp what the file says.
     SetTimeZoom(timeZoom);
     SetLevelZoom(levelZoom);
-    m_graph.pastMark = m_graph.visiblePoints - m_graph.markPoints;
-    m_graph.clientRect = wxRect();
+    m_graph.View().SetPastMark(m_graph.View().VisiblePoints() - m_graph.View().MarkPoints());
+    m_graph.InvalidateLayout();
     Refresh();
     // The file holds the record index of the newest point shown; the scroll position is the
     // first point shown.
-    const int position = view / channels - m_graph.visiblePoints;
+    const int position = view / channels - m_graph.View().VisiblePoints();
     PutScrollPosition(position < 0 ? 0 : position);
-    return true;
-}
-
-SrcModHistoryPanel::FileChooser& SrcModHistoryPanel::HistoryFileChooser()
-{
-    static FileChooser chooser =
-        [](wxWindow* parent, bool save, const wxString& title, const wxString& folder, wxString* path)
-    {
-        wxFileDialog dialog(parent, title, folder, wxEmptyString, kWildcard,
-                            save ? wxFD_SAVE | wxFD_OVERWRITE_PROMPT : wxFD_OPEN);
-        if (dialog.ShowModal() != wxID_OK)
-            return false;
-        *path = dialog.GetPath();
-        return true;
-    };
-    return chooser;
-}
-
-bool SrcModHistoryPanel::ChooseFile(bool save, wxString* path)
-{
-    wxString folder;
-    ThePreferences().Read(kLastDirKey, &folder);
-    const FileChooser& choose = HistoryFileChooser();
-    if (!choose ||
-        !choose(this, save, save ? "Save Modulation Level History" : "Open Modulation Level History", folder, path))
-        return false;
     return true;
 }
 
 void SrcModHistoryPanel::SaveHistoryDialog()
 {
-    wxString chosen;
-    if (!ChooseFile(true, &chosen))
-        return;
-    // The file dialog adds no extension, and Load shows only .mlh files.
-    wxString path = chosen;
-    ForceExtension(path, "mlh");
-    path = wxFileName(path).GetFullPath();
-    // The folder is kept whether the save succeeded or not.
-    ThePreferences().Write(kLastDirKey, wxFileName(path).GetPath());
-    // The dialog asked about the name as typed; the name that is written gets its own question.
-    if (path != wxFileName(chosen).GetFullPath() && wxFileExists(path) &&
-        wxMessageBox("The file \"" + path + "\" already exists.\nWould you like to replace it?", "Warning",
-                     wxYES_NO | wxICON_WARNING, this) != wxYES)
-        return;
-    SaveHistory(path);
+    wxString path;
+    if (SrcModHistoryFileDialogs::AskSavePath(this, &path))
+        SaveHistory(path);
 }
 
 void SrcModHistoryPanel::LoadHistoryDialog()
 {
     wxString path;
-    if (!ChooseFile(false, &path))
+    if (!SrcModHistoryFileDialogs::AskLoadPath(this, &path))
         return;
     LoadHistory(path);
-    ThePreferences().Write(kLastDirKey, wxFileName(path).GetPath());
+    SrcModHistoryFileDialogs::KeepFolder(path);
 }
 
 void SrcModHistoryPanel::SetTimeZoom(int percent)
@@ -288,7 +236,7 @@ void SrcModHistoryPanel::ScrollbarSpan(int* thumb, int* range) const
         SrcModHistoryStore::Locked locked(m_store);
         points = locked.Data().recordCount / locked.Data().channels;
     }
-    m_graph.ScrollbarFor(points, thumb, range);
+    m_graph.View().ScrollbarFor(points, thumb, range);
 }
 
 void SrcModHistoryPanel::UpdateScrollbar()
@@ -336,18 +284,15 @@ void SrcModHistoryPanel::SetScrollPosition(int position)
 
 void SrcModHistoryPanel::ToggleCurve(int kind)
 {
-    SrcModHistoryGraph& g = m_graph;
-    bool* flag = kind == 0 ? &g.showInput : kind == 1 ? &g.showResets : kind == 2 ? &g.showModulation : nullptr;
-    if (!flag)
+    if (kind < 0 || kind > 2)
         return;
-    *flag = !*flag;
+    m_graph.SetCurveShown(kind, !m_graph.IsCurveShown(kind));
     Refresh();
 }
 
 bool SrcModHistoryPanel::IsCurveShown(int kind) const
 {
-    const SrcModHistoryGraph& g = m_graph;
-    return kind == 0 ? g.showInput : kind == 1 ? g.showResets : kind == 2 ? g.showModulation : false;
+    return m_graph.IsCurveShown(kind);
 }
 
 void SrcModHistoryPanel::UpdateLive()
@@ -466,7 +411,7 @@ void SrcModHistoryPanel::OnScroll(wxScrollWinEvent& event)
 {
     if (event.GetOrientation() != wxHORIZONTAL)
         return;
-    typedef SrcModHistoryGraph G;
+    typedef SrcModHistoryView G;
     const wxEventType type = event.GetEventType();
     G::ScrollKind kind = G::SCROLL_TRACK;
     if (type == wxEVT_SCROLLWIN_LINEUP)
@@ -477,39 +422,29 @@ void SrcModHistoryPanel::OnScroll(wxScrollWinEvent& event)
         kind = G::SCROLL_PAGE_UP;
     else if (type == wxEVT_SCROLLWIN_PAGEDOWN)
         kind = G::SCROLL_PAGE_DOWN;
-    PutScrollPosition(m_graph.ScrollTarget(kind, m_scrollPosition, event.GetPosition()));
+    PutScrollPosition(m_graph.View().ScrollTarget(kind, m_scrollPosition, event.GetPosition()));
     ScrollToPosition();
 }
 
 void SrcModHistoryPanel::OnLeftDown(wxMouseEvent& event)
 {
-    const wxPoint p = event.GetPosition();
-    if (m_graph.timeZoomRect.Contains(p))
-    {
-        m_timeDrag = true;
-        m_dragStartX = p.x;
-    }
-    if (m_graph.levelZoomRect.Contains(p))
-    {
-        m_levelDrag = true;
-        m_dragStartY = p.y;
-    }
     // Held until the release, wherever the pointer goes meanwhile.
-    if ((m_timeDrag || m_levelDrag) && !HasCapture())
+    if (m_drag.Press(event.GetPosition(), m_graph.Layout().TimeZoomRect(), m_graph.Layout().LevelZoomRect()) &&
+        !HasCapture())
         CaptureMouse();
 }
 
 void SrcModHistoryPanel::OnMotion(wxMouseEvent& event)
 {
     const wxPoint p = event.GetPosition();
-    if (m_timeDrag)
+    if (m_drag.HoldsTime())
     {
-        const int percent = Moved(TimeZoom(), static_cast<long long>(p.x) - m_dragStartX);
+        const int percent = m_drag.TimeZoomAt(p, TimeZoom());
         PartialRedraw([this, percent](SrcModHistoryCanvas& canvas) { m_graph.DrawTimeZoomIndicator(canvas, percent); });
     }
-    else if (m_levelDrag)
+    else if (m_drag.HoldsLevel())
     {
-        const int percent = Moved(LevelZoom(), static_cast<long long>(m_dragStartY) - p.y);
+        const int percent = m_drag.LevelZoomAt(p, LevelZoom());
         PartialRedraw([this, percent](SrcModHistoryCanvas& canvas)
                       { m_graph.DrawLevelZoomIndicator(canvas, percent); });
     }
@@ -518,10 +453,10 @@ void SrcModHistoryPanel::OnMotion(wxMouseEvent& event)
 void SrcModHistoryPanel::OnLeftUp(wxMouseEvent& event)
 {
     const wxPoint p = event.GetPosition();
-    if (m_timeDrag)
+    if (m_drag.HoldsTime())
     {
-        SetTimeZoom(Moved(TimeZoom(), static_cast<long long>(p.x) - m_dragStartX));
-        m_timeDrag = false;
+        SetTimeZoom(m_drag.TimeZoomAt(p, TimeZoom()));
+        m_drag.ReleaseTime();
         const int percent = TimeZoom();
         PartialRedraw(
             [this, percent](SrcModHistoryCanvas& canvas)
@@ -530,11 +465,11 @@ void SrcModHistoryPanel::OnLeftUp(wxMouseEvent& event)
                 m_graph.DrawCurves(canvas, m_store);
             });
     }
-    else if (m_levelDrag)
+    else if (m_drag.HoldsLevel())
     {
         // Dragging upward zooms in.
-        SetLevelZoom(Moved(LevelZoom(), static_cast<long long>(m_dragStartY) - p.y));
-        m_levelDrag = false;
+        SetLevelZoom(m_drag.LevelZoomAt(p, LevelZoom()));
+        m_drag.ReleaseLevel();
         const int percent = LevelZoom();
         const int channels = Channels();
         PartialRedraw(
@@ -550,15 +485,15 @@ void SrcModHistoryPanel::OnLeftUp(wxMouseEvent& event)
 
 void SrcModHistoryPanel::ReleaseDragCapture()
 {
-    if (!m_timeDrag && !m_levelDrag && HasCapture())
+    if (!m_drag.HoldsAny() && HasCapture())
         ReleaseMouse();
 }
 
 void SrcModHistoryPanel::OnCaptureLost(wxMouseCaptureLostEvent&)
 {
     // Another window took the mouse: the drag is dropped, its preview undone.
-    m_timeDrag = false;
-    m_levelDrag = false;
+    m_drag.ReleaseTime();
+    m_drag.ReleaseLevel();
     const int timeZoom = TimeZoom(), levelZoom = LevelZoom();
     PartialRedraw(
         [this, timeZoom, levelZoom](SrcModHistoryCanvas& canvas)
@@ -585,8 +520,8 @@ void SrcModHistoryPanel::OnMouseWheel(wxMouseEvent& event)
     {
     case SrcModHistoryWheel::TIME_ZOOM:
     {
-        SetTimeZoom(Moved(TimeZoom(), step));
-        m_timeDrag = false;
+        SetTimeZoom(SrcModHistoryZoomDrag::Moved(TimeZoom(), step));
+        m_drag.ReleaseTime();
         const int percent = TimeZoom();
         PartialRedraw(
             [this, percent](SrcModHistoryCanvas& canvas)
@@ -599,8 +534,8 @@ void SrcModHistoryPanel::OnMouseWheel(wxMouseEvent& event)
     }
     case SrcModHistoryWheel::LEVEL_ZOOM:
     {
-        SetLevelZoom(Moved(LevelZoom(), step));
-        m_levelDrag = false;
+        SetLevelZoom(SrcModHistoryZoomDrag::Moved(LevelZoom(), step));
+        m_drag.ReleaseLevel();
         const int percent = LevelZoom();
         const int channels = Channels();
         PartialRedraw(
@@ -613,6 +548,8 @@ void SrcModHistoryPanel::OnMouseWheel(wxMouseEvent& event)
         ReleaseDragCapture();
         break;
     }
-    case SrcModHistoryWheel::SCROLL: SetScrollPosition(Moved(GetScrollPos(wxHORIZONTAL), step)); break;
+    case SrcModHistoryWheel::SCROLL:
+        SetScrollPosition(SrcModHistoryZoomDrag::Moved(GetScrollPos(wxHORIZONTAL), step));
+        break;
     }
 }

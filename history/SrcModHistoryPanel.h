@@ -13,9 +13,11 @@
 #include "QDspDsStatus.h"
 #include "QDspScalarAudioBuffer.h"
 #include "SrcModHistoryCanvas.h"
+#include "SrcModHistoryFileDialogs.h"
 #include "SrcModHistoryGraph.h"
 #include "SrcModHistoryStore.h"
 #include "SrcModHistoryWheel.h"
+#include "SrcModHistoryZoomDrag.h"
 
 class SrcModLevFindMaxDlg;
 
@@ -61,12 +63,9 @@ public:
     // and asks before the name with it replaces a file the dialog did not ask about.
     void SaveHistoryDialog();
     void LoadHistoryDialog();
-    // Asks for the path of a .mlh file in a modal dialog (save: one that asks before
-    // overwriting); false on Cancel. Tests put their own in place of the file dialog.
-    typedef std::function<bool(wxWindow* parent, bool save, const wxString& title, const wxString& folder,
-                               wxString* path)>
-        FileChooser;
-    static FileChooser& HistoryFileChooser();
+    // The file dialog (SrcModHistoryFileDialogs), which tests replace.
+    typedef SrcModHistoryFileDialogs::FileChooser FileChooser;
+    static FileChooser& HistoryFileChooser() { return SrcModHistoryFileDialogs::Chooser(); }
 
     // Zoom (clamped to 1..300 and 2..300 percent) with everything that follows from it.
     void SetTimeZoom(int percent);
@@ -117,7 +116,6 @@ private:
     // The scroll bar's thumb and range for the points stored now.
     void ScrollbarSpan(int* thumb, int* range) const;
     void ReleaseDragCapture();
-    bool ChooseFile(bool save, wxString* path);
     void ShowError(const wxString& text);
     int Channels() const;
     void OnPaint(wxPaintEvent& event);
@@ -141,10 +139,7 @@ private:
     // The scroll position as the panel last set or was told it; GTK has moved the bar by a
     // step of its own before a line or page event arrives.
     int m_scrollPosition;
-    bool m_timeDrag;
-    bool m_levelDrag;
-    int m_dragStartX;
-    int m_dragStartY;
+    SrcModHistoryZoomDrag m_drag;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -7,6 +7,7 @@
 
 #include "ConfigTestSupport.h"
 #include "SrcMultiBytePath.h"
+#include "SrcTargetSize.h"
 
 TEST(ConfigurationCheck, CodesInTheirOrder)
 {

@@ -17,8 +17,9 @@
 #include <wx/filename.h>
 
 #include "PcmFile.h"
-#include "SrcConfigurationBase.h"
+#include "SrcConfigurationBaseImpl.h"
 #include "SrcInputFileInfoPcm.h"
+#include "SrcTargetFiles.h"
 #include "TempFolder.h"
 
 // The file name parts of a list of paths, for readable expectations.

@@ -2,7 +2,9 @@
 
 #include <limits>
 
-#include "SrcConfigurationBase.h"
+#include "SrcFileGroups.h"
+#include "SrcTargetFiles.h"
+#include "SrcTargetSize.h"
 
 namespace
 {
@@ -96,11 +98,6 @@ TEST(TargetSizeEstimate, FormulaAndSaturation)
     EXPECT_EQ(EstimateTargetFileSize(1ull << 40, 705600, 8, 44100), (1ull << 40) * 16);
     EXPECT_EQ(EstimateTargetFileSize(100, 705600, 2, 0), kMax);
     EXPECT_EQ(EstimateTargetFileSize(0, 705600, 2, 44100), 0u);
-
-    EXPECT_EQ(SaturatingAdd(kMax - 1, 1), kMax);
-    EXPECT_EQ(SaturatingAdd(kMax, 524288), kMax);
-    EXPECT_EQ(SaturatingMul(1ull << 32, 1ull << 32), kMax);
-    EXPECT_EQ(SaturatingMul(3, 5), 15u);
 }
 
 TEST(TargetExtension, ByMajorFormatAndDsdType)

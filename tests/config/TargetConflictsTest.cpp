@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include "ConfigTestSupport.h"
+#include "SrcTargetFiles.h"
 
 namespace
 {

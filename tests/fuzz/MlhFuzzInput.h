@@ -43,19 +43,19 @@ public:
 // indicators and the first clear. A drawing beyond it runs away from what the view can show.
 inline size_t MlhDrawBound(const SrcModHistoryGraph& g, int channels)
 {
-    const double width = g.graphWidth > 0 ? g.graphWidth : 0;
-    const double height = g.plotHeight > 0 ? g.plotHeight : 0;
+    const double width = g.Layout().GraphWidth() > 0 ? g.Layout().GraphWidth() : 0;
+    const double height = g.Layout().PlotHeight() > 0 ? g.Layout().PlotHeight() : 0;
     // The drawn span leaves at most two points beyond the width; the lines join n + 1 points.
-    const double points = g.pixelsPerPoint > 0 ? std::floor(width / g.pixelsPerPoint) + 3 : 0;
-    const double tickPixels = static_cast<double>(g.timeTick) / g.secondsPerPixel;
+    const double points = g.View().PixelsPerPoint() > 0 ? std::floor(width / g.View().PixelsPerPoint()) + 3 : 0;
+    const double tickPixels = static_cast<double>(g.View().TimeTick()) / g.View().SecondsPerPixel();
     // At most one tick a pixel, however close a strange file puts them.
     double ticks = width + 3;
     if (tickPixels > 0 && std::floor(width / tickPixels) + 3 < ticks)
         ticks = std::floor(width / tickPixels) + 3;
     // The level grid lines and their labels: one a tick below 0 dB, never more than a row each.
     double levels = height + 1;
-    if (g.pixelsPerLevelTick > 0 && std::floor(height / g.pixelsPerLevelTick) + 1 < levels)
-        levels = std::floor(height / g.pixelsPerLevelTick) + 1;
+    if (g.View().PixelsPerLevelTick() > 0 && std::floor(height / g.View().PixelsPerLevelTick()) + 1 < levels)
+        levels = std::floor(height / g.View().PixelsPerLevelTick()) + 1;
     const double perChannel = 3 * points + 2 * ticks + 2 * levels + 12;
     return static_cast<size_t>(9 + channels * perChannel);
 }
@@ -122,7 +122,7 @@ inline int FuzzMlhBytes(const uint8_t* data, size_t size)
     {
         graph.SetTimeZoom(zoom, 0, store);
         graph.SetLevelZoom(levelZoom, store);
-        graph.clientRect = wxRect();
+        graph.InvalidateLayout();
         CountingCanvas canvas;
         graph.Draw(canvas, 600, 300, store);
         if (canvas.bad)

@@ -12,22 +12,22 @@ TEST(HistoryGraph, LayoutOfATwoChannelPicture)
     RecordingCanvas canvas;
     ASSERT_TRUE(f.graph.CalcLayout(canvas, 600, 300, f.store));
     const SrcModHistoryGraph& g = f.graph;
-    EXPECT_EQ(g.graphWidth, 504);
-    EXPECT_EQ(g.graphHeight, 254);
-    EXPECT_EQ(g.channelHeight, 127);
-    EXPECT_EQ(g.graphTop, 45);
-    EXPECT_EQ(g.textHeight, 13);
-    EXPECT_EQ(g.plotHeight, 127 - 13 - 2);
-    EXPECT_EQ(g.zeroOffset, 60);
-    EXPECT_EQ(g.limitOffset, 29);
-    EXPECT_EQ(g.visiblePoints, 100);
-    EXPECT_EQ(g.markPoints, 80);
-    EXPECT_EQ(g.pastMark, 21);
-    EXPECT_EQ(g.timeZoomRect, wxRect(454, 10, 102, 13));
-    EXPECT_EQ(g.levelZoomRect, wxRect(571, 45, 13, 101));
+    EXPECT_EQ(g.Layout().GraphWidth(), 504);
+    EXPECT_EQ(g.Layout().GraphHeight(), 254);
+    EXPECT_EQ(g.Layout().ChannelHeight(), 127);
+    EXPECT_EQ(g.Layout().GraphTop(), 45);
+    EXPECT_EQ(g.Layout().TextHeight(), 13);
+    EXPECT_EQ(g.Layout().PlotHeight(), 127 - 13 - 2);
+    EXPECT_EQ(g.View().ZeroOffset(), 60);
+    EXPECT_EQ(g.View().LimitOffset(), 29);
+    EXPECT_EQ(g.View().VisiblePoints(), 100);
+    EXPECT_EQ(g.View().MarkPoints(), 80);
+    EXPECT_EQ(g.View().PastMark(), 21);
+    EXPECT_EQ(g.Layout().TimeZoomRect(), wxRect(454, 10, 102, 13));
+    EXPECT_EQ(g.Layout().LevelZoomRect(), wxRect(571, 45, 13, 101));
     // The same size again lays nothing out; a cleared rectangle does.
     EXPECT_FALSE(f.graph.CalcLayout(canvas, 600, 300, f.store));
-    f.graph.clientRect = wxRect();
+    f.graph.InvalidateLayout();
     EXPECT_TRUE(f.graph.CalcLayout(canvas, 600, 300, f.store));
 }
 
@@ -44,8 +44,8 @@ TEST(HistoryGraph, ZoomsChooseTheirTicks)
         f.graph.SetTimeZoom(c.asked, 0, f.store);
         SrcModHistoryStore::Locked locked(f.store);
         EXPECT_EQ(locked.Data().timeZoom, c.timeZoom) << c.asked;
-        EXPECT_EQ(f.graph.timeTickHundredths, c.hundredths) << c.asked;
-        EXPECT_FLOAT_EQ(f.graph.pixelsPerPoint, c.timeZoom * 0.05f);
+        EXPECT_EQ(f.graph.View().TimeTickHundredths(), c.hundredths) << c.asked;
+        EXPECT_FLOAT_EQ(f.graph.View().PixelsPerPoint(), c.timeZoom * 0.05f);
     }
     struct Level
     {
@@ -59,12 +59,12 @@ TEST(HistoryGraph, ZoomsChooseTheirTicks)
         f.graph.SetLevelZoom(l.asked, f.store);
         SrcModHistoryStore::Locked locked(f.store);
         EXPECT_EQ(locked.Data().levelZoom, l.levelZoom) << l.asked;
-        EXPECT_EQ(f.graph.levelTick, l.tick) << l.asked;
-        EXPECT_EQ(f.graph.zeroOffset, l.zero) << l.asked;
+        EXPECT_EQ(f.graph.View().LevelTick(), l.tick) << l.asked;
+        EXPECT_EQ(f.graph.View().ZeroOffset(), l.zero) << l.asked;
     }
     // 65536 samples a point at 2822400 Hz: a 0.8 s tick is about 172.3 pixels at 100 %.
     f.graph.SetTimeZoom(100, 0, f.store);
-    EXPECT_NEAR(f.graph.pixelsPerTimeTick, 172.27, 0.01);
+    EXPECT_NEAR(f.graph.View().PixelsPerTimeTick(), 172.27, 0.01);
 }
 
 TEST(HistoryGraph, ScrollBarOfAThousandPoints)
@@ -73,10 +73,10 @@ TEST(HistoryGraph, ScrollBarOfAThousandPoints)
     RecordingCanvas canvas;
     f.graph.CalcLayout(canvas, 600, 300, f.store);
     int thumb = 0, range = 0;
-    f.graph.ScrollbarFor(1000, &thumb, &range);
+    f.graph.View().ScrollbarFor(1000, &thumb, &range);
     EXPECT_EQ(range, 1019);
     EXPECT_EQ(thumb, 100);
-    f.graph.ScrollbarFor(0, &thumb, &range);
+    f.graph.View().ScrollbarFor(0, &thumb, &range);
     EXPECT_EQ(range, 19);
     EXPECT_EQ(thumb, 18);
 }
@@ -195,8 +195,8 @@ TEST(HistoryGraph, CurvePointsAndResetBars)
     EXPECT_EQ(bars[2].points[1], wxPoint(145, top1 + 111));
 
     // Switched-off curves are not drawn, the legend stays.
-    f.graph.showInput = false;
-    f.graph.showResets = false;
+    f.graph.SetCurveShown(0, false);
+    f.graph.SetCurveShown(1, false);
     const RecordingCanvas off = f.Draw();
     EXPECT_TRUE(off.Of(Op::LINES, SrcModHistoryCanvas::INPUT_PEN).empty());
     EXPECT_EQ(off.Of(Op::LINES, SrcModHistoryCanvas::MODULATION_PEN).size(), 2u);
@@ -234,7 +234,7 @@ TEST(HistoryGraph, TimeLabels)
         const char* text;
     } cases[] = {{0, "0:0:0"}, {80, "0:0:80"}, {6540, "1:5:40"}, {-160, "-0:1:60"}, {360000, "60:0:0"}};
     for (const Case& c : cases)
-        EXPECT_EQ(SrcModHistoryGraph::TimeLabel(c.hundredths), c.text);
+        EXPECT_EQ(SrcModHistoryView::TimeLabel(c.hundredths), c.text);
 }
 
 namespace
@@ -298,7 +298,7 @@ TEST(HistoryGraph, DegenerateSizesDrawWhatFits)
         for (int zoom : {1, 100, 300})
         {
             f.graph.SetTimeZoom(zoom, 0, f.store);
-            f.graph.clientRect = wxRect();
+            f.graph.InvalidateLayout();
             const RecordingCanvas canvas = f.Draw();
             EXPECT_LT(canvas.ops.size(), 20000u);
             if (c.fits)
@@ -331,7 +331,7 @@ TEST(HistoryGraph, TickLoopIsBoundedForAnyTimeScale)
         for (int zoom : {1, 300})
         {
             graph.SetTimeZoom(zoom, 0, store);
-            graph.clientRect = wxRect();
+            graph.InvalidateLayout();
             RecordingCanvas canvas;
             graph.Draw(canvas, 1000, 400, store);
             size_t ticks = 0;

@@ -22,10 +22,10 @@ TEST(HistoryInteraction, LineAndPageStepsPerZoom)
     for (const Case& c : cases)
     {
         f.graph.SetTimeZoom(c.zoom, 0, f.store);
-        EXPECT_EQ(f.graph.LineStep(), c.line) << c.zoom;
+        EXPECT_EQ(f.graph.View().LineStep(), c.line) << c.zoom;
     }
     f.graph.SetTimeZoom(100, 0, f.store);
-    typedef SrcModHistoryGraph G;
+    typedef SrcModHistoryView G;
     struct Move
     {
         G::ScrollKind kind;
@@ -38,7 +38,7 @@ TEST(HistoryInteraction, LineAndPageStepsPerZoom)
                  {G::SCROLL_PAGE_DOWN, INT_MAX - 5, 0, INT_MAX},
                  {G::SCROLL_LINE_UP, INT_MIN + 5, 0, INT_MIN}};
     for (const Move& m : moves)
-        EXPECT_EQ(f.graph.ScrollTarget(m.kind, m.pos, m.track), m.to) << m.kind << " from " << m.pos;
+        EXPECT_EQ(f.graph.View().ScrollTarget(m.kind, m.pos, m.track), m.to) << m.kind << " from " << m.pos;
 }
 
 TEST(HistoryInteraction, ScrollPositionsResolveTheView)
@@ -63,7 +63,7 @@ TEST(HistoryInteraction, ScrollPositionsResolveTheView)
     {
         EXPECT_EQ(f.graph.ScrollTo(c.pos, f.store), c.changed) << c.pos;
         EXPECT_EQ(f.ViewPosition(), c.view) << c.pos;
-        EXPECT_EQ(f.graph.pastMark, c.pastMark) << c.pos;
+        EXPECT_EQ(f.graph.View().PastMark(), c.pastMark) << c.pos;
     }
     // An empty history scrolled to its end anchors the view in the slot before point 0.
     Fixture empty(600, 300);
@@ -135,7 +135,7 @@ TEST(HistoryInteraction, LiveUpdateFollowsANewHistory)
         RecordingCanvas canvas;
         f.graph.UpdateLive(canvas, f.store);
         EXPECT_EQ(f.ViewPosition(), capacity - 2);
-        EXPECT_EQ(f.graph.pastMark, 0);
+        EXPECT_EQ(f.graph.View().PastMark(), 0);
         EXPECT_TRUE(ClearedAnything(canvas)); // the curve areas drawn whole
     }
     AppendRamp(f.store, 2, 10);
@@ -160,7 +160,7 @@ TEST(HistoryInteraction, LiveUpdateFollowsANewHistory)
         EXPECT_EQ(bars[3].points[0], wxPoint(475, 46));
         EXPECT_EQ(bars[3].points[1], wxPoint(475, 46 + 4));
         EXPECT_EQ(f.ViewPosition(), 18);
-        EXPECT_EQ(f.graph.pastMark, 10);
+        EXPECT_EQ(f.graph.View().PastMark(), 10);
     }
     {
         // A history shorter than the mark then goes to the left frame ...
@@ -171,7 +171,7 @@ TEST(HistoryInteraction, LiveUpdateFollowsANewHistory)
         ASSERT_EQ(input.size(), 2u);
         EXPECT_EQ(input[0].points.front().x, 50);
         EXPECT_EQ(input[0].points.back().x, 95);
-        EXPECT_TRUE(f.graph.leftAligned);
+        EXPECT_TRUE(f.graph.View().LeftAligned());
     }
     AppendRamp(f.store, 2, 5, 10);
     {
@@ -204,7 +204,7 @@ TEST(HistoryInteraction, LiveUpdateFollowsANewHistory)
         f.graph.UpdateLive(canvas, f.store);
         EXPECT_TRUE(ClearedAnything(canvas));
         EXPECT_EQ(f.ViewPosition(), 2 * 214);
-        EXPECT_EQ(f.graph.pastMark, 0);
+        EXPECT_EQ(f.graph.View().PastMark(), 0);
         const std::vector<Op> input = Curves(canvas, SrcModHistoryCanvas::INPUT_PEN);
         ASSERT_EQ(input.size(), 2u);
         EXPECT_EQ(input[0].points.back(), wxPoint(450, 46 + 60 + 2140));
@@ -226,7 +226,7 @@ TEST(HistoryInteraction, LiveUpdateOfAViewOutsideTheHistoryJumps)
         RecordingCanvas canvas;
         f.graph.UpdateLive(canvas, f.store);
         EXPECT_EQ(f.ViewPosition(), 98) << view;
-        EXPECT_EQ(f.graph.pastMark, 0) << view;
+        EXPECT_EQ(f.graph.View().PastMark(), 0) << view;
         EXPECT_TRUE(ClearedAnything(canvas)) << view;
     }
 }

@@ -113,32 +113,32 @@ TEST(HistoryPanel, DrawsReadablePlotsAtEveryZoom)
         SCOPED_TRACE(v.name);
         panel.SetTimeZoom(v.timeZoom);
         panel.SetLevelZoom(v.levelZoom);
-        panel.Graph().clientRect = wxRect();
+        panel.Graph().InvalidateLayout();
         const wxImage image = Render(panel, v.name);
         const SrcModHistoryGraph& g = panel.Graph();
         const int w = image.GetWidth();
-        ASSERT_EQ(g.graphWidth, w - 96);
+        ASSERT_EQ(g.Layout().GraphWidth(), w - 96);
         const wxColour frame(150, 150, 150);
         // Exact pixels: the frame's corners, and nothing smeared beside them.
         EXPECT_EQ(Pixel(image, 50, 45), frame);
         EXPECT_EQ(Pixel(image, w - 46, 45), frame);
-        EXPECT_EQ(Pixel(image, 50, 45 + g.channelHeight + 5), frame);
+        EXPECT_EQ(Pixel(image, 50, 45 + g.Layout().ChannelHeight() + 5), frame);
         EXPECT_EQ(Pixel(image, 49, 60), wxColour(0, 0, 0));
         EXPECT_EQ(Pixel(image, 50, 44), wxColour(0, 0, 0));
         // The 0 dB line of both channels, where it fits.
         for (int c = 0; c < 2; ++c)
         {
-            const int y = 46 + c * g.channelHeight + g.zeroOffset;
-            if (g.zeroOffset < g.plotHeight)
+            const int y = 46 + c * g.Layout().ChannelHeight() + g.View().ZeroOffset();
+            if (g.View().ZeroOffset() < g.Layout().PlotHeight())
             {
                 EXPECT_TRUE(RowHas(image, y, 52, 80, wxColour(0, 120, 0))) << "channel " << c;
             }
         }
         // The bar of 100 resets in channel 2 spans its plot, in the resets' colour.
         bool found = false;
-        const int chTop = 46 + g.channelHeight;
+        const int chTop = 46 + g.Layout().ChannelHeight();
         for (int x = 51; x < w - 46 && !found; ++x)
-            found = Pixel(image, x, chTop + g.plotHeight / 2) == wxColour(250, 200, 0) &&
+            found = Pixel(image, x, chTop + g.Layout().PlotHeight() / 2) == wxColour(250, 200, 0) &&
                     Pixel(image, x, chTop + 3) == wxColour(250, 200, 0);
         EXPECT_TRUE(found);
     }
@@ -208,7 +208,7 @@ TEST(HistoryPanel, LoadShowsTheFileOrSaysWhyNot)
         EXPECT_EQ(locked.Data().levelZoom, 2);
     }
     // The scroll position is a point: the first shown, visiblePoints before the view's.
-    const int visible = panel.Graph().visiblePoints;
+    const int visible = panel.Graph().View().VisiblePoints();
     EXPECT_EQ(panel.GetScrollPos(wxHORIZONTAL), 300 - visible > 0 ? 300 - visible : 0);
     const wxImage image = Render(panel, "history-loaded");
     EXPECT_EQ(Pixel(image, 50, 45), wxColour(150, 150, 150));
@@ -285,10 +285,10 @@ TEST(HistoryPanel, ConversionThreadCallsPostTheirWindowWork)
         });
     job.join();
     EXPECT_NE(id, before);
-    ASSERT_TRUE(guitest::WaitFor([&] { return panel.Graph().clientRect.IsEmpty(); }));
+    ASSERT_TRUE(guitest::WaitFor([&] { return panel.Graph().Layout().ClientRect().IsEmpty(); }));
     panel.Refresh();
     guitest::Settle(window.frame);
-    EXPECT_EQ(panel.Graph().channelHeight, panel.Graph().graphHeight / 6);
+    EXPECT_EQ(panel.Graph().Layout().ChannelHeight(), panel.Graph().Layout().GraphHeight() / 6);
 
     // A failed autosave returns at once; its box comes up on the GUI thread.
     wxString caption, text;

@@ -204,7 +204,8 @@ TEST(HistoryWindow, FileCommandsFollowTheConversionThreadInOrder)
     EXPECT_FALSE(loadAtBox);
     EXPECT_TRUE(saveAtBox);
     EXPECT_TRUE(Enabled(window, "ID_MENU_FILE_SAVE"));
-    EXPECT_EQ(window->GetPanel()->Graph().channelHeight, window->GetPanel()->Graph().graphHeight / 3);
+    EXPECT_EQ(window->GetPanel()->Graph().Layout().ChannelHeight(),
+              window->GetPanel()->Graph().Layout().GraphHeight() / 3);
 
     // A run whose frees are still queued when the next one starts: the next stays busy.
     window->SetFileMenuBusy(true);
@@ -241,7 +242,7 @@ TEST(HistoryWindow, WithoutItsMenuBarTheGraphStillShows)
     window->SetFileMenuBusy(false);
     guitest::Settle(window);
     EXPECT_EQ(window->GetPanel()->GetSize(), window->GetClientSize());
-    EXPECT_GT(window->GetPanel()->Graph().graphWidth, 0);
+    EXPECT_GT(window->GetPanel()->Graph().Layout().GraphWidth(), 0);
 }
 
 TEST(HistoryWindow, MaximaCellTexts)
@@ -418,7 +419,7 @@ TEST(HistoryWindow, ZoomDragsWithThePointer)
     MainFrame main;
     SrcModulationHistory* window = WindowWithHistory(main);
     SrcModHistoryPanel* panel = window->GetPanel();
-    const wxRect time = panel->Graph().timeZoomRect, level = panel->Graph().levelZoomRect;
+    const wxRect time = panel->Graph().Layout().TimeZoomRect(), level = panel->Graph().Layout().LevelZoomRect();
     wxUIActionSimulator sim;
 
     sim.MouseMove(OnScreen(panel, wxPoint(time.x + 30, time.y + 6)));
@@ -438,7 +439,7 @@ TEST(HistoryWindow, ZoomDragsWithThePointer)
     ASSERT_TRUE(guitest::WaitFor([&] { return TimeZoomOf(panel) != 100; }));
     EXPECT_EQ(TimeZoomOf(panel), 160);
     EXPECT_EQ(wxWindow::GetCapture(), nullptr);
-    EXPECT_NEAR(panel->Graph().pixelsPerPoint, 8.0f, 1e-6f);
+    EXPECT_NEAR(panel->Graph().View().PixelsPerPoint(), 8.0f, 1e-6f);
 
     // Upward zooms the levels in.
     sim.MouseMove(OnScreen(panel, wxPoint(level.x + 6, level.y + 80)));
@@ -506,7 +507,7 @@ TEST(HistoryWindow, WheelZoomsAndScrolls)
     ASSERT_TRUE(guitest::WaitFor([&] { return panel->GetScrollPos(wxHORIZONTAL) != 500; }));
     EXPECT_EQ(panel->GetScrollPos(wxHORIZONTAL), 514);
     // The view shows points 514 on: its newest drawn point is the last of them.
-    const int visible = panel->Graph().visiblePoints;
+    const int visible = panel->Graph().View().VisiblePoints();
     EXPECT_EQ(SrcModHistoryStore::Locked(panel->Store()).Data().viewPosition, 2 * (514 + visible));
     panel->SetTimeZoom(300);
     WheelNotch(false);
@@ -525,7 +526,7 @@ TEST(HistoryWindow, ScrollBarThumbMovesTheView)
     const int bar = outer.height - client.y;
     ASSERT_GT(bar, 4) << "no room for a scroll bar";
     const int range = panel->GetScrollRange(wxHORIZONTAL), thumb = panel->GetScrollThumb(wxHORIZONTAL);
-    EXPECT_EQ(range, panel->Graph().visiblePoints - 1 - panel->Graph().markPoints + 1000);
+    EXPECT_EQ(range, panel->Graph().View().VisiblePoints() - 1 - panel->Graph().View().MarkPoints() + 1000);
     EXPECT_EQ(panel->GetScrollPos(wxHORIZONTAL), range - thumb); // at the end after the live update
     guitest::SaveScreenshot(window, "history-window-thousand-points");
 
@@ -544,12 +545,13 @@ TEST(HistoryWindow, ScrollBarThumbMovesTheView)
     sim.MouseUp();
     ASSERT_TRUE(guitest::WaitFor([&] { return panel->GetScrollPos(wxHORIZONTAL) < range - thumb - 100; }));
     const int pos = panel->GetScrollPos(wxHORIZONTAL);
-    EXPECT_EQ(SrcModHistoryStore::Locked(panel->Store()).Data().viewPosition, 2 * (pos + panel->Graph().visiblePoints));
+    EXPECT_EQ(SrcModHistoryStore::Locked(panel->Store()).Data().viewPosition,
+              2 * (pos + panel->Graph().View().VisiblePoints()));
     guitest::SaveScreenshot(window, "history-window-scrolled");
 
     // Line and page steps (the bar's arrows and trough, where the theme has them) move from
     // where the bar was, whatever step the toolkit took on its own first.
-    const int line = panel->Graph().LineStep(), page = panel->Graph().visiblePoints;
+    const int line = panel->Graph().View().LineStep(), page = panel->Graph().View().VisiblePoints();
     struct Step
     {
         wxEventType type;
@@ -567,7 +569,7 @@ TEST(HistoryWindow, ScrollBarThumbMovesTheView)
         panel->GetEventHandler()->ProcessEvent(event);
         EXPECT_EQ(panel->GetScrollPos(wxHORIZONTAL), from + step.move) << step.type;
         EXPECT_EQ(SrcModHistoryStore::Locked(panel->Store()).Data().viewPosition,
-                  2 * (from + step.move + panel->Graph().visiblePoints));
+                  2 * (from + step.move + panel->Graph().View().VisiblePoints()));
     }
     // Vertical events are not the graph's.
     const int before = panel->GetScrollPos(wxHORIZONTAL);

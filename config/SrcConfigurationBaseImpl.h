@@ -1,0 +1,521 @@
+#pragma once
+// The member bodies of SrcConfigurationBase. SrcConfigurationBase.cpp instantiates them for the
+// PCM and DSD input records; only code that brings a record of its own includes this file.
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include "QDspMulDiv.h"
+#include "SrcConfigurationBase.h"
+#include "SrcFileGroups.h"
+#include "SrcFileIdentity.h"
+#include "SrcLogMessage.h"
+#include "SrcTargetFiles.h"
+#include "SrcTargetSize.h"
+
+// The files of the input list as AddInputFile compares them (wxFileName::SameAs: the
+// normalised path, or the same device and inode), hashed.
+template <typename T> class SrcConfigurationBase<T>::InputIndex
+{
+public:
+    explicit InputIndex(const std::vector<T>& inputs);
+    bool Has(const wxFileName& file) const;
+    void Add(const wxFileName& file);
+
+private:
+    static wxString Key(const wxFileName& file, const wxString& cwd);
+    wxString m_cwd;
+    std::unordered_set<wxString, SrcPathHash> m_paths;
+    std::unordered_set<std::pair<uint64_t, uint64_t>, SrcFileIdentityHash> m_files;
+};
+
+template <typename T> SrcConfigurationBase<T>::InputIndex::InputIndex(const std::vector<T>& inputs) : m_cwd(wxGetCwd())
+{
+    m_paths.reserve(inputs.size());
+    m_files.reserve(inputs.size());
+    for (const T& input : inputs)
+        Add(input.GetFile());
+}
+
+template <typename T> wxString SrcConfigurationBase<T>::InputIndex::Key(const wxFileName& file, const wxString& cwd)
+{
+    wxFileName normal(file);
+    normal.Normalize(wxPATH_NORM_DEPR_OLD_DEFAULT | wxPATH_NORM_CASE, cwd, wxPATH_NATIVE);
+    return normal.GetFullPath();
+}
+
+template <typename T> bool SrcConfigurationBase<T>::InputIndex::Has(const wxFileName& file) const
+{
+    if (m_paths.count(Key(file, m_cwd)))
+        return true;
+    std::pair<uint64_t, uint64_t> identity;
+    return GetFileIdentity(Key(file, m_cwd), identity) && m_files.count(identity);
+}
+
+template <typename T> void SrcConfigurationBase<T>::InputIndex::Add(const wxFileName& file)
+{
+    const wxString key = Key(file, m_cwd);
+    std::pair<uint64_t, uint64_t> identity;
+    if (GetFileIdentity(key, identity))
+        m_files.insert(identity);
+    m_paths.insert(key);
+}
+
+template <typename T> int SrcConfigurationBase<T>::AddInputFile(const wxFileName& file, bool smart)
+{
+    return AddInputFiles(std::vector<wxFileName>(1, file), smart);
+}
+
+template <typename T>
+int SrcConfigurationBase<T>::AddInputFiles(const std::vector<wxFileName>& files, bool smart, std::vector<int>* results,
+                                           bool stopAtFailure)
+{
+    if (results)
+        results->assign(files.size(), ConfigNoError);
+    InputIndex listed(m_inputFiles);
+    bool changed = false;
+    int first = ConfigNoError;
+    const auto refuse = [&](size_t f)
+    {
+        if (results)
+            (*results)[f] = ConfigInputOpenFailed;
+        if (first == ConfigNoError)
+            first = ConfigInputOpenFailed;
+    };
+    for (size_t f = 0; f < files.size(); ++f)
+    {
+        const wxFileName& file = files[f];
+        if (listed.Has(file))
+            continue;
+        const size_t before = m_inputFiles.size();
+        const FileGroupKind kind = ClassifyFileGroup(file);
+
+        T record;
+        if (!record.Analyse(file, true))
+        {
+            refuse(f);
+            if (stopAtFailure)
+                break;
+            continue;
+        }
+        m_inputFiles.push_back(record);
+        listed.Add(record.GetFile());
+        changed = true;
+
+        int failures = 0;
+        if (smart && kind != FileGroupKind::Single)
+        {
+            // Partners are taken from a plain listing, not a wildcard pattern, so
+            // "*" or "?" in a name match only themselves.
+            const wxString folder = file.GetPath(wxPATH_GET_VOLUME);
+            const wxString dirName = folder.empty() ? wxString(".") : folder;
+            wxLogNull quiet;
+            wxDir dir;
+            if (wxDir::Exists(dirName) && dir.Open(dirName))
+            {
+                std::vector<wxFileName> partners;
+                wxString name;
+                for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&name))
+                {
+                    wxFileName partner(folder, name);
+                    if (IsSameFileGroup(file, partner) && !listed.Has(partner))
+                        partners.push_back(partner);
+                }
+                for (const wxFileName& partner : partners)
+                {
+                    T r;
+                    if (r.Analyse(partner, true))
+                    {
+                        m_inputFiles.push_back(r);
+                        listed.Add(r.GetFile());
+                    }
+                    else
+                    {
+                        ++failures;
+                    }
+                }
+            }
+        }
+
+        // The first file into an empty list names the destination after the first of the
+        // records it brought, as the list would be sorted then.
+        if (before == 0)
+        {
+            const auto lowest = std::min_element(m_inputFiles.begin(), m_inputFiles.end());
+            wxString folder = lowest->GetFile().GetPath(wxPATH_GET_VOLUME);
+            if (folder.empty())
+                folder = ".";
+            m_destination = folder + wxFileName::GetPathSeparator() + "src";
+        }
+        if (failures)
+        {
+            refuse(f);
+            if (stopAtFailure)
+                break;
+        }
+    }
+    if (changed)
+    {
+        std::sort(m_inputFiles.begin(), m_inputFiles.end());
+        RegroupInputs();
+    }
+    return first;
+}
+
+template <typename T> bool SrcConfigurationBase<T>::RemoveInputFile(int index)
+{
+    if (index < -1 || (index >= 0 && (size_t)index >= m_inputFiles.size()))
+        return false;
+    if (index == -1)
+        m_inputFiles.clear();
+    else
+        m_inputFiles.erase(m_inputFiles.begin() + index);
+    RegroupInputs();
+    return true;
+}
+
+template <typename T> void SrcConfigurationBase<T>::RemoveInputFiles(const std::vector<int>& indices)
+{
+    std::vector<bool> removed(m_inputFiles.size(), false);
+    bool any = false;
+    for (int index : indices)
+        if (index >= 0 && (size_t)index < m_inputFiles.size())
+            removed[(size_t)index] = any = true;
+    if (!any)
+        return;
+    size_t kept = 0;
+    for (size_t i = 0; i < m_inputFiles.size(); ++i)
+        if (!removed[i])
+        {
+            if (kept != i)
+                m_inputFiles[kept] = std::move(m_inputFiles[i]);
+            ++kept;
+        }
+    m_inputFiles.erase(m_inputFiles.begin() + (long)kept, m_inputFiles.end());
+    RegroupInputs();
+}
+
+template <typename T> void SrcConfigurationBase<T>::RegroupInputs()
+{
+    BuildFileGroups(m_fileGroups);
+    InputsChanged();
+}
+
+template <typename T> bool SrcConfigurationBase<T>::operator==(const SrcConfigurationBase<T>& other) const
+{
+    if (!SrcConfiguration::operator==(other) || m_inputFiles.size() != other.m_inputFiles.size())
+        return false;
+    for (size_t i = 0; i < m_inputFiles.size(); ++i)
+        if (!m_inputFiles[i].IsIdentical(other.m_inputFiles[i]))
+            return false;
+    return true;
+}
+
+template <typename T> bool SrcConfigurationBase<T>::operator!=(const SrcConfigurationBase<T>& other) const
+{
+    return !operator==(other);
+}
+
+template <typename T> void SrcConfigurationBase<T>::BuildFileGroups(std::vector<std::vector<T>>& groups) const
+{
+    // Partners are those with the same kind and the same path once the channel part is cut
+    // (IsSameFileGroup), so each input finds its set by that key instead of by a scan.
+    const size_t count = m_inputFiles.size();
+    std::vector<long> set(count, -1);
+    std::vector<size_t> members;
+    std::unordered_map<wxString, size_t, SrcPathHash> sets;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const wxFileName& file = m_inputFiles[i].GetFile();
+        const FileGroupKind kind = ClassifyFileGroup(file);
+        if (kind == FileGroupKind::Single)
+            continue;
+        const wxString path = file.GetFullPath();
+        const bool inName = kind == FileGroupKind::ChannelLetterInName || kind == FileGroupKind::ChannelNumberInName;
+        const wxString key =
+            wxString::Format("%d:", (int)kind) + (inName ? path.BeforeLast('.').BeforeLast('.') : path.BeforeLast('.'));
+        const auto found = sets.emplace(key, members.size());
+        if (found.second)
+            members.push_back(0);
+        set[i] = (long)found.first->second;
+        ++members[found.first->second];
+    }
+    std::vector<std::vector<T>> result(1);
+    std::vector<long> groupOfSet(members.size(), -1);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (set[i] < 0 || members[(size_t)set[i]] < 2)
+        {
+            result[0].push_back(m_inputFiles[i]);
+            continue;
+        }
+        long& group = groupOfSet[(size_t)set[i]];
+        if (group < 0)
+        {
+            group = (long)result.size();
+            result.emplace_back();
+        }
+        result[(size_t)group].push_back(m_inputFiles[i]);
+    }
+    for (size_t g = 1; g < result.size(); ++g)
+        std::sort(result[g].begin(), result[g].end());
+    groups.swap(result);
+}
+
+template <typename T> const SrcOutputPlan& SrcConfigurationBase<T>::GetOutputPlan() const
+{
+    std::lock_guard<std::mutex> hold(m_planCache.lock);
+    PlanCache& cache = m_planCache;
+    if (cache.plan && cache.batchMode == m_batchMode && cache.version == m_inputsVersion &&
+        cache.inputs == m_inputFiles.size() && cache.groups == m_fileGroups.size() &&
+        cache.data == (const void*)m_inputFiles.data())
+        return *cache.plan;
+
+    std::vector<int> channels;
+    channels.reserve(m_inputFiles.size());
+    // The groups hold copies of the records: each member is found again by its path.
+    std::unordered_map<wxString, size_t, SrcPathHash> index;
+    index.reserve(m_inputFiles.size());
+    for (size_t i = 0; i < m_inputFiles.size(); ++i)
+    {
+        channels.push_back(m_inputFiles[i].GetChannels());
+        index.emplace(m_inputFiles[i].GetFullPath(), i);
+    }
+    std::vector<std::vector<size_t>> groups;
+    for (const std::vector<T>& group : m_fileGroups)
+    {
+        groups.emplace_back();
+        for (const T& member : group)
+        {
+            const auto found = index.find(member.GetFullPath());
+            if (found != index.end())
+                groups.back().push_back(found->second);
+        }
+    }
+    cache.plan.reset(new SrcOutputPlan(m_batchMode, channels, groups));
+    cache.batchMode = m_batchMode;
+    cache.version = m_inputsVersion;
+    cache.inputs = m_inputFiles.size();
+    cache.groups = m_fileGroups.size();
+    cache.data = m_inputFiles.data();
+    return *cache.plan;
+}
+
+template <typename T> unsigned int SrcConfigurationBase<T>::GetJobCount() const
+{
+    return GetOutputPlan().GetJobCount();
+}
+
+template <typename T> std::vector<int> SrcConfigurationBase<T>::GetJobTargets(unsigned int job) const
+{
+    const SrcPlannedJob* planned = GetOutputPlan().GetJob(job);
+    return planned ? planned->outputs : std::vector<int>();
+}
+
+template <typename T> std::vector<const T*> SrcConfigurationBase<T>::GetJobInputs(unsigned int job) const
+{
+    return GetJobInputs(GetOutputPlan(), job);
+}
+
+template <typename T>
+std::vector<const T*> SrcConfigurationBase<T>::GetJobInputs(const SrcOutputPlan& plan, unsigned int job) const
+{
+    std::vector<const T*> inputs;
+    if (const SrcPlannedJob* planned = plan.GetJob(job))
+        for (size_t input : planned->inputs)
+            inputs.push_back(&m_inputFiles[input]);
+    return inputs;
+}
+
+template <typename T>
+wxString SrcConfigurationBase<T>::ComposeTargetPath(const wxString& folder, const wxFileName& input,
+                                                    const wxString& postfix, bool stripChannel,
+                                                    const wxString& extension)
+{
+    wxString name = input.GetName();
+    const FileGroupKind kind = ClassifyFileGroup(input);
+    if (stripChannel && (kind == FileGroupKind::ChannelLetterInName || kind == FileGroupKind::ChannelNumberInName))
+        name = name.BeforeLast('.');
+    wxString path = folder;
+    if (!path.EndsWith(wxFileName::GetPathSeparator()))
+        path += wxFileName::GetPathSeparator();
+    return path + name + postfix + "." + extension;
+}
+
+template <typename T> wxString SrcConfigurationBase<T>::GetTargetPath(int file) const
+{
+    return GetTargetPath(GetOutputPlan(), file);
+}
+
+template <typename T> wxString SrcConfigurationBase<T>::GetTargetPath(const SrcOutputPlan& plan, int file) const
+{
+    if (!plan.GetOutput(file))
+        return wxString();
+    return TargetPathIn(plan, file, GetResolvedDestination());
+}
+
+template <typename T> std::vector<wxString> SrcConfigurationBase<T>::GetTargetPaths(const SrcOutputPlan& plan) const
+{
+    const wxString destination = GetResolvedDestination();
+    std::vector<wxString> paths;
+    paths.reserve(plan.GetOutputs().size());
+    for (const SrcPlannedOutput& output : plan.GetOutputs())
+        paths.push_back(TargetPathIn(plan, output.number, destination));
+    return paths;
+}
+
+template <typename T>
+wxString SrcConfigurationBase<T>::TargetPathIn(const SrcOutputPlan& plan, int file, const wxString& folder) const
+{
+    const SrcPlannedOutput* output = plan.GetOutput(file);
+    if (!output)
+        return wxString();
+    wxString postfix = m_postfixEnabled ? m_postfix : wxString();
+    if (output->splitChannel > 0)
+        postfix += wxString::Format(".%i", output->splitChannel);
+    return BuildTargetPath(folder, m_inputFiles[output->stem].GetFile(), postfix, output->stripChannel);
+}
+
+template <typename T> int SrcConfigurationBase<T>::Check(bool verbose)
+{
+    int result = SrcConfiguration::Check(verbose);
+    if (result != ConfigNoError)
+        return result;
+    if (m_inputFiles.empty())
+        return ConfigNoInputFiles;
+
+    bool failed = false;
+    for (size_t i = m_inputFiles.size(); i-- > 0;)
+    {
+        m_inputFiles[i].Reanalyse(false);
+        if (!m_inputFiles[i].IsValid())
+        {
+            SrcLogMessage(wxString::Format("Erroneous input file \"%s\". Please check.", m_inputFiles[i].GetFullPath()),
+                          2);
+            failed = true;
+        }
+    }
+    RegroupInputs();
+    if (failed)
+        return ConfigInputNotLoadable;
+
+    const SrcOutputPlan& plan = GetOutputPlan();
+    // Inputs that go into one output file must share their rate.
+    for (const SrcPlannedJob& job : plan.GetJobs())
+        for (size_t input : job.inputs)
+            if (m_inputFiles[input].GetSampleRate() != m_inputFiles[job.inputs[0]].GetSampleRate())
+                return ConfigRateMismatch;
+
+    // No job may truncate a file that this run still reads, its own or a later job's, whatever
+    // the caller allows to be overwritten.
+    const wxString destination = GetResolvedDestination();
+    std::unordered_map<std::pair<uint64_t, uint64_t>, size_t, SrcFileIdentityHash> inputFiles;
+    inputFiles.reserve(m_inputFiles.size());
+    std::pair<uint64_t, uint64_t> identity;
+    for (size_t i = 0; i < m_inputFiles.size(); ++i)
+        if (GetFileIdentity(m_inputFiles[i].GetFullPath(), identity))
+            inputFiles.emplace(identity, i);
+    for (const SrcPlannedOutput& output : plan.GetOutputs())
+    {
+        const wxString target = TargetPathIn(plan, output.number, destination);
+        if (!GetFileIdentity(target, identity))
+            continue;
+        const auto found = inputFiles.find(identity);
+        if (found == inputFiles.end())
+            continue;
+        const std::vector<size_t>& own = plan.GetJobs()[output.job].inputs;
+        const bool ownJob = std::find(own.begin(), own.end(), found->second) != own.end();
+        SrcLogMessage("Target \"" + target + "\" is the input file \"" + m_inputFiles[found->second].GetFullPath() +
+                          (ownJob ? "\" of its own job." : "\" of another job."),
+                      2);
+        return ConfigTargetIsInput;
+    }
+
+    // Every output file as long as the longest input of its job, at the rate of the first.
+    const uint64_t maxSize = GetMaxTargetFileSize();
+    const uint64_t bitsPerSecond = TargetBitsPerSecond(GetTargetRate(), GetTargetBitsPerSample());
+    uint64_t need = 0;
+    for (const SrcPlannedJob& job : plan.GetJobs())
+    {
+        uint64_t frames = 0;
+        for (size_t input : job.inputs)
+            frames = std::max(frames, m_inputFiles[input].GetLength());
+        for (int number : job.outputs)
+        {
+            const uint64_t size = QDspSaturatingAdd(EstimateTargetFileSize(frames, bitsPerSecond,
+                                                                           (uint64_t)plan.GetOutputs()[number].channels,
+                                                                           m_inputFiles[job.inputs[0]].GetSampleRate()),
+                                                    kTargetFileMargin);
+            if (size > maxSize)
+                return ConfigTargetTooLarge;
+            need = QDspSaturatingAdd(need, size);
+        }
+    }
+
+    // A destination that does not exist yet is measured on its parent.
+    wxString folder = GetResolvedDestination();
+    if (!wxDir::Exists(folder))
+    {
+        wxFileName parent;
+        parent.AssignDir(folder);
+        parent.RemoveLastDir();
+        folder = parent.GetPath(wxPATH_GET_VOLUME);
+        if (folder.empty())
+            folder = wxFileName::GetPathSeparator();
+    }
+    wxDiskspaceSize_t total = 0, free = 0;
+    {
+        wxLogNull quiet;
+        if (!wxGetDiskSpace(folder, &total, &free))
+            return ConfigDiskSpaceUnknown;
+    }
+    const uint64_t totalBytes = (uint64_t)total.GetValue();
+    const uint64_t freeBytes = (uint64_t)free.GetValue();
+    const wxString figures = FormatByteSize(totalBytes) + "\n\tbytes available on disk: " + FormatByteSize(freeBytes) +
+                             "\n\tbytes required:          " + FormatByteSize(need);
+    if (need > freeBytes)
+    {
+        SrcLogMessage("Insufficient disk space:\n\ttotal disk capacity:     " + figures, 2);
+        return ConfigDiskSpaceInsufficient;
+    }
+    if (verbose)
+        SrcLogMessage("Disk space:\n\ttotal disk capacity:     " + figures, 0);
+    return ConfigNoError;
+}
+
+template <typename T>
+int SrcConfigurationBase<T>::ListTargetConflicts(wxArrayString& overwrites, wxArrayString& collisions) const
+{
+    overwrites.Clear();
+    collisions.Clear();
+    if (m_inputFiles.empty())
+        return ConfigNoInputFiles;
+    SrcTargetConflictLists lists(overwrites, collisions);
+    const SrcOutputPlan& plan = GetOutputPlan();
+    const wxString destination = GetResolvedDestination();
+    std::unordered_set<std::pair<uint64_t, uint64_t>, SrcFileIdentityHash> inputFiles;
+    inputFiles.reserve(m_inputFiles.size());
+    std::pair<uint64_t, uint64_t> identity;
+    for (const T& input : m_inputFiles)
+        if (GetFileIdentity(input.GetFullPath(), identity))
+            inputFiles.insert(identity);
+    bool targetIsInput = false;
+    for (const SrcPlannedOutput& output : plan.GetOutputs())
+    {
+        const wxString target = TargetPathIn(plan, output.number, destination);
+        lists.Add(target, m_inputFiles[output.stem].GetFullPath());
+        if (GetFileIdentity(target, identity) && inputFiles.count(identity))
+            targetIsInput = true;
+    }
+    if (targetIsInput)
+        return ConfigTargetIsInput;
+    return collisions.empty() ? ConfigNoError : ConfigTargetCollision;
+}
+
+#include "SrcConfigurationBaseIo.h"
