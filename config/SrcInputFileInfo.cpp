@@ -1,11 +1,50 @@
 #include "SrcInputFileInfo.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <ctime>
+
+#include "SrcMultiBytePath.h"
 
 SrcInputFileInfo::~SrcInputFileInfo() {}
 
+bool SrcInputFileInfo::Stamp::operator==(const Stamp& other) const
+{
+    return known && other.known && device == other.device && inode == other.inode && size == other.size &&
+           modified == other.modified && changed == other.changed;
+}
+
+SrcInputFileInfo::Stamp SrcInputFileInfo::StampOf(const char* native)
+{
+    Stamp stamp;
+    struct stat st;
+    if (!native || ::stat(native, &st) != 0)
+        return stamp;
+    stamp.device = (uint64_t)st.st_dev;
+    stamp.inode = (uint64_t)st.st_ino;
+    stamp.size = (uint64_t)st.st_size;
+    stamp.modified = (int64_t)st.st_mtim.tv_sec * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.changed = (int64_t)st.st_ctim.tv_sec * 1000000000 + st.st_ctim.tv_nsec;
+    // Some file systems keep whole seconds (or two): a file written again within that grain
+    // would keep its stamp, so a file changed lately is always read again.
+    struct timespec now;
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return stamp;
+    const int64_t nowNs = (int64_t)now.tv_sec * 1000000000 + now.tv_nsec;
+    const int64_t grain = 3000000000LL;
+    stamp.known = nowNs - stamp.modified > grain && nowNs - stamp.changed > grain;
+    return stamp;
+}
+
 bool SrcInputFileInfo::Reanalyse(bool verbose)
 {
+    if (m_valid && !verbose && m_stamp.known)
+    {
+        SrcMultiBytePath native;
+        if (StampOf(native.Convert(m_file.GetFullPath())) == m_stamp)
+            return true;
+    }
     m_valid = false;
     const wxFileName file = m_file;
     return Analyse(file, verbose);

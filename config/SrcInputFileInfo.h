@@ -16,7 +16,9 @@ public:
     // Probes the file; on success stores it with its properties and marks the
     // record valid. Only regular files are opened, so a FIFO or a device never blocks.
     virtual bool Analyse(const wxFileName& file, bool verbose) = 0;
-    // Clears the valid flag and probes the stored file again.
+    // Probes the stored file again, unless a quiet probe finds it as the last good probe left
+    // it (same device, inode, size, change and modification times, none of them recent); the
+    // valid flag is cleared when the file is read again.
     virtual bool Reanalyse(bool verbose);
     virtual int GetSampleRate() const = 0;
     // Frames, that is samples per channel.
@@ -36,6 +38,19 @@ public:
     wxString GetFullPath() const { return m_file.GetFullPath(); }
 
 protected:
+    // What stat tells of a file: equal stamps of one path mean its contents are as they were.
+    struct Stamp
+    {
+        uint64_t device = 0, inode = 0, size = 0;
+        int64_t modified = 0, changed = 0; // nanoseconds since the epoch
+        bool known = false;
+        bool operator==(const Stamp& other) const;
+    };
+    // The stamp of the file that native names now; unknown when stat fails or the file changed
+    // so lately that a change within the file system's time grain could go unseen.
+    static Stamp StampOf(const char* native);
+
     bool m_valid = false;
     wxFileName m_file; // set only by a successful probe
+    Stamp m_stamp;     // taken before the last successful probe read the file
 };

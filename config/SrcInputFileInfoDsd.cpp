@@ -52,6 +52,7 @@ bool SrcInputFileInfoDsd::Analyse(const wxFileName& file, bool verbose)
         return false;
     }
 
+    const Stamp stamp = StampOf(native);
     QDspDffFile dff;
     const int result = dff.OpenRead(native);
     if (result != 0)
@@ -97,6 +98,7 @@ bool SrcInputFileInfoDsd::Analyse(const wxFileName& file, bool verbose)
     m_dsdFileType = DsdFileDsdiff;
     dff.Close();
     m_file = file;
+    m_stamp = stamp;
     m_valid = true;
     return true;
 }

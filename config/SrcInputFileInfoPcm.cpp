@@ -161,7 +161,9 @@ bool SrcInputFileInfoPcm::Analyse(const wxFileName& file, bool verbose)
     bool notRegular = false;
     int openError = 0;
     SrcMultiBytePath nativePath;
-    int fd = OpenRegularFile(nativePath.Convert(path), notRegular);
+    const char* native = nativePath.Convert(path);
+    const Stamp stamp = StampOf(native);
+    int fd = OpenRegularFile(native, notRegular);
     SF_VIRTUAL_IO io = {FdLength, FdSeek, FdRead, FdWrite, FdTell};
     if (fd >= 0)
         sf = sf_open_virtual(&io, SFM_READ, &info, &fd);
@@ -225,6 +227,7 @@ bool SrcInputFileInfoPcm::Analyse(const wxFileName& file, bool verbose)
     }
     m_info = info;
     m_file = file;
+    m_stamp = stamp;
     m_valid = true;
     return true;
 }

@@ -39,7 +39,10 @@ uint64_t QDspSrcDecimator::TableSize(uint32_t, uint32_t M, uint32_t N)
 {
     const uint32_t S = TileOutputs(M, N);
     const uint64_t tile = S ? ((uint64_t)(S - 1) * M + N) * QDSP_SRC_MAX_LANES : 0;
-    return 2 * ((uint64_t)N + 2) + N + 1 + N + tile + (uint64_t)M * StreamLength(M, N);
+    const uint64_t laneStep = (uint64_t)S * M;
+    const uint64_t head =
+        S ? std::min<uint64_t>(QDSP_SRC_MAX_LANES, (N - M + laneStep - 1) / laneStep) * ((uint64_t)(S - 1) * M + N) : 0;
+    return 2 * ((uint64_t)N + 2) + N + 1 + N + tile + (uint64_t)M * StreamLength(M, N) + std::max<uint64_t>(1, head);
 }
 
 int QDspSrcDecimator::Init(const double* h, uint32_t M, uint32_t N, const QDspSrcKernels& kernels)
@@ -50,8 +53,14 @@ int QDspSrcDecimator::Init(const double* h, uint32_t M, uint32_t N, const QDspSr
     m_tileOutputs = TileOutputs(M, N);
     m_tileLanes = kernels.decimateLanes;
     m_tileDoubles = m_tileOutputs ? ((uint64_t)(m_tileOutputs - 1) * M + N) * m_tileLanes : 0;
+    // Lanes of the first tile that start in the older samples, each a whole lane long.
+    const uint64_t hist = N > M ? N - M : 0;
+    const uint64_t laneStep = (uint64_t)m_tileOutputs * M;
+    const uint64_t headLanes = m_tileOutputs ? std::min<uint64_t>(m_tileLanes, (hist + laneStep - 1) / laneStep) : 0;
+    const uint64_t rows = m_tileOutputs ? (uint64_t)(m_tileOutputs - 1) * M + N : 0;
     if (!QDspLoadPhaseCoefficients(m_coefPair, h, N, 1.0) || !m_ring.Resize(N + 1) ||
-        !m_history.Resize(N > M ? N - M : 1) || !m_streams.Resize(M * StreamLength(M, N)))
+        !m_history.Resize(N > M ? N - M : 1) || !m_streams.Resize(M * StreamLength(M, N)) ||
+        !m_headLanes.Resize(std::max<uint64_t>(1, headLanes * rows)))
         return QDSP_STAGE_NO_MEMORY;
     m_ring.Clear();
     m_streamPointers.assign(M, nullptr);
@@ -74,7 +83,7 @@ void QDspSrcDecimator::Reference(double* out, const double* in, uint32_t inFrame
     }
 }
 
-void QDspSrcDecimator::FillTile(double* z, uint64_t first, const double* in, const QDspSrcKernels& kernels) const
+void QDspSrcDecimator::FillTile(double* z, uint64_t first, const double* in, const QDspSrcKernels& kernels)
 {
     const uint32_t G = kernels.decimateLanes;
     const uint32_t S = m_tileOutputs;
@@ -82,9 +91,29 @@ void QDspSrcDecimator::FillTile(double* z, uint64_t first, const double* in, con
     const uint64_t hist = m_taps - M;
     const uint32_t rows = (S - 1) * M + m_taps;
     const double* older = m_history.Data();
+    const double* src[QDSP_SRC_MAX_LANES];
+    if (first == 0 && G == kernels.interleaveLanes && G <= m_tileLanes)
+    {
+        // The first tile of a call reaches back into the older samples: the lanes that do read
+        // copies joining them to the input, so the whole tile is still interleaved by vectors.
+        for (uint32_t i = 0; i < G; ++i)
+        {
+            const uint64_t base = (uint64_t)i * S * M;
+            if (base >= hist)
+            {
+                src[i] = in + (base - hist);
+                continue;
+            }
+            double* copy = m_headLanes.Data() + (uint64_t)i * rows;
+            for (uint32_t u = 0; u < rows; ++u)
+                copy[u] = base + u < hist ? older[base + u] : in[base + u - hist];
+            src[i] = copy;
+        }
+        kernels.interleave(z, src, rows);
+        return;
+    }
     if (first * M < hist || G != kernels.interleaveLanes)
     {
-        // The first tile of a call reaches back into the older samples.
         for (uint32_t i = 0; i < G; ++i)
         {
             const uint64_t base = (first + (uint64_t)i * S) * M;
@@ -94,7 +123,6 @@ void QDspSrcDecimator::FillTile(double* z, uint64_t first, const double* in, con
         }
         return;
     }
-    const double* src[QDSP_SRC_MAX_LANES];
     for (uint32_t i = 0; i < G; ++i)
         src[i] = in + ((first + (uint64_t)i * S) * M - hist);
     kernels.interleave(z, src, rows);

@@ -34,7 +34,8 @@ public:
 
 private:
     // Sample n of the call's sequence: the N - M older samples, then the input.
-    void FillTile(double* z, uint64_t first, const double* in, const QDspSrcKernels& kernels) const;
+    // Writes m_headLanes for the first tile, which one thread alone fills.
+    void FillTile(double* z, uint64_t first, const double* in, const QDspSrcKernels& kernels);
     void Masked(double* out, const double* in, uint32_t from, uint32_t to, const QDspSrcKernels& kernels);
 
     uint32_t m_down = 0;
@@ -42,10 +43,11 @@ private:
     uint32_t m_ringPos = 0;
     QDspNChAudioBuffer<double> m_coefPair;
     QDspScalarAudioBuffer<double> m_ring;
-    uint32_t m_tileOutputs = 0;              // S, outputs per tile lane; 0 for no tiles
-    uint32_t m_tileLanes = 0;                // lanes the tile was sized for
-    QDspScalarAudioBuffer<double> m_history; // the N - M older samples of the call
-    uint64_t m_tileDoubles = 0;              // scratch a tile's interleaved rows take
-    QDspScalarAudioBuffer<double> m_streams; // the masked outputs' samples, split by n mod M
-    std::vector<double*> m_streamPointers;   // filled per call, so copies never share them
+    uint32_t m_tileOutputs = 0;                // S, outputs per tile lane; 0 for no tiles
+    uint32_t m_tileLanes = 0;                  // lanes the tile was sized for
+    QDspScalarAudioBuffer<double> m_history;   // the N - M older samples of the call
+    QDspScalarAudioBuffer<double> m_headLanes; // the first tile's lanes that reach into them
+    uint64_t m_tileDoubles = 0;                // scratch a tile's interleaved rows take
+    QDspScalarAudioBuffer<double> m_streams;   // the masked outputs' samples, split by n mod M
+    std::vector<double*> m_streamPointers;     // filled per call, so copies never share them
 };

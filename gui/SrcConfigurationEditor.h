@@ -192,6 +192,9 @@ template <typename T> bool SrcConfigurationEditor<T>::Create(wxWindow* parent, c
     configuration = source;
 
     fileList = FindControl<wxListCtrl>("ID_LISTCTRL_FILES");
+    if (fileList)
+        if (wxListCtrl* shown = ReplaceWithInputList(fileList))
+            fileList = shown;
     statusText = FindControl<wxTextCtrl>("ID_TEXT_STATUS");
     wxCheckBox* postfixSwitch = FindControl<wxCheckBox>("ID_CHECKBOX_POSTFIX");
     wxTextCtrl* postfix = FindControl<wxTextCtrl>("ID_TEXTCTRL_POSTFIX");

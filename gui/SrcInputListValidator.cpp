@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include <wx/sizer.h>
 #include <wx/wupdlock.h>
 
 namespace
@@ -95,6 +96,63 @@ wxArrayString InputListRow(const SrcInputFileInfoDsd& input, const wxArrayString
     return row;
 }
 
+SrcInputListCtrl::SrcInputListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
+    : wxListCtrl(parent, id, pos, size,
+                 (style & ~(wxLC_ICON | wxLC_SMALL_ICON | wxLC_LIST)) | wxLC_REPORT | wxLC_VIRTUAL)
+{
+}
+
+void SrcInputListCtrl::ShowRows(const std::vector<wxArrayString>& rows)
+{
+    DeleteAllItems();
+    m_rows = rows;
+    SetItemCount((long)m_rows.size());
+    Refresh();
+}
+
+void SrcInputListCtrl::UpdateRows(const std::vector<wxArrayString>& rows)
+{
+    if (rows.size() != m_rows.size())
+    {
+        ShowRows(rows);
+        return;
+    }
+    for (size_t i = 0; i < rows.size(); ++i)
+    {
+        if (rows[i] == m_rows[i])
+            continue;
+        m_rows[i] = rows[i];
+        RefreshItem((long)i);
+    }
+}
+
+wxString SrcInputListCtrl::OnGetItemText(long item, long column) const
+{
+    if (item < 0 || (size_t)item >= m_rows.size() || column < 0 || (size_t)column >= m_rows[(size_t)item].GetCount())
+        return wxString();
+    return m_rows[(size_t)item][(size_t)column];
+}
+
+SrcInputListCtrl* ReplaceWithInputList(wxListCtrl* list)
+{
+    if (!list || !list->GetContainingSizer() || !list->GetParent())
+        return nullptr;
+    SrcInputListCtrl* replacement = new SrcInputListCtrl(list->GetParent(), list->GetId(), list->GetPosition(),
+                                                         list->GetSize(), list->GetWindowStyleFlag());
+    replacement->SetMinSize(list->GetMinSize());
+    if (!list->GetToolTipText().empty())
+        replacement->SetToolTip(list->GetToolTipText());
+    replacement->SetName(list->GetName());
+    replacement->MoveAfterInTabOrder(list);
+    if (!list->GetContainingSizer()->Replace(list, replacement, true))
+    {
+        replacement->Destroy();
+        return nullptr;
+    }
+    list->Destroy();
+    return replacement;
+}
+
 void FillInputList(wxListCtrl& list, const wxArrayString& headings, const std::vector<wxArrayString>& rows)
 {
     wxWindowUpdateLocker frozen(&list);
@@ -104,9 +162,14 @@ void FillInputList(wxListCtrl& list, const wxArrayString& headings, const std::v
         for (size_t c = 0; c < headings.GetCount(); ++c)
             list.InsertColumn((long)c, headings[c]);
     }
-    else
+    else if (!list.IsVirtual())
     {
         list.DeleteAllItems();
+    }
+    if (SrcInputListCtrl* shown = dynamic_cast<SrcInputListCtrl*>(&list))
+    {
+        shown->ShowRows(rows);
+        return;
     }
     const int columns = list.GetColumnCount();
     for (size_t i = 0; i < rows.size(); ++i)
@@ -125,6 +188,11 @@ void FillInputList(wxListCtrl& list, const wxArrayString& headings, const std::v
 void UpdateInputListTexts(wxListCtrl& list, const std::vector<wxArrayString>& shown,
                           const std::vector<wxArrayString>& rows)
 {
+    if (SrcInputListCtrl* virtualList = dynamic_cast<SrcInputListCtrl*>(&list))
+    {
+        virtualList->UpdateRows(rows);
+        return;
+    }
     std::unique_ptr<wxWindowUpdateLocker> frozen;
     const int columns = list.GetColumnCount();
     for (size_t i = 0; i < rows.size() && i < shown.size(); ++i)
@@ -152,10 +220,20 @@ int InputListFittingWidth(wxListCtrl& list, int column)
     // Measuring every cell of a long list is slow; the longest texts are the widest but for
     // the odd proportional glyph, so a few of them are measured.
     const size_t measured = 32;
-    std::vector<std::pair<size_t, long>> longest;
-    for (long row = 0; row < list.GetItemCount(); ++row)
+    // A virtual list would make a whole row for every text asked.
+    const SrcInputListCtrl* shown = dynamic_cast<const SrcInputListCtrl*>(&list);
+    const auto text = [&](long row)
     {
-        const size_t length = list.GetItemText(row, column).length();
+        if (!shown)
+            return list.GetItemText(row, column);
+        const wxArrayString& cells = shown->GetRows()[(size_t)row];
+        return (size_t)column < cells.GetCount() ? cells[(size_t)column] : wxString();
+    };
+    const long rows = shown ? (long)shown->GetRows().size() : list.GetItemCount();
+    std::vector<std::pair<size_t, long>> longest;
+    for (long row = 0; row < rows; ++row)
+    {
+        const size_t length = text(row).length();
         if (longest.size() < measured)
             longest.emplace_back(length, row);
         else if (length > longest.back().first)
@@ -164,8 +242,8 @@ int InputListFittingWidth(wxListCtrl& list, int column)
             continue;
         std::sort(longest.begin(), longest.end(), std::greater<std::pair<size_t, long>>());
     }
-    for (const auto& text : longest)
-        width = std::max(width, list.GetTextExtent(list.GetItemText(text.second, column)).x);
+    for (const auto& entry : longest)
+        width = std::max(width, list.GetTextExtent(text(entry.second)).x);
     return width + padding;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <wx/arrstr.h>
+#include <wx/listctrl.h>
 #include <wx/validate.h>
 
 #include "SrcConfigurationBase.h"
@@ -65,6 +66,33 @@ template <typename T> std::vector<wxArrayString> InputListRows(const SrcConfigur
         rows.push_back(InputListRow(configuration.m_inputFiles[i], targets[i]));
     return rows;
 }
+
+// The editors' input list as a virtual report list that shows the rows it holds: a list of
+// 10,000 inputs fills at once, where a plain list measures every cell's text as it is set. Its
+// row of an item is the item's index; it carries no item data (SelectedItemData knows).
+class SrcInputListCtrl : public wxListCtrl
+{
+public:
+    SrcInputListCtrl(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style);
+
+    // Shows rows from the first, as a new list: no item selected, none current.
+    void ShowRows(const std::vector<wxArrayString>& rows);
+    // Shows rows in place of as many rows as it has, keeping selection and scrolling; only
+    // rows that differ are drawn again.
+    void UpdateRows(const std::vector<wxArrayString>& rows);
+    const std::vector<wxArrayString>& GetRows() const { return m_rows; }
+
+protected:
+    wxString OnGetItemText(long item, long column) const override;
+
+private:
+    std::vector<wxArrayString> m_rows;
+};
+
+// Puts an SrcInputListCtrl in the place of list (a plain list of a loaded layout, empty): the
+// same id, size, style, tool tip, sizer place and tab order; list is destroyed. Null, and list
+// kept, when it has no sizer to take the new one.
+SrcInputListCtrl* ReplaceWithInputList(wxListCtrl* list);
 
 // Fills list with rows: the headings become the columns when it has none;
 // columns it has keep their widths, so sizes restored by the editor survive.

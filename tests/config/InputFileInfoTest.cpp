@@ -1,8 +1,12 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "ConfigTestSupport.h"
 
@@ -104,6 +108,80 @@ TEST(InputFileInfoPcm, EqualityAndIdentity)
     SrcInputFileInfoPcm copy = b;
     EXPECT_EQ(copy.GetLength(), 200u);
     EXPECT_EQ(copy.GetFullPath(), b.GetFullPath());
+}
+
+// The check probes inputs again before every run and after every edit; a record may skip the
+// read only while the file is as it was, so each way a file can change must be seen.
+TEST(InputFileInfoPcm, ProbingAgainSeesEveryChange)
+{
+    TempFolder tmp;
+    enum Change
+    {
+        None,
+        RewrittenSameSize,
+        RewrittenTimeKept,
+        RenamedOver,
+        Removed
+    };
+    const struct
+    {
+        const char* name;
+        Change change;
+        bool valid;
+        int rate; // after the change
+    } table[] = {
+        {"none.wav", None, true, 44100},
+        {"rewritten.wav", RewrittenSameSize, true, 48000},
+        {"time-kept.wav", RewrittenTimeKept, true, 48000},
+        {"renamed.wav", RenamedOver, true, 96000},
+        {"removed.wav", Removed, false, 44100},
+    };
+    for (const auto& e : table)
+        ASSERT_TRUE(WriteRampFile(tmp / e.name, 44100, 2, 100)) << e.name;
+    // Files younger than the file system's time grain are always read again; these must be older.
+    struct stat young;
+    ASSERT_EQ(stat((tmp / "none.wav").c_str(), &young), 0);
+    for (;;)
+    {
+        struct timespec now;
+        clock_gettime(CLOCK_REALTIME, &now);
+        if (now.tv_sec > young.st_ctim.tv_sec + 4)
+            break;
+        usleep(100000);
+    }
+    std::vector<SrcInputFileInfoPcm> records(sizeof table / sizeof table[0]);
+    for (size_t i = 0; i < records.size(); ++i)
+        ASSERT_TRUE(records[i].Analyse(wxFileName(tmp / table[i].name), false));
+    ASSERT_TRUE(WriteRampFile(tmp / "other.wav", 96000, 2, 100));
+    for (const auto& e : table)
+    {
+        const std::string path = tmp / e.name;
+        struct stat before;
+        ASSERT_EQ(stat(path.c_str(), &before), 0);
+        switch (e.change)
+        {
+        case None: break;
+        case RewrittenSameSize: ASSERT_TRUE(WriteRampFile(path, 48000, 2, 100)); break;
+        case RewrittenTimeKept:
+        {
+            ASSERT_TRUE(WriteRampFile(path, 48000, 2, 100));
+            const struct timespec times[2] = {before.st_atim, before.st_mtim};
+            ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+            break;
+        }
+        case RenamedOver: ASSERT_EQ(rename((tmp / "other.wav").c_str(), path.c_str()), 0); break;
+        case Removed: ASSERT_EQ(remove(path.c_str()), 0); break;
+        }
+        struct stat after;
+        if (e.change != Removed && e.change != None)
+            ASSERT_TRUE(stat(path.c_str(), &after) == 0 && after.st_size == before.st_size) << e.name;
+    }
+    for (size_t i = 0; i < records.size(); ++i)
+    {
+        EXPECT_EQ(records[i].Reanalyse(false), table[i].valid) << table[i].name;
+        EXPECT_EQ(records[i].IsValid(), table[i].valid) << table[i].name;
+        EXPECT_EQ(records[i].GetSampleRate(), table[i].rate) << table[i].name;
+    }
 }
 
 TEST(InputFileInfo, SortsByUnsignedUtf8Bytes)

@@ -1,0 +1,243 @@
+// Big batches in the window: the P2P editor opened on a configuration of N tiny inputs, as the
+// main frame opens it (EditConfiguration, modal), timed from the call until the dialog is on
+// the screen, its list painted and no event pending; then cancelled. "SettingChanged/N" times a
+// choice the user picks again inside the open editor (take, check, transfer). Needs a display:
+// DISPLAY=:NN with an X server (Xvfb) of its own. Inputs are a few seconds old when they are
+// added, as the files of a real batch are.
+#include <sndfile.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <wx/app.h>
+#include <wx/dir.h>
+#include <wx/init.h>
+#include <wx/modalhook.h>
+#include <wx/xrc/xmlres.h>
+
+#include "SrcConfigurationEditorP2P.h"
+#include "SrcUserDataDir.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string Root()
+{
+    static std::string root;
+    if (root.empty())
+    {
+        std::string pattern = "/tmp/korvane_editorbench_XXXXXX";
+        if (mkdtemp(&pattern[0]))
+            root = pattern;
+    }
+    return root;
+}
+
+// A loaded configuration of count inputs, made once per count.
+const SrcConfigurationP2P* Case(int count)
+{
+    static std::vector<std::pair<int, SrcConfigurationP2P>> made;
+    for (const auto& m : made)
+        if (m.first == count)
+            return &m.second;
+    const std::string folder = Root() + "/n" + std::to_string(count);
+    fs::create_directories(folder + "/in");
+    fs::create_directories(folder + "/out");
+    const std::string first = folder + "/in/take_00000.wav";
+    SF_INFO info = SF_INFO();
+    info.samplerate = 48000;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(first.c_str(), SFM_WRITE, &info);
+    if (!f)
+        return nullptr;
+    std::vector<short> tone(2400);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = (short)(8000.0 * std::sin(2.0 * M_PI * 1000.0 * (double)i / 48000.0));
+    sf_writef_short(f, tone.data(), (sf_count_t)tone.size());
+    sf_close(f);
+    std::vector<wxFileName> files;
+    for (int i = 0; i < count; ++i)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "/in/take_%05d.wav", i);
+        if (i > 0)
+            fs::copy_file(first, folder + name);
+        files.push_back(wxFileName(folder + name));
+    }
+    // The change times are now: a file changed within the last seconds is always read again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    SrcConfigurationP2P config;
+    if (config.AddInputFiles(files, false) != ConfigNoError)
+        return nullptr;
+    config.m_batchMode = BatchNormal;
+    config.m_destination = folder + "/out";
+    config.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    config.m_targetFormat.samplerate = 44100;
+    made.emplace_back(count, config);
+    return &made.back().second;
+}
+
+// Remembers the dialog the editor shows.
+class Hook : public wxModalDialogHook
+{
+public:
+    Hook() { Register(); }
+    ~Hook() override { Unregister(); }
+    wxDialog* shown = nullptr;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        shown = dialog;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override { shown = nullptr; }
+};
+
+// Handles events until none is pending.
+void Drain()
+{
+    for (int round = 0; round < 50 && (wxTheApp->Pending() || round < 3); ++round)
+    {
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+    }
+}
+
+// Opens the editor on config and runs inside(editor) once it is shown; the seconds from the
+// call until it was shown and painted, negative when it never was.
+template <class Inside> double OpenEditor(const SrcConfigurationP2P& config, Inside inside)
+{
+    Hook hook;
+    double seconds = -1.0;
+    const auto start = Clock::now();
+    wxTheApp->CallAfter(
+        [&]
+        {
+            const auto end = Clock::now() + std::chrono::seconds(60);
+            while (!(hook.shown && hook.shown->IsShownOnScreen()) && Clock::now() < end)
+                Drain();
+            if (!hook.shown)
+                return;
+            Drain();
+            hook.shown->Update();
+            if (hook.shown->IsShownOnScreen())
+                seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            if (SrcConfigurationEditorP2P* editor = dynamic_cast<SrcConfigurationEditorP2P*>(hook.shown))
+                inside(*editor);
+            hook.shown->EndModal(wxID_CANCEL);
+        });
+    SrcConfigurationP2P edited;
+    EditConfiguration(nullptr, config, edited);
+    return seconds;
+}
+
+void Counters(benchmark::State& state, std::vector<double> runs)
+{
+    std::sort(runs.begin(), runs.end());
+    state.counters["min_s"] = runs.front();
+    state.counters["median_s"] = runs[runs.size() / 2];
+}
+
+void BM_OpenEditor(benchmark::State& state)
+{
+    const SrcConfigurationP2P* config = Case((int)state.range(0));
+    if (!config)
+    {
+        state.SkipWithError("inputs not written");
+        return;
+    }
+    std::vector<double> runs;
+    for (auto _ : state)
+    {
+        const double seconds = OpenEditor(*config, [](SrcConfigurationEditorP2P&) {});
+        if (seconds < 0)
+        {
+            state.SkipWithError("the editor was not shown");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        runs.push_back(seconds);
+    }
+    Counters(state, runs);
+}
+
+void BM_SettingChanged(benchmark::State& state)
+{
+    const SrcConfigurationP2P* config = Case((int)state.range(0));
+    if (!config)
+    {
+        state.SkipWithError("inputs not written");
+        return;
+    }
+    std::vector<double> runs;
+    OpenEditor(*config,
+               [&](SrcConfigurationEditorP2P& editor)
+               {
+                   for (auto _ : state)
+                   {
+                       const auto begin = Clock::now();
+                       wxCommandEvent picked(wxEVT_CHOICE, XRCID("ID_CHOICE_RATE"));
+                       editor.OnSettingChanged(picked);
+                       Drain();
+                       editor.Update();
+                       const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+                       state.SetIterationTime(seconds);
+                       runs.push_back(seconds);
+                   }
+               });
+    if (runs.empty())
+    {
+        state.SkipWithError("the editor was not shown");
+        return;
+    }
+    Counters(state, runs);
+}
+
+BENCHMARK(BM_OpenEditor)->Arg(1000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_OpenEditor)->Arg(10000)->Iterations(7)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SettingChanged)->Arg(10000)->Iterations(7)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+class BenchApp : public wxApp
+{
+public:
+    bool OnInit() override { return true; }
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The program's settings live under HOME: the benchmark's own folder, never the user's.
+    setenv("HOME", Root().c_str(), 1);
+    benchmark::Initialize(&argc, argv);
+    wxApp::SetInstance(new BenchApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
+    {
+        std::fprintf(stderr, "EditorOpenBench needs a display (DISPLAY=%s)\n",
+                     getenv("DISPLAY") ? getenv("DISPLAY") : "");
+        return 1;
+    }
+    wxFileName::Mkdir(SrcUserDataDir(), 0700, wxPATH_MKDIR_FULL);
+    wxXmlResource::Get()->InitAllHandlers();
+    wxArrayString layouts;
+    wxDir::GetAllFiles(wxString(KORVANE_DATA_DIR) + "/xrc", &layouts, "*.xrc", wxDIR_FILES);
+    for (const wxString& layout : layouts)
+        wxXmlResource::Get()->Load(layout);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    if (!getenv("KORVANE_BENCH_KEEP"))
+        fs::remove_all(Root());
+    return 0;
+}
