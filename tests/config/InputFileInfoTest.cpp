@@ -174,7 +174,9 @@ TEST(InputFileInfoPcm, ProbingAgainSeesEveryChange)
         }
         struct stat after;
         if (e.change != Removed && e.change != None)
+        {
             ASSERT_TRUE(stat(path.c_str(), &after) == 0 && after.st_size == before.st_size) << e.name;
+        }
     }
     for (size_t i = 0; i < records.size(); ++i)
     {
