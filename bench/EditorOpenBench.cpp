@@ -22,6 +22,7 @@
 #include <wx/modalhook.h>
 #include <wx/xrc/xmlres.h>
 
+#include "BenchSupport.h"
 #include "SrcConfigurationEditorP2P.h"
 #include "SrcUserDataDir.h"
 
@@ -32,14 +33,7 @@ using Clock = std::chrono::steady_clock;
 
 std::string Root()
 {
-    static std::string root;
-    if (root.empty())
-    {
-        std::string pattern = "/tmp/korvane_editorbench_XXXXXX";
-        if (mkdtemp(&pattern[0]))
-            root = pattern;
-    }
-    return root;
+    return bench::Folder("editorbench");
 }
 
 // A loaded configuration of count inputs, made once per count.
