@@ -19,7 +19,7 @@
 #include "SrcConfigurationEditorP2D.h"
 #include "SrcConfigurationEditorP2P.h"
 #include "SrcConversionBase.h"
-#include "SrcConversionP2D.h"
+#include "SrcConversionLauncher.h"
 #include "SrcFileDropTarget.h"
 #include "SrcFrameLog.h"
 #include "SrcLogMessage.h"
@@ -30,7 +30,6 @@
 #include "SrcProgramIcons.h"
 #include "SrcProgressDisplay.h"
 #include "SrcSigGen.h"
-#include "SrcSimpleConversion.h"
 #include "SrcSuperBatchEditor.h"
 #include "SrcUserDataDir.h"
 #include "SrcWindowPosition.h"
@@ -194,7 +193,7 @@ SrcMainFrame::SrcMainFrame(const wxString& title, const wxPoint& position, const
     complete = CheckPassControls(panel) && complete && superBatchCheck && elapsedTimeLabel && remainingTimeLabel &&
                speedLabel && dataProcessedLabel && dataRemainingLabel && progressGauge;
     if (progressGauge)
-        progressGauge->SetRange(GAUGE_RANGE);
+        progressGauge->SetRange(SrcProgressFigures::GAUGE_RANGE);
 
     if (complete)
     {
@@ -216,7 +215,6 @@ SrcMainFrame::SrcMainFrame(const wxString& title, const wxPoint& position, const
 
     for (int m = P2P; m <= D2P; ++m)
         configValid[m] = configModified[m] = false;
-    conversion = nullptr;
     progressTimer.SetOwner(this, PROGRESS_TIMER_ID);
     closeRequested = false;
     historyWindow = nullptr;
@@ -237,11 +235,10 @@ SrcMainFrame::~SrcMainFrame()
     progressTimer.Stop();
     // Closing waits for the end of a run; a frame destroyed otherwise still ends its thread
     // before the configurations it reads go.
-    if (conversion)
+    if (SrcConversionBase* running = launcher.Release())
     {
-        conversion->Stop();
-        delete conversion;
-        conversion = nullptr;
+        running->Stop();
+        delete running;
     }
 }
 
@@ -297,9 +294,9 @@ wxMenuItem* SrcMainFrame::MenuItem(const char* id) const
 SrcMainFrameState SrcMainFrame::DisplayState() const
 {
     SrcMainFrameState s;
-    s.conversion = conversion != nullptr;
+    s.conversion = conversion() != nullptr;
     s.abortRequested = abortRequested;
-    s.paused = conversion && !abortRequested && conversion->IsPaused();
+    s.paused = conversion() && !abortRequested && conversion()->IsPaused();
     s.superBatch = superBatchCheck && superBatchCheck->GetValue();
     s.mode = mode;
     if (mode >= P2P && mode <= D2P)
@@ -498,7 +495,7 @@ void SrcMainFrame::OnFileSaveAs(wxCommandEvent&)
 void SrcMainFrame::OnLoadBlankConfiguration(wxCommandEvent&)
 {
     // The configuration that a conversion runs must not change under it.
-    if (conversion)
+    if (conversion())
         return;
     switch (mode)
     {
@@ -550,7 +547,7 @@ void SrcMainFrame::OnRecent(wxCommandEvent& event)
 
 void SrcMainFrame::OnDropFiles(const wxArrayString& files)
 {
-    if (conversion)
+    if (conversion())
     {
         wxMessageBox("Drag and Drop is not allowed when a conversion is running.", "Note", wxOK, this);
         return;
@@ -646,12 +643,12 @@ void SrcMainFrame::OnExit(wxCommandEvent&)
 
 bool SrcMainFrame::ConfirmExit()
 {
-    if (conversion)
+    if (conversion())
     {
         const int answer = wxMessageBox("A conversion is still running.\nWould you like to abort it?", "Korvane Exit",
                                         wxYES_NO | wxICON_QUESTION, nullptr);
         // The run may have ended while the question was open; then the close simply goes on.
-        if (conversion)
+        if (conversion())
         {
             if (answer == wxYES)
             {
@@ -660,7 +657,7 @@ bool SrcMainFrame::ConfirmExit()
                 wxCommandEvent none;
                 OnAbort(none);
                 // Declined in the abort question: the run goes on and no close stays pending.
-                if (conversion && runSerial == asked && !abortRequested)
+                if (conversion() && runSerial == asked && !abortRequested)
                     closeRequested = false;
             }
             else
@@ -716,7 +713,7 @@ void SrcMainFrame::OnEditConfiguration(wxCommandEvent&)
 {
     // The editors are modal; a click queued behind the first (after a drop) must not open a second,
     // and one that arrives after a run started must not change what the run reads.
-    if (editorOpen || conversion)
+    if (editorOpen || conversion())
         return;
     editorOpen = true;
     if (superBatchCheck && superBatchCheck->GetValue())
@@ -821,7 +818,7 @@ wxLongLong NowMs()
 
 bool SrcMainFrame::StartConversion()
 {
-    if (conversion)
+    if (conversion())
         return false;
     SrcConfiguration* configuration = nullptr;
     if (superBatchCheck && superBatchCheck->GetValue())
@@ -842,66 +839,52 @@ bool SrcMainFrame::StartConversion()
         configuration = configurations[mode];
     }
 
-    const int code = configuration->Check(false);
-    if (code != ConfigNoError)
-    {
-        SrcLogMessage("Configuration is not valid (" + configuration->GetErrorText(code) +
-                          "). Can not launch conversion.",
-                      SRC_LOG_ERROR);
-        return false;
-    }
-    wxArrayString overwrites, collisions;
-    configuration->ListTargetConflicts(overwrites, collisions);
-    if (!overwrites.empty())
+    SrcLaunchQuestions questions;
+    // The command line's rule for the block size: a value outside the range is replaced, with a
+    // warning, rather than failing every job.
+    questions.make = [this](const wxString& module, SrcConfiguration* c)
+    { return SrcConversionLauncher::NewConversion(this, module, c); };
+    questions.acceptOverwrites = [this](const wxArrayString& overwrites)
     {
         wxArrayString targets;
         for (size_t i = 0; i + 1 < overwrites.size(); i += 2)
             targets.Add(overwrites[i + 1]);
-        if (!ConfirmList(this, "The following files are going to be overwritten:\n\n", targets))
-            return false;
-    }
-    if (!collisions.empty())
+        return ConfirmList(this, "The following files are going to be overwritten:\n\n", targets);
+    };
+    questions.acceptCollisions = [this](const wxArrayString& collisions)
     {
         wxArrayString pairs;
         for (size_t i = 0; i + 2 < collisions.size(); i += 3)
             pairs.Add("\"" + collisions[i] + "\" collides with \"" + collisions[i + 1] + "\"");
-        if (!ConfirmList(this, "Source file collision:\n\n", pairs))
-            return false;
-    }
-
-    // The command line's rule for the block size: a value outside the range is replaced, with a
-    // warning, rather than failing every job.
-    const wxString module = configuration->GetModuleName();
-    SrcConversionBase* made = SrcSimpleConversion::NewConversion(this, module, configuration);
-    if (!made)
+        return ConfirmList(this, "Source file collision:\n\n", pairs);
+    };
+    questions.starting = [this](SrcConversionBase& made)
     {
-        SrcLogMessage("Unknown configuration. Can not launch conversion.", SRC_LOG_ERROR);
-        return false;
-    }
-    if (SrcConversionP2D* p2d = dynamic_cast<SrcConversionP2D*>(made))
-        p2d->SetHistoryWindowSlot(&historyWindow);
-    conversion = made;
-    ++runSerial;
-
-    abortRequested = false;
-    closeRequested = false;
-    progressTimer.Start(200, wxTIMER_CONTINUOUS);
-    jobStartTime = wxDateTime::UNow();
-    pausedTime = 0;
-    if (progressGauge)
-        progressGauge->SetValue(0);
-
-    int result = conversion->Create();
-    if (result == SrcThreadResult::Ok)
-        result = conversion->Run();
-    if (result != SrcThreadResult::Ok)
+        made.SetHistoryWindowSlot(&historyWindow);
+        ++runSerial;
+        abortRequested = false;
+        closeRequested = false;
+        progressTimer.Start(200, wxTIMER_CONTINUOUS);
+        jobStartTime = wxDateTime::UNow();
+        pausedTime = 0;
+        if (progressGauge)
+            progressGauge->SetValue(0);
+    };
+    const int result = launcher.Start(configuration, questions);
+    if (result != SimpleConversionOk)
     {
-        // No thread runs, so no end of the run will be reported: back to idle at once.
-        SrcLogMessage(wxString::Format("The conversion thread could not be started (%i).", result), SRC_LOG_ERROR);
-        progressTimer.Stop();
-        delete conversion;
-        conversion = nullptr;
-        UpdateWindowUI();
+        if (result == SimpleConversionInconsistent)
+            SrcLogMessage("Configuration is not valid (" + configuration->GetErrorText(launcher.GetCheckResult()) +
+                              "). Can not launch conversion.",
+                          SRC_LOG_ERROR);
+        else if (result == SimpleConversionUnknownConfiguration)
+            SrcLogMessage("Unknown configuration. Can not launch conversion.", SRC_LOG_ERROR);
+        else if (result == SimpleConversionThreadFailed)
+        {
+            // No thread runs, so no end of the run will be reported: back to idle at once.
+            progressTimer.Stop();
+            UpdateWindowUI();
+        }
         return false;
     }
     // The figures of the run before must not stand for this one until its first tick.
@@ -917,22 +900,22 @@ bool SrcMainFrame::StartConversion()
 
 void SrcMainFrame::OnConvert(wxCommandEvent&)
 {
-    if (!conversion)
+    if (!conversion())
     {
         StartConversion();
         return;
     }
     if (abortRequested)
         return;
-    if (!conversion->IsPaused())
+    if (!conversion()->IsPaused())
     {
-        conversion->Pause();
+        conversion()->Pause();
         progressTimer.Stop();
         pauseStartTime = wxDateTime::UNow();
     }
     else
     {
-        conversion->Resume();
+        conversion()->Resume();
         progressTimer.Start(200, wxTIMER_CONTINUOUS);
         pausedTime += NowMs() - pauseStartTime.GetValue();
     }
@@ -941,7 +924,7 @@ void SrcMainFrame::OnConvert(wxCommandEvent&)
 
 void SrcMainFrame::OnAbort(wxCommandEvent&)
 {
-    if (!conversion)
+    if (!conversion())
         return;
     const unsigned long asked = runSerial;
     if (wxMessageBox("Would you like to abort the current conversion?", "Abort", wxYES_NO | wxICON_QUESTION, nullptr) !=
@@ -949,35 +932,25 @@ void SrcMainFrame::OnAbort(wxCommandEvent&)
         return;
     // The run asked about may have ended while the question was open, and the next entry of a
     // super batch begun: that one was not asked about.
-    if (!conversion || runSerial != asked)
+    if (!conversion() || runSerial != asked)
         return;
     abortRequested = true;
     UpdateWindowUI();
     SrcLogMessage("Aborting conversion...", SRC_LOG_INFO);
-    if (conversion->IsPaused())
-        conversion->Resume();
-    conversion->Stop();
+    if (conversion()->IsPaused())
+        conversion()->Resume();
+    conversion()->Stop();
     UpdateWindowUI();
 }
 
 void SrcMainFrame::OnJobDone(wxThreadEvent& event)
 {
-    if (!conversion)
+    if (!conversion())
         return;
     const int job = event.GetInt();
     SrcProgressInput in;
-    bool ownFigures = false;
-    {
-        wxMutexLocker lock(conversion->progressMutex);
-        in.jobCount = conversion->jobCount;
-        const SrcConversionBase::FinishedJob& finished = conversion->finishedJob;
-        // The event names its job: the counters may already belong to the next one.
-        ownFigures = finished.job == job;
-        in.framesPerBlock = finished.framesPerBlock;
-        in.blocksDone = finished.blocksDone;
-        in.blocksTotal = finished.blocksTotal;
-        in.sampleRate = finished.sampleRate;
-    }
+    // The event names its job: the counters may already belong to the next one.
+    const bool ownFigures = conversion()->GetFinishedJob(in) == job;
     if (ownFigures)
     {
         in.jobIndex = static_cast<uint32_t>(job);
@@ -987,14 +960,13 @@ void SrcMainFrame::OnJobDone(wxThreadEvent& event)
     }
     const wxString elapsed = elapsedTimeLabel ? elapsedTimeLabel->GetLabel() : wxString();
     const wxString speed = speedLabel ? speedLabel->GetLabel() : wxString();
-    SrcLogMessage(wxString::Format("Job %i of %u processed.", job + 1, in.jobCount) + " Elapsed time: " + elapsed +
-                      ", conversion speed: " + speed,
-                  SRC_LOG_INFO);
+    SrcConversionLauncher::LogJobProcessed(job, static_cast<int>(in.jobCount),
+                                           " Elapsed time: " + elapsed + ", conversion speed: " + speed);
     jobStartTime = wxDateTime::UNow();
     pausedTime = 0;
     progressTimer.Stop();
     // The engine may pause right after posting this: the next job's clock then starts paused.
-    if (!abortRequested && conversion->IsPaused())
+    if (!abortRequested && conversion()->IsPaused())
         pauseStartTime = jobStartTime;
     else
         progressTimer.Start(200, wxTIMER_CONTINUOUS);
@@ -1003,15 +975,14 @@ void SrcMainFrame::OnJobDone(wxThreadEvent& event)
 void SrcMainFrame::OnAllJobsDone(wxThreadEvent&)
 {
     progressTimer.Stop();
-    if (conversion)
+    if (conversion())
     {
         // A job that ended without its job-done (failed, or nothing written) shows where it stood.
         const SrcProgressInput in = RunningProgress();
         if (in.blocksTotal > 0 && static_cast<int>(in.jobIndex) != finalShownJob)
             ShowProgress(in);
     }
-    delete conversion;
-    conversion = nullptr;
+    launcher.Finish();
     SetStatusText("Done.", 0);
     SrcLogMessage("All jobs processed.", SRC_LOG_INFO);
     UpdateWindowUI();
@@ -1032,17 +1003,16 @@ wxLongLong SrcMainFrame::JobElapsedMs() const
 {
     const wxLongLong now = NowMs();
     wxLongLong elapsed = now - jobStartTime.GetValue() - pausedTime;
-    if (conversion && !abortRequested && conversion->IsPaused() && pauseStartTime.IsValid())
+    if (conversion() && !abortRequested && conversion()->IsPaused() && pauseStartTime.IsValid())
         elapsed -= now - pauseStartTime.GetValue();
     return elapsed;
 }
 
 void SrcMainFrame::OnTimer(wxTimerEvent&)
 {
-    if (!conversion)
+    if (!conversion())
         return;
-    if (SrcConversionP2D* p2d = dynamic_cast<SrcConversionP2D*>(conversion))
-        p2d->RefreshHistory();
+    conversion()->RefreshHistory();
     const SrcProgressInput in = RunningProgress();
     // Until the next job writes its first block the counters are the finished job's, whose
     // final figures stay in view rather than a clock that has started again.
@@ -1054,15 +1024,7 @@ void SrcMainFrame::OnTimer(wxTimerEvent&)
 SrcProgressInput SrcMainFrame::RunningProgress() const
 {
     SrcProgressInput in;
-    {
-        wxMutexLocker lock(conversion->progressMutex);
-        in.framesPerBlock = conversion->framesPerBlock;
-        in.blocksDone = conversion->blocksDone;
-        in.blocksTotal = conversion->blocksTotal;
-        in.sampleRate = conversion->sampleRate;
-        in.jobIndex = conversion->jobIndex;
-        in.jobCount = conversion->jobCount;
-    }
+    static_cast<SrcProgressSnapshot&>(in) = conversion()->GetProgress();
     AddRunFigures(in);
     return in;
 }

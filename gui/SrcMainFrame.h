@@ -10,6 +10,7 @@
 #include "SrcConfigurationP2D.h"
 #include "SrcConfigurationP2P.h"
 #include "SrcConfigurationSuperBatch.h"
+#include "SrcConversionLauncher.h"
 #include "SrcMainFrameDisplay.h"
 #include "SrcRecentConfigurations.h"
 
@@ -34,7 +35,6 @@ public:
     enum
     {
         PROGRESS_TIMER_ID = 6000,
-        GAUGE_RANGE = 1000,
         // Bound up to one past the recent list; that id is ignored.
         LAST_RECENT_MENU_ID = SrcRecentConfigurations::FIRST_MENU_ID + SrcRecentConfigurations::COUNT,
     };
@@ -120,7 +120,9 @@ public:
     SrcConfigurationP2D configP2D;
     SrcConfigurationD2P configD2P;
     SrcConfigurationSuperBatch superBatch;
-    SrcConversionBase* conversion = nullptr; // owned; null when idle
+    SrcConversionLauncher launcher;
+    // The running conversion; null when idle.
+    SrcConversionBase* conversion() const { return launcher.GetConversion(); }
     wxTimer progressTimer;
     wxDateTime jobStartTime;
     wxLongLong pausedTime = 0; // milliseconds

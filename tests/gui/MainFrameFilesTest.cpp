@@ -188,10 +188,10 @@ TEST_F(MainFrameFiles, BlankConfigurationEmptiesTheModeButNotARunningOne)
     frame->configModified[P2D] = true;
 
     IdleConversion* running = new IdleConversion(frame);
-    frame->conversion = running;
+    frame->launcher.Adopt(running);
     ASSERT_TRUE(Choose(frame, "ID_MENU_LOAD_BLANK_CONF"));
     EXPECT_EQ(frame->configP2D.m_inputFiles.size(), 1u);
-    frame->conversion = nullptr;
+    frame->launcher.Release();
     delete running;
 
     ASSERT_TRUE(Choose(frame, "ID_MENU_LOAD_BLANK_CONF"));
@@ -275,10 +275,10 @@ TEST_F(MainFrameFiles, RecentListKeepsTenNewestFirstInTheFileMenu)
 
     // While a conversion exists the submenu cannot be opened.
     IdleConversion* running = new IdleConversion(frame);
-    frame->conversion = running;
+    frame->launcher.Adopt(running);
     frame->UpdateWindowUI();
     EXPECT_FALSE(Item(frame, "ID_MENU_RECENT")->IsEnabled());
-    frame->conversion = nullptr;
+    frame->launcher.Release();
     delete running;
     frame->UpdateWindowUI();
     EXPECT_TRUE(Item(frame, "ID_MENU_RECENT")->IsEnabled());

@@ -87,8 +87,8 @@ protected:
         wxCommandEvent click(wxEVT_BUTTON, convert->GetId());
         click.SetEventObject(convert);
         convert->GetEventHandler()->ProcessEvent(click);
-        ASSERT_TRUE(guitest::WaitFor([&] { return frame->conversion != nullptr; }, 10000));
-        ASSERT_TRUE(guitest::WaitFor([&] { return !frame->conversion; }, 120000));
+        ASSERT_TRUE(guitest::WaitFor([&] { return frame->conversion() != nullptr; }, 10000));
+        ASSERT_TRUE(guitest::WaitFor([&] { return !frame->conversion(); }, 120000));
     }
     // Runs configuration to destination cli from the command line and to win from the window.
     template <class T>

@@ -65,10 +65,10 @@ protected:
     {
         for (wxWindow* w : wxTopLevelWindows)
             if (SrcMainFrame* f = dynamic_cast<SrcMainFrame*>(w))
-                if (f->conversion)
+                if (f->conversion())
                 {
-                    f->conversion->Stop();
-                    ASSERT_TRUE(guitest::WaitFor([f] { return !f->conversion; }, 60000));
+                    f->conversion()->Stop();
+                    ASSERT_TRUE(guitest::WaitFor([f] { return !f->conversion(); }, 60000));
                 }
         ThePreferences().DeleteEntry("/Settings/CoeffDir");
         ThePreferences().DeleteEntry("/Settings/BufferSizeP2P");
@@ -100,16 +100,12 @@ protected:
     }
     static wxButton* Convert(SrcMainFrame* f) { return Control<wxButton>(f, "ID_BUTTON_CONVERT"); }
     static wxButton* Abort(SrcMainFrame* f) { return Control<wxButton>(f, "ID_BUTTON_ABORT"); }
-    static uint32_t BlocksDone(SrcMainFrame* f)
-    {
-        wxMutexLocker lock(f->conversion->progressMutex);
-        return f->conversion->blocksDone;
-    }
+    static uint32_t BlocksDone(SrcMainFrame* f) { return f->conversion()->GetProgress().blocksDone; }
     // Starts the mode's run with a click and pauses it at once through the menu.
     static bool StartPaused(SrcMainFrame* f)
     {
-        return Click(Convert(f), [f] { return f->conversion != nullptr; }) && Choose(f, "ID_PROC_PAUSE") &&
-               guitest::WaitFor([f] { return f->conversion->IsPaused(); });
+        return Click(Convert(f), [f] { return f->conversion() != nullptr; }) && Choose(f, "ID_PROC_PAUSE") &&
+               guitest::WaitFor([f] { return f->conversion()->IsPaused(); });
     }
     static void Level(const std::string& path, double seconds)
     {
@@ -131,10 +127,10 @@ TEST_F(MainFrameRun, ConvertRunsTwoTonesToTheEndAndLogsIt)
     Configure(frame->configP2P, {Tone("a.wav", 2.0), Tone("b.wav", 3.0)}, dir.MakeDir("out"));
     frame->SetMode(P2P);
     // The run may end within the click's own event handling.
-    ASSERT_TRUE(Click(Convert(frame),
-                      [&] { return frame->conversion != nullptr || LogText(frame).Contains("All jobs processed."); }));
+    ASSERT_TRUE(Click(Convert(frame), [&]
+                      { return frame->conversion() != nullptr || LogText(frame).Contains("All jobs processed."); }));
     ASSERT_TRUE(LogShows(frame, "All jobs processed."));
-    EXPECT_FALSE(frame->conversion);
+    EXPECT_FALSE(frame->conversion());
     const wxString log = LogText(frame);
     EXPECT_TRUE(log.Contains("Starting conversion...")) << log;
     EXPECT_TRUE(log.Contains("Job 1 of 2 processed. Elapsed time: ")) << log;
@@ -163,20 +159,20 @@ TEST_F(MainFrameRun, PauseLeavesThePauseOutAndAbortEndsAPausedRun)
     guitest::WaitFor([&] { return wxGetLocalTimeMillis() - pauseStart > 700; }, 5000);
     EXPECT_EQ(BlocksDone(frame), before);
 
-    ASSERT_TRUE(Click(Convert(frame), [&] { return !frame->conversion->IsPaused(); }));
+    ASSERT_TRUE(Click(Convert(frame), [&] { return !frame->conversion()->IsPaused(); }));
     EXPECT_GE(frame->pausedTime.GetValue(), 700);
     // Paused again once a tick has shown some progress.
     ASSERT_TRUE(guitest::WaitFor(
         [&]
         {
-            if (!frame->conversion || frame->progressGauge->GetValue() == 0)
+            if (!frame->conversion() || frame->progressGauge->GetValue() == 0)
                 return false;
             wxCommandEvent pause(wxEVT_MENU, wxXmlResource::GetXRCID("ID_PROC_PAUSE"));
             frame->OnConvert(pause);
             return true;
         },
         20000));
-    ASSERT_TRUE(frame->conversion);
+    ASSERT_TRUE(frame->conversion());
     // The job's elapsed time leaves the pause out: less than the wall-clock time since the start.
     const wxLongLong elapsed = wxDateTime::UNow().GetValue() - frame->jobStartTime.GetValue() - frame->pausedTime;
     EXPECT_LT(elapsed.GetValue(), (wxDateTime::UNow().GetValue() - frame->jobStartTime.GetValue()).GetValue() - 600);
@@ -184,9 +180,9 @@ TEST_F(MainFrameRun, PauseLeavesThePauseOutAndAbortEndsAPausedRun)
     EXPECT_TRUE(frame->GetStatusBar()->GetStatusText(0).StartsWith("Processing job 1 of 1."))
         << frame->GetStatusBar()->GetStatusText(0);
     guitest::SaveScreenshot(frame, "main-frame-converting");
-    ASSERT_TRUE(guitest::WaitFor([&] { return frame->conversion->IsPaused(); }));
+    ASSERT_TRUE(guitest::WaitFor([&] { return frame->conversion()->IsPaused(); }));
     wxString caption, text;
-    wxTEST_DIALOG(ASSERT_TRUE(Click(Abort(frame), [&] { return !frame->conversion; })),
+    wxTEST_DIALOG(ASSERT_TRUE(Click(Abort(frame), [&] { return !frame->conversion(); })),
                   Answer(wxID_YES, &caption, &text));
     EXPECT_EQ(caption, "Abort");
     EXPECT_EQ(text, "Would you like to abort the current conversion?");
@@ -208,7 +204,7 @@ TEST_F(MainFrameRun, NoToTheAbortQuestionLetsTheRunGoOn)
     wxString caption, text;
     wxCommandEvent none;
     wxTEST_DIALOG(frame->OnAbort(none), Answer(wxID_NO, &caption, &text));
-    EXPECT_TRUE(frame->conversion);
+    EXPECT_TRUE(frame->conversion());
     EXPECT_FALSE(frame->abortRequested);
 }
 
@@ -228,12 +224,12 @@ TEST_F(MainFrameRun, ASuperBatchRunsFromTheLastEntryAndGoesOnAfterAnAbort)
     wxCheckBox* box = Control<wxCheckBox>(frame, "ID_CHECK_SUPER_BATCH");
     ASSERT_TRUE(Click(
         box, [&] { return box->GetValue(); }, ClickAt::Mark));
-    ASSERT_TRUE(Click(Convert(frame), [&] { return frame->conversion != nullptr; }));
+    ASSERT_TRUE(Click(Convert(frame), [&] { return frame->conversion() != nullptr; }));
     // The middle entry is paused as soon as it starts, then aborted.
     ASSERT_TRUE(guitest::WaitFor(
         [&]
         {
-            if (frame->superBatch.GetCount() != 2 || !frame->conversion)
+            if (frame->superBatch.GetCount() != 2 || !frame->conversion())
                 return false;
             wxCommandEvent pause(wxEVT_MENU, wxXmlResource::GetXRCID("ID_PROC_PAUSE"));
             frame->OnConvert(pause);
@@ -244,7 +240,7 @@ TEST_F(MainFrameRun, ASuperBatchRunsFromTheLastEntryAndGoesOnAfterAnAbort)
     wxTEST_DIALOG(ASSERT_TRUE(Click(Abort(frame), [&] { return frame->superBatch.GetCount() < 2; })),
                   Answer(wxID_YES, &caption, &text));
     ASSERT_TRUE(LogShows(frame, "No conversions left in super batch. Done."));
-    EXPECT_FALSE(frame->conversion);
+    EXPECT_FALSE(frame->conversion());
     EXPECT_EQ(frame->superBatch.GetCount(), 0u);
     const wxString log = LogText(frame);
     EXPECT_EQ(convtest::Count(std::string(log.utf8_str()), "All jobs processed."), 3u) << log;
@@ -274,13 +270,13 @@ TEST_F(MainFrameRun, ClosingDuringARunWaitsForItsEndAndStartsNoFurtherEntry)
     wxTEST_DIALOG(frame->Close(), Answer(wxID_NO, &caption, &text));
     EXPECT_EQ(caption, "Korvane Exit");
     EXPECT_EQ(text, "A conversion is still running.\nWould you like to abort it?");
-    EXPECT_TRUE(frame->conversion);
+    EXPECT_TRUE(frame->conversion());
     EXPECT_FALSE(frame->closeRequested);
     // Yes, then No in the abort question: no close stays requested either.
     wxString caption2, text2;
     wxTEST_DIALOG(frame->Close(), Answer(wxID_YES, &caption, &text), Answer(wxID_NO, &caption2, &text2));
     EXPECT_EQ(caption2, "Abort");
-    EXPECT_TRUE(frame->conversion);
+    EXPECT_TRUE(frame->conversion());
     EXPECT_FALSE(frame->closeRequested);
     EXPECT_TRUE(frame->IsShown());
 
@@ -436,7 +432,7 @@ TEST_F(MainFrameRun, APauseAtAJobsEndKeepsTheNextJobsClockStill)
     EXPECT_FALSE(frame->progressTimer.IsRunning()) << "the clock runs on while paused";
     waitMs(700);
 
-    ASSERT_TRUE(Click(Convert(frame), [&] { return !frame->conversion->IsPaused(); }));
+    ASSERT_TRUE(Click(Convert(frame), [&] { return !frame->conversion()->IsPaused(); }));
     EXPECT_TRUE(frame->progressTimer.IsRunning());
     // Only the time since Continue counts for the new job: not the pause, and nothing below 0.
     const wxLongLong elapsed = wxDateTime::UNow().GetValue() - frame->jobStartTime.GetValue() - frame->pausedTime;
@@ -460,7 +456,7 @@ TEST_F(MainFrameRun, AnEditorClickQueuedByADropNeverReachesARun)
     // Convert is chosen before the click that the drop queued is handled.
     ASSERT_TRUE(target->OnDropFiles(10, 10, dropped));
     ASSERT_TRUE(Choose(frame, "ID_PROC_CONV"));
-    ASSERT_TRUE(frame->conversion);
+    ASSERT_TRUE(frame->conversion());
     ASSERT_TRUE(Choose(frame, "ID_PROC_PAUSE"));
     for (int i = 0; i < 20; ++i)
         guitest::Pump();
@@ -474,13 +470,13 @@ TEST_F(MainFrameRun, TheEndOfARunShowsItsFinalFiguresAndTheNextStartsClear)
     Configure(frame->configP2P, {Tone("a.wav", 2.0), Tone("b.wav", 3.0)}, dir.MakeDir("out"));
     frame->SetMode(P2P);
     // The run may end within the click's own event handling.
-    ASSERT_TRUE(Click(Convert(frame),
-                      [&] { return frame->conversion != nullptr || LogText(frame).Contains("All jobs processed."); }));
+    ASSERT_TRUE(Click(Convert(frame), [&]
+                      { return frame->conversion() != nullptr || LogText(frame).Contains("All jobs processed."); }));
     ASSERT_TRUE(LogShows(frame, "All jobs processed."));
     wxStatusBar* bar = frame->GetStatusBar();
     EXPECT_EQ(bar->GetStatusText(0).ToStdString(), "Done.");
     EXPECT_EQ(bar->GetStatusText(1).ToStdString(), "100.00%");
-    EXPECT_EQ(frame->progressGauge->GetValue(), SrcMainFrame::GAUGE_RANGE);
+    EXPECT_EQ(frame->progressGauge->GetValue(), SrcProgressFigures::GAUGE_RANGE);
     EXPECT_EQ(LabelOf(frame->remainingTimeLabel), "00:00:00");
     // The last job's 3 s of audio (and its padding), all of it done.
     EXPECT_EQ(LabelOf(frame->dataProcessedLabel), "00:00:03");
@@ -559,12 +555,12 @@ TEST_F(MainFrameRun, NoToAStartQuestionStartsNothingAndTouchesNoFile)
             EXPECT_EQ(caption[1], "Warning");
             EXPECT_TRUE(text[1].StartsWith("Source file collision:\n\n")) << text[1];
         }
-        EXPECT_EQ(frame->conversion != nullptr, c.runs);
+        EXPECT_EQ(frame->conversion() != nullptr, c.runs);
         if (!c.runs)
         {
             for (int i = 0; i < 10; ++i)
                 guitest::Pump();
-            EXPECT_FALSE(frame->conversion);
+            EXPECT_FALSE(frame->conversion());
             EXPECT_EQ(Contents(dir.Path()), before) << "a file was touched";
             continue;
         }

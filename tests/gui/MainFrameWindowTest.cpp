@@ -124,7 +124,7 @@ TEST_F(MainFrameWindow, ARunLocksEverythingThatEditsUntilItsObjectIsGone)
                     "ID_SET_P2P+ Convert");
 
     IdleConversion* run = new IdleConversion(frame);
-    frame->conversion = run;
+    frame->launcher.Adopt(run);
     frame->UpdateWindowUI();
     EXPECT_EQ(Shown(frame), "ID_BUTTON_EDITCONFIG- ID_BUTTON_CONVERT+ ID_BUTTON_ABORT+ ID_CHECK_SUPER_BATCH- "
                             "ID_RADIO_P2P- ID_FILE_OPEN- ID_MENU_RECENT- ID_EDIT_CONFIG- ID_PROC_CONV+ "
@@ -154,7 +154,7 @@ TEST_F(MainFrameWindow, ARunLocksEverythingThatEditsUntilItsObjectIsGone)
                             "ID_PROC_PAUSE- ID_PROC_ABORT- ID_SET_P2P- Convert");
     guitest::SaveScreenshot(frame, "main-frame-aborting");
 
-    frame->conversion = nullptr;
+    frame->launcher.Release();
     delete run;
     frame->abortRequested = false;
     frame->UpdateWindowUI();
