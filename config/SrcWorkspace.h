@@ -9,8 +9,9 @@
 #include "SrcConfigurationP2P.h"
 #include "SrcConfigurationSuperBatch.h"
 
-// The window's mode; indexes the per-mode state.
-enum ConversionMode
+// The window's mode; indexes the per-mode state. Any other int is no mode (fixed type: such a
+// value is still a valid one of the enum).
+enum ConversionMode : int
 {
     P2P = 0,
     P2D = 1,
