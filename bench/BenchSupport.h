@@ -132,8 +132,8 @@ int ConvertInChild(const std::string& home, const std::string& input, const std:
             return 4;
         Catcher catcher;
         Conversion conversion(&catcher, &config);
-        conversion.bufferSize = block;
-        conversion.coefficientDir = KORVANE_COEFF_DIR;
+        conversion.SetBlockSize(block);
+        conversion.SetCoefficientDirectory(KORVANE_COEFF_DIR);
         if (conversion.Create() != 0 || conversion.Run() != 0)
             return 5;
         const int jobs = catcher.Wait();

@@ -17,8 +17,7 @@ wxDEFINE_EVENT(SrcEvtAllJobsDone, wxThreadEvent);
 wxDEFINE_EVENT(SrcEvtJobDone, wxThreadEvent);
 
 SrcConversionBase::SrcConversionBase(wxEvtHandler* handler, SrcConfiguration* config)
-    : framesPerBlock(0), blocksDone(0), blocksTotal(0), sampleRate(0), jobIndex(0), jobCount(0), bufferSize(0),
-      eventHandler(handler), configuration(config)
+    : eventHandler(handler), configuration(config), bufferSize(0)
 {
     SetJobCount(configuration ? static_cast<int>(configuration->GetJobCount()) : 0);
     if (configuration)
@@ -70,13 +69,10 @@ void SrcConversionBase::PostJobDone(int job)
     if (!eventHandler)
         return;
     {
-        wxMutexLocker lock(progressMutex);
+        wxMutexLocker lock(m_progressMutex);
         // A job that wrote no block left the counters of the one before.
-        finishedJob.job = jobIndex == static_cast<uint32_t>(job) ? job : -1;
-        finishedJob.framesPerBlock = framesPerBlock;
-        finishedJob.blocksDone = blocksDone;
-        finishedJob.blocksTotal = blocksTotal;
-        finishedJob.sampleRate = sampleRate;
+        m_finishedJob = m_progress.jobIndex == static_cast<uint32_t>(job) ? job : -1;
+        m_finished = m_progress;
     }
     wxThreadEvent* event = new wxThreadEvent(SrcEvtJobDone);
     event->SetInt(job);
@@ -94,13 +90,28 @@ bool SrcConversionBase::CheckSinkWrite(bool written, int job)
 
 void SrcConversionBase::SetProgress(uint32_t frames, uint32_t done, uint32_t total, uint32_t rate, uint32_t job)
 {
-    wxMutexLocker lock(progressMutex);
-    framesPerBlock = frames;
-    blocksDone = done;
-    blocksTotal = total;
-    sampleRate = rate;
-    jobIndex = job;
-    jobCount = static_cast<uint32_t>(GetJobCount());
+    wxMutexLocker lock(m_progressMutex);
+    m_progress.framesPerBlock = frames;
+    m_progress.blocksDone = done;
+    m_progress.blocksTotal = total;
+    m_progress.sampleRate = rate;
+    m_progress.jobIndex = job;
+    m_progress.jobCount = static_cast<uint32_t>(GetJobCount());
+}
+
+SrcProgressSnapshot SrcConversionBase::GetProgress() const
+{
+    wxMutexLocker lock(m_progressMutex);
+    return m_progress;
+}
+
+int SrcConversionBase::GetFinishedJob(SrcProgressSnapshot& figures) const
+{
+    wxMutexLocker lock(m_progressMutex);
+    figures = m_finished;
+    // The count is the run's, whatever job the figures are of.
+    figures.jobCount = m_progress.jobCount;
+    return m_finishedJob;
 }
 
 void SrcConversionBase::SetSourceProgress(const QDspSource& source, int job)

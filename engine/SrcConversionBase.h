@@ -7,9 +7,11 @@
 
 #include "SrcConversionUtil.h"
 #include "SrcMultiProcessing.h"
+#include "SrcProgressSnapshot.h"
 
 class QDspSource;
 class SrcConfiguration;
+class SrcModulationHistoryLink;
 
 // Posted to a conversion's event handler as pending events (wxThreadEvent, id wxID_ANY), so
 // they are handled on the handler's own thread, with a window or without one.
@@ -24,8 +26,8 @@ wxDECLARE_EVENT(SrcEvtJobDone, wxThreadEvent);
 // receiver of its events, holds the progress counters, and prepares what every job needs
 // first (its destination folder and its summary in the log).
 //
-// The owner constructs it on its own thread (which logs the conversion summary), sets
-// bufferSize and coefficientDir, then calls Create and Run. The configuration must stay alive
+// The owner constructs it on its own thread (which logs the conversion summary), sets the
+// block size and coefficient directory, then calls Create and Run. The configuration must stay alive
 // and unchanged until the conversion is deleted; the conversion does not own it.
 class SrcConversionBase : public SrcMultiProcessing
 {
@@ -34,32 +36,29 @@ public:
     // Stops the thread first (a subclass must do so in its own destructor too: StopConversion).
     ~SrcConversionBase() override;
 
-    // Progress of the current job, written together after every written block by the
-    // conversion thread; an owner locks progressMutex, copies what it needs and unlocks.
-    // They keep the last block's values until the next job's first written block.
-    uint32_t framesPerBlock; // frames of the input block
-    uint32_t blocksDone;     // input blocks read so far in the job
-    uint32_t blocksTotal;    // input blocks of the job
-    uint32_t sampleRate;     // input rate in Hz
-    uint32_t jobIndex;       // from 0
-    uint32_t jobCount;
-    // The four job figures above as the last job that posted SrcEvtJobDone left them (job: its
-    // index, -1 before any), set together with the event: the end of a job can show its own
-    // figures when the counters already belong to the next one.
-    struct FinishedJob
-    {
-        int job = -1;
-        uint32_t framesPerBlock = 0, blocksDone = 0, blocksTotal = 0, sampleRate = 0;
-    } finishedJob;
-    wxMutex progressMutex;
+    // The current job's counters, taken under the conversion's lock. They are written together
+    // after every written block by the conversion thread and keep the last block's values until
+    // the next job's first written block.
+    SrcProgressSnapshot GetProgress() const;
+    // The counters as the last job that posted SrcEvtJobDone left them, jobCount included, and
+    // that job's index (-1 before any, or when that job wrote no block): the end of a job can
+    // show its own figures when the counters already belong to the next one.
+    int GetFinishedJob(SrcProgressSnapshot& figures) const;
 
     // Set by the creator after construction and before Create.
-    int bufferSize;          // block length in frames for the readers and converters
-    wxString coefficientDir; // folder of the architecture and coefficient files
+    void SetBlockSize(int frames) { bufferSize = frames; }
+    void SetCoefficientDirectory(const wxString& dir) { coefficientDir = dir; }
+    // Parts of new EBU originator references of the targets: 5 and 12 characters.
+    void SetBwfOriginator(const wxString& facilityCode, const wxString& recorderSerial)
+    {
+        bwfFacilityCode = facilityCode;
+        bwfRecorderSerial = recorderSerial;
+    }
 
-    // Parts of new EBU originator references of the targets, from the settings.
-    wxString bwfFacilityCode;   // 5 characters
-    wxString bwfRecorderSerial; // 12 characters
+    // The modulation history of a PCM-to-DSD conversion: the creator's window pointer, which Run
+    // may fill (GUI thread), and a redraw from the owner's timer. Nothing for the other modes.
+    virtual void SetHistoryWindowSlot(SrcModulationHistoryLink** slot) { (void)slot; }
+    virtual void RefreshHistory() {}
 
 protected:
     // Creates the destination folder when missing and logs the job's summary. Every
@@ -84,7 +83,7 @@ protected:
     // For the WriteBlock of a conversion with a PCM sink: false, the error logged and the job
     // failed, when the sink did not write the block.
     bool CheckSinkWrite(bool written, int job);
-    // Under progressMutex, for the conversions' WriteBlock.
+    // Under the progress lock, for the conversions' WriteBlock.
     void SetProgress(uint32_t frames, uint32_t done, uint32_t total, uint32_t rate, uint32_t job);
     // SetProgress with the block, the block counters and the rate of a PCM source.
     void SetSourceProgress(const QDspSource& source, int job);
@@ -95,6 +94,17 @@ protected:
 
     wxEvtHandler* eventHandler;      // not owned
     SrcConfiguration* configuration; // not owned
+
+    int bufferSize;           // block length in frames for the readers and converters
+    wxString coefficientDir;  // folder of the architecture and coefficient files
+    wxString bwfFacilityCode; // from the settings unless set
+    wxString bwfRecorderSerial;
+
+private:
+    mutable wxMutex m_progressMutex;
+    SrcProgressSnapshot m_progress;
+    SrcProgressSnapshot m_finished;
+    int m_finishedJob = -1;
 };
 
 template <typename T>

@@ -71,13 +71,13 @@ public:
     // The creator's own window pointer, which Run may fill; null for window-less runs. Run takes
     // the window from it, and the run uses that one to its end. The conversion never deletes the
     // window.
-    void SetHistoryWindowSlot(SrcModulationHistoryLink** slot) { m_historySlot = slot; }
+    void SetHistoryWindowSlot(SrcModulationHistoryLink** slot) override { m_historySlot = slot; }
 
     // GUI thread: with history on, makes (when the slot is empty), shows and marks busy the
     // history window, then starts the thread.
     int Run() override;
     // GUI thread, from the owner's timer: draws the points added since the last call.
-    void RefreshHistory();
+    void RefreshHistory() override;
 
     // "Quelmar Labs Korvane " + the version text (QDspVersion.h) + " (Mmm dd yyyy, hh:mm:ss)",
     // the build's date and time.

@@ -6,12 +6,10 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
-#include "SrcConfigurationD2P.h"
-#include "SrcConfigurationP2D.h"
-#include "SrcConfigurationP2P.h"
-#include "SrcConfigurationSuperBatch.h"
+#include "SrcConversionLauncher.h"
 #include "SrcMainFrameDisplay.h"
 #include "SrcRecentConfigurations.h"
+#include "SrcWorkspace.h"
 
 class SrcConversionBase;
 class SrcModulationHistoryLink;
@@ -23,18 +21,21 @@ class wxMenuItem;
 class wxStaticText;
 class wxThreadEvent;
 
-// The main window: owns the three mode configurations and the super batch, and the log window
-// (a child frame). Built around the resources "KorvaneMainMenu" and "KorvanePanel". GUI thread.
+// The main window: shows its model (SrcWorkspace: the three mode configurations, the super
+// batch and their flags), runs conversions through a launcher, and owns the log window (a child
+// frame). Built around the resources "KorvaneMainMenu" and "KorvanePanel". GUI thread. Its code
+// is split by concern: construction and the update-UI pass (SrcMainFrame.cpp), files, the recent
+// list and the editors (SrcMainFrameFiles.cpp), run control (SrcMainFrameRun.cpp).
 //
-// Handlers change the frame's fields and then run the update-UI pass (UpdateWindowUI()), the
-// only place that enables, disables and labels the frame's controls (SrcMainFrameDisplay).
+// Handlers change the model or the frame's run state and then run the update-UI pass
+// (UpdateWindowUI()), the only place that enables, disables and labels the frame's controls
+// (SrcMainFrameDisplay).
 class SrcMainFrame : public wxFrame
 {
 public:
     enum
     {
         PROGRESS_TIMER_ID = 6000,
-        GAUGE_RANGE = 1000,
         // Bound up to one past the recent list; that id is ignored.
         LAST_RECENT_MENU_ID = SrcRecentConfigurations::FIRST_MENU_ID + SrcRecentConfigurations::COUNT,
     };
@@ -47,7 +48,7 @@ public:
 
     // False when a resource or control the frame needs is missing (each is logged): such a frame
     // must not be shown; destroy it.
-    bool IsComplete() const { return complete; }
+    bool IsComplete() const { return m_complete; }
 
     // Loads one .src file into the mode that accepts it, selects that mode and puts the file at
     // the head of the recent list. False, with an error line, when no mode accepts it; nothing
@@ -86,8 +87,6 @@ public:
     void OnSuperBatchCheck(wxCommandEvent& event);
     void OnRecent(wxCommandEvent& event);
     void OnEditConfiguration(wxCommandEvent& event);
-    // Whether an edited P2D copy differs: the base part and inputs, then each P2D setting.
-    static bool P2DDiffers(const SrcConfigurationP2D& a, const SrcConfigurationP2D& b);
     void OnPreferences(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
     void OnSignalGenerator(wxCommandEvent& event);
@@ -112,39 +111,46 @@ public:
     typedef std::function<bool(const wxString& path)> ManualLauncher;
     static ManualLauncher& ManualViewer();
 
-    ConversionMode mode = P2P;
-    bool configValid[3] = {false, false, false};
-    bool configModified[3] = {false, false, false};
-    SrcConfiguration* configurations[3] = {nullptr, nullptr, nullptr};
-    SrcConfigurationP2P configP2P;
-    SrcConfigurationP2D configP2D;
-    SrcConfigurationD2P configD2P;
-    SrcConfigurationSuperBatch superBatch;
-    SrcConversionBase* conversion = nullptr; // owned; null when idle
-    wxTimer progressTimer;
-    wxDateTime jobStartTime;
-    wxLongLong pausedTime = 0; // milliseconds
-    wxDateTime pauseStartTime;
-    SrcModulationHistoryLink* historyWindow = nullptr; // a child window, made when first needed
-    bool closeRequested = false;
-    bool abortRequested = false;
-    // Counts the runs started, so an answer to a question asked about one run never reaches the next.
-    unsigned long runSerial = 0;
-    wxCheckBox* superBatchCheck = nullptr;
-    wxStaticText* elapsedTimeLabel = nullptr;
-    wxStaticText* remainingTimeLabel = nullptr;
-    wxStaticText* speedLabel = nullptr;
-    wxStaticText* dataProcessedLabel = nullptr;
-    wxStaticText* dataRemainingLabel = nullptr;
-    wxGauge* progressGauge = nullptr;
-    wxMenuBar* menuBar = nullptr;
-    bool editorOpen = false;
+    // The model the frame shows: configurations, super batch, mode and flags.
+    SrcWorkspace& Workspace() { return m_workspace; }
+    const SrcWorkspace& Workspace() const { return m_workspace; }
+    // The launcher holding the run; tests put a conversion of their own in place through it.
+    SrcConversionLauncher& Launcher() { return m_launcher; }
+    // The running conversion; null when idle.
+    SrcConversionBase* Conversion() const { return m_launcher.GetConversion(); }
+
+    // What the frame keeps of a run: whether an abort was confirmed and a close waits for its end,
+    // the job clock (pauses left out) and its timer.
+    bool IsAbortRequested() const { return m_abortRequested; }
+    void SetAbortRequested(bool requested) { m_abortRequested = requested; }
+    bool IsCloseRequested() const { return m_closeRequested; }
+    const wxDateTime& JobStartTime() const { return m_jobStartTime; }
+    wxLongLong PausedMs() const { return m_pausedTime; }
+    bool IsProgressTimerRunning() const { return m_progressTimer.IsRunning(); }
+    // A modal editor is open (set while one is shown).
+    bool IsEditorOpen() const { return m_editorOpen; }
+    void SetEditorOpen(bool open) { m_editorOpen = open; }
+    SrcModulationHistoryLink* HistoryWindow() const { return m_historyWindow; }
+    void SetHistoryWindow(SrcModulationHistoryLink* window) { m_historyWindow = window; }
+
+    // The controls the frame found in its resources; null when missing.
+    wxCheckBox* SuperBatchCheck() const { return m_superBatchCheck; }
+    wxGauge* ProgressGauge() const { return m_progressGauge; }
+    wxStaticText* ElapsedTimeLabel() const { return m_elapsedTimeLabel; }
+    wxStaticText* RemainingTimeLabel() const { return m_remainingTimeLabel; }
+    wxStaticText* SpeedLabel() const { return m_speedLabel; }
+    wxStaticText* DataProcessedLabel() const { return m_dataProcessedLabel; }
+    wxStaticText* DataRemainingLabel() const { return m_dataRemainingLabel; }
+    wxMenuBar* LoadedMenuBar() const { return m_menuBar; }
 
 private:
     // Asks the chooser; on OK stores the folder it ended in under /LastDirs/ConfFile.
     bool ChooseConfigurationFile(bool save, wxString* path);
-    // Writes the mode's configuration to path (empty: its own file) and reports a failure.
-    bool SaveConfiguration(const wxString& path, const wxString& shownPath);
+    // Writes mode m's configuration to path (empty: its own file) and reports a failure.
+    bool SaveConfiguration(int m, const wxString& path, const wxString& shownPath);
+    // Saves mode m's configuration to its own file, or (askPath, or it has none) to one the
+    // chooser gives.
+    void SaveMode(int m, bool askPath);
     // The control the update-UI pass addresses, or null; construction has logged a missing one.
     wxWindow* PanelControl(const char* id) const;
     wxMenuItem* MenuItem(const char* id) const;
@@ -162,17 +168,32 @@ private:
     // The elapsed time of the job and the super batch's state, which the frame keeps.
     void AddRunFigures(SrcProgressInput& in) const;
 
-    int finalShownJob = -1; // the job whose final figures the display shows, or -1
+    // The super-batch box is ticked.
+    bool SuperBatchTicked() const;
 
-    bool complete = true;
-    wxMenuItem* recentItems[SrcRecentConfigurations::COUNT] = {};
+    SrcWorkspace m_workspace;
+    SrcConversionLauncher m_launcher;
+    wxTimer m_progressTimer;
+    wxDateTime m_jobStartTime;
+    wxLongLong m_pausedTime = 0; // milliseconds
+    wxDateTime m_pauseStartTime;
+    SrcModulationHistoryLink* m_historyWindow = nullptr; // a child window, made when first needed
+    bool m_closeRequested = false;
+    bool m_abortRequested = false;
+    // Counts the runs started, so an answer to a question asked about one run never reaches the next.
+    unsigned long m_runSerial = 0;
+    wxCheckBox* m_superBatchCheck = nullptr;
+    wxStaticText* m_elapsedTimeLabel = nullptr;
+    wxStaticText* m_remainingTimeLabel = nullptr;
+    wxStaticText* m_speedLabel = nullptr;
+    wxStaticText* m_dataProcessedLabel = nullptr;
+    wxStaticText* m_dataRemainingLabel = nullptr;
+    wxGauge* m_progressGauge = nullptr;
+    wxMenuBar* m_menuBar = nullptr;
+    bool m_editorOpen = false;
+    int m_finalShownJob = -1; // the job whose final figures the display shows, or -1
+    bool m_complete = true;
+    wxMenuItem* m_recentItems[SrcRecentConfigurations::COUNT] = {};
 
     wxDECLARE_EVENT_TABLE();
 };
-
-// The per-mode templates: the .src file named under key is loaded into configuration, which then
-// has no file of its own. No or an empty key: nothing. A file that does not load is logged, its
-// key emptied, and configuration keeps its defaults.
-void LoadTemplateP2P(SrcConfigurationP2P& configuration, const wxString& key);
-void LoadTemplateP2D(SrcConfigurationP2D& configuration, const wxString& key);
-void LoadTemplateD2P(SrcConfigurationD2P& configuration, const wxString& key);

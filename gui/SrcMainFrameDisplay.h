@@ -1,13 +1,7 @@
 #pragma once
 #include <wx/string.h>
 
-// The main frame's mode; indexes its per-mode arrays.
-enum ConversionMode
-{
-    P2P = 0,
-    P2D = 1,
-    D2P = 2,
-};
+#include "SrcWorkspace.h"
 
 // What the main frame's state display is computed from.
 struct SrcMainFrameState

@@ -23,19 +23,8 @@ wxString SecondsText(double seconds)
 SrcProgressDisplay SrcProgressDisplay::Of(const SrcProgressInput& in)
 {
     SrcProgressDisplay d;
-    if (in.blocksTotal > 0)
-        d.fraction = static_cast<double>(in.blocksDone) / static_cast<double>(in.blocksTotal);
-    if (d.fraction > 1.0)
-        d.fraction = 1.0;
-    if (in.sampleRate > 0)
-        d.audioSeconds = static_cast<double>(static_cast<uint64_t>(in.blocksTotal) * in.framesPerBlock) /
-                         static_cast<double>(in.sampleRate);
-    d.doneSeconds = d.fraction * d.audioSeconds;
-    d.leftSeconds = d.audioSeconds - d.doneSeconds;
     const int64_t elapsedMs = in.elapsedMs > 0 ? in.elapsedMs : 0;
-    const double elapsedSeconds = static_cast<double>(elapsedMs) * 0.001;
-    d.speed = elapsedSeconds > 0.0 ? d.doneSeconds / elapsedSeconds : 0.0;
-    d.remainingSeconds = d.speed > 0.0 ? d.leftSeconds / d.speed : 0.0;
+    static_cast<SrcProgressFigures&>(d) = SrcProgressFigures::Of(in, static_cast<double>(elapsedMs) * 0.001);
 
     if (in.superBatch)
         d.jobText = wxString::Format("Processing job %u of %u, %u conversions left.", in.jobIndex + 1u, in.jobCount,
@@ -43,11 +32,6 @@ SrcProgressDisplay SrcProgressDisplay::Of(const SrcProgressInput& in)
     else
         d.jobText = wxString::Format("Processing job %u of %u.", in.jobIndex + 1u, in.jobCount);
     d.percentText = wxString::Format("%2.2f%%", d.fraction * 100.0);
-    d.gauge = static_cast<int>(d.fraction * GAUGE_RANGE);
-    if (d.gauge < 0)
-        d.gauge = 0;
-    if (d.gauge > GAUGE_RANGE)
-        d.gauge = GAUGE_RANGE;
     d.elapsed = wxTimeSpan::Milliseconds(wxLongLong(elapsedMs)).Format("%H:%M:%S");
     d.remaining = SecondsText(d.remainingSeconds);
     d.speedText = wxString::Format("%.2f", d.speed);

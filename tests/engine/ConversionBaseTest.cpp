@@ -93,10 +93,7 @@ public:
              {
                  ++allDone;
                  readsAtEnd = conversion->reads;
-                 {
-                     wxMutexLocker lock(conversion->progressMutex);
-                     lastJobIndex = conversion->jobIndex;
-                 }
+                 lastJobIndex = conversion->GetProgress().jobIndex;
                  delete conversion;
                  conversion = nullptr;
                  m_loop->Exit();
@@ -153,10 +150,8 @@ TEST(ConversionBase, JobsReportTheirOwnIndexThenTheRunEnds)
     FakeConversion& conversion = *owner.conversion;
     EXPECT_EQ(conversion.GetJobCount(), 3);
     {
-        wxMutexLocker lock(conversion.progressMutex);
-        EXPECT_EQ(conversion.framesPerBlock + conversion.blocksDone + conversion.blocksTotal + conversion.sampleRate +
-                      conversion.jobIndex + conversion.jobCount,
-                  0u);
+        const SrcProgressSnapshot p = conversion.GetProgress();
+        EXPECT_EQ(p.framesPerBlock + p.blocksDone + p.blocksTotal + p.sampleRate + p.jobIndex + p.jobCount, 0u);
     }
     std::cout.flush();
     std::string atConstruction = testing::internal::GetCapturedStdout();

@@ -179,7 +179,7 @@ TEST(D2PBatch, ConverterBlockOfPartialBytesIsRefused)
     ConfigureFloat(config, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000);
     const std::string coefficients = dir.Path();
     const RunResult run = RunConversion<SrcConversionD2P>(
-        config, 1001, [&](SrcConversionD2P& c) { c.coefficientDir = Wx(coefficients); });
+        config, 1001, [&](SrcConversionD2P& c) { c.SetCoefficientDirectory(Wx(coefficients)); });
     EXPECT_EQ(run.jobsDone, 0);
     EXPECT_EQ(
         Count(run.out, "The sample rate converter takes 52038 DSD samples per block, not a positive multiple of 8."),

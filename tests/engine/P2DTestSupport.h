@@ -224,8 +224,8 @@ RunResult RunConversion(Configuration& config, int blockSize = 32896,
     testing::internal::CaptureStderr();
     {
         Conversion conversion(&catcher, &config);
-        conversion.bufferSize = blockSize;
-        conversion.coefficientDir = KORVANE_COEFF_DIR;
+        conversion.SetBlockSize(blockSize);
+        conversion.SetCoefficientDirectory(KORVANE_COEFF_DIR);
         if (prepare)
             prepare(conversion);
         if (conversion.Create() == 0 && conversion.Run() == 0)

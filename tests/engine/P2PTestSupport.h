@@ -126,8 +126,8 @@ inline RunResult RunP2P(SrcConfigurationP2P& config, int blockSize = 32896,
     testing::internal::CaptureStderr();
     {
         SrcConversionP2P conversion(&catcher, &config);
-        conversion.bufferSize = blockSize;
-        conversion.coefficientDir = wxString::FromUTF8(coeffDir.c_str());
+        conversion.SetBlockSize(blockSize);
+        conversion.SetCoefficientDirectory(wxString::FromUTF8(coeffDir.c_str()));
         if (conversion.Create() == 0 && conversion.Run() == 0)
         {
             if (afterStart)

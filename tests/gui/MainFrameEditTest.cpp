@@ -57,9 +57,9 @@ TEST_F(MainFrameEdit, OkTakesTheCopyOverAndCancelChangesNothing)
 {
     const std::string take = frametest::WriteWav(dir / "take.wav");
     SrcMainFrame* frame = Shown();
-    ASSERT_EQ(frame->configP2P.AddInputFile(wxFileName(frametest::Str(take)), false), ConfigNoError);
-    frame->configP2P.m_destination = frametest::Str(dir.Path());
-    frame->configModified[P2P] = false;
+    ASSERT_EQ(frame->Workspace().GetP2P().AddInputFile(wxFileName(frametest::Str(take)), false), ConfigNoError);
+    frame->Workspace().GetP2P().m_destination = frametest::Str(dir.Path());
+    frame->Workspace().SetModified(P2P, false);
 
     ASSERT_TRUE(EditWith<SrcConfigurationEditorP2P>(frame,
                                                     [&](SrcConfigurationEditorP2P& e)
@@ -68,12 +68,12 @@ TEST_F(MainFrameEdit, OkTakesTheCopyOverAndCancelChangesNothing)
                                                             edtest::Control<wxChoice>(&e, "ID_CHOICE_RATE"), "96 kHz"));
                                                         EXPECT_TRUE(Press(e, wxID_OK));
                                                     }));
-    EXPECT_EQ(frame->configP2P.GetTargetRate(), 96000);
-    EXPECT_TRUE(frame->configModified[P2P]);
-    EXPECT_TRUE(frame->configValid[P2P]);
+    EXPECT_EQ(frame->Workspace().GetP2P().GetTargetRate(), 96000);
+    EXPECT_TRUE(frame->Workspace().IsModified(P2P));
+    EXPECT_TRUE(frame->Workspace().IsValid(P2P));
     EXPECT_TRUE(frametest::LogShows(frame, "P2P configuration changed."));
 
-    const SrcConfigurationP2P before = frame->configP2P;
+    const SrcConfigurationP2P before = frame->Workspace().GetP2P();
     ASSERT_TRUE(EditWith<SrcConfigurationEditorP2P>(frame,
                                                     [&](SrcConfigurationEditorP2P& e)
                                                     {
@@ -81,14 +81,14 @@ TEST_F(MainFrameEdit, OkTakesTheCopyOverAndCancelChangesNothing)
                                                             edtest::Control<wxChoice>(&e, "ID_CHOICE_RATE"), "48 kHz"));
                                                         EXPECT_TRUE(Press(e, wxID_CANCEL));
                                                     }));
-    EXPECT_TRUE(frame->configP2P == before);
-    EXPECT_FALSE(frame->editorOpen);
+    EXPECT_TRUE(frame->Workspace().GetP2P() == before);
+    EXPECT_FALSE(frame->IsEditorOpen());
 }
 
 TEST_F(MainFrameEdit, TheSuperBatchBoxOpensTheSuperBatchEditor)
 {
     SrcMainFrame* frame = Shown();
-    frame->superBatchCheck->SetValue(true);
+    frame->SuperBatchCheck()->SetValue(true);
     frame->UpdateWindowUI();
     bool opened = false;
     ASSERT_TRUE(EditWith<SrcSuperBatchEditor>(frame,
@@ -98,7 +98,7 @@ TEST_F(MainFrameEdit, TheSuperBatchBoxOpensTheSuperBatchEditor)
                                                   EXPECT_TRUE(Press(e, wxID_OK));
                                               }));
     EXPECT_TRUE(opened);
-    EXPECT_FALSE(frame->editorOpen);
+    EXPECT_FALSE(frame->IsEditorOpen());
 }
 
 TEST_F(MainFrameEdit, ADroppedDsdFileOpensTheD2PEditorWithIt)
@@ -123,8 +123,8 @@ TEST_F(MainFrameEdit, ADroppedDsdFileOpensTheD2PEditorWithIt)
             listed = e.configuration.m_inputFiles.size();
             EXPECT_TRUE(Press(e, wxID_CANCEL));
         }));
-    EXPECT_EQ(frame->mode, D2P);
+    EXPECT_EQ(frame->Workspace().GetMode(), D2P);
     EXPECT_EQ(listed, 1u);
     // Cancel keeps what the drop added to the frame's own configuration.
-    EXPECT_EQ(frame->configD2P.m_inputFiles.size(), 1u);
+    EXPECT_EQ(frame->Workspace().GetD2P().m_inputFiles.size(), 1u);
 }

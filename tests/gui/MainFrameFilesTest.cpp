@@ -71,8 +71,8 @@ TEST_F(MainFrameFiles, OpenLoadsIntoTheModeOfTheFileAndKeepsTheFolder)
 
     AnswerChooser(Str(dir / "p2d.src"));
     ASSERT_TRUE(Choose(frame, "ID_FILE_OPEN"));
-    EXPECT_EQ(frame->mode, P2D);
-    EXPECT_TRUE(frame->configValid[P2D]);
+    EXPECT_EQ(frame->Workspace().GetMode(), P2D);
+    EXPECT_TRUE(frame->Workspace().IsValid(P2D));
     EXPECT_EQ(frame->GetTitle(), "Korvane - [p2d] p2d");
     EXPECT_TRUE(Item(frame, "ID_SET_P2D")->IsChecked());
     EXPECT_FALSE(Item(frame, "ID_SET_P2P")->IsChecked());
@@ -87,7 +87,7 @@ TEST_F(MainFrameFiles, OpenLoadsIntoTheModeOfTheFileAndKeepsTheFolder)
     std::ofstream(dir / "sub/bad.src") << "[Header]\nModule=XYZ\n";
     AnswerChooser(Str(dir / "sub/bad.src"));
     ASSERT_TRUE(Choose(frame, "ID_FILE_OPEN"));
-    EXPECT_EQ(frame->mode, P2D);
+    EXPECT_EQ(frame->Workspace().GetMode(), P2D);
     EXPECT_TRUE(LogShows(frame, "Incompatible configuration at \"" + Str(dir / "sub/bad.src") + "\"."));
     ThePreferences().Read("/LastDirs/ConfFile", &folder);
     EXPECT_EQ(folder, Str(dir / "sub"));
@@ -104,17 +104,17 @@ TEST_F(MainFrameFiles, SaveWritesTheOwnFileOrAsksForOne)
     SrcMainFrame* frame = Build();
     frame->Show();
     ASSERT_TRUE(frame->LoadConfigurationFile(wxFileName(Str(dir / "p2p.src"))));
-    frame->configP2P.m_postfix = "-edited";
-    frame->configModified[P2P] = true;
+    frame->Workspace().GetP2P().m_postfix = "-edited";
+    frame->Workspace().SetModified(P2P, true);
     AnswerChooser(Str(dir / "never.src"));
     ASSERT_TRUE(Choose(frame, "ID_FILE_SAVE"));
     EXPECT_TRUE(asked.empty());
-    EXPECT_FALSE(frame->configModified[P2P]);
+    EXPECT_FALSE(frame->Workspace().IsModified(P2P));
     EXPECT_NE(ReadAll(dir / "p2p.src").find("-edited"), std::string::npos);
 
     // A configuration without a file of its own (a template's, a blank one) asks for a name.
     ASSERT_TRUE(Choose(frame, "ID_MENU_LOAD_BLANK_CONF"));
-    EXPECT_FALSE(frame->configP2P.m_fileName.IsOk());
+    EXPECT_FALSE(frame->Workspace().GetP2P().m_fileName.IsOk());
     EXPECT_EQ(frame->GetTitle(), "Korvane - [p2p] ");
     ASSERT_TRUE(Choose(frame, "ID_FILE_SAVE"));
     ASSERT_EQ(asked.size(), 1u);
@@ -125,7 +125,7 @@ TEST_F(MainFrameFiles, SaveWritesTheOwnFileOrAsksForOne)
     EXPECT_EQ(SrcRecentConfigurations::Get(0), Str(dir / "never.src"));
 
     // A failed save says why, in the log and in a box, and keeps the modified flag.
-    frame->configModified[P2P] = true;
+    frame->Workspace().SetModified(P2P, true);
     const wxString blocked = Str(dir / "missing-folder/x.src");
     AnswerChooser(blocked);
     wxString caption, text;
@@ -133,8 +133,8 @@ TEST_F(MainFrameFiles, SaveWritesTheOwnFileOrAsksForOne)
     EXPECT_EQ(caption, "Error");
     EXPECT_EQ(text.BeforeLast('"').BeforeLast('"'), "Saving configuration to \"" + blocked + "\" failed with ");
     EXPECT_TRUE(text.EndsWith("\""));
-    EXPECT_TRUE(frame->configModified[P2P]);
-    EXPECT_EQ(frame->configP2P.m_fileName.GetFullPath(), Str(dir / "never.src"));
+    EXPECT_TRUE(frame->Workspace().IsModified(P2P));
+    EXPECT_EQ(frame->Workspace().GetP2P().m_fileName.GetFullPath(), Str(dir / "never.src"));
     EXPECT_TRUE(LogShows(frame, text));
 }
 
@@ -155,13 +155,13 @@ TEST_F(MainFrameFiles, SaveAsAsksBeforeTheAddedExtensionReplacesAFile)
     EXPECT_EQ(caption, "Warning");
     EXPECT_EQ(text, "The file \"" + Str(dir / "take.src") + "\" already exists.\nWould you like to replace it?");
     EXPECT_EQ(ReadAll(dir / "take.src"), before);
-    EXPECT_EQ(frame->configP2P.m_fileName.GetFullPath(), Str(dir / "p2p.src"));
+    EXPECT_EQ(frame->Workspace().GetP2P().m_fileName.GetFullPath(), Str(dir / "p2p.src"));
     EXPECT_EQ(SrcRecentConfigurations::Get(0), Str(dir / "p2p.src"));
 
     wxTEST_DIALOG(Choose(frame, "ID_FILE_SAVE_AS"), Answer(wxID_YES, &caption, &text));
     SrcConfigurationP2P reloaded;
     EXPECT_EQ(reloaded.LoadFromFile(Str(dir / "take.src")), 0);
-    EXPECT_EQ(frame->configP2P.m_fileName.GetFullPath(), Str(dir / "take.src"));
+    EXPECT_EQ(frame->Workspace().GetP2P().m_fileName.GetFullPath(), Str(dir / "take.src"));
     EXPECT_EQ(frame->GetTitle(), "Korvane - [p2p] take");
     EXPECT_EQ(SrcRecentConfigurations::Get(0), Str(dir / "take.src"));
 
@@ -172,7 +172,7 @@ TEST_F(MainFrameFiles, SaveAsAsksBeforeTheAddedExtensionReplacesAFile)
     EXPECT_FALSE(wxFileExists(Str(dir / "notes.txt")));
     AnswerChooser(Str(dir / "notes.src"));
     ASSERT_TRUE(Choose(frame, "ID_FILE_SAVE_AS"));
-    EXPECT_EQ(frame->configP2P.m_fileName.GetFullPath(), Str(dir / "notes.src"));
+    EXPECT_EQ(frame->Workspace().GetP2P().m_fileName.GetFullPath(), Str(dir / "notes.src"));
     wxString folder;
     ThePreferences().Read("/LastDirs/ConfFile", &folder);
     EXPECT_EQ(folder, Str(dir.Path()));
@@ -185,21 +185,21 @@ TEST_F(MainFrameFiles, BlankConfigurationEmptiesTheModeButNotARunningOne)
     frame->Show();
     ASSERT_TRUE(frame->LoadConfigurationFile(wxFileName(Str(dir / "p2p.src"))));
     ASSERT_TRUE(frame->LoadConfigurationFile(wxFileName(Str(dir / "p2d.src"))));
-    frame->configModified[P2D] = true;
+    frame->Workspace().SetModified(P2D, true);
 
     IdleConversion* running = new IdleConversion(frame);
-    frame->conversion = running;
+    frame->Launcher().Adopt(running);
     ASSERT_TRUE(Choose(frame, "ID_MENU_LOAD_BLANK_CONF"));
-    EXPECT_EQ(frame->configP2D.m_inputFiles.size(), 1u);
-    frame->conversion = nullptr;
+    EXPECT_EQ(frame->Workspace().GetP2D().m_inputFiles.size(), 1u);
+    frame->Launcher().Release();
     delete running;
 
     ASSERT_TRUE(Choose(frame, "ID_MENU_LOAD_BLANK_CONF"));
-    EXPECT_TRUE(frame->configP2D.m_inputFiles.empty());
-    EXPECT_FALSE(frame->configP2D.m_fileName.IsOk());
-    EXPECT_FALSE(frame->configModified[P2D]);
-    EXPECT_FALSE(frame->configValid[P2D]);
-    EXPECT_EQ(frame->configP2P.m_inputFiles.size(), 1u);
+    EXPECT_TRUE(frame->Workspace().GetP2D().m_inputFiles.empty());
+    EXPECT_FALSE(frame->Workspace().GetP2D().m_fileName.IsOk());
+    EXPECT_FALSE(frame->Workspace().IsModified(P2D));
+    EXPECT_FALSE(frame->Workspace().IsValid(P2D));
+    EXPECT_EQ(frame->Workspace().GetP2P().m_inputFiles.size(), 1u);
     EXPECT_EQ(frame->GetTitle(), "Korvane - [p2d] ");
     EXPECT_FALSE(Control<wxButton>(frame, "ID_BUTTON_CONVERT")->IsEnabled());
     EXPECT_TRUE(LogShows(frame, "P2D configuration flushed."));
@@ -245,11 +245,11 @@ TEST_F(MainFrameFiles, RecentListKeepsTenNewestFirstInTheFileMenu)
     ASSERT_TRUE(Choose(frame, 6002));
     EXPECT_TRUE(LogShows(frame, "Incompatible configuration at \"" + Str(dir / "gone.src") + "\"."));
     EXPECT_EQ(Recent()[1], Str(dir / "gone.src"));
-    EXPECT_EQ(frame->mode, P2P);
+    EXPECT_EQ(frame->Workspace().GetMode(), P2P);
 
     ASSERT_TRUE(Choose(frame, 6004));
-    EXPECT_EQ(frame->mode, P2P);
-    EXPECT_EQ(frame->configP2P.m_inputFiles.size(), 1u);
+    EXPECT_EQ(frame->Workspace().GetMode(), P2P);
+    EXPECT_EQ(frame->Workspace().GetP2P().m_inputFiles.size(), 1u);
     EXPECT_EQ(Recent()[0], Str(dir / "p2p.src"));
     EXPECT_EQ(Recent()[1], odd);
     EXPECT_EQ(Recent()[2], Str(dir / "gone.src"));
@@ -260,8 +260,8 @@ TEST_F(MainFrameFiles, RecentListKeepsTenNewestFirstInTheFileMenu)
     EXPECT_EQ(std::get<0>(items[2]), 6003);
 
     ASSERT_TRUE(Choose(frame, 6002));
-    EXPECT_EQ(frame->mode, P2D);
-    EXPECT_EQ(frame->configP2D.m_fileName.GetFullPath(), odd);
+    EXPECT_EQ(frame->Workspace().GetMode(), P2D);
+    EXPECT_EQ(frame->Workspace().GetP2D().m_fileName.GetFullPath(), odd);
     EXPECT_EQ(frame->GetTitle(), "Korvane - [p2d] rock & roll $HOME");
     // Reloading the newest entry rebuilds nothing.
     wxMenuItem* head = Item(frame, "ID_MENU_RECENT")->GetSubMenu()->FindItem(6001);
@@ -271,14 +271,14 @@ TEST_F(MainFrameFiles, RecentListKeepsTenNewestFirstInTheFileMenu)
     // The id one past the list is bound and does nothing.
     wxCommandEvent past(wxEVT_MENU, 6011);
     EXPECT_TRUE(frame->HandleWindowEvent(past));
-    EXPECT_EQ(frame->mode, P2D);
+    EXPECT_EQ(frame->Workspace().GetMode(), P2D);
 
     // While a conversion exists the submenu cannot be opened.
     IdleConversion* running = new IdleConversion(frame);
-    frame->conversion = running;
+    frame->Launcher().Adopt(running);
     frame->UpdateWindowUI();
     EXPECT_FALSE(Item(frame, "ID_MENU_RECENT")->IsEnabled());
-    frame->conversion = nullptr;
+    frame->Launcher().Release();
     delete running;
     frame->UpdateWindowUI();
     EXPECT_TRUE(Item(frame, "ID_MENU_RECENT")->IsEnabled());

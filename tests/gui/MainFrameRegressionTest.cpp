@@ -87,8 +87,8 @@ protected:
         wxCommandEvent click(wxEVT_BUTTON, convert->GetId());
         click.SetEventObject(convert);
         convert->GetEventHandler()->ProcessEvent(click);
-        ASSERT_TRUE(guitest::WaitFor([&] { return frame->conversion != nullptr; }, 10000));
-        ASSERT_TRUE(guitest::WaitFor([&] { return !frame->conversion; }, 120000));
+        ASSERT_TRUE(guitest::WaitFor([&] { return frame->Conversion() != nullptr; }, 10000));
+        ASSERT_TRUE(guitest::WaitFor([&] { return !frame->Conversion(); }, 120000));
     }
     // Runs configuration to destination cli from the command line and to win from the window.
     template <class T>
@@ -155,7 +155,7 @@ TEST_F(WindowAndCommandLine, AP2DRunWithHistoryFeedsTheHistoryWindow)
     RunWindow(frame, "p2d.src");
     SrcModulationHistory::Uninstall();
 
-    SrcModulationHistory* window = dynamic_cast<SrcModulationHistory*>(frame->historyWindow);
+    SrcModulationHistory* window = dynamic_cast<SrcModulationHistory*>(frame->HistoryWindow());
     ASSERT_TRUE(window);
     EXPECT_TRUE(guitest::WaitFor([&] { return window->IsShown(); }));
     SrcModHistoryStore saved(1600);

@@ -65,10 +65,10 @@ protected:
     {
         for (wxWindow* w : wxTopLevelWindows)
             if (SrcMainFrame* f = dynamic_cast<SrcMainFrame*>(w))
-                if (f->conversion)
+                if (f->Conversion())
                 {
-                    f->conversion->Stop();
-                    ASSERT_TRUE(guitest::WaitFor([f] { return !f->conversion; }, 60000));
+                    f->Conversion()->Stop();
+                    ASSERT_TRUE(guitest::WaitFor([f] { return !f->Conversion(); }, 60000));
                 }
         ThePreferences().DeleteEntry("/Settings/CoeffDir");
         ThePreferences().DeleteEntry("/Settings/BufferSizeP2P");
@@ -100,16 +100,12 @@ protected:
     }
     static wxButton* Convert(SrcMainFrame* f) { return Control<wxButton>(f, "ID_BUTTON_CONVERT"); }
     static wxButton* Abort(SrcMainFrame* f) { return Control<wxButton>(f, "ID_BUTTON_ABORT"); }
-    static uint32_t BlocksDone(SrcMainFrame* f)
-    {
-        wxMutexLocker lock(f->conversion->progressMutex);
-        return f->conversion->blocksDone;
-    }
+    static uint32_t BlocksDone(SrcMainFrame* f) { return f->Conversion()->GetProgress().blocksDone; }
     // Starts the mode's run with a click and pauses it at once through the menu.
     static bool StartPaused(SrcMainFrame* f)
     {
-        return Click(Convert(f), [f] { return f->conversion != nullptr; }) && Choose(f, "ID_PROC_PAUSE") &&
-               guitest::WaitFor([f] { return f->conversion->IsPaused(); });
+        return Click(Convert(f), [f] { return f->Conversion() != nullptr; }) && Choose(f, "ID_PROC_PAUSE") &&
+               guitest::WaitFor([f] { return f->Conversion()->IsPaused(); });
     }
     static void Level(const std::string& path, double seconds)
     {
@@ -128,13 +124,13 @@ protected:
 TEST_F(MainFrameRun, ConvertRunsTwoTonesToTheEndAndLogsIt)
 {
     SrcMainFrame* frame = Shown();
-    Configure(frame->configP2P, {Tone("a.wav", 2.0), Tone("b.wav", 3.0)}, dir.MakeDir("out"));
+    Configure(frame->Workspace().GetP2P(), {Tone("a.wav", 2.0), Tone("b.wav", 3.0)}, dir.MakeDir("out"));
     frame->SetMode(P2P);
     // The run may end within the click's own event handling.
-    ASSERT_TRUE(Click(Convert(frame),
-                      [&] { return frame->conversion != nullptr || LogText(frame).Contains("All jobs processed."); }));
+    ASSERT_TRUE(Click(Convert(frame), [&]
+                      { return frame->Conversion() != nullptr || LogText(frame).Contains("All jobs processed."); }));
     ASSERT_TRUE(LogShows(frame, "All jobs processed."));
-    EXPECT_FALSE(frame->conversion);
+    EXPECT_FALSE(frame->Conversion());
     const wxString log = LogText(frame);
     EXPECT_TRUE(log.Contains("Starting conversion...")) << log;
     EXPECT_TRUE(log.Contains("Job 1 of 2 processed. Elapsed time: ")) << log;
@@ -142,8 +138,8 @@ TEST_F(MainFrameRun, ConvertRunsTwoTonesToTheEndAndLogsIt)
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "Done.");
     EXPECT_EQ(Convert(frame)->GetLabelText(), "Convert");
     EXPECT_TRUE(Convert(frame)->IsEnabled());
-    Level(std::string(frame->configP2P.GetTargetPath(0).utf8_str()), 2.0);
-    Level(std::string(frame->configP2P.GetTargetPath(1).utf8_str()), 3.0);
+    Level(std::string(frame->Workspace().GetP2P().GetTargetPath(0).utf8_str()), 2.0);
+    Level(std::string(frame->Workspace().GetP2P().GetTargetPath(1).utf8_str()), 3.0);
     guitest::SaveScreenshot(frame, "main-frame-after-run");
 }
 
@@ -152,7 +148,7 @@ TEST_F(MainFrameRun, PauseLeavesThePauseOutAndAbortEndsAPausedRun)
     // Small blocks: the run takes long enough to be seen between two ticks.
     ThePreferences().Write("/Settings/BufferSizeP2P", 256L);
     SrcMainFrame* frame = Shown();
-    Configure(frame->configP2P, {Tone("long.wav", 120.0)}, dir.MakeDir("out"));
+    Configure(frame->Workspace().GetP2P(), {Tone("long.wav", 120.0)}, dir.MakeDir("out"));
     frame->SetMode(P2P);
     ASSERT_TRUE(StartPaused(frame));
     EXPECT_EQ(Convert(frame)->GetLabelText(), "Continue");
@@ -163,30 +159,30 @@ TEST_F(MainFrameRun, PauseLeavesThePauseOutAndAbortEndsAPausedRun)
     guitest::WaitFor([&] { return wxGetLocalTimeMillis() - pauseStart > 700; }, 5000);
     EXPECT_EQ(BlocksDone(frame), before);
 
-    ASSERT_TRUE(Click(Convert(frame), [&] { return !frame->conversion->IsPaused(); }));
-    EXPECT_GE(frame->pausedTime.GetValue(), 700);
+    ASSERT_TRUE(Click(Convert(frame), [&] { return !frame->Conversion()->IsPaused(); }));
+    EXPECT_GE(frame->PausedMs().GetValue(), 700);
     // Paused again once a tick has shown some progress.
     ASSERT_TRUE(guitest::WaitFor(
         [&]
         {
-            if (!frame->conversion || frame->progressGauge->GetValue() == 0)
+            if (!frame->Conversion() || frame->ProgressGauge()->GetValue() == 0)
                 return false;
             wxCommandEvent pause(wxEVT_MENU, wxXmlResource::GetXRCID("ID_PROC_PAUSE"));
             frame->OnConvert(pause);
             return true;
         },
         20000));
-    ASSERT_TRUE(frame->conversion);
+    ASSERT_TRUE(frame->Conversion());
     // The job's elapsed time leaves the pause out: less than the wall-clock time since the start.
-    const wxLongLong elapsed = wxDateTime::UNow().GetValue() - frame->jobStartTime.GetValue() - frame->pausedTime;
-    EXPECT_LT(elapsed.GetValue(), (wxDateTime::UNow().GetValue() - frame->jobStartTime.GetValue()).GetValue() - 600);
-    EXPECT_GT(frame->progressGauge->GetValue(), 0);
+    const wxLongLong elapsed = wxDateTime::UNow().GetValue() - frame->JobStartTime().GetValue() - frame->PausedMs();
+    EXPECT_LT(elapsed.GetValue(), (wxDateTime::UNow().GetValue() - frame->JobStartTime().GetValue()).GetValue() - 600);
+    EXPECT_GT(frame->ProgressGauge()->GetValue(), 0);
     EXPECT_TRUE(frame->GetStatusBar()->GetStatusText(0).StartsWith("Processing job 1 of 1."))
         << frame->GetStatusBar()->GetStatusText(0);
     guitest::SaveScreenshot(frame, "main-frame-converting");
-    ASSERT_TRUE(guitest::WaitFor([&] { return frame->conversion->IsPaused(); }));
+    ASSERT_TRUE(guitest::WaitFor([&] { return frame->Conversion()->IsPaused(); }));
     wxString caption, text;
-    wxTEST_DIALOG(ASSERT_TRUE(Click(Abort(frame), [&] { return !frame->conversion; })),
+    wxTEST_DIALOG(ASSERT_TRUE(Click(Abort(frame), [&] { return !frame->Conversion(); })),
                   Answer(wxID_YES, &caption, &text));
     EXPECT_EQ(caption, "Abort");
     EXPECT_EQ(text, "Would you like to abort the current conversion?");
@@ -195,21 +191,21 @@ TEST_F(MainFrameRun, PauseLeavesThePauseOutAndAbortEndsAPausedRun)
     EXPECT_LT(log.Find("Aborting conversion..."), log.Find("All jobs processed.")) << log;
     EXPECT_NE(log.Find("Aborting conversion..."), wxNOT_FOUND);
     // The aborted job keeps no part of its target, and nothing is left in its place.
-    EXPECT_FALSE(wxFileExists(frame->configP2P.GetTargetPath(0)));
+    EXPECT_FALSE(wxFileExists(frame->Workspace().GetP2P().GetTargetPath(0)));
     EXPECT_EQ(FolderEntries(dir / "out"), std::vector<std::string>());
 }
 
 TEST_F(MainFrameRun, NoToTheAbortQuestionLetsTheRunGoOn)
 {
     SrcMainFrame* frame = Shown();
-    Configure(frame->configP2P, {Tone("long.wav", 60.0)}, dir.MakeDir("out"));
+    Configure(frame->Workspace().GetP2P(), {Tone("long.wav", 60.0)}, dir.MakeDir("out"));
     frame->SetMode(P2P);
     ASSERT_TRUE(StartPaused(frame));
     wxString caption, text;
     wxCommandEvent none;
     wxTEST_DIALOG(frame->OnAbort(none), Answer(wxID_NO, &caption, &text));
-    EXPECT_TRUE(frame->conversion);
-    EXPECT_FALSE(frame->abortRequested);
+    EXPECT_TRUE(frame->Conversion());
+    EXPECT_FALSE(frame->IsAbortRequested());
 }
 
 TEST_F(MainFrameRun, ASuperBatchRunsFromTheLastEntryAndGoesOnAfterAnAbort)
@@ -223,17 +219,17 @@ TEST_F(MainFrameRun, ASuperBatchRunsFromTheLastEntryAndGoesOnAfterAnAbort)
         Configure(c, {Tone(std::string(names[i]) + ".wav", i == 1 ? 120.0 : 1.0)}, out);
         const std::string file = dir / (std::string(names[i]) + ".src");
         ASSERT_EQ(c.SaveToFile(Str(file)), 0);
-        ASSERT_EQ(frame->superBatch.AddFromFile(wxFileName(Str(file)), false), 0);
+        ASSERT_EQ(frame->Workspace().GetSuperBatch().AddFromFile(wxFileName(Str(file)), false), 0);
     }
     wxCheckBox* box = Control<wxCheckBox>(frame, "ID_CHECK_SUPER_BATCH");
     ASSERT_TRUE(Click(
         box, [&] { return box->GetValue(); }, ClickAt::Mark));
-    ASSERT_TRUE(Click(Convert(frame), [&] { return frame->conversion != nullptr; }));
+    ASSERT_TRUE(Click(Convert(frame), [&] { return frame->Conversion() != nullptr; }));
     // The middle entry is paused as soon as it starts, then aborted.
     ASSERT_TRUE(guitest::WaitFor(
         [&]
         {
-            if (frame->superBatch.GetCount() != 2 || !frame->conversion)
+            if (frame->Workspace().GetSuperBatch().GetCount() != 2 || !frame->Conversion())
                 return false;
             wxCommandEvent pause(wxEVT_MENU, wxXmlResource::GetXRCID("ID_PROC_PAUSE"));
             frame->OnConvert(pause);
@@ -241,11 +237,11 @@ TEST_F(MainFrameRun, ASuperBatchRunsFromTheLastEntryAndGoesOnAfterAnAbort)
         },
         60000));
     wxString caption, text;
-    wxTEST_DIALOG(ASSERT_TRUE(Click(Abort(frame), [&] { return frame->superBatch.GetCount() < 2; })),
+    wxTEST_DIALOG(ASSERT_TRUE(Click(Abort(frame), [&] { return frame->Workspace().GetSuperBatch().GetCount() < 2; })),
                   Answer(wxID_YES, &caption, &text));
     ASSERT_TRUE(LogShows(frame, "No conversions left in super batch. Done."));
-    EXPECT_FALSE(frame->conversion);
-    EXPECT_EQ(frame->superBatch.GetCount(), 0u);
+    EXPECT_FALSE(frame->Conversion());
+    EXPECT_EQ(frame->Workspace().GetSuperBatch().GetCount(), 0u);
     const wxString log = LogText(frame);
     EXPECT_EQ(convtest::Count(std::string(log.utf8_str()), "All jobs processed."), 3u) << log;
     EXPECT_EQ(convtest::Count(std::string(log.utf8_str()), "Starting next conversion from super batch..."), 3u);
@@ -263,9 +259,9 @@ TEST_F(MainFrameRun, ClosingDuringARunWaitsForItsEndAndStartsNoFurtherEntry)
     {
         SrcConfigurationP2P c;
         Configure(c, {Tone(std::string(name) + ".wav", 60.0)}, out);
-        ASSERT_EQ(frame->superBatch.Add(c, false), 0);
+        ASSERT_EQ(frame->Workspace().GetSuperBatch().Add(c, false), 0);
     }
-    frame->superBatchCheck->SetValue(true);
+    frame->SuperBatchCheck()->SetValue(true);
     frame->UpdateWindowUI();
     ASSERT_TRUE(StartPaused(frame));
 
@@ -274,14 +270,14 @@ TEST_F(MainFrameRun, ClosingDuringARunWaitsForItsEndAndStartsNoFurtherEntry)
     wxTEST_DIALOG(frame->Close(), Answer(wxID_NO, &caption, &text));
     EXPECT_EQ(caption, "Korvane Exit");
     EXPECT_EQ(text, "A conversion is still running.\nWould you like to abort it?");
-    EXPECT_TRUE(frame->conversion);
-    EXPECT_FALSE(frame->closeRequested);
+    EXPECT_TRUE(frame->Conversion());
+    EXPECT_FALSE(frame->IsCloseRequested());
     // Yes, then No in the abort question: no close stays requested either.
     wxString caption2, text2;
     wxTEST_DIALOG(frame->Close(), Answer(wxID_YES, &caption, &text), Answer(wxID_NO, &caption2, &text2));
     EXPECT_EQ(caption2, "Abort");
-    EXPECT_TRUE(frame->conversion);
-    EXPECT_FALSE(frame->closeRequested);
+    EXPECT_TRUE(frame->Conversion());
+    EXPECT_FALSE(frame->IsCloseRequested());
     EXPECT_TRUE(frame->IsShown());
 
     // Yes and Yes: the run stops, the frame closes once its end is handled.
@@ -299,8 +295,8 @@ TEST_F(MainFrameRun, ClosingDuringARunWaitsForItsEndAndStartsNoFurtherEntry)
 TEST_F(MainFrameRun, CancelInASaveQuestionKeepsTheFrameAlsoOnTheExitCommand)
 {
     SrcMainFrame* frame = Shown();
-    frame->configModified[P2P] = true;
-    frame->configModified[D2P] = true;
+    frame->Workspace().SetModified(P2P, true);
+    frame->Workspace().SetModified(D2P, true);
     wxString caption, text;
     wxTEST_DIALOG(ASSERT_TRUE(Choose(frame, "wxID_EXIT")), Answer(wxID_CANCEL, &caption, &text));
     EXPECT_EQ(caption, "Korvane Exit");
@@ -419,7 +415,7 @@ TEST_F(MainFrameRun, APauseAtAJobsEndKeepsTheNextJobsClockStill)
 {
     ThePreferences().Write("/Settings/BufferSizeP2P", 256L);
     SrcMainFrame* frame = Shown();
-    Configure(frame->configP2P, {Tone("long.wav", 120.0)}, dir.MakeDir("out"));
+    Configure(frame->Workspace().GetP2P(), {Tone("long.wav", 120.0)}, dir.MakeDir("out"));
     frame->SetMode(P2P);
     ASSERT_TRUE(StartPaused(frame));
     const auto waitMs = [](int ms)
@@ -433,24 +429,24 @@ TEST_F(MainFrameRun, APauseAtAJobsEndKeepsTheNextJobsClockStill)
     done->SetInt(0);
     wxQueueEvent(frame, done);
     ASSERT_TRUE(LogShows(frame, "Job 1 of 1 processed."));
-    EXPECT_FALSE(frame->progressTimer.IsRunning()) << "the clock runs on while paused";
+    EXPECT_FALSE(frame->IsProgressTimerRunning()) << "the clock runs on while paused";
     waitMs(700);
 
-    ASSERT_TRUE(Click(Convert(frame), [&] { return !frame->conversion->IsPaused(); }));
-    EXPECT_TRUE(frame->progressTimer.IsRunning());
+    ASSERT_TRUE(Click(Convert(frame), [&] { return !frame->Conversion()->IsPaused(); }));
+    EXPECT_TRUE(frame->IsProgressTimerRunning());
     // Only the time since Continue counts for the new job: not the pause, and nothing below 0.
-    const wxLongLong elapsed = wxDateTime::UNow().GetValue() - frame->jobStartTime.GetValue() - frame->pausedTime;
+    const wxLongLong elapsed = wxDateTime::UNow().GetValue() - frame->JobStartTime().GetValue() - frame->PausedMs();
     EXPECT_GE(elapsed.GetValue(), 0);
     EXPECT_LT(elapsed.GetValue(), 600);
-    EXPECT_GE(frame->pausedTime.GetValue(), 700);
-    ASSERT_TRUE(guitest::WaitFor([&] { return frame->progressGauge->GetValue() > 0; }));
-    EXPECT_EQ(LabelOf(frame->elapsedTimeLabel), "00:00:00");
+    EXPECT_GE(frame->PausedMs().GetValue(), 700);
+    ASSERT_TRUE(guitest::WaitFor([&] { return frame->ProgressGauge()->GetValue() > 0; }));
+    EXPECT_EQ(LabelOf(frame->ElapsedTimeLabel()), "00:00:00");
 }
 
 TEST_F(MainFrameRun, AnEditorClickQueuedByADropNeverReachesARun)
 {
     SrcMainFrame* frame = Shown();
-    Configure(frame->configP2P, {Tone("long.wav", 120.0)}, dir.MakeDir("out"));
+    Configure(frame->Workspace().GetP2P(), {Tone("long.wav", 120.0)}, dir.MakeDir("out"));
     frame->SetMode(P2P);
     wxFileDropTarget* target = dynamic_cast<wxFileDropTarget*>(frame->GetDropTarget());
     ASSERT_TRUE(target);
@@ -460,32 +456,32 @@ TEST_F(MainFrameRun, AnEditorClickQueuedByADropNeverReachesARun)
     // Convert is chosen before the click that the drop queued is handled.
     ASSERT_TRUE(target->OnDropFiles(10, 10, dropped));
     ASSERT_TRUE(Choose(frame, "ID_PROC_CONV"));
-    ASSERT_TRUE(frame->conversion);
+    ASSERT_TRUE(frame->Conversion());
     ASSERT_TRUE(Choose(frame, "ID_PROC_PAUSE"));
     for (int i = 0; i < 20; ++i)
         guitest::Pump();
     EXPECT_EQ(dialogs.count, 0) << "an editor opened on the configuration the run reads";
-    EXPECT_EQ(frame->configP2P.m_inputFiles.size(), 2u);
+    EXPECT_EQ(frame->Workspace().GetP2P().m_inputFiles.size(), 2u);
 }
 
 TEST_F(MainFrameRun, TheEndOfARunShowsItsFinalFiguresAndTheNextStartsClear)
 {
     SrcMainFrame* frame = Shown();
-    Configure(frame->configP2P, {Tone("a.wav", 2.0), Tone("b.wav", 3.0)}, dir.MakeDir("out"));
+    Configure(frame->Workspace().GetP2P(), {Tone("a.wav", 2.0), Tone("b.wav", 3.0)}, dir.MakeDir("out"));
     frame->SetMode(P2P);
     // The run may end within the click's own event handling.
-    ASSERT_TRUE(Click(Convert(frame),
-                      [&] { return frame->conversion != nullptr || LogText(frame).Contains("All jobs processed."); }));
+    ASSERT_TRUE(Click(Convert(frame), [&]
+                      { return frame->Conversion() != nullptr || LogText(frame).Contains("All jobs processed."); }));
     ASSERT_TRUE(LogShows(frame, "All jobs processed."));
     wxStatusBar* bar = frame->GetStatusBar();
     EXPECT_EQ(bar->GetStatusText(0).ToStdString(), "Done.");
     EXPECT_EQ(bar->GetStatusText(1).ToStdString(), "100.00%");
-    EXPECT_EQ(frame->progressGauge->GetValue(), SrcMainFrame::GAUGE_RANGE);
-    EXPECT_EQ(LabelOf(frame->remainingTimeLabel), "00:00:00");
+    EXPECT_EQ(frame->ProgressGauge()->GetValue(), SrcProgressFigures::GAUGE_RANGE);
+    EXPECT_EQ(LabelOf(frame->RemainingTimeLabel()), "00:00:00");
     // The last job's 3 s of audio (and its padding), all of it done.
-    EXPECT_EQ(LabelOf(frame->dataProcessedLabel), "00:00:03");
-    EXPECT_EQ(LabelOf(frame->dataRemainingLabel), "00:00:00");
-    EXPECT_NE(LabelOf(frame->speedLabel), "0.00");
+    EXPECT_EQ(LabelOf(frame->DataProcessedLabel()), "00:00:03");
+    EXPECT_EQ(LabelOf(frame->DataRemainingLabel()), "00:00:00");
+    EXPECT_NE(LabelOf(frame->SpeedLabel()), "0.00");
     // Each job's log line names its own final figures, also for a job shorter than a tick.
     const wxString log = LogText(frame);
     EXPECT_TRUE(log.Contains("Job 1 of 2 processed. Elapsed time: 00:00:0")) << log;
@@ -494,15 +490,15 @@ TEST_F(MainFrameRun, TheEndOfARunShowsItsFinalFiguresAndTheNextStartsClear)
 
     // The next run begins with nothing of the last one.
     ThePreferences().Write("/Settings/BufferSizeP2P", 256L);
-    frame->configP2P = SrcConfigurationP2P();
-    Configure(frame->configP2P, {Tone("long.wav", 120.0)}, dir.MakeDir("out2"));
+    frame->Workspace().GetP2P() = SrcConfigurationP2P();
+    Configure(frame->Workspace().GetP2P(), {Tone("long.wav", 120.0)}, dir.MakeDir("out2"));
     ASSERT_TRUE(frame->StartConversion());
     EXPECT_EQ(bar->GetStatusText(0).ToStdString(), "Processing job 1 of 1.");
     EXPECT_EQ(bar->GetStatusText(1).ToStdString(), "0.00%");
-    EXPECT_EQ(frame->progressGauge->GetValue(), 0);
-    EXPECT_EQ(LabelOf(frame->remainingTimeLabel), "00:00:00");
-    EXPECT_EQ(LabelOf(frame->dataProcessedLabel), "00:00:00");
-    EXPECT_EQ(LabelOf(frame->speedLabel), "0.00");
+    EXPECT_EQ(frame->ProgressGauge()->GetValue(), 0);
+    EXPECT_EQ(LabelOf(frame->RemainingTimeLabel()), "00:00:00");
+    EXPECT_EQ(LabelOf(frame->DataProcessedLabel()), "00:00:00");
+    EXPECT_EQ(LabelOf(frame->SpeedLabel()), "0.00");
     ASSERT_TRUE(Choose(frame, "ID_PROC_PAUSE"));
     guitest::SaveScreenshot(frame, "main-frame-run-started-again");
 }
@@ -517,14 +513,14 @@ TEST_F(MainFrameRun, NoToAStartQuestionStartsNothingAndTouchesNoFile)
     const std::string wav = Tone("take.wav", 1.0);
     const std::vector<double> x = Sine(44100, kAmplitude, kTone, 44100);
     ASSERT_TRUE(WritePcmFile(dir / "take.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 44100, {x, x}));
-    Configure(frame->configP2P, {wav, dir / "take.aiff"}, out);
+    Configure(frame->Workspace().GetP2P(), {wav, dir / "take.aiff"}, out);
     frame->SetMode(P2P);
     {
         wxFFile old(Str(out + "/take-p2p.wav"), "wb");
         ASSERT_TRUE(old.Write(wxString("an older take"), wxConvISO8859_1));
     }
     wxArrayString overwrites, collisions;
-    frame->configP2P.ListTargetConflicts(overwrites, collisions);
+    frame->Workspace().GetP2P().ListTargetConflicts(overwrites, collisions);
     ASSERT_FALSE(overwrites.empty());
     ASSERT_FALSE(collisions.empty());
 
@@ -559,12 +555,12 @@ TEST_F(MainFrameRun, NoToAStartQuestionStartsNothingAndTouchesNoFile)
             EXPECT_EQ(caption[1], "Warning");
             EXPECT_TRUE(text[1].StartsWith("Source file collision:\n\n")) << text[1];
         }
-        EXPECT_EQ(frame->conversion != nullptr, c.runs);
+        EXPECT_EQ(frame->Conversion() != nullptr, c.runs);
         if (!c.runs)
         {
             for (int i = 0; i < 10; ++i)
                 guitest::Pump();
-            EXPECT_FALSE(frame->conversion);
+            EXPECT_FALSE(frame->Conversion());
             EXPECT_EQ(Contents(dir.Path()), before) << "a file was touched";
             continue;
         }

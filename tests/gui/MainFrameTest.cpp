@@ -47,11 +47,11 @@ TEST_F(MainFrame, TakesThePanelsSizeAndOpensItsLogWindowBesideIt)
     ASSERT_TRUE(frame->GetStatusBar());
     EXPECT_EQ(frame->GetStatusBar()->GetFieldsCount(), 2);
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "Welcome.");
-    ASSERT_TRUE(frame->progressGauge);
-    EXPECT_EQ(frame->progressGauge->GetRange(), 1000);
-    EXPECT_EQ(frame->GetMenuBar(), frame->menuBar);
-    EXPECT_EQ(frame->mode, P2P);
-    EXPECT_EQ(frame->configurations[P2D], &frame->configP2D);
+    ASSERT_TRUE(frame->ProgressGauge());
+    EXPECT_EQ(frame->ProgressGauge()->GetRange(), 1000);
+    EXPECT_EQ(frame->GetMenuBar(), frame->LoadedMenuBar());
+    EXPECT_EQ(frame->Workspace().GetMode(), P2P);
+    EXPECT_EQ(frame->Workspace().GetConfiguration(P2D), &frame->Workspace().GetP2D());
 
     wxWindow* log = wxWindow::FindWindowByName("SRC_LOG_FRAME", frame);
     ASSERT_TRUE(log);
@@ -97,14 +97,14 @@ TEST_F(MainFrame, TemplatesFillTheConfigurationsAndABadOneIsDropped)
     SrcMainFrame* frame = Build();
     ASSERT_TRUE(frame->IsComplete());
 
-    EXPECT_EQ(frame->configP2P.m_postfix, "-mastered");
+    EXPECT_EQ(frame->Workspace().GetP2P().m_postfix, "-mastered");
     // A template gives a configuration no file of its own: saving must ask for one.
-    EXPECT_FALSE(frame->configP2P.m_fileName.IsOk());
-    EXPECT_EQ(frame->configP2D.m_postfix, "-p2d");
+    EXPECT_FALSE(frame->Workspace().GetP2P().m_fileName.IsOk());
+    EXPECT_EQ(frame->Workspace().GetP2D().m_postfix, "-p2d");
     wxString key = "unchanged";
     EXPECT_TRUE(ThePreferences().Read("/Settings/TemplateP2D", &key));
     EXPECT_EQ(key, "");
-    EXPECT_FALSE(frame->configModified[P2P]);
+    EXPECT_FALSE(frame->Workspace().IsModified(P2P));
     // The log window existed already: the error went there and to cerr.log.
     wxWindow* log = wxWindow::FindWindowByName("SRC_LOG_FRAME", frame);
     ASSERT_TRUE(log);
@@ -125,15 +125,15 @@ TEST_F(MainFrame, ConfigurationFilesSelectTheirMode)
     SrcMainFrame* frame = Build();
     ASSERT_TRUE(frame->IsComplete());
     EXPECT_TRUE(frame->LoadConfigurationFile(wxFileName(Str(dir / "b.src"))));
-    EXPECT_EQ(frame->mode, P2D);
-    EXPECT_EQ(frame->configP2D.m_inputFiles.size(), 1u);
-    EXPECT_EQ(frame->configP2D.m_fileName.GetFullPath(), Str(dir / "b.src"));
+    EXPECT_EQ(frame->Workspace().GetMode(), P2D);
+    EXPECT_EQ(frame->Workspace().GetP2D().m_inputFiles.size(), 1u);
+    EXPECT_EQ(frame->Workspace().GetP2D().m_fileName.GetFullPath(), Str(dir / "b.src"));
     EXPECT_TRUE(frame->LoadConfigurationFile(wxFileName(Str(dir / "a.src"))));
-    EXPECT_EQ(frame->mode, P2P);
-    EXPECT_TRUE(frame->configValid[P2P]);
+    EXPECT_EQ(frame->Workspace().GetMode(), P2P);
+    EXPECT_TRUE(frame->Workspace().IsValid(P2P));
     EXPECT_FALSE(frame->LoadConfigurationFile(wxFileName(Str(dir / "c.src"))));
-    EXPECT_EQ(frame->mode, P2P);
-    EXPECT_EQ(frame->configP2P.m_inputFiles.size(), 1u);
+    EXPECT_EQ(frame->Workspace().GetMode(), P2P);
+    EXPECT_EQ(frame->Workspace().GetP2P().m_inputFiles.size(), 1u);
 }
 
 TEST_F(MainFrame, MissingResourcesAreLoggedAndMakeNoWindow)
@@ -160,7 +160,7 @@ TEST_F(MainFrame, MissingResourcesAreLoggedAndMakeNoWindow)
     SrcMainFrame* frame = Build();
     std::cerr.rdbuf(own);
     EXPECT_FALSE(frame->IsComplete());
-    EXPECT_FALSE(frame->progressGauge);
+    EXPECT_FALSE(frame->ProgressGauge());
     EXPECT_FALSE(wxWindow::FindWindowByName("SRC_LOG_FRAME", frame));
     EXPECT_NE(errors.str().find("The resource \"KorvaneMainMenu\" can not be loaded. Please check your installation."),
               std::string::npos)

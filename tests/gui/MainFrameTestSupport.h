@@ -63,13 +63,13 @@ inline bool LogShows(SrcMainFrame* frame, const wxString& line)
 
 inline wxMenuItem* Item(SrcMainFrame* frame, const char* id)
 {
-    return frame->menuBar ? frame->menuBar->FindItem(wxXmlResource::GetXRCID(id)) : nullptr;
+    return frame->LoadedMenuBar() ? frame->LoadedMenuBar()->FindItem(wxXmlResource::GetXRCID(id)) : nullptr;
 }
 
 // Chooses a menu command as a person does; a disabled item cannot be chosen (false).
 inline bool Choose(SrcMainFrame* frame, int id)
 {
-    wxMenuItem* item = frame->menuBar ? frame->menuBar->FindItem(id) : nullptr;
+    wxMenuItem* item = frame->LoadedMenuBar() ? frame->LoadedMenuBar()->FindItem(id) : nullptr;
     if (!item || !item->IsEnabled())
         return false;
     wxCommandEvent event(wxEVT_MENU, id);
@@ -118,7 +118,7 @@ private:
 class IdleConversion : public SrcConversionP2P
 {
 public:
-    explicit IdleConversion(SrcMainFrame* frame) : SrcConversionP2P(frame, &frame->configP2P) {}
+    explicit IdleConversion(SrcMainFrame* frame) : SrcConversionP2P(frame, &frame->Workspace().GetP2P()) {}
     bool IsPaused() override { return paused; }
     bool paused = false;
 };

@@ -77,7 +77,7 @@ TEST_F(MainFrameWindow, ModesFollowTheRadioButtonsAndTheMenu)
 
     wxRadioButton* d2p = Control<wxRadioButton>(frame, "ID_RADIO_D2P");
     ASSERT_TRUE(Click(
-        d2p, [&] { return frame->mode == D2P; }, ClickAt::Mark));
+        d2p, [&] { return frame->Workspace().GetMode() == D2P; }, ClickAt::Mark));
     EXPECT_EQ(frame->GetTitle(), "Korvane - [d2p] ");
     EXPECT_TRUE(Item(frame, "ID_SET_D2P")->IsChecked());
     EXPECT_FALSE(Item(frame, "ID_SET_P2P")->IsChecked());
@@ -86,19 +86,19 @@ TEST_F(MainFrameWindow, ModesFollowTheRadioButtonsAndTheMenu)
     EXPECT_FALSE(Item(frame, "ID_PROC_CONV")->IsEnabled());
 
     // Only the selected mode is checked again: P2P keeps its earlier result.
-    frame->configValid[P2P] = false;
+    frame->Workspace().SetValid(P2P, false);
     ASSERT_TRUE(Choose(frame, "ID_SET_P2D"));
-    EXPECT_EQ(frame->mode, P2D);
-    EXPECT_FALSE(frame->configValid[P2P]);
+    EXPECT_EQ(frame->Workspace().GetMode(), P2D);
+    EXPECT_FALSE(frame->Workspace().IsValid(P2P));
     EXPECT_TRUE(Control<wxRadioButton>(frame, "ID_RADIO_P2D")->GetValue());
     EXPECT_TRUE(Item(frame, "ID_SET_P2D")->IsChecked());
     ASSERT_TRUE(Choose(frame, "ID_SET_P2P"));
-    EXPECT_TRUE(frame->configValid[P2P]);
+    EXPECT_TRUE(frame->Workspace().IsValid(P2P));
     EXPECT_EQ(frame->GetTitle(), "Korvane - [p2p] live");
 
     // The super-batch box: Convert is offered whatever the mode's check says; no mode can be chosen.
     ASSERT_TRUE(Choose(frame, "ID_SET_D2P"));
-    wxCheckBox* box = frame->superBatchCheck;
+    wxCheckBox* box = frame->SuperBatchCheck();
     ASSERT_TRUE(Click(
         box, [&] { return box->GetValue() && frame->GetTitle() == "Korvane - Super Batch"; }, ClickAt::Mark));
     EXPECT_TRUE(Control<wxButton>(frame, "ID_BUTTON_CONVERT")->IsEnabled());
@@ -116,7 +116,7 @@ TEST_F(MainFrameWindow, ARunLocksEverythingThatEditsUntilItsObjectIsGone)
     SrcMainFrame* frame = Build();
     frame->Show();
     guitest::Settle(frame);
-    frame->configValid[P2P] = true;
+    frame->Workspace().SetValid(P2P, true);
     frame->UpdateWindowUI();
     const wxString idle = Shown(frame);
     EXPECT_EQ(idle, "ID_BUTTON_EDITCONFIG+ ID_BUTTON_CONVERT+ ID_BUTTON_ABORT- ID_CHECK_SUPER_BATCH+ ID_RADIO_P2P+ "
@@ -124,7 +124,7 @@ TEST_F(MainFrameWindow, ARunLocksEverythingThatEditsUntilItsObjectIsGone)
                     "ID_SET_P2P+ Convert");
 
     IdleConversion* run = new IdleConversion(frame);
-    frame->conversion = run;
+    frame->Launcher().Adopt(run);
     frame->UpdateWindowUI();
     EXPECT_EQ(Shown(frame), "ID_BUTTON_EDITCONFIG- ID_BUTTON_CONVERT+ ID_BUTTON_ABORT+ ID_CHECK_SUPER_BATCH- "
                             "ID_RADIO_P2P- ID_FILE_OPEN- ID_MENU_RECENT- ID_EDIT_CONFIG- ID_PROC_CONV+ "
@@ -147,16 +147,16 @@ TEST_F(MainFrameWindow, ARunLocksEverythingThatEditsUntilItsObjectIsGone)
                             "ID_PROC_PAUSE- ID_PROC_ABORT+ ID_SET_P2P- Continue");
 
     // Abort confirmed, the stopping conversion still reads its configuration.
-    frame->abortRequested = true;
+    frame->SetAbortRequested(true);
     frame->UpdateWindowUI();
     EXPECT_EQ(Shown(frame), "ID_BUTTON_EDITCONFIG- ID_BUTTON_CONVERT- ID_BUTTON_ABORT- ID_CHECK_SUPER_BATCH- "
                             "ID_RADIO_P2P- ID_FILE_OPEN- ID_MENU_RECENT- ID_EDIT_CONFIG- ID_PROC_CONV- "
                             "ID_PROC_PAUSE- ID_PROC_ABORT- ID_SET_P2P- Convert");
     guitest::SaveScreenshot(frame, "main-frame-aborting");
 
-    frame->conversion = nullptr;
+    frame->Launcher().Release();
     delete run;
-    frame->abortRequested = false;
+    frame->SetAbortRequested(false);
     frame->UpdateWindowUI();
     EXPECT_EQ(Shown(frame), idle);
 }
@@ -174,9 +174,9 @@ TEST_F(MainFrameWindow, DroppedFilesGoToTheModeTheFirstOnePicks)
     wxArrayString dsd;
     dsd.Add(Str(dir / "TAKE.DFF"));
     EXPECT_TRUE(target->OnDropFiles(10, 10, dsd));
-    EXPECT_EQ(frame->mode, D2P);
-    EXPECT_EQ(frame->configD2P.m_inputFiles.size(), 1u);
-    EXPECT_TRUE(frame->configModified[D2P]);
+    EXPECT_EQ(frame->Workspace().GetMode(), D2P);
+    EXPECT_EQ(frame->Workspace().GetD2P().m_inputFiles.size(), 1u);
+    EXPECT_TRUE(frame->Workspace().IsModified(D2P));
     EXPECT_EQ(editClicks, 0);
     EXPECT_TRUE(guitest::WaitFor([&] { return editClicks == 1; }));
 
@@ -186,10 +186,10 @@ TEST_F(MainFrameWindow, DroppedFilesGoToTheModeTheFirstOnePicks)
     pcm.Add(Str(WriteWav(dir / "b.wav")));
     pcm.Add(Str(dir / "TAKE.DFF"));
     EXPECT_TRUE(target->OnDropFiles(10, 10, pcm));
-    EXPECT_EQ(frame->mode, P2P);
-    EXPECT_EQ(frame->configP2P.m_inputFiles.size(), 2u);
-    EXPECT_EQ(frame->configD2P.m_inputFiles.size(), 1u);
-    EXPECT_TRUE(frame->configValid[P2P]);
+    EXPECT_EQ(frame->Workspace().GetMode(), P2P);
+    EXPECT_EQ(frame->Workspace().GetP2P().m_inputFiles.size(), 2u);
+    EXPECT_EQ(frame->Workspace().GetD2P().m_inputFiles.size(), 1u);
+    EXPECT_TRUE(frame->Workspace().IsValid(P2P));
     EXPECT_EQ(frame->GetTitle(), "Korvane - [p2p] ");
 
     // P2D keeps PCM drops; a file that cannot be read adds nothing but still counts as a change.
@@ -197,21 +197,21 @@ TEST_F(MainFrameWindow, DroppedFilesGoToTheModeTheFirstOnePicks)
     wxArrayString unreadable;
     unreadable.Add(Str(dir / "nothing.wav"));
     EXPECT_TRUE(target->OnDropFiles(10, 10, unreadable));
-    EXPECT_EQ(frame->mode, P2D);
-    EXPECT_TRUE(frame->configP2D.m_inputFiles.empty());
-    EXPECT_TRUE(frame->configModified[P2D]);
+    EXPECT_EQ(frame->Workspace().GetMode(), P2D);
+    EXPECT_TRUE(frame->Workspace().GetP2D().m_inputFiles.empty());
+    EXPECT_TRUE(frame->Workspace().IsModified(P2D));
     EXPECT_TRUE(guitest::WaitFor([&] { return editClicks == 3; }));
 
     // While an editor is open a drop is refused, and still reported to the toolkit as taken.
-    frame->editorOpen = true;
+    frame->SetEditorOpen(true);
     wxString caption, text;
     bool taken = false;
     wxTEST_DIALOG(taken = target->OnDropFiles(10, 10, pcm), Answer(wxID_OK, &caption, &text));
     EXPECT_TRUE(taken);
     EXPECT_EQ(caption, "Note");
     EXPECT_EQ(text, "Drag and Drop works only when all configuration editors are closed.");
-    EXPECT_TRUE(frame->configP2D.m_inputFiles.empty());
-    frame->editorOpen = false;
+    EXPECT_TRUE(frame->Workspace().GetP2D().m_inputFiles.empty());
+    frame->SetEditorOpen(false);
     guitest::Pump();
     EXPECT_EQ(editClicks, 3);
 }
@@ -283,7 +283,7 @@ TEST_F(MainFrameWindow, ViewShowsTheLogAndTheHistoryWindow)
     SrcModulationHistoryLink::Factory installed = SrcModulationHistoryLink::WindowFactory();
     SrcModulationHistoryLink::WindowFactory() = nullptr;
     ASSERT_TRUE(Choose(frame, "ID_VIEW_HIST"));
-    EXPECT_FALSE(frame->historyWindow);
+    EXPECT_FALSE(frame->HistoryWindow());
     EXPECT_TRUE(LogShows(frame, "The modulation level history window is not available in this build."));
 
     // Made once, with the frame as its parent, and shown at every use.
@@ -299,12 +299,12 @@ TEST_F(MainFrameWindow, ViewShowsTheLogAndTheHistoryWindow)
     ASSERT_TRUE(Choose(frame, "ID_VIEW_HIST"));
     SrcModulationHistoryLink::WindowFactory() = installed;
     ASSERT_TRUE(madeHistory);
-    EXPECT_EQ(frame->historyWindow, madeHistory);
+    EXPECT_EQ(frame->HistoryWindow(), madeHistory);
     EXPECT_EQ(madeParent, frame);
     EXPECT_EQ(madeTitle, "Korvane MLH");
     EXPECT_EQ(madePlace, wxRect(50, 50, 600, 200));
     EXPECT_EQ(madeHistory->shows, 2);
-    frame->historyWindow = nullptr;
+    frame->SetHistoryWindow(nullptr);
     delete madeHistory;
     madeHistory = nullptr;
 }
@@ -333,7 +333,7 @@ TEST_F(MainFrameWindow, PicturesOfTheThreeModes)
     {
         frame->SetMode(m.mode);
         EXPECT_EQ(frame->GetTitle(), m.title);
-        EXPECT_TRUE(frame->configValid[m.mode]);
+        EXPECT_TRUE(frame->Workspace().IsValid(m.mode));
         EXPECT_TRUE(Control<wxButton>(frame, "ID_BUTTON_CONVERT")->IsEnabled());
         EXPECT_TRUE(guitest::SaveScreenshot(frame, m.picture));
     }

@@ -77,16 +77,12 @@ struct Conversion
 {
     Conversion(SrcConfigurationP2D& config, SrcModulationHistoryLink** slot) : catcher(0), p2d(&catcher, &config)
     {
-        p2d.bufferSize = 8192;
-        p2d.coefficientDir = KORVANE_COEFF_DIR;
+        p2d.SetBlockSize(8192);
+        p2d.SetCoefficientDirectory(KORVANE_COEFF_DIR);
         p2d.SetHistoryWindowSlot(slot);
     }
     bool Done() { return catcher.WaitAllDone(); }
-    int Job()
-    {
-        wxMutexLocker lock(p2d.progressMutex);
-        return static_cast<int>(p2d.jobIndex);
-    }
+    int Job() { return static_cast<int>(p2d.GetProgress().jobIndex); }
     convtest::EventCatcher catcher; // polled: a wait of no time
     SrcConversionP2D p2d;
 };

@@ -1,0 +1,156 @@
+#include "SrcWorkspace.h"
+
+#include "SrcLogMessage.h"
+#include "SrcPreferences.h"
+
+namespace
+{
+template <class T> void LoadTemplate(T& configuration, const wxString& key)
+{
+    wxString path;
+    if (!ThePreferences().Read(key, &path) || path.empty())
+        return;
+    T loaded;
+    if (loaded.LoadFromFile(path) == ConfigNoError)
+    {
+        configuration = loaded;
+        // Save must ask for a file of its own rather than overwrite the template.
+        configuration.m_fileName = wxFileName();
+        return;
+    }
+    ThePreferences().Write(key, wxString());
+    SrcLogMessage("Invalid template \"" + path + "\". Ignored and removed.", SRC_LOG_ERROR);
+}
+} // namespace
+
+SrcWorkspace::SrcWorkspace() : m_configurations{&m_p2p, &m_p2d, &m_d2p} {}
+
+void SrcWorkspace::SetMode(ConversionMode mode)
+{
+    m_mode = mode;
+    if (IsMode(mode))
+        Recheck(mode, false);
+}
+
+void SrcWorkspace::SetValid(int mode, bool valid)
+{
+    if (IsMode(mode))
+        m_valid[mode] = valid;
+}
+
+void SrcWorkspace::SetModified(int mode, bool modified)
+{
+    if (IsMode(mode))
+        m_modified[mode] = modified;
+}
+
+bool SrcWorkspace::Recheck(int mode, bool verbose)
+{
+    if (!IsMode(mode))
+        return false;
+    m_valid[mode] = m_configurations[mode]->Check(verbose) == ConfigNoError;
+    return m_valid[mode];
+}
+
+void SrcWorkspace::LoadTemplates()
+{
+    LoadTemplate(m_p2p, "/Settings/TemplateP2P");
+    LoadTemplate(m_p2d, "/Settings/TemplateP2D");
+    LoadTemplate(m_d2p, "/Settings/TemplateD2P");
+}
+
+int SrcWorkspace::LoadFile(const wxString& path)
+{
+    SrcConfigurationP2P p2p;
+    SrcConfigurationP2D p2d;
+    SrcConfigurationD2P d2p;
+    SrcConfiguration* const candidates[3] = {&p2p, &p2d, &d2p};
+    int m = P2P;
+    while (m <= D2P && candidates[m]->LoadFromFile(path) != ConfigNoError)
+        ++m;
+    if (m > D2P)
+    {
+        SrcLogMessage("Incompatible configuration at \"" + path + "\".", SRC_LOG_ERROR);
+        return -1;
+    }
+    SrcLogMessage(candidates[m]->GetModuleName() + " configuration sucessfully loaded from \"" + path + "\".",
+                  SRC_LOG_INFO);
+    switch (m)
+    {
+    case P2P: m_p2p = p2p; break;
+    case P2D: m_p2d = p2d; break;
+    default: m_d2p = d2p; break;
+    }
+    m_modified[m] = false;
+    SetMode(static_cast<ConversionMode>(m));
+    return m;
+}
+
+int SrcWorkspace::Save(int mode, const wxString& path)
+{
+    SrcConfiguration* configuration = GetConfiguration(mode);
+    if (!configuration)
+        return ConfigNoError;
+    // The writer replaces the file in one step: a failed save leaves what was there intact.
+    const int code = configuration->SaveToFile(path);
+    if (code == ConfigNoError)
+        m_modified[mode] = false;
+    return code;
+}
+
+bool SrcWorkspace::BlankCurrent()
+{
+    switch (m_mode)
+    {
+    case P2P: m_p2p = SrcConfigurationP2P(); break;
+    case P2D: m_p2d = SrcConfigurationP2D(); break;
+    case D2P: m_d2p = SrcConfigurationD2P(); break;
+    default: return false;
+    }
+    SrcLogMessage(GetCurrent()->GetModuleName() + " configuration flushed.", SRC_LOG_INFO);
+    m_modified[m_mode] = false;
+    m_valid[m_mode] = false;
+    return true;
+}
+
+bool SrcWorkspace::AddInputsToCurrent(const std::vector<wxFileName>& files)
+{
+    switch (m_mode)
+    {
+    case P2P: m_p2p.AddInputFiles(files, true); break;
+    case P2D: m_p2d.AddInputFiles(files, true); break;
+    case D2P: m_d2p.AddInputFiles(files, true); break;
+    default: return false;
+    }
+    m_modified[m_mode] = true;
+    Recheck(m_mode, false);
+    return true;
+}
+
+template <typename T> bool SrcWorkspace::ApplyEdited(ConversionMode mode, T& configuration, const T& edited)
+{
+    const bool changed = configuration != edited;
+    if (changed)
+    {
+        configuration = edited;
+        m_modified[mode] = true;
+        SrcLogMessage(configuration.GetModuleName() + " configuration changed.", SRC_LOG_INFO);
+    }
+    Recheck(mode, true);
+    return changed;
+}
+
+bool SrcWorkspace::ApplyEditedP2P(const SrcConfigurationP2P& edited)
+{
+    return ApplyEdited(P2P, m_p2p, edited);
+}
+
+bool SrcWorkspace::ApplyEditedP2D(const SrcConfigurationP2D& edited)
+{
+    return ApplyEdited(P2D, m_p2d, edited);
+}
+
+bool SrcWorkspace::ApplyEditedD2P(const SrcConfigurationD2P& edited)
+{
+    return ApplyEdited(D2P, m_d2p, edited);
+}

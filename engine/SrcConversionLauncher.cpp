@@ -1,0 +1,166 @@
+#include "SrcConversionLauncher.h"
+
+#include "SrcConfiguration.h"
+#include "SrcConfigurationD2P.h"
+#include "SrcConfigurationP2D.h"
+#include "SrcConfigurationP2P.h"
+#include "SrcConversionBase.h"
+#include "SrcConversionD2P.h"
+#include "SrcConversionP2D.h"
+#include "SrcConversionP2P.h"
+#include "SrcConversionUtil.h"
+#include "SrcLogMessage.h"
+#include "SrcPreferences.h"
+
+SrcConversionLauncher::~SrcConversionLauncher()
+{
+    if (m_conversion)
+    {
+        m_conversion->Stop();
+        delete m_conversion;
+    }
+}
+
+int SrcConversionLauncher::Start(SrcConfiguration* configuration, const SrcLaunchQuestions& questions)
+{
+    if (m_conversion)
+        return SimpleConversionAlreadyRunning;
+    m_checkResult = 0;
+    if (!configuration)
+        return SimpleConversionInconsistent;
+    m_checkResult = configuration->Check(false);
+    if (m_checkResult != ConfigNoError)
+        return SimpleConversionInconsistent;
+
+    const wxString module = configuration->GetModuleName();
+    SrcConversionBase* made = nullptr;
+    const auto make = [&]
+    {
+        if (module == "P2P" || module == "P2D" || module == "D2P")
+            made = questions.make ? questions.make(module, configuration) : nullptr;
+        return made != nullptr;
+    };
+    if (questions.makeBeforeConflicts && !make())
+        return SimpleConversionUnknownConfiguration;
+
+    wxArrayString overwrites, collisions;
+    configuration->ListTargetConflicts(overwrites, collisions);
+    int refused = SimpleConversionOk;
+    if (!overwrites.empty() && !(questions.acceptOverwrites && questions.acceptOverwrites(overwrites)))
+        refused = SimpleConversionOverwrites;
+    else if (!collisions.empty() && !(questions.acceptCollisions && questions.acceptCollisions(collisions)))
+        refused = SimpleConversionCollisions;
+    if (refused != SimpleConversionOk)
+    {
+        delete made;
+        return refused;
+    }
+    if (!questions.makeBeforeConflicts && !make())
+        return SimpleConversionUnknownConfiguration;
+
+    m_conversion = made;
+    if (questions.starting)
+        questions.starting(*made);
+    int result = made->Create();
+    if (result == SrcThreadResult::Ok)
+        result = made->Run();
+    if (result != SrcThreadResult::Ok)
+    {
+        // Without a running thread no SrcEvtAllJobsDone would ever come.
+        SrcLogMessage(wxString::Format("The conversion thread could not be started (%i).", result), SRC_LOG_ERROR);
+        delete m_conversion;
+        m_conversion = nullptr;
+        return SimpleConversionThreadFailed;
+    }
+    return SimpleConversionOk;
+}
+
+void SrcConversionLauncher::Finish()
+{
+    delete m_conversion;
+    m_conversion = nullptr;
+}
+
+SrcConversionBase* SrcConversionLauncher::Release()
+{
+    SrcConversionBase* conversion = m_conversion;
+    m_conversion = nullptr;
+    return conversion;
+}
+
+void SrcConversionLauncher::LogJobProcessed(int job, int jobCount, const wxString& tail)
+{
+    SrcLogMessage(wxString::Format("Job %i of %i processed.", job + 1, jobCount) + tail, SRC_LOG_INFO);
+}
+
+const wxString& SrcConversionLauncher::GetErrorText(int code)
+{
+    static wxString text;
+    switch (code)
+    {
+    case SimpleConversionInconsistent: text = "Configuration inconsistent."; break;
+    case SimpleConversionAlreadyRunning: text = "Conversion already running."; break;
+    case SimpleConversionUnknownConfiguration: text = "Unknown configuration."; break;
+    case SimpleConversionOverwrites: text = "Overwrites detected."; break;
+    case SimpleConversionCollisions: text = "Collisions detected."; break;
+    case SimpleConversionThreadFailed: text = "Conversion thread could not be started."; break;
+    default: text = "No error."; break;
+    }
+    return text;
+}
+
+int SrcConversionLauncher::ReadBlockSize(const wxString& module)
+{
+    const wxString key = "/Settings/BufferSize" + module;
+    long value = SRC_DEFAULT_BLOCK_SIZE;
+    ThePreferences().Read(key, &value);
+    if (value < SRC_MIN_BLOCK_SIZE || value > SRC_MAX_BLOCK_SIZE)
+    {
+        SrcLogMessage(wxString::Format("Block size %ld of %s is outside %i to %i frames; %i is used.", value, key,
+                                       SRC_MIN_BLOCK_SIZE, SRC_MAX_BLOCK_SIZE, SRC_DEFAULT_BLOCK_SIZE),
+                      SRC_LOG_WARNING);
+        return SRC_DEFAULT_BLOCK_SIZE;
+    }
+    return static_cast<int>(value);
+}
+
+wxString SrcConversionLauncher::ReadCoefficientDirectory()
+{
+    wxString dir;
+    ThePreferences().Read("/Settings/CoeffDir", &dir);
+    return dir;
+}
+
+namespace
+{
+// True when configuration is a Configuration; made is then its Conversion when module is
+// name, with the block size and coefficient folder from the settings, and stays null otherwise.
+template <typename Conversion, typename Configuration>
+bool MakeConversion(wxEvtHandler* handler, const wxString& module, const char* name, SrcConfiguration* configuration,
+                    SrcConversionBase*& made)
+{
+    Configuration* typed = dynamic_cast<Configuration*>(configuration);
+    if (!typed)
+        return false;
+    if (module != name)
+        return true;
+    // The settings are read before the conversion logs its summary.
+    const int blockSize = SrcConversionLauncher::ReadBlockSize(module);
+    const wxString coefficients = SrcConversionLauncher::ReadCoefficientDirectory();
+    Conversion* conversion = new Conversion(handler, typed);
+    conversion->SetBlockSize(blockSize);
+    conversion->SetCoefficientDirectory(coefficients);
+    made = conversion;
+    return true;
+}
+} // namespace
+
+SrcConversionBase* SrcConversionLauncher::NewConversion(wxEvtHandler* handler, const wxString& module,
+                                                        SrcConfiguration* configuration)
+{
+    SrcConversionBase* made = nullptr;
+    if (!MakeConversion<SrcConversionP2P, SrcConfigurationP2P>(handler, module, "P2P", configuration, made) &&
+        !MakeConversion<SrcConversionP2D, SrcConfigurationP2D>(handler, module, "P2D", configuration, made))
+        MakeConversion<SrcConversionD2P, SrcConfigurationD2P>(handler, module, "D2P", configuration, made);
+    return made;
+}

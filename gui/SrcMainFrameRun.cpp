@@ -1,0 +1,267 @@
+// The main frame's run control: start, pause, abort, the progress display and the end of a run.
+#include <wx/gauge.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+
+#include "SrcConversionBase.h"
+#include "SrcConversionLauncher.h"
+#include "SrcLogMessage.h"
+#include "SrcMainFrame.h"
+#include "SrcProgressDisplay.h"
+
+namespace
+{
+// Yes or No in a "Warning" box that lists the lines from the last to the first.
+bool ConfirmList(wxWindow* parent, const wxString& head, const wxArrayString& lines)
+{
+    wxString text = head;
+    for (size_t i = lines.size(); i > 0; --i)
+        text += lines[i - 1] + "\n";
+    text += "\nContinue?";
+    return wxMessageBox(text, "Warning", wxYES_NO | wxICON_WARNING, parent) == wxYES;
+}
+
+wxLongLong NowMs()
+{
+    return wxDateTime::UNow().GetValue();
+}
+} // namespace
+
+bool SrcMainFrame::StartConversion()
+{
+    if (Conversion())
+        return false;
+    SrcConfiguration* configuration = nullptr;
+    if (SuperBatchTicked())
+    {
+        configuration = m_workspace.GetSuperBatch().Current();
+        if (!configuration)
+        {
+            SrcLogMessage("No conversions left in super batch. Done.", SRC_LOG_INFO);
+            return false;
+        }
+        SrcLogMessage("Starting next conversion from super batch...", SRC_LOG_INFO);
+    }
+    else
+    {
+        configuration = m_workspace.GetCurrent();
+        if (!configuration)
+            return false;
+        SrcLogMessage("Starting conversion...", SRC_LOG_INFO);
+    }
+
+    SrcLaunchQuestions questions;
+    // The command line's rule for the block size: a value outside the range is replaced, with a
+    // warning, rather than failing every job.
+    questions.make = [this](const wxString& module, SrcConfiguration* c)
+    { return SrcConversionLauncher::NewConversion(this, module, c); };
+    questions.acceptOverwrites = [this](const wxArrayString& overwrites)
+    {
+        wxArrayString targets;
+        for (size_t i = 0; i + 1 < overwrites.size(); i += 2)
+            targets.Add(overwrites[i + 1]);
+        return ConfirmList(this, "The following files are going to be overwritten:\n\n", targets);
+    };
+    questions.acceptCollisions = [this](const wxArrayString& collisions)
+    {
+        wxArrayString pairs;
+        for (size_t i = 0; i + 2 < collisions.size(); i += 3)
+            pairs.Add("\"" + collisions[i] + "\" collides with \"" + collisions[i + 1] + "\"");
+        return ConfirmList(this, "Source file collision:\n\n", pairs);
+    };
+    questions.starting = [this](SrcConversionBase& made)
+    {
+        made.SetHistoryWindowSlot(&m_historyWindow);
+        ++m_runSerial;
+        m_abortRequested = false;
+        m_closeRequested = false;
+        m_progressTimer.Start(200, wxTIMER_CONTINUOUS);
+        m_jobStartTime = wxDateTime::UNow();
+        m_pausedTime = 0;
+        if (m_progressGauge)
+            m_progressGauge->SetValue(0);
+    };
+    const int result = m_launcher.Start(configuration, questions);
+    if (result != SimpleConversionOk)
+    {
+        if (result == SimpleConversionInconsistent)
+            SrcLogMessage("Configuration is not valid (" + configuration->GetErrorText(m_launcher.GetCheckResult()) +
+                              "). Can not launch conversion.",
+                          SRC_LOG_ERROR);
+        else if (result == SimpleConversionUnknownConfiguration)
+            SrcLogMessage("Unknown configuration. Can not launch conversion.", SRC_LOG_ERROR);
+        else if (result == SimpleConversionThreadFailed)
+        {
+            // No thread runs, so no end of the run will be reported: back to idle at once.
+            m_progressTimer.Stop();
+            UpdateWindowUI();
+        }
+        return false;
+    }
+    // The figures of the run before must not stand for this one until its first tick.
+    SrcProgressInput cleared;
+    cleared.jobCount = static_cast<uint32_t>(configuration->GetJobCount());
+    AddRunFigures(cleared);
+    cleared.elapsedMs = 0;
+    ShowProgress(cleared);
+    m_finalShownJob = -1;
+    UpdateWindowUI();
+    return true;
+}
+
+void SrcMainFrame::OnConvert(wxCommandEvent&)
+{
+    if (!Conversion())
+    {
+        StartConversion();
+        return;
+    }
+    if (m_abortRequested)
+        return;
+    if (!Conversion()->IsPaused())
+    {
+        Conversion()->Pause();
+        m_progressTimer.Stop();
+        m_pauseStartTime = wxDateTime::UNow();
+    }
+    else
+    {
+        Conversion()->Resume();
+        m_progressTimer.Start(200, wxTIMER_CONTINUOUS);
+        m_pausedTime += NowMs() - m_pauseStartTime.GetValue();
+    }
+    UpdateWindowUI();
+}
+
+void SrcMainFrame::OnAbort(wxCommandEvent&)
+{
+    if (!Conversion())
+        return;
+    const unsigned long asked = m_runSerial;
+    if (wxMessageBox("Would you like to abort the current conversion?", "Abort", wxYES_NO | wxICON_QUESTION, nullptr) !=
+        wxYES)
+        return;
+    // The run asked about may have ended while the question was open, and the next entry of a
+    // super batch begun: that one was not asked about.
+    if (!Conversion() || m_runSerial != asked)
+        return;
+    m_abortRequested = true;
+    UpdateWindowUI();
+    SrcLogMessage("Aborting conversion...", SRC_LOG_INFO);
+    if (Conversion()->IsPaused())
+        Conversion()->Resume();
+    Conversion()->Stop();
+    UpdateWindowUI();
+}
+
+void SrcMainFrame::OnJobDone(wxThreadEvent& event)
+{
+    if (!Conversion())
+        return;
+    const int job = event.GetInt();
+    SrcProgressInput in;
+    // The event names its job: the counters may already belong to the next one.
+    const bool ownFigures = Conversion()->GetFinishedJob(in) == job;
+    if (ownFigures)
+    {
+        in.jobIndex = static_cast<uint32_t>(job);
+        AddRunFigures(in);
+        ShowProgress(in);
+        m_finalShownJob = job;
+    }
+    const wxString elapsed = m_elapsedTimeLabel ? m_elapsedTimeLabel->GetLabel() : wxString();
+    const wxString speed = m_speedLabel ? m_speedLabel->GetLabel() : wxString();
+    SrcConversionLauncher::LogJobProcessed(job, static_cast<int>(in.jobCount),
+                                           " Elapsed time: " + elapsed + ", conversion speed: " + speed);
+    m_jobStartTime = wxDateTime::UNow();
+    m_pausedTime = 0;
+    m_progressTimer.Stop();
+    // The engine may pause right after posting this: the next job's clock then starts paused.
+    if (!m_abortRequested && Conversion()->IsPaused())
+        m_pauseStartTime = m_jobStartTime;
+    else
+        m_progressTimer.Start(200, wxTIMER_CONTINUOUS);
+}
+
+void SrcMainFrame::OnAllJobsDone(wxThreadEvent&)
+{
+    m_progressTimer.Stop();
+    if (Conversion())
+    {
+        // A job that ended without its job-done (failed, or nothing written) shows where it stood.
+        const SrcProgressInput in = RunningProgress();
+        if (in.blocksTotal > 0 && static_cast<int>(in.jobIndex) != m_finalShownJob)
+            ShowProgress(in);
+    }
+    m_launcher.Finish();
+    SetStatusText("Done.", 0);
+    SrcLogMessage("All jobs processed.", SRC_LOG_INFO);
+    UpdateWindowUI();
+    if (m_closeRequested)
+    {
+        wxCommandEvent none;
+        OnExit(none);
+        return;
+    }
+    if (SuperBatchTicked())
+    {
+        m_workspace.GetSuperBatch().RemoveCurrent();
+        StartConversion();
+    }
+}
+
+wxLongLong SrcMainFrame::JobElapsedMs() const
+{
+    const wxLongLong now = NowMs();
+    wxLongLong elapsed = now - m_jobStartTime.GetValue() - m_pausedTime;
+    if (Conversion() && !m_abortRequested && Conversion()->IsPaused() && m_pauseStartTime.IsValid())
+        elapsed -= now - m_pauseStartTime.GetValue();
+    return elapsed;
+}
+
+void SrcMainFrame::OnTimer(wxTimerEvent&)
+{
+    if (!Conversion())
+        return;
+    Conversion()->RefreshHistory();
+    const SrcProgressInput in = RunningProgress();
+    // Until the next job writes its first block the counters are the finished job's, whose
+    // final figures stay in view rather than a clock that has started again.
+    if (static_cast<int>(in.jobIndex) == m_finalShownJob)
+        return;
+    ShowProgress(in);
+}
+
+SrcProgressInput SrcMainFrame::RunningProgress() const
+{
+    SrcProgressInput in;
+    static_cast<SrcProgressSnapshot&>(in) = Conversion()->GetProgress();
+    AddRunFigures(in);
+    return in;
+}
+
+void SrcMainFrame::AddRunFigures(SrcProgressInput& in) const
+{
+    in.elapsedMs = JobElapsedMs().GetValue();
+    in.superBatch = SuperBatchTicked();
+    in.superBatchEntries = m_workspace.GetSuperBatch().GetCount();
+}
+
+void SrcMainFrame::ShowProgress(const SrcProgressInput& in)
+{
+    const SrcProgressDisplay d = SrcProgressDisplay::Of(in);
+    SetStatusText(d.jobText, 0);
+    SetStatusText(d.percentText, 1);
+    if (m_progressGauge)
+        m_progressGauge->SetValue(d.gauge);
+    const auto show = [](wxStaticText* label, const wxString& text)
+    {
+        if (label && label->GetLabel() != text)
+            label->SetLabel(text);
+    };
+    show(m_elapsedTimeLabel, d.elapsed);
+    show(m_remainingTimeLabel, d.remaining);
+    show(m_speedLabel, d.speedText);
+    show(m_dataProcessedLabel, d.processed);
+    show(m_dataRemainingLabel, d.unprocessed);
+}

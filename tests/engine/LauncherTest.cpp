@@ -1,0 +1,142 @@
+// The launcher as the window drives it (questions asked before the conversion is made) and as
+// the command line does (made first): what is asked when, what a refusal leaves, and a run that
+// an accepted question lets go.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "ConversionTestSupport.h"
+#include "P2PTestSupport.h"
+#include "SrcConversionBase.h"
+#include "SrcConversionLauncher.h"
+
+using namespace p2ptest;
+
+namespace
+{
+// Records the order of the launcher's calls; answers as told.
+struct Asked
+{
+    std::vector<std::string> steps;
+    bool answer = false;
+    size_t lastCount = 0;
+    SrcConversionBase* started = nullptr;
+
+    SrcLaunchQuestions Questions(wxEvtHandler* handler, bool makeFirst)
+    {
+        SrcLaunchQuestions q;
+        q.makeBeforeConflicts = makeFirst;
+        q.make = [this, handler](const wxString& module, SrcConfiguration* c)
+        {
+            steps.push_back("make");
+            return SrcConversionLauncher::NewConversion(handler, module, c);
+        };
+        q.acceptOverwrites = [this](const wxArrayString& list)
+        {
+            steps.push_back("overwrites");
+            lastCount = list.size();
+            return answer;
+        };
+        q.acceptCollisions = [this](const wxArrayString& list)
+        {
+            steps.push_back("collisions");
+            lastCount = list.size();
+            return answer;
+        };
+        q.starting = [this](SrcConversionBase& c)
+        {
+            steps.push_back("starting");
+            started = &c;
+        };
+        return q;
+    }
+};
+} // namespace
+
+TEST(Launcher, QuestionsComeBeforeOrAfterTheConversionIsMadeAndARefusalLeavesItIdle)
+{
+    UseTestHome();
+    TempFolder dir;
+    ASSERT_TRUE(WritePcmFile(dir / "a.wav", kFloatWav, 44100, {Tone(3000)}));
+    ASSERT_TRUE(WritePcmFile(dir / "a.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 44100, {Tone(3000)}));
+    ASSERT_TRUE(WritePcmFile(dir / "b.wav", kFloatWav, 48000, {Tone(3000)}));
+    SrcConfigurationP2P overwrite;
+    ASSERT_TRUE(Configure(overwrite, {dir / "a.wav"}, dir / "out", BatchNormal, kFloatWav, 44100));
+    ASSERT_EQ(mkdir((dir / "out").c_str(), 0777), 0);
+    ASSERT_TRUE(WritePcmFile(TargetOf(overwrite, 0), kFloatWav, 44100, {Tone(10)}));
+    SrcConfigurationP2P collision; // a.wav and a.aiff both become a-p2p.wav
+    ASSERT_TRUE(Configure(collision, {dir / "a.wav", dir / "a.aiff"}, dir / "other", BatchNormal, kFloatWav, 44100));
+    SrcConfigurationP2P mixed; // two rates in one interleaved job
+    Configure(mixed, {dir / "a.wav", dir / "b.wav"}, dir / "mixed", BatchInterleaveAll, kFloatWav, 44100);
+
+    convtest::EventCatcher events(60);
+    const struct
+    {
+        SrcConfigurationP2P* configuration;
+        bool makeFirst;
+        int result;
+        std::vector<std::string> steps;
+        size_t listed;
+    } cases[] = {
+        {&overwrite, false, SimpleConversionOverwrites, {"overwrites"}, 2},
+        {&overwrite, true, SimpleConversionOverwrites, {"make", "overwrites"}, 2},
+        {&collision, false, SimpleConversionCollisions, {"collisions"}, 3},
+        {&mixed, false, SimpleConversionInconsistent, {}, 0},
+        {&mixed, true, SimpleConversionInconsistent, {}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.result << (c.makeFirst ? " made first" : " asked first"));
+        SrcConversionLauncher launcher;
+        Asked asked;
+        int r = -1;
+        testing::internal::CaptureStdout();
+        r = launcher.Start(c.configuration, asked.Questions(&events, c.makeFirst));
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(r, c.result);
+        EXPECT_EQ(asked.steps, c.steps);
+        EXPECT_EQ(asked.lastCount, c.listed);
+        EXPECT_FALSE(launcher.IsRunning());
+        // Only a conversion that was made logs its summary.
+        EXPECT_EQ(out.find("==== Conversion summary: ====") != std::string::npos, c.makeFirst && c.listed > 0) << out;
+        if (c.result == SimpleConversionInconsistent)
+        {
+            EXPECT_NE(launcher.GetCheckResult(), 0);
+            EXPECT_EQ(launcher.GetCheckResult(), c.configuration->Check(false));
+        }
+    }
+    EXPECT_EQ(events.allDone, 0);
+    EXPECT_EQ(SrcConversionLauncher().Start(nullptr, SrcLaunchQuestions()), SimpleConversionInconsistent);
+}
+
+TEST(Launcher, AnAcceptedOverwriteRunsAndReplacesTheTarget)
+{
+    UseTestHome();
+    TempFolder dir;
+    ASSERT_TRUE(WritePcmFile(dir / "a.wav", kFloatWav, 44100, {Tone(3000)}));
+    SrcConfigurationP2P config;
+    ASSERT_TRUE(Configure(config, {dir / "a.wav"}, dir / "out", BatchNormal, kFloatWav, 44100));
+    ASSERT_EQ(mkdir((dir / "out").c_str(), 0777), 0);
+    ASSERT_TRUE(WritePcmFile(TargetOf(config, 0), kFloatWav, 44100, {Tone(10)}));
+    const int framesBefore = FramesOf(TargetOf(config, 0));
+
+    convtest::EventCatcher events(60);
+    SrcConversionLauncher launcher;
+    Asked asked;
+    asked.answer = true;
+    int r = -1;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    r = launcher.Start(&config, asked.Questions(&events, false));
+    EXPECT_EQ(launcher.Start(&config, asked.Questions(&events, false)), SimpleConversionAlreadyRunning);
+    EXPECT_TRUE(events.WaitAllDone());
+    testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(r, SimpleConversionOk) << err;
+    EXPECT_EQ(asked.steps, std::vector<std::string>({"overwrites", "make", "starting"}));
+    EXPECT_EQ(asked.started, launcher.GetConversion());
+    EXPECT_EQ(events.jobsDone, 1);
+    launcher.Finish();
+    EXPECT_FALSE(launcher.IsRunning());
+    EXPECT_NE(FramesOf(TargetOf(config, 0)), framesBefore);
+}
