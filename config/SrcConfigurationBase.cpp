@@ -162,7 +162,7 @@ uint64_t EstimateTargetFileSize(uint64_t frames, uint64_t bitsPerSecond, uint64_
     const uint64_t kMax = std::numeric_limits<uint64_t>::max();
     if (rate <= 0)
         return kMax;
-    typedef unsigned __int128 u128;
+    __extension__ typedef unsigned __int128 u128;
     // frames x bits fits in 128 bits; the channel factor may not.
     u128 product = (u128)frames * bitsPerSecond;
     const u128 max128 = ~(u128)0;

@@ -10,6 +10,12 @@
 #include "SrcLogMessage.h"
 #include "SrcMultiBytePath.h"
 
+namespace
+{
+// Exact products of 64-bit counts and rates; the type is a compiler extension.
+__extension__ typedef unsigned __int128 U128;
+} // namespace
+
 bool SrcCheckBlockSize(int frames, const wxString& suffix)
 {
     if (frames >= SRC_MIN_BLOCK_SIZE && frames <= SRC_MAX_BLOCK_SIZE)
@@ -25,8 +31,7 @@ uint64_t SrcConvertTimeReference(uint64_t samples, int inRate, int outRate)
 {
     if (inRate <= 0 || outRate <= 0)
         return 0;
-    const unsigned __int128 q =
-        static_cast<unsigned __int128>(samples) * static_cast<unsigned>(outRate) / static_cast<unsigned>(inRate);
+    const U128 q = static_cast<U128>(samples) * static_cast<unsigned>(outRate) / static_cast<unsigned>(inRate);
     return q > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(q);
 }
 
@@ -36,13 +41,13 @@ uint64_t SrcTargetLength(uint64_t frames, int inRate, int outRate, double latenc
         return 0;
     // Only the remainder's fraction and the latency meet in floating point, where both are
     // small, so a long input cannot lose a sample to the rounding of a large product.
-    const unsigned __int128 product = static_cast<unsigned __int128>(frames) * static_cast<unsigned>(outRate);
-    const unsigned __int128 whole = product / static_cast<unsigned>(inRate);
+    const U128 product = static_cast<U128>(frames) * static_cast<unsigned>(outRate);
+    const U128 whole = product / static_cast<unsigned>(inRate);
     const uint64_t remainder = static_cast<uint64_t>(product % static_cast<unsigned>(inRate));
     double tail = static_cast<double>(remainder) / static_cast<double>(inRate) + 2.0 * latency;
     if (!(tail > 0.0))
         tail = 0.0;
-    const unsigned __int128 total = whole + static_cast<unsigned __int128>(std::floor(tail));
+    const U128 total = whole + static_cast<U128>(std::floor(tail));
     return total > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(total);
 }
 
