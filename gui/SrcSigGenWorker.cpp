@@ -52,5 +52,5 @@ wxThread::ExitCode SrcSigGenWorker::Entry()
     catch (...)
     {
     }
-    return 0;
+    return nullptr;
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs, builds and runs the whole test suite: a normal build, a build with
+# Installs, checks the style, builds and runs the whole test suite: a normal build, a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer, the engine tests under
 # ThreadSanitizer, and a bounded run of every fuzz target.
 # Needs no display: GUI tests get their own Xvfb.
@@ -9,6 +9,10 @@ root=$(pwd)
 jobs=$(nproc)
 
 bash tools/install-deps.sh
+
+# Style first: it takes a minute and fails before the long builds do.
+echo "== style"
+bash tools/style.sh build
 
 # Window tests get their own X server: a fixed screen, the X11 backend, no accessibility bus.
 if command -v Xvfb >/dev/null; then
@@ -31,11 +35,11 @@ build() {  # folder, cmake options...
 }
 
 echo "== normal build"
-build build
+build build -DKORVANE_WERROR=ON
 ctest --test-dir build -j"$jobs" --output-on-failure --timeout 600
 
 echo "== address and undefined-behaviour sanitizers"
-build build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=address,undefined
+build build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=address,undefined -DKORVANE_WERROR=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -LE window -j"$jobs" --output-on-failure --timeout 900
 # The toolkit keeps caches (fonts, themes, type registries) to the end of the process: leak checks
