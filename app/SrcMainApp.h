@@ -21,7 +21,7 @@ struct SrcStartResult
 template <class ToolkitApp> class SrcMainAppBase : public ToolkitApp
 {
 public:
-    explicit SrcMainAppBase(SrcStartResult& result) : result(result) {}
+    explicit SrcMainAppBase(SrcStartResult& startResult) : result(startResult) {}
 
     bool OnInit() override;
     int OnExit() override;

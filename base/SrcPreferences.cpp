@@ -39,9 +39,9 @@ private:
 wxIMPLEMENT_DYNAMIC_CLASS(SrcPreferencesModule, wxModule);
 } // namespace
 
-SrcPreferences::SrcPreferences(const wxString& userFile, const wxString& systemFile)
-    : wxFileConfig("Korvane", "Quelmar Labs", userFile, systemFile, wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE),
-      userFile(userFile)
+SrcPreferences::SrcPreferences(const wxString& userPath, const wxString& systemPath)
+    : wxFileConfig("Korvane", "Quelmar Labs", userPath, systemPath, wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE),
+      userFile(userPath)
 {
     // Paths keep their "$": a folder named $take must stay that folder.
     SetExpandEnvVars(false);

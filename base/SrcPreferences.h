@@ -19,7 +19,7 @@
 class SrcPreferences : public wxFileConfig
 {
 public:
-    SrcPreferences(const wxString& userFile, const wxString& systemFile);
+    SrcPreferences(const wxString& userPath, const wxString& systemPath);
     // Flushes.
     ~SrcPreferences() override;
 

@@ -10,8 +10,8 @@
 wxString SrcFormatC(const char* format, ...)
 {
     // Switching the calling thread's locale only: other threads keep theirs.
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    locale_t previous = cLocale ? uselocale(cLocale) : static_cast<locale_t>(0);
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    locale_t previous = cLocale ? uselocale(cLocale) : nullptr;
     std::string text;
     va_list args;
     va_start(args, format);

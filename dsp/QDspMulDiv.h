@@ -3,6 +3,9 @@
 // sample to floating point: exact integer results, saturated at UINT64_MAX.
 #include <cstdint>
 
+// Exact 128-bit products; the type is a compiler extension.
+__extension__ typedef unsigned __int128 QDspUint128;
+
 inline uint64_t QDspSaturatingAdd(uint64_t a, uint64_t b)
 {
     const uint64_t sum = a + b;
@@ -25,10 +28,10 @@ inline uint64_t QDspMulDiv(uint64_t a, uint64_t b, uint64_t c, uint64_t& remaind
         remainder = 0;
         return UINT64_MAX;
     }
-    const unsigned __int128 product = (unsigned __int128)a * b;
-    remainder = (uint64_t)(product % c);
-    const unsigned __int128 quotient = product / c;
-    return quotient > UINT64_MAX ? UINT64_MAX : (uint64_t)quotient;
+    const QDspUint128 product = static_cast<QDspUint128>(a) * b;
+    remainder = static_cast<uint64_t>(product % c);
+    const QDspUint128 quotient = product / c;
+    return quotient > UINT64_MAX ? UINT64_MAX : static_cast<uint64_t>(quotient);
 }
 
 inline uint64_t QDspMulDiv(uint64_t a, uint64_t b, uint64_t c)

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cmath>
 
 #include "QDspLogMessage.h"
 #include "QDspRateIndex.h"
@@ -11,8 +10,6 @@
 
 namespace
 {
-
-const uint64_t kMaxBlock = (uint64_t)1 << 31;
 
 const char* const kResultTexts[] = {
     "No error.",
@@ -176,45 +173,11 @@ int QDspSrc::Init(int inRateIndex, int outRateIndex, const std::string& coeffDir
         return QDSP_SRC_RATIO_MISMATCH;
     }
 
-    uint64_t b = requestedBlock;
-    if (b < 256 || b > 65536)
-        b = 32896;
-    if (b < down)
-        b = down;
-    b = b / down * down;
-    if (up > down)
-    {
-        if (QDspIsDsdRateIndex(outRateIndex))
-            b *= 8;
-    }
-    else
-        b *= (uint64_t)std::ceil((double)down / (double)up);
-    if (b == 0 || b >= kMaxBlock)
-    {
-        Clear();
-        return QDSP_SRC_BAD_BLOCK;
-    }
-
-    // Every stage gets a whole number of its periods, so the divisions are exact.
-    // Lengths first, so a refused chain allocates nothing.
+    // The rule refuses a chain before any block is allocated.
     std::vector<uint32_t> lengths;
-    uint64_t len = b;
-    uint64_t total = 0;
-    for (size_t i = 0; i < m_stages.size(); ++i)
-    {
-        len = len * m_upFactors[i] / m_downFactors[i];
-        if (len == 0 || len >= kMaxBlock)
-        {
-            Clear();
-            return QDSP_SRC_BAD_BLOCK;
-        }
-        if (i + 1 < m_stages.size())
-        {
-            lengths.push_back((uint32_t)len);
-            total += len;
-        }
-    }
-    if (total > QDSP_SRC_MAX_BUFFERS)
+    const uint32_t b =
+        QDspSrcPlanBlocks(requestedBlock, m_upFactors, m_downFactors, QDspIsDsdRateIndex(outRateIndex), lengths);
+    if (b == 0)
     {
         Clear();
         return QDSP_SRC_BAD_BLOCK;
@@ -228,7 +191,7 @@ int QDspSrc::Init(int inRateIndex, int outRateIndex, const std::string& coeffDir
             return QDSP_SRC_BAD_BLOCK;
         }
     }
-    m_inBlock = (uint32_t)b;
+    m_inBlock = b;
     return QDSP_SRC_OK;
 }
 

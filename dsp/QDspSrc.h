@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "QDspScalarAudioBuffer.h"
+#include "QDspSrcBlocks.h"
 #include "QDspSrcStage.h"
 
 // Multi-stage sample-rate converter for one channel of doubles. The chain for
@@ -18,14 +19,7 @@
 // QDSP_SRC_MAX_BUFFERS frames; 17 the chain's factors do not give the ratio of
 // the rate pair; 18 a stage's checksum result. A failed Init leaves the
 // converter without stages; GetFailure then names the file it is about.
-//
-// The buffer cap (256 MB of doubles) keeps an untrusted architecture file from
-// chaining stages whose blocks need gigabytes; the largest shipped chain needs
-// about 5.5 million frames.
-enum
-{
-    QDSP_SRC_MAX_BUFFERS = 1 << 25
-};
+// The block rule and its bounds are in QDspSrcBlocks.h.
 
 // The numbers are logged and relied on: never renumber.
 enum QDspSrcResult

@@ -1,7 +1,6 @@
 #pragma once
-// The checksum of the converter's coefficient files, header-only so that the
-// build-time filter designer that writes the files and the reader share it
-// without linking the library.
+// The checksum of the converter's coefficient files, header-only so that tests
+// and fuzz targets that craft files seal them as the writer does.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

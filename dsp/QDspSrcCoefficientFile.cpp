@@ -111,6 +111,23 @@ const char* QDspSrcStageResultText(int code)
     return kStageResultTexts[code];
 }
 
+bool QDspSrcCoefficientFile::Write(const std::string& path, uint32_t L, uint32_t M, const std::vector<double>& taps)
+{
+    if (taps.size() > UINT32_MAX)
+        return false;
+    // Little-endian, as the host is.
+    const uint32_t header[4] = {L, M, 0, (uint32_t)taps.size()};
+    std::vector<unsigned char> file(sizeof(header) + sizeof(double) * taps.size());
+    std::memcpy(file.data(), header, sizeof(header));
+    if (!taps.empty())
+        std::memcpy(file.data() + sizeof(header), taps.data(), sizeof(double) * taps.size());
+    QDspSrcSealCoefficients(file.data(), sizeof(double) * taps.size());
+    std::ofstream f(path.c_str(), std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(file.data()), (std::streamsize)file.size());
+    f.close();
+    return (bool)f;
+}
+
 int QDspSrcCoefficientFile::Read(const std::string& path, uint64_t (*extraTable)(uint32_t, uint32_t, uint32_t))
 {
     m_up = m_down = m_taps = m_tapsPerPhase = 0;

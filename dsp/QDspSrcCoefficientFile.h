@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "QDspScalarAudioBuffer.h"
 
@@ -50,6 +51,10 @@ public:
     // kernels that split the prototype into L phases of K = ceil(N / L), N for
     // pure decimation. A QDspSrcStageResult.
     int Read(const std::string& path, uint64_t (*extraTable)(uint32_t L, uint32_t M, uint32_t N));
+
+    // Writes the file in the layout above, its checksum sealed: L, M and the N = taps.size()
+    // taps. False when it cannot be written whole.
+    static bool Write(const std::string& path, uint32_t L, uint32_t M, const std::vector<double>& taps);
 
     uint32_t GetUpFactor() const { return m_up; }
     uint32_t GetDownFactor() const { return m_down; }

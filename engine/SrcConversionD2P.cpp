@@ -27,9 +27,9 @@ struct BitTable
 const BitTable kBits;
 } // namespace
 
-SrcConversionD2P::SrcConversionD2P(wxEvtHandler* handler, SrcConfigurationD2P* configuration)
-    : SrcConversionBase(handler, configuration), m_current(0), m_blocksRead(0), m_longestInput(0), m_d2p(configuration),
-      m_dsdRate(0), m_outRate(0), m_latency(0.0), m_inputBlock(0), m_maxBlocks(0)
+SrcConversionD2P::SrcConversionD2P(wxEvtHandler* handler, SrcConfigurationD2P* config)
+    : SrcConversionBase(handler, config), m_current(0), m_blocksRead(0), m_longestInput(0), m_d2p(config), m_dsdRate(0),
+      m_outRate(0), m_latency(0.0), m_inputBlock(0), m_maxBlocks(0)
 {
 }
 

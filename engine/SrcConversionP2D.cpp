@@ -21,11 +21,11 @@
 #include "SrcLogMessage.h"
 #include "SrcMultiBytePath.h"
 
-SrcConversionP2D::SrcConversionP2D(wxEvtHandler* handler, SrcConfigurationP2D* configuration)
-    : SrcConversionBase(handler, configuration), m_historySlot(nullptr), m_historyWindow(nullptr),
-      m_sourceBlock(nullptr), m_p2d(configuration), m_inRate(0), m_dsdRate(0), m_latency(0.0), m_inputBlock(0),
-      m_outputBlock(0), m_pieceFrames(0), m_pieceSamples(0), m_byteFramesWritten(0), m_recordHistory(false),
-      m_historyId(0), m_historyPoints(0), m_historyPointLimit(0)
+SrcConversionP2D::SrcConversionP2D(wxEvtHandler* handler, SrcConfigurationP2D* config)
+    : SrcConversionBase(handler, config), m_historySlot(nullptr), m_historyWindow(nullptr), m_sourceBlock(nullptr),
+      m_p2d(config), m_inRate(0), m_dsdRate(0), m_latency(0.0), m_inputBlock(0), m_outputBlock(0), m_pieceFrames(0),
+      m_pieceSamples(0), m_byteFramesWritten(0), m_recordHistory(false), m_historyId(0), m_historyPoints(0),
+      m_historyPointLimit(0)
 {
 }
 

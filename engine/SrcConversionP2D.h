@@ -102,7 +102,7 @@ protected:
     bool ReadBlock(int job) override;
     bool WriteBlock(int job) override;
     bool EndJob(int job) override;
-    bool ProcessChannel(int job, int channel) override;
+    bool ProcessChannel(int job, int thread) override;
     // Frees the history window's file commands also when no job reached its end.
     void NotifyDone() override;
 

@@ -9,9 +9,9 @@
 #include "SrcLogMessage.h"
 #include "SrcPcmTargetFormat.h"
 
-SrcConversionP2P::SrcConversionP2P(wxEvtHandler* handler, SrcConfigurationP2P* configuration)
-    : SrcConversionBase(handler, configuration), m_inputBlock(nullptr), m_current(0), m_blocksDelivered(0),
-      m_blockCount(0), m_sourceRate(0), m_p2p(configuration), m_inRate(0), m_outRate(0), m_latency(0.0)
+SrcConversionP2P::SrcConversionP2P(wxEvtHandler* handler, SrcConfigurationP2P* config)
+    : SrcConversionBase(handler, config), m_inputBlock(nullptr), m_current(0), m_blocksDelivered(0), m_blockCount(0),
+      m_sourceRate(0), m_p2p(config), m_inRate(0), m_outRate(0), m_latency(0.0)
 {
     bufferSize = SRC_DEFAULT_BLOCK_SIZE;
 }

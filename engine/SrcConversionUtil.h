@@ -20,9 +20,9 @@ class QDspBwfInfo;
 // Block sizes in frames that the conversions take; others fail every job.
 enum
 {
-    SRC_MIN_BLOCK_SIZE = 256,
-    SRC_MAX_BLOCK_SIZE = 65536,
-    SRC_DEFAULT_BLOCK_SIZE = 32896
+    SRC_MIN_BLOCK_SIZE = QDSP_SRC_MIN_BLOCK,
+    SRC_MAX_BLOCK_SIZE = QDSP_SRC_MAX_BLOCK,
+    SRC_DEFAULT_BLOCK_SIZE = QDSP_SRC_DEFAULT_BLOCK
 };
 
 // False (and the error "Block size %i is outside 256 to 65536 frames." with suffix) for a

@@ -1,15 +1,15 @@
 #include "SrcProgressSnapshot.h"
 
-SrcProgressFigures SrcProgressFigures::Of(const SrcProgressSnapshot& in, double elapsedSeconds)
+SrcProgressFigures SrcProgressFigures::Of(const SrcProgressSnapshot& progress, double elapsedSeconds)
 {
     SrcProgressFigures f;
-    if (in.blocksTotal > 0)
-        f.fraction = static_cast<double>(in.blocksDone) / static_cast<double>(in.blocksTotal);
+    if (progress.blocksTotal > 0)
+        f.fraction = static_cast<double>(progress.blocksDone) / static_cast<double>(progress.blocksTotal);
     if (f.fraction > 1.0)
         f.fraction = 1.0;
-    if (in.sampleRate > 0)
-        f.audioSeconds = static_cast<double>(static_cast<uint64_t>(in.blocksTotal) * in.framesPerBlock) /
-                         static_cast<double>(in.sampleRate);
+    if (progress.sampleRate > 0)
+        f.audioSeconds = static_cast<double>(static_cast<uint64_t>(progress.blocksTotal) * progress.framesPerBlock) /
+                         static_cast<double>(progress.sampleRate);
     f.doneSeconds = f.fraction * f.audioSeconds;
     f.leftSeconds = f.audioSeconds - f.doneSeconds;
     f.speed = elapsedSeconds > 0.0 ? f.doneSeconds / elapsedSeconds : 0.0;

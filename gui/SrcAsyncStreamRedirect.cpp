@@ -81,7 +81,7 @@ std::streambuf* SrcAsyncStreamRedirect::Redirect(int which)
     return savedBuffer;
 }
 
-int SrcAsyncStreamRedirect::OpenLogFile(const wxString& path, const wxString& header)
+int SrcAsyncStreamRedirect::OpenLogFile(const wxString& path, const wxString& firstLine)
 {
     wxMutexLocker lock(fileMutex);
     // A file that fails is reported by the result; the toolkit's own box would come on top.
@@ -95,8 +95,8 @@ int SrcAsyncStreamRedirect::OpenLogFile(const wxString& path, const wxString& he
     if (!logFile.Open(path, wxConvISO8859_1))
         return 1;
     logFile.Clear();
-    this->header = header.empty() ? "Stream redirect log file. Created " + wxDateTime::Now().Format() : header;
-    logFile.AddLine(this->header);
+    header = firstLine.empty() ? "Stream redirect log file. Created " + wxDateTime::Now().Format() : firstLine;
+    logFile.AddLine(header);
     logFile.Write(wxTextFileType_Unix, wxConvUTF8);
     return 0;
 }

@@ -43,9 +43,9 @@ public:
     // stream's state flags. Returns the buffer the stream had.
     std::streambuf* Redirect(int which);
 
-    // Starts the log file at path anew, holding only header (an empty one gets a dated default).
+    // Starts the log file at path anew, holding only firstLine (an empty one gets a dated default).
     // 0, or 1 when the file can be neither opened nor created: the lines are then only shown.
-    int OpenLogFile(const wxString& path, const wxString& header);
+    int OpenLogFile(const wxString& path, const wxString& firstLine);
 
     // One finished line, ending with its line feed: this base writes it to the log file (without
     // the line feed); the subclasses then show it in textCtrl.

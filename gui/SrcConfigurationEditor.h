@@ -121,7 +121,7 @@ public:
     class DropTarget : public wxFileDropTarget
     {
     public:
-        explicit DropTarget(SrcConfigurationEditor* editor) : editor(editor) {}
+        explicit DropTarget(SrcConfigurationEditor* target) : editor(target) {}
         bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override
         {
             editor->AddDroppedFiles(names);
@@ -386,10 +386,10 @@ template <typename T> void SrcConfigurationEditor<T>::AddDroppedFiles(const wxAr
     {
         if (results[i] == ConfigNoError)
             continue;
-        bool added = false;
+        bool listed = false;
         for (const Input& input : configuration.m_inputFiles)
-            added = added || input.GetFile().SameAs(wxFileName(names[i]));
-        refused.Add(DroppedInputRefusal(names[i], added));
+            listed = listed || input.GetFile().SameAs(wxFileName(names[i]));
+        refused.Add(DroppedInputRefusal(names[i], listed));
     }
     TransferDataToWindow();
     UpdateStatus();

@@ -18,9 +18,9 @@ wxEND_EVENT_TABLE()
 
 SrcConfigurationEditorD2P::~SrcConfigurationEditorD2P() {}
 
-bool SrcConfigurationEditorD2P::Create(wxWindow* parent, const SrcConfigurationD2P& configuration)
+bool SrcConfigurationEditorD2P::Create(wxWindow* parent, const SrcConfigurationD2P& config)
 {
-    if (!SrcConfigurationEditor::Create(parent, configuration, "CONF_EDIT_D2P"))
+    if (!SrcConfigurationEditor::Create(parent, config, "CONF_EDIT_D2P"))
         return false;
     AttachPcmTargetValidators();
     return FinishCreate();

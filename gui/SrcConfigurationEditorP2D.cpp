@@ -28,9 +28,9 @@ wxEND_EVENT_TABLE()
 
 SrcConfigurationEditorP2D::~SrcConfigurationEditorP2D() {}
 
-bool SrcConfigurationEditorP2D::Create(wxWindow* parent, const SrcConfigurationP2D& configuration)
+bool SrcConfigurationEditorP2D::Create(wxWindow* parent, const SrcConfigurationP2D& config)
 {
-    if (!SrcConfigurationEditor::Create(parent, configuration, "CONF_EDIT_P2D"))
+    if (!SrcConfigurationEditor::Create(parent, config, "CONF_EDIT_P2D"))
         return false;
     typedef ValidatorCheck<SrcConfigurationP2D> Check;
     SrcConfigurationP2D* copy = &this->configuration;

@@ -16,9 +16,9 @@ wxEND_EVENT_TABLE()
 
 SrcConfigurationEditorP2P::~SrcConfigurationEditorP2P() {}
 
-bool SrcConfigurationEditorP2P::Create(wxWindow* parent, const SrcConfigurationP2P& configuration)
+bool SrcConfigurationEditorP2P::Create(wxWindow* parent, const SrcConfigurationP2P& config)
 {
-    if (!SrcConfigurationEditor::Create(parent, configuration, "CONF_EDIT_P2P"))
+    if (!SrcConfigurationEditor::Create(parent, config, "CONF_EDIT_P2P"))
         return false;
     AttachPcmTargetValidators();
     return FinishCreate();

@@ -8,7 +8,7 @@ class SrcMainFrame;
 class SrcFileDropTarget : public wxFileDropTarget
 {
 public:
-    explicit SrcFileDropTarget(SrcMainFrame* frame) : frame(frame) {}
+    explicit SrcFileDropTarget(SrcMainFrame* target) : frame(target) {}
 
     bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& files) override;
 

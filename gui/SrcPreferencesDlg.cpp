@@ -130,11 +130,11 @@ wxEND_EVENT_TABLE()
     background->SetColour(SrcFrameLog::ReadColour(kBackgroundKey, SrcFrameLog::DEFAULT_BACK));
     text->SetColour(SrcFrameLog::ReadColour(kTextKey, SrcFrameLog::DEFAULT_TEXT));
 
-    templateCtrlP2P->ChangeValue(CheckedTemplatePathP2P(TemplateKey(P2P)));
-    templateCtrlP2D->ChangeValue(CheckedTemplatePathP2D(TemplateKey(P2D)));
-    templateCtrlD2P->ChangeValue(CheckedTemplatePathD2P(TemplateKey(D2P)));
+    templateCtrlP2P->ChangeValue(CheckedTemplatePathP2P(TemplateKey(ModeP2P)));
+    templateCtrlP2D->ChangeValue(CheckedTemplatePathP2D(TemplateKey(ModeP2D)));
+    templateCtrlD2P->ChangeValue(CheckedTemplatePathD2P(TemplateKey(ModeD2P)));
 
-    for (Mode mode : {P2P, P2D, D2P})
+    for (Mode mode : {ModeP2P, ModeP2D, ModeD2P})
     {
         wxSlider* slider = BufferSlider(mode);
         slider->SetRange(SRC_MIN_BLOCK_SIZE, SRC_MAX_BLOCK_SIZE);
@@ -176,22 +176,22 @@ wxString SrcPreferencesDlg::ColourText(const wxColour& colour)
 
 wxTextCtrl* SrcPreferencesDlg::TemplateCtrl(Mode mode) const
 {
-    return mode == P2P ? templateCtrlP2P : mode == P2D ? templateCtrlP2D : templateCtrlD2P;
+    return mode == ModeP2P ? templateCtrlP2P : mode == ModeP2D ? templateCtrlP2D : templateCtrlD2P;
 }
 
 wxSlider* SrcPreferencesDlg::BufferSlider(Mode mode) const
 {
-    return mode == P2P ? bufferSliderP2P : mode == P2D ? bufferSliderP2D : bufferSliderD2P;
+    return mode == ModeP2P ? bufferSliderP2P : mode == ModeP2D ? bufferSliderP2D : bufferSliderD2P;
 }
 
 wxStaticText* SrcPreferencesDlg::BufferLabel(Mode mode) const
 {
-    return mode == P2P ? bufferLabelP2P : mode == P2D ? bufferLabelP2D : bufferLabelD2P;
+    return mode == ModeP2P ? bufferLabelP2P : mode == ModeP2D ? bufferLabelP2D : bufferLabelD2P;
 }
 
 void SrcPreferencesDlg::ShowBufferSize(int sliderId)
 {
-    for (Mode mode : {P2P, P2D, D2P})
+    for (Mode mode : {ModeP2P, ModeP2D, ModeD2P})
     {
         wxSlider* slider = BufferSlider(mode);
         if (slider && slider->GetId() == sliderId && BufferLabel(mode))
@@ -239,32 +239,32 @@ void SrcPreferencesDlg::DeleteTemplate(Mode mode)
 
 void SrcPreferencesDlg::OnSetTemplateP2P(wxCommandEvent&)
 {
-    SetTemplate(P2P);
+    SetTemplate(ModeP2P);
 }
 
 void SrcPreferencesDlg::OnSetTemplateP2D(wxCommandEvent&)
 {
-    SetTemplate(P2D);
+    SetTemplate(ModeP2D);
 }
 
 void SrcPreferencesDlg::OnSetTemplateD2P(wxCommandEvent&)
 {
-    SetTemplate(D2P);
+    SetTemplate(ModeD2P);
 }
 
 void SrcPreferencesDlg::OnDeleteTemplateP2P(wxCommandEvent&)
 {
-    DeleteTemplate(P2P);
+    DeleteTemplate(ModeP2P);
 }
 
 void SrcPreferencesDlg::OnDeleteTemplateP2D(wxCommandEvent&)
 {
-    DeleteTemplate(P2D);
+    DeleteTemplate(ModeP2D);
 }
 
 void SrcPreferencesDlg::OnDeleteTemplateD2P(wxCommandEvent&)
 {
-    DeleteTemplate(D2P);
+    DeleteTemplate(ModeD2P);
 }
 
 void SrcPreferencesDlg::StoreColour(const wxString& key, const wxColour& colour, bool background)
@@ -301,7 +301,7 @@ void SrcPreferencesDlg::OnOK(wxCommandEvent&)
                      "Warning", wxYES_NO | wxICON_EXCLAMATION, nullptr) == wxYES)
         return;
     ThePreferences().Write(kFacilityKey, code);
-    for (Mode mode : {P2P, P2D, D2P})
+    for (Mode mode : {ModeP2P, ModeP2D, ModeD2P})
         ThePreferences().Write(BufferSizeKey(mode), static_cast<long>(BufferSlider(mode)->GetValue()));
     Leave(wxID_OK);
 }

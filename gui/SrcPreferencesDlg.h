@@ -34,9 +34,9 @@ public:
 private:
     enum Mode
     {
-        P2P = 0,
-        P2D = 1,
-        D2P = 2
+        ModeP2P = 0,
+        ModeP2D = 1,
+        ModeD2P = 2
     };
 
     void OnOK(wxCommandEvent& event);

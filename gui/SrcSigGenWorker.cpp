@@ -2,10 +2,7 @@
 
 wxDEFINE_EVENT(SrcEvtSigGenProgress, wxCommandEvent);
 
-SrcSigGenWorker::SrcSigGenWorker(wxEvtHandler* progressTarget)
-    : wxThread(wxTHREAD_JOINABLE), progressTarget(progressTarget)
-{
-}
+SrcSigGenWorker::SrcSigGenWorker(wxEvtHandler* target) : wxThread(wxTHREAD_JOINABLE), progressTarget(target) {}
 
 SrcSigGenWorker::~SrcSigGenWorker() {}
 
@@ -55,5 +52,5 @@ wxThread::ExitCode SrcSigGenWorker::Entry()
     catch (...)
     {
     }
-    return 0;
+    return nullptr;
 }

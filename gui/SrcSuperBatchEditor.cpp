@@ -136,7 +136,7 @@ void SrcSuperBatchEditor::OnClose(wxCloseEvent&)
     End(wxID_CANCEL);
 }
 
-SuperBatchDropTarget::SuperBatchDropTarget(SrcSuperBatchEditor* editor) : editor(editor) {}
+SuperBatchDropTarget::SuperBatchDropTarget(SrcSuperBatchEditor* target) : editor(target) {}
 
 bool SuperBatchDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& paths)
 {

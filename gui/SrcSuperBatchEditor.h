@@ -51,7 +51,7 @@ private:
 class SuperBatchDropTarget : public wxFileDropTarget
 {
 public:
-    explicit SuperBatchDropTarget(SrcSuperBatchEditor* editor);
+    explicit SuperBatchDropTarget(SrcSuperBatchEditor* target);
     bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& paths) override;
 
 private:

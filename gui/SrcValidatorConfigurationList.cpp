@@ -12,7 +12,9 @@ wxArrayString ConfigurationListRow(const SrcConfiguration& configuration)
     return row;
 }
 
-SrcValidatorConfigurationList::SrcValidatorConfigurationList(SrcConfigurationSuperBatch* batch) : batch(batch) {}
+SrcValidatorConfigurationList::SrcValidatorConfigurationList(SrcConfigurationSuperBatch* superBatch) : batch(superBatch)
+{
+}
 
 SrcValidatorConfigurationList::~SrcValidatorConfigurationList() {}
 

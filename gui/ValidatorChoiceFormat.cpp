@@ -5,7 +5,7 @@ namespace
 // Items from a layout carry no data of ours; asking them for it would be an error.
 int ItemSubtype(const wxChoice& choice, unsigned item)
 {
-    return choice.HasClientUntypedData() ? (int)(intptr_t)choice.GetClientData(item) : 0;
+    return choice.HasClientUntypedData() ? static_cast<int>(reinterpret_cast<intptr_t>(choice.GetClientData(item))) : 0;
 }
 } // namespace
 
@@ -33,7 +33,7 @@ void FillEncodingChoice(wxChoice& choice, const std::vector<EncodingChoice>& ite
     while (choice.GetCount() > same)
         choice.Delete(choice.GetCount() - 1);
     for (size_t i = same; i < items.size(); ++i)
-        choice.Append(items[i].label, (void*)(intptr_t)items[i].subtype);
+        choice.Append(items[i].label, reinterpret_cast<void*>(static_cast<intptr_t>(items[i].subtype)));
 }
 
 int SelectedEncoding(const wxChoice& choice)

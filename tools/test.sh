@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs, builds and runs the whole test suite: a normal build, a build with
+# Installs, checks the style, builds and runs the whole test suite: a normal build, a build with
 # AddressSanitizer and UndefinedBehaviorSanitizer, the engine tests under
 # ThreadSanitizer, and a bounded run of every fuzz target.
 # Needs no display: GUI tests get their own Xvfb.
@@ -10,16 +10,18 @@ jobs=$(nproc)
 
 bash tools/install-deps.sh
 
+# Style first: it takes a minute and fails before the long builds do.
+echo "== style"
+bash tools/style.sh build
+
 # Window tests get their own X server: a fixed screen, the X11 backend, no accessibility bus.
-if command -v Xvfb >/dev/null; then
-  display=:97
-  while [ -e "/tmp/.X${display#:}-lock" ]; do display=":$(( ${display#:} + 1 ))"; done
-  Xvfb "$display" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
-  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-  export DISPLAY=$display
-fi
+display=:97
+while [ -e "/tmp/.X${display#:}-lock" ]; do display=":$(( ${display#:} + 1 ))"; done
+Xvfb "$display" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+export DISPLAY=$display
 export GDK_BACKEND=x11 NO_AT_BRIDGE=1
 # Tests never touch the user's own settings.
 export HOME=$(mktemp -d)
@@ -31,11 +33,11 @@ build() {  # folder, cmake options...
 }
 
 echo "== normal build"
-build build
+build build -DKORVANE_WERROR=ON
 ctest --test-dir build -j"$jobs" --output-on-failure --timeout 600
 
 echo "== address and undefined-behaviour sanitizers"
-build build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=address,undefined
+build build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=address,undefined -DKORVANE_WERROR=ON
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -LE window -j"$jobs" --output-on-failure --timeout 900
 # The toolkit keeps caches (fonts, themes, type registries) to the end of the process: leak checks
@@ -43,44 +45,40 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -L window --output-on-failure --timeout 900
 
-if [ -d engine ] && ls tests/engine/*.cpp >/dev/null 2>&1; then
-  echo "== thread sanitizer (engine)"
-  build build-tsan -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=thread
-  TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -L engine -j"$jobs" --output-on-failure --timeout 900
-fi
+echo "== thread sanitizer (engine)"
+build build-tsan -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=thread -DKORVANE_WERROR=ON
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan -L engine -j"$jobs" --output-on-failure --timeout 900
 
-if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
-  echo "== fuzzing"
-  build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_FUZZ=ON -DKORVANE_TESTS=OFF \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-  seconds=${KORVANE_FUZZ_SECONDS:-45}
-  # The targets are single-threaded: they run side by side, each reported whole after the others.
-  logs=$(mktemp -d)
-  pids=()
-  names=()
-  for f in build-fuzz/tests/fuzz/fuzz_*; do
-    [ -x "$f" ] || continue
-    name=$(basename "$f"); name=${name#fuzz_}
-    work=$(mktemp -d)
-    [ -d "build-fuzz/tests/fuzz/corpus/$name" ] && cp -r "build-fuzz/tests/fuzz/corpus/$name/." "$work/"
-    "$f" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 "$work" \
-      >"$logs/$name.log" 2>&1 &
-    pids+=($!)
-    names+=("$name")
-  done
-  failed=0
-  for i in "${!pids[@]}"; do
-    status=0
-    wait "${pids[$i]}" || status=$?
-    echo "-- ${names[$i]} for ${seconds}s"
-    if [ "$status" -ne 0 ]; then
-      tail -n 80 "$logs/${names[$i]}.log"
-      echo "-- ${names[$i]} failed with status $status"
-      failed=1
-    else
-      tail -n 12 "$logs/${names[$i]}.log"
-    fi
-  done
-  [ "$failed" -eq 0 ]
-fi
+echo "== fuzzing"
+build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_FUZZ=ON -DKORVANE_TESTS=OFF \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKORVANE_WERROR=ON
+seconds=${KORVANE_FUZZ_SECONDS:-45}
+# The targets are single-threaded: they run side by side, each reported whole after the others.
+logs=$(mktemp -d)
+pids=()
+names=()
+for f in build-fuzz/tests/fuzz/fuzz_*; do
+  [ -x "$f" ] || continue
+  name=$(basename "$f"); name=${name#fuzz_}
+  work=$(mktemp -d)
+  [ -d "build-fuzz/tests/fuzz/corpus/$name" ] && cp -r "build-fuzz/tests/fuzz/corpus/$name/." "$work/"
+  "$f" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=512 -print_final_stats=1 "$work" \
+    >"$logs/$name.log" 2>&1 &
+  pids+=($!)
+  names+=("$name")
+done
+failed=0
+for i in "${!pids[@]}"; do
+  status=0
+  wait "${pids[$i]}" || status=$?
+  echo "-- ${names[$i]} for ${seconds}s"
+  if [ "$status" -ne 0 ]; then
+    tail -n 80 "$logs/${names[$i]}.log"
+    echo "-- ${names[$i]} failed with status $status"
+    failed=1
+  else
+    tail -n 12 "$logs/${names[$i]}.log"
+  fi
+done
+[ "$failed" -eq 0 ]
 echo "== all tests passed"

@@ -168,7 +168,7 @@ private:
 class Program
 {
 public:
-    Program(const std::vector<std::string>& args, const std::string& dir) : dir(dir)
+    Program(const std::vector<std::string>& args, const std::string& folder) : dir(folder)
     {
         std::vector<std::string> env;
         for (char** e = environ; *e; ++e)

@@ -185,5 +185,7 @@ TEST_P(DeltaSigmaQuality, OverloadStaysBoundedAndRecovers)
 INSTANTIATE_TEST_SUITE_P(Rows, DeltaSigmaQuality,
                          testing::Values(Row{0, 2822400}, Row{0, 5644800}, Row{1, 2822400}, Row{1, 5644800},
                                          Row{2, 2822400}, Row{2, 5644800}),
-                         [](const testing::TestParamInfo<Row>& info)
-                         { return std::string("Type") + std::to_string(info.param.type) + RateName(info.param.rate); });
+                         [](const testing::TestParamInfo<Row>& tested) {
+                             return std::string("Type") + std::to_string(tested.param.type) +
+                                    RateName(tested.param.rate);
+                         });

@@ -7,7 +7,7 @@
 namespace
 {
 const uint64_t kMax = UINT64_MAX;
-typedef unsigned __int128 u128;
+typedef QDspUint128 u128;
 } // namespace
 
 TEST(MulDiv, ExactQuotientAndRemainderOrSaturation)

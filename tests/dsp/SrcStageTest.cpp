@@ -422,10 +422,10 @@ TEST_P(SrcStageLevel, EveryKernelEqualsTheReferenceBitForBit)
 INSTANTIATE_TEST_SUITE_P(Levels, SrcStageLevel,
                          testing::Values((int)QDSP_CPU_BASELINE, (int)QDSP_CPU_AVX2, (int)QDSP_CPU_AVX512,
                                          (int)QDSP_CPU_LEVEL_COUNT),
-                         [](const testing::TestParamInfo<int>& info)
+                         [](const testing::TestParamInfo<int>& tested)
                          {
-                             return info.param == QDSP_CPU_LEVEL_COUNT ? std::string("avx512_emulated")
-                                                                       : std::string(QDspCpuLevelName(info.param));
+                             return tested.param == QDSP_CPU_LEVEL_COUNT ? std::string("avx512_emulated")
+                                                                         : std::string(QDspCpuLevelName(tested.param));
                          });
 
 TEST(SrcStage, ForcedLevelIsCappedAtTheProcessorsAndNamed)

@@ -87,5 +87,5 @@ TEST_P(D2PQuality, MatchesAnIdealDecodingOfTheSameBits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, D2PQuality, testing::Values(2822400, 5644800),
-                         [](const testing::TestParamInfo<int>& info)
-                         { return std::string(info.param == 2822400 ? "DSD64" : "DSD128"); });
+                         [](const testing::TestParamInfo<int>& tested)
+                         { return std::string(tested.param == 2822400 ? "DSD64" : "DSD128"); });

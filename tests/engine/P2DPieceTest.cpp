@@ -170,9 +170,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, P2DPieces,
                                          Row{96000, 2822400, 2, 256, 20001, 1, 1.0, false},
                                          Row{352800, 2822400, 1, 65521, 1000, 2, 1.0, false},
                                          Row{44100, 2822400, 2, 4096, 50000, 2, 4.0, true}),
-                         [](const testing::TestParamInfo<Row>& info)
+                         [](const testing::TestParamInfo<Row>& tested)
                          {
-                             const Row& r = info.param;
+                             const Row& r = tested.param;
                              return std::to_string(r.inRate) + "To" + std::to_string(r.dsdRate) + "Block" +
                                     std::to_string(r.block) + "Ch" + std::to_string(r.channels) +
                                     (r.gain > 2.0 ? "Loud" : "");

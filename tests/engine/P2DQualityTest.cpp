@@ -92,8 +92,8 @@ TEST_P(P2DQuality, LevelFollowsTheGainChainAndInBandNoiseMeetsTheModulator)
 INSTANTIATE_TEST_SUITE_P(Rows, P2DQuality,
                          testing::Values(Row{2822400, 1, 1.0}, Row{5644800, 1, 1.0}, Row{2822400, 2, 1.0},
                                          Row{5644800, 0, 0.7}),
-                         [](const testing::TestParamInfo<Row>& info)
+                         [](const testing::TestParamInfo<Row>& tested)
                          {
-                             return std::string(info.param.dsdRate == 2822400 ? "DSD64" : "DSD128") + "Type" +
-                                    std::to_string(info.param.type) + (info.param.gain == 1.0 ? "" : "Gain");
+                             return std::string(tested.param.dsdRate == 2822400 ? "DSD64" : "DSD128") + "Type" +
+                                    std::to_string(tested.param.type) + (tested.param.gain == 1.0 ? "" : "Gain");
                          });

@@ -141,12 +141,12 @@ TEST(P2DRunner, RoundTripInEveryBatchMode)
                 EXPECT_EQ(info.channels, c.pcmChannels);
             }
             EXPECT_EQ(info.samplerate, kRate);
-            const size_t first = static_cast<size_t>(kSkipSeconds * kRate);
-            ASSERT_GE(pcm.size() / static_cast<size_t>(info.channels), first + kAnalysisLength);
+            const size_t start = static_cast<size_t>(kSkipSeconds * kRate);
+            ASSERT_GE(pcm.size() / static_cast<size_t>(info.channels), start + kAnalysisLength);
             for (int channel = 0; channel < info.channels && tone < 3; ++channel, ++tone)
             {
                 const Analysis got =
-                    Analyse(Column(pcm, info.channels, channel, first, kAnalysisLength), tones[tone], kRate);
+                    Analyse(Column(pcm, info.channels, channel, start, kAnalysisLength), tones[tone], kRate);
                 // The bins the measurement sums, counted on silence; white noise puts 2 / n of
                 // its power in every one.
                 const tones::KaiserTone band = tones::MeasureKaiserTone(

@@ -96,8 +96,8 @@ TEST_P(P2PQuality, OutputFileMeetsTheConverterFigures)
 
 INSTANTIATE_TEST_SUITE_P(RatePairs, P2PQuality,
                          testing::Values(RatePair{96000, 44100}, RatePair{44100, 48000}, RatePair{44100, 96000}),
-                         [](const testing::TestParamInfo<RatePair>& info)
-                         { return std::to_string(info.param.in) + "_to_" + std::to_string(info.param.out); });
+                         [](const testing::TestParamInfo<RatePair>& tested)
+                         { return std::to_string(tested.param.in) + "_to_" + std::to_string(tested.param.out); });
 
 // The noise the requantiser leaves, in LSB^2, measured on decoded 16- and 24-bit files of
 // a 48 kHz tone converted to 44.1 kHz: TPDF adds dither to the rounding (1/4 LSB^2 in all,

@@ -46,7 +46,7 @@ protected:
 class UnexpectedDialogGuard : public wxModalDialogHook
 {
 public:
-    explicit UnexpectedDialogGuard(wxDialog* allowed) : allowed(allowed) { Register(); }
+    explicit UnexpectedDialogGuard(wxDialog* expected) : allowed(expected) { Register(); }
 
 protected:
     int Enter(wxDialog* dialog) override

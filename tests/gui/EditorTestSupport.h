@@ -91,7 +91,7 @@ public:
     Choosers() : files(SrcFileChooser::Files()), folder(SrcFileChooser::Folder())
     {
         SrcFileChooser::Files() = [this](wxWindow*, const wxString& message, const wxString& start,
-                                         const wxString& wildcard, wxArrayString* paths, wxString* chosenFolder)
+                                         const wxString& wildcard, wxArrayString* paths, wxString* folderOut)
         {
             ++fileCalls;
             lastMessage = message;
@@ -100,7 +100,7 @@ public:
             if (!answerFiles)
                 return false;
             *paths = chosenFiles;
-            *chosenFolder = chosenFilesFolder;
+            *folderOut = chosenFilesFolder;
             return true;
         };
         SrcFileChooser::Folder() = [this](wxWindow*, const wxString& message, const wxString& start, wxString* path)

@@ -95,8 +95,8 @@ template <class T> T* Control(SrcMainFrame* frame, const char* id)
 class Answer : public wxExpectModal<wxMessageDialog>
 {
 public:
-    Answer(int answer, wxString* caption, wxString* text)
-        : wxExpectModal<wxMessageDialog>(answer), answer(answer), caption(caption), text(text)
+    Answer(int reply, wxString* captionOut, wxString* textOut)
+        : wxExpectModal<wxMessageDialog>(reply), answer(reply), caption(captionOut), text(textOut)
     {
     }
 

@@ -49,7 +49,7 @@ namespace
 class ExpectMessage : public wxExpectModalBase<wxMessageDialog>
 {
 public:
-    explicit ExpectMessage(const wxString& text) : text(text) {}
+    explicit ExpectMessage(const wxString& expected) : text(expected) {}
 
 protected:
     int OnInvoked(wxMessageDialog* box) const override

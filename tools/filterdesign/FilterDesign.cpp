@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <numeric>
@@ -23,23 +22,21 @@
 #include <string>
 #include <vector>
 
-#include "QDspSrcChecksum.h"
+#include "QDspRateIndex.h"
+#include "QDspSrcBlocks.h"
+#include "QDspSrcCoefficientFile.h"
 
 namespace
 {
 
-const int64_t kPcmRates[] = {44100, 48000, 88200, 96000, 176400, 192000, 352800, 384000};
-const int64_t kDsdRates[] = {2822400, 5644800};
 // Stopband attenuations the chains must reach, and the margin designed on top:
 // the stages of a chain add their leakage and Kaiser's length estimate is approximate.
 const double kPcmAttenuation = 180.0;
 const double kDsdAttenuation = 160.0;
 const double kMargin = 14.0;
-const uint32_t kMaxFactor = 65536;
 const uint64_t kMaxTable = 1u << 23;
 const int kMaxStages = 6;
 const uint64_t kMaxSmallBlock = 1u << 19;
-const uint64_t kMaxBuffers = 1u << 25; // the converter's cap on its inter-stage blocks together
 
 enum Kind
 {
@@ -103,7 +100,7 @@ bool PlanStage(Stage& s)
     const int64_t g = std::gcd(s.inRate, s.outRate);
     const int64_t up = s.outRate / g;
     const int64_t down = s.inRate / g;
-    if (up > kMaxFactor || down > kMaxFactor || up == down || s.stopEdge <= s.passEdge)
+    if (up > QDSP_SRC_MAX_FACTOR || down > QDSP_SRC_MAX_FACTOR || up == down || s.stopEdge <= s.passEdge)
         return false;
     s.up = (uint32_t)up;
     s.down = (uint32_t)down;
@@ -156,46 +153,18 @@ bool MakeStage(const Pair& p, Kind kind, int64_t r1, int64_t r2, Stage& s)
 }
 
 // The converter's block rules, for one requested block size.
-bool BlocksFit(const std::vector<Stage>& chain, const Pair& p, uint64_t request, uint64_t maxInput)
+bool BlocksFit(const std::vector<Stage>& chain, const Pair& p, uint32_t request, uint64_t maxInput)
 {
-    uint64_t up = 1;
-    uint64_t down = 1;
+    std::vector<uint32_t> ups;
+    std::vector<uint32_t> downs;
     for (const Stage& s : chain)
     {
-        up *= s.up;
-        down *= s.down;
-        if (up > UINT32_MAX || down > UINT32_MAX)
-            return false;
+        ups.push_back(s.up);
+        downs.push_back(s.down);
     }
-    uint64_t b = request;
-    if (b < 256 || b > 65536)
-        b = 32896;
-    if (b < down)
-        b = down;
-    b = b / down * down;
-    if (up > down)
-    {
-        if (p.dsdOut)
-            b *= 8;
-    }
-    else
-        b *= (uint64_t)std::ceil((double)down / (double)up);
-    const uint64_t limit = (uint64_t)1 << 31;
-    if (b == 0 || b >= limit || b > maxInput)
-        return false;
-    uint64_t buffers = 0;
-    for (size_t i = 0; i < chain.size(); ++i)
-    {
-        const Stage& s = chain[i];
-        if (b % s.down != 0)
-            return false;
-        b = b * s.up / s.down;
-        if (b == 0 || b >= limit)
-            return false;
-        if (i + 1 < chain.size())
-            buffers += b;
-    }
-    return buffers <= kMaxBuffers;
+    std::vector<uint32_t> lengths;
+    const uint32_t block = QDspSrcPlanBlocks(request, ups, downs, p.dsdOut, lengths);
+    return block != 0 && block <= maxInput;
 }
 
 bool ChainAllowed(const std::vector<Stage>& chain, const Pair& p)
@@ -214,11 +183,11 @@ bool ChainAllowed(const std::vector<Stage>& chain, const Pair& p)
     // Whole DSD bytes enter every block.
     if (p.dsdIn && down % 8 != 0)
         return false;
-    for (uint64_t request : {256u, 32896u, 65536u})
+    for (uint32_t request : {QDSP_SRC_MIN_BLOCK, QDSP_SRC_DEFAULT_BLOCK, QDSP_SRC_MAX_BLOCK})
         if (!BlocksFit(chain, p, request, UINT64_MAX))
             return false;
     // Small requests keep small blocks, so short jobs and tests need not convert seconds at once.
-    if (!BlocksFit(chain, p, 256, kMaxSmallBlock))
+    if (!BlocksFit(chain, p, QDSP_SRC_MIN_BLOCK, kMaxSmallBlock))
         return false;
     return true;
 }
@@ -362,17 +331,7 @@ std::string FileName(const Stage& s)
 
 bool WriteCoefficients(const std::string& path, const Stage& s)
 {
-    const std::vector<double> h = Design(s);
-    // The file format is little-endian, as the host is.
-    const uint32_t header[4] = {s.up, s.down, 0, s.taps};
-    std::vector<unsigned char> file(sizeof(header) + sizeof(double) * h.size());
-    std::memcpy(file.data(), header, sizeof(header));
-    std::memcpy(file.data() + sizeof(header), h.data(), sizeof(double) * h.size());
-    QDspSrcSealCoefficients(file.data(), sizeof(double) * h.size());
-    std::ofstream f(path.c_str(), std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(file.data()), (std::streamsize)file.size());
-    f.close();
-    return (bool)f;
+    return QDspSrcCoefficientFile::Write(path, s.up, s.down, Design(s));
 }
 
 } // namespace
@@ -387,23 +346,29 @@ int main(int argc, char** argv)
     const std::string dir = argv[1];
     mkdir(dir.c_str(), 0755);
 
+    // Every pair of the converter's rates but DSD to DSD.
+    std::vector<int64_t> pcmRates;
+    std::vector<int64_t> dsdRates;
+    for (int i = 0; i < QDSP_RATE_COUNT; ++i)
+        (QDspIsDsdRateIndex(i) ? dsdRates : pcmRates).push_back(QDspRateFromIndex(i));
     std::vector<Pair> pairs;
-    for (int64_t a : kPcmRates)
-        for (int64_t b : kPcmRates)
+    for (int64_t a : pcmRates)
+        for (int64_t b : pcmRates)
             if (a != b)
             {
                 const double lower = (double)std::min(a, b);
                 pairs.push_back({a, b, std::max(20000.0, 0.4535 * lower), lower / 2, kPcmAttenuation, false, false});
             }
-    for (int64_t a : kPcmRates)
-        for (int64_t d : kDsdRates)
+    for (int64_t a : pcmRates)
+        for (int64_t d : dsdRates)
         {
             pairs.push_back({a, d, 20000.0, a / 2.0, kDsdAttenuation, false, true});
             pairs.push_back({d, a, 20000.0, a / 2.0, kDsdAttenuation, true, false});
         }
 
+    // Intermediate rates: the two families of the PCM rates, from their base to 128 times it.
     std::vector<int64_t> rates;
-    for (int64_t base : {44100, 48000})
+    for (int64_t base : {pcmRates[0], pcmRates[1]})
         for (int k = 0; k <= 7; ++k)
             rates.push_back(base << k);
     std::sort(rates.begin(), rates.end());
