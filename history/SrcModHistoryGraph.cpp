@@ -332,15 +332,23 @@ void SrcModHistoryGraph::DrawTimeAxis(SrcModHistoryCanvas& canvas, int chTop, lo
     const double tickPixels = static_cast<double>(m_view.TimeTick()) / m_view.SecondsPerPixel();
     const double start = static_cast<double>(kLeft) - firstTickOffset;
     const int limit = (m_layout.GraphWidth() > 0 ? m_layout.GraphWidth() : 0) + 2;
+    const int right = kLeft + m_layout.GraphWidth();
     for (int i = 0; i <= limit; ++i)
     {
         const double x = start + i * tickPixels;
-        if (!(x <= m_layout.GraphWidth() + kLeft))
+        if (!(x <= right))
             break;
         const int xi = Trunc(x);
         canvas.DrawLine(SrcModHistoryCanvas::GRID_PEN, xi, chTop, xi, chTop + m_layout.PlotHeight());
-        canvas.DrawText(SrcModHistoryView::TimeLabel((firstTick + i) * m_view.TimeTickHundredths()), xi,
-                        chTop + m_layout.PlotHeight() - 1, kTimeTextColour, false);
+        // A label runs right from its tick: one left of the frame, or running past the right
+        // one, would show only a cut part of its digits, which reads as another time.
+        if (xi < kLeft)
+            continue;
+        const wxString label = SrcModHistoryView::TimeLabel((firstTick + i) * m_view.TimeTickHundredths());
+        int tw = 0, ht = 0;
+        canvas.GetTextExtent(label, &tw, &ht);
+        if (xi + tw <= right)
+            canvas.DrawText(label, xi, chTop + m_layout.PlotHeight() - 1, kTimeTextColour, false);
     }
 }
 

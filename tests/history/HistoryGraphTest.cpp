@@ -226,6 +226,50 @@ TEST(HistoryGraph, LongHistoryShowsTheNewestPointsRightOfTheMark)
         }
 }
 
+// A label runs right from its tick: it is drawn whole between the frames or not at all, never
+// as the cut tail of a tick left of the frame or the cut head of one near the right frame.
+TEST(HistoryGraph, TimeLabelsAreWholeBetweenTheFrames)
+{
+    Fixture f(600, 300);
+    AppendRamp(f.store, 2, 1100);
+    const int right = 600 - 46;
+    int leftOfFrame = 0, leftOutAtTheRight = 0;
+    for (int newest = 1000; newest < 1040; newest += 3)
+    {
+        SCOPED_TRACE(newest);
+        {
+            SrcModHistoryStore::Locked locked(f.store);
+            locked.SetViewPosition(newest * 2);
+        }
+        const RecordingCanvas canvas = f.Draw();
+        std::vector<int> ticks;
+        for (const Op& op : canvas.Of(Op::LINE, SrcModHistoryCanvas::GRID_PEN))
+            if (op.points[0].x == op.points[1].x && op.points[0].y == 46)
+                ticks.push_back(op.points[0].x);
+        std::vector<int> labels;
+        for (const Op& op : canvas.Of(Op::TEXT))
+            if (op.colour == wxColour(180, 180, 0) && op.points[0].y < 172)
+            {
+                labels.push_back(op.points[0].x);
+                EXPECT_GE(op.points[0].x, 50) << op.text;
+                EXPECT_LE(op.points[0].x + 6 * static_cast<int>(op.text.size()), right) << op.text;
+            }
+        for (int x : ticks)
+        {
+            const bool labelled = std::find(labels.begin(), labels.end(), x) != labels.end();
+            leftOfFrame += x < 50;
+            leftOutAtTheRight += !labelled && x > right - 42;
+            // Every label here has at most 7 characters.
+            if (x >= 50 && x <= right - 42)
+            {
+                EXPECT_TRUE(labelled) << x;
+            }
+        }
+    }
+    EXPECT_GT(leftOfFrame, 0);
+    EXPECT_GT(leftOutAtTheRight, 0);
+}
+
 TEST(HistoryGraph, TimeLabels)
 {
     struct Case
