@@ -30,6 +30,9 @@ long long TruncLong(double v)
     return v >= limit ? static_cast<long long>(limit) : static_cast<long long>(v);
 }
 
+const char* const kTitles[3] = {"Modulation Level [dB sacd]", "Modulator Input Level [dB sacd]",
+                                "Number of Resets during Point"};
+
 // Clips to r when something of it is left; false (and nothing to draw) otherwise.
 bool ClipTo(SrcModHistoryCanvas& canvas, const wxRect& r)
 {
@@ -46,12 +49,21 @@ bool SrcModHistoryGraph::CalcLayout(SrcModHistoryCanvas& canvas, int w, int h, c
         return false;
     int textWidth = 0, textHeight = m_layout.TextHeight();
     canvas.GetTextExtent("TgIj\" 1234", &textWidth, &textHeight);
+    int titleWidth = 0, percentWidth = 0, height = 0;
+    for (const char* title : kTitles)
+    {
+        int width = 0;
+        canvas.GetTextExtent(title, &width, &height);
+        if (width > titleWidth)
+            titleWidth = width;
+    }
+    canvas.GetTextExtent("000%", &percentWidth, &height);
     int channels;
     {
         SrcModHistoryStore::Locked locked(store);
         channels = locked.Data().channels;
     }
-    m_layout.Fit(w, h, textHeight, channels);
+    m_layout.Fit(w, h, textHeight, channels, titleWidth, percentWidth);
     m_view.FitWidth(m_layout.GraphWidth());
     return true;
 }
@@ -193,8 +205,8 @@ void SrcModHistoryGraph::Draw(SrcModHistoryCanvas& canvas, int w, int h, SrcModH
 
 void SrcModHistoryGraph::DrawAxisTitles(SrcModHistoryCanvas& canvas)
 {
-    static const char* const titles[3] = {"Modulation Level [dB sacd]", "Modulator Input Level [dB sacd]",
-                                          "Number of Resets during Point"};
+    if (!m_layout.ShowsTitles())
+        return;
     static const SrcModHistoryCanvas::Pen pens[3] = {SrcModHistoryCanvas::MODULATION_PEN,
                                                      SrcModHistoryCanvas::INPUT_PEN, SrcModHistoryCanvas::RESETS_PEN};
     const int th = m_layout.TextHeight();
@@ -202,7 +214,7 @@ void SrcModHistoryGraph::DrawAxisTitles(SrcModHistoryCanvas& canvas)
     {
         const int y = k * th + th / 2 + 3;
         canvas.DrawLine(pens[k], kLeft, y, 70, y);
-        canvas.DrawText(titles[k], 75, k * th + 3, kLabelColour, false);
+        canvas.DrawText(kTitles[k], 75, k * th + 3, kLabelColour, false);
     }
 }
 
@@ -227,7 +239,7 @@ void SrcModHistoryGraph::DrawTimeZoomIndicator(SrcModHistoryCanvas& canvas, int 
         percent = 300;
     const wxRect& r = m_layout.TimeZoomRect();
     if (r.IsEmpty())
-        return; // not laid out yet
+        return; // not laid out yet, or no room for it
     const int gap = IndicatorGap(percent);
     canvas.DrawRectangle(SrcModHistoryCanvas::ZOOM_FRAME_PEN, SrcModHistoryCanvas::BACKGROUND_BRUSH, r);
     canvas.DrawRectangle(SrcModHistoryCanvas::ZOOM_BAR_PEN, SrcModHistoryCanvas::ZOOM_BAR_BRUSH,
@@ -246,7 +258,7 @@ void SrcModHistoryGraph::DrawLevelZoomIndicator(SrcModHistoryCanvas& canvas, int
         percent = 300;
     const wxRect& r = m_layout.LevelZoomRect();
     if (r.IsEmpty())
-        return; // not laid out yet
+        return; // not laid out yet, or no room for it
     const int gap = IndicatorGap(percent);
     canvas.DrawRectangle(SrcModHistoryCanvas::ZOOM_FRAME_PEN, SrcModHistoryCanvas::BACKGROUND_BRUSH, r);
     canvas.DrawRectangle(SrcModHistoryCanvas::ZOOM_BAR_PEN, SrcModHistoryCanvas::ZOOM_BAR_BRUSH,
@@ -259,6 +271,8 @@ void SrcModHistoryGraph::DrawLevelZoomIndicator(SrcModHistoryCanvas& canvas, int
 
 void SrcModHistoryGraph::DrawChannelSeparators(SrcModHistoryCanvas& canvas, int channels)
 {
+    if (!m_layout.ShowsFrames())
+        return;
     const int right = m_layout.ClientRect().width - 46;
     for (int c = 0; c < channels; ++c)
     {
@@ -275,6 +289,8 @@ void SrcModHistoryGraph::DrawChannelSeparators(SrcModHistoryCanvas& canvas, int 
 
 void SrcModHistoryGraph::DrawLevelScale(SrcModHistoryCanvas& canvas, int channels)
 {
+    if (!m_layout.ShowsLevelScale())
+        return;
     const int th = m_layout.TextHeight();
     const int half = (th + 1) / 2;
     const int plotHeight = m_layout.PlotHeight(), zeroOffset = m_view.ZeroOffset(), limitOffset = m_view.LimitOffset();
@@ -316,15 +332,23 @@ void SrcModHistoryGraph::DrawTimeAxis(SrcModHistoryCanvas& canvas, int chTop, lo
     const double tickPixels = static_cast<double>(m_view.TimeTick()) / m_view.SecondsPerPixel();
     const double start = static_cast<double>(kLeft) - firstTickOffset;
     const int limit = (m_layout.GraphWidth() > 0 ? m_layout.GraphWidth() : 0) + 2;
+    const int right = kLeft + m_layout.GraphWidth();
     for (int i = 0; i <= limit; ++i)
     {
         const double x = start + i * tickPixels;
-        if (!(x <= m_layout.GraphWidth() + kLeft))
+        if (!(x <= right))
             break;
         const int xi = Trunc(x);
         canvas.DrawLine(SrcModHistoryCanvas::GRID_PEN, xi, chTop, xi, chTop + m_layout.PlotHeight());
-        canvas.DrawText(SrcModHistoryView::TimeLabel((firstTick + i) * m_view.TimeTickHundredths()), xi,
-                        chTop + m_layout.PlotHeight() - 1, kTimeTextColour, false);
+        // A label runs right from its tick: one left of the frame, or running past the right
+        // one, would show only a cut part of its digits, which reads as another time.
+        if (xi < kLeft)
+            continue;
+        const wxString label = SrcModHistoryView::TimeLabel((firstTick + i) * m_view.TimeTickHundredths());
+        int tw = 0, ht = 0;
+        canvas.GetTextExtent(label, &tw, &ht);
+        if (xi + tw <= right)
+            canvas.DrawText(label, xi, chTop + m_layout.PlotHeight() - 1, kTimeTextColour, false);
     }
 }
 

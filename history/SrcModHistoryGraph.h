@@ -14,7 +14,8 @@
 //
 // GUI thread only. Every record is read through the store's lock; the layout and view belong
 // to the GUI thread. Degenerate sizes (a panel a few pixels wide or high, many channels) draw
-// what fits and never divide by zero or loop without bound.
+// only what fits inside the client area, as the layout decides, and never divide by zero or
+// loop without bound.
 class SrcModHistoryGraph
 {
 public:

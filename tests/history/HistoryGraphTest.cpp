@@ -226,6 +226,50 @@ TEST(HistoryGraph, LongHistoryShowsTheNewestPointsRightOfTheMark)
         }
 }
 
+// A label runs right from its tick: it is drawn whole between the frames or not at all, never
+// as the cut tail of a tick left of the frame or the cut head of one near the right frame.
+TEST(HistoryGraph, TimeLabelsAreWholeBetweenTheFrames)
+{
+    Fixture f(600, 300);
+    AppendRamp(f.store, 2, 1100);
+    const int right = 600 - 46;
+    int leftOfFrame = 0, leftOutAtTheRight = 0;
+    for (int newest = 1000; newest < 1040; newest += 3)
+    {
+        SCOPED_TRACE(newest);
+        {
+            SrcModHistoryStore::Locked locked(f.store);
+            locked.SetViewPosition(newest * 2);
+        }
+        const RecordingCanvas canvas = f.Draw();
+        std::vector<int> ticks;
+        for (const Op& op : canvas.Of(Op::LINE, SrcModHistoryCanvas::GRID_PEN))
+            if (op.points[0].x == op.points[1].x && op.points[0].y == 46)
+                ticks.push_back(op.points[0].x);
+        std::vector<int> labels;
+        for (const Op& op : canvas.Of(Op::TEXT))
+            if (op.colour == wxColour(180, 180, 0) && op.points[0].y < 172)
+            {
+                labels.push_back(op.points[0].x);
+                EXPECT_GE(op.points[0].x, 50) << op.text;
+                EXPECT_LE(op.points[0].x + 6 * static_cast<int>(op.text.size()), right) << op.text;
+            }
+        for (int x : ticks)
+        {
+            const bool labelled = std::find(labels.begin(), labels.end(), x) != labels.end();
+            leftOfFrame += x < 50;
+            leftOutAtTheRight += !labelled && x > right - 42;
+            // Every label here has at most 7 characters.
+            if (x >= 50 && x <= right - 42)
+            {
+                EXPECT_TRUE(labelled) << x;
+            }
+        }
+    }
+    EXPECT_GT(leftOfFrame, 0);
+    EXPECT_GT(leftOutAtTheRight, 0);
+}
+
 TEST(HistoryGraph, TimeLabels)
 {
     struct Case
@@ -239,11 +283,14 @@ TEST(HistoryGraph, TimeLabels)
 
 namespace
 {
-// What an operation can cover: its points, its rectangle or its text's box as the recording
-// canvas measures text, cut by the clip it was drawn under.
+// What an operation can cover: its points (a line's end point too), its rectangle or its
+// text's box as the recording canvas measures text, cut by the clip it was drawn under; a
+// clear covers its clip.
 wxRect Covered(const Op& op)
 {
     wxRect box;
+    if (op.kind == Op::CLEAR)
+        return op.clipped ? op.clip : wxRect();
     if (op.kind == Op::RECT)
         box = op.rect;
     else if (op.kind == Op::TEXT)
@@ -269,44 +316,84 @@ void ExpectWithin(const RecordingCanvas& canvas, const wxRect& client)
     {
         const Op& op = canvas.ops[i];
         const wxRect r = Covered(op);
-        if (op.kind == Op::CLEAR || r.IsEmpty())
+        if (r.IsEmpty())
             continue;
         EXPECT_TRUE(client.Contains(r)) << "operation " << i << " (kind " << op.kind << ", \"" << op.text
                                         << "\") covers " << r.x << "," << r.y << " " << r.width << "x" << r.height;
     }
 }
+
+bool HasIndicator(const RecordingCanvas& canvas, int y)
+{
+    for (const Op& op : canvas.Of(Op::RECT, SrcModHistoryCanvas::ZOOM_FRAME_PEN))
+        if (op.rect.y == y)
+            return true;
+    return false;
+}
 } // namespace
 
-// Sizes no one would choose still draw, in a bounded number of operations and without a zero
-// division. Where the layout fits, with one channel or with more than can be shown, every
-// operation stays inside the client area; below the layout's fixed margins titles, scales and
-// zoom indicators still fall outside it, which the window's own clip hides.
-TEST(HistoryGraph, DegenerateSizesDrawWhatFits)
+// Sizes no one would choose still draw, in a bounded number of operations, without a zero
+// division and never outside the client area: what has no room is left out, the legend first,
+// then the scale and the frames. The text is 6 pixels a character: the widest title ends at
+// x = 261, left of the time percentage from a width of 439 on.
+TEST(HistoryGraph, DegenerateSizesDrawOnlyWhatFits)
 {
     struct Case
     {
         int w, h, channels;
-        bool fits;
-    } cases[] = {{1, 1, 2, false},    {0, 0, 2, false},       {5, 300, 2, false}, {600, 40, 2, false},
-                 {600, 300, 1, true}, {600, 300, 1000, true}, {97, 50, 3, false}};
+        bool titles, timeZoom, levelZoom, frames, scale;
+    } cases[] = {
+        {0, 0, 2, false, false, false, false, false},    {1, 1, 2, false, false, false, false, false},
+        {1, 600, 2, false, false, false, false, false},  {5, 300, 2, false, false, false, false, false},
+        {40, 800, 2, false, false, true, false, false},  {96, 600, 2, false, false, true, false, false},
+        {97, 600, 2, false, false, true, true, true},    {200, 600, 2, false, true, true, true, true},
+        {438, 300, 2, false, true, true, true, true},    {439, 300, 2, true, true, true, true, true},
+        {600, 1, 2, false, false, false, false, false},  {1000, 5, 2, false, false, false, false, false},
+        {600, 30, 2, false, true, false, false, false},  {600, 45, 2, true, true, false, false, false},
+        {600, 46, 2, true, true, false, true, false},    {600, 170, 2, true, true, false, true, true},
+        {97, 50, 3, false, false, false, true, false},   {600, 300, 1, true, true, true, true, true},
+        {600, 300, 1000, true, true, true, true, false},
+    };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << ", " << c.channels << " channels");
         Fixture f(c.w, c.h, 100, 100, c.channels);
         AppendRamp(f.store, c.channels, 300);
         f.ShowNewest();
+        const wxRect client(0, 0, c.w, c.h);
         for (int zoom : {1, 100, 300})
         {
             f.graph.SetTimeZoom(zoom, 0, f.store);
             f.graph.InvalidateLayout();
             const RecordingCanvas canvas = f.Draw();
             EXPECT_LT(canvas.ops.size(), 20000u);
-            if (c.fits)
-            {
-                ExpectWithin(canvas, wxRect(0, 0, c.w, c.h));
-            }
+            ExpectWithin(canvas, client);
+            EXPECT_EQ(canvas.Text("Modulation Level [dB sacd]") != nullptr, c.titles);
+            EXPECT_EQ(HasIndicator(canvas, 10), c.timeZoom);
+            EXPECT_EQ(HasIndicator(canvas, 45), c.levelZoom);
+            EXPECT_EQ(!canvas.Of(Op::LINE, SrcModHistoryCanvas::FRAME_PEN).empty(), c.frames);
+            EXPECT_EQ(canvas.Text("3.1 dB") != nullptr, c.scale);
+            // An indicator without room cannot be grabbed either.
+            EXPECT_EQ(!f.graph.Layout().TimeZoomRect().IsEmpty(), c.timeZoom);
+            EXPECT_EQ(!f.graph.Layout().LevelZoomRect().IsEmpty(), c.levelZoom);
+
+            // The live update of new points, and the parts the zoom handlers draw alone.
+            AppendRamp(f.store, c.channels, 7, 300);
+            RecordingCanvas live;
+            f.graph.UpdateLive(live, f.store);
+            f.graph.DrawTimeZoomIndicator(live, 250);
+            f.graph.DrawLevelZoomIndicator(live, 250);
+            f.graph.DrawLevelScale(live, c.channels);
+            ExpectWithin(live, client);
         }
     }
+    // A picture laid out for a big area and then for none draws nothing.
+    Fixture f(600, 300);
+    f.Draw();
+    f.width = f.height = 0;
+    f.graph.InvalidateLayout();
+    const RecordingCanvas none = f.Draw();
+    ExpectWithin(none, wxRect(0, 0, 0, 0));
 }
 
 // A file can hold any rate and point length within the limits; the time axis stays bounded
