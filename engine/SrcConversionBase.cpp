@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
+#include <wx/datetime.h>
 #include <wx/filefn.h>
 
 #include "SrcBwfOriginator.h"
@@ -38,6 +40,8 @@ SrcConversionBase::~SrcConversionBase()
 
 bool SrcConversionBase::BeginJob(int job)
 {
+    m_jobStart = std::chrono::steady_clock::now();
+    m_waitedAtJobStart = WaitedInShouldStop();
     if (!configuration)
         return false;
     // The resolved form is the folder the configuration checked and its target paths name.
@@ -69,18 +73,44 @@ void SrcConversionBase::PostJobDone(int job)
 {
     if (!eventHandler)
         return;
+    bool ownFigures = false;
     {
         wxMutexLocker lock(progressMutex);
         // A job that wrote no block left the counters of the one before.
-        finishedJob.job = jobIndex == static_cast<uint32_t>(job) ? job : -1;
+        ownFigures = jobIndex == static_cast<uint32_t>(job);
+        finishedJob.job = ownFigures ? job : -1;
         finishedJob.framesPerBlock = framesPerBlock;
         finishedJob.blocksDone = blocksDone;
         finishedJob.blocksTotal = blocksTotal;
         finishedJob.sampleRate = sampleRate;
     }
+    // Logged here rather than by the event's handler, so that it comes before the next job's lines.
+    LogJobDone(job, ownFigures);
     wxThreadEvent* event = new wxThreadEvent(SrcEvtJobDone);
     event->SetInt(job);
     wxQueueEvent(eventHandler, event);
+}
+
+void SrcConversionBase::LogJobDone(int job, bool ownFigures)
+{
+    using namespace std::chrono;
+    const steady_clock::duration spent = steady_clock::now() - m_jobStart - (WaitedInShouldStop() - m_waitedAtJobStart);
+    const long long ms = duration_cast<milliseconds>(spent).count();
+    const wxString elapsed = wxTimeSpan::Milliseconds(wxLongLong(ms > 0 ? ms : 0)).Format("%H:%M:%S");
+    wxString line = wxString::Format("Job %i of %i processed.", job + 1, GetJobCount()) + " Elapsed time: " + elapsed;
+    if (jobDoneSpeed)
+    {
+        double speed = 0.0;
+        if (ownFigures && finishedJob.sampleRate > 0 && finishedJob.blocksTotal > 0 && ms > 0)
+        {
+            const uint32_t done = std::min(finishedJob.blocksDone, finishedJob.blocksTotal);
+            const double seconds = static_cast<double>(static_cast<uint64_t>(done) * finishedJob.framesPerBlock) /
+                                   static_cast<double>(finishedJob.sampleRate);
+            speed = seconds / (static_cast<double>(ms) * 0.001);
+        }
+        line += ", conversion speed: " + wxString::Format("%.2f", speed);
+    }
+    SrcLogMessage(line, SRC_LOG_INFO);
 }
 
 bool SrcConversionBase::CheckSinkWrite(bool written, int job)

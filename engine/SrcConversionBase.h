@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 
 #include <wx/event.h>
@@ -56,6 +57,9 @@ public:
     // Set by the creator after construction and before Create.
     int bufferSize;          // block length in frames for the readers and converters
     wxString coefficientDir; // folder of the architecture and coefficient files
+    // The conversion thread logs "Job N of M processed." itself as each job ends, before the
+    // next job's lines; true adds the job's conversion speed, as the window shows it.
+    bool jobDoneSpeed = false;
 
     // Parts of new EBU originator references of the targets, from the settings.
     wxString bwfFacilityCode;   // 5 characters
@@ -95,6 +99,14 @@ protected:
 
     wxEvtHandler* eventHandler;      // not owned
     SrcConfiguration* configuration; // not owned
+
+private:
+    void LogJobDone(int job, bool ownFigures);
+
+    // Where the current job began on the conversion thread, and how long it had waited in
+    // ShouldStop by then: pauses do not count as the job's time.
+    std::chrono::steady_clock::time_point m_jobStart;
+    std::chrono::steady_clock::duration m_waitedAtJobStart{0};
 };
 
 template <typename T>

@@ -241,7 +241,7 @@ void SrcSimpleConversion::OnTimer(wxTimerEvent&)
         SrcLogMessage(line, SRC_LOG_INFO);
 }
 
-void SrcSimpleConversion::OnJobDone(wxThreadEvent& event)
+void SrcSimpleConversion::OnJobDone(wxThreadEvent&)
 {
     if (!m_conversion)
         return;
@@ -252,13 +252,7 @@ void SrcSimpleConversion::OnJobDone(wxThreadEvent& event)
     }
     if (static_cast<int32_t>(jobCount) <= 0)
         return;
-    // The event names its job: the counters may already belong to the next one.
-    const int jobIndex = event.GetInt();
     ++m_jobsDone;
-    const wxTimeSpan elapsed = wxTimeSpan::Milliseconds(wxLongLong(static_cast<wxLongLong_t>(JobSeconds() * 1000.0)));
-    SrcLogMessage(wxString::Format("Job %i of %i processed.", jobIndex + 1, static_cast<int>(jobCount)) +
-                      elapsed.Format(" Elapsed time: %H:%M:%S"),
-                  SRC_LOG_INFO);
     m_timer.Stop();
     m_timer.Start(TIMER_INTERVAL_MS);
     m_jobStart = std::chrono::steady_clock::now();

@@ -880,6 +880,7 @@ bool SrcMainFrame::StartConversion()
     }
     if (SrcConversionP2D* p2d = dynamic_cast<SrcConversionP2D*>(made))
         p2d->SetHistoryWindowSlot(&historyWindow);
+    made->jobDoneSpeed = true;
     conversion = made;
     ++runSerial;
 
@@ -985,11 +986,6 @@ void SrcMainFrame::OnJobDone(wxThreadEvent& event)
         ShowProgress(in);
         finalShownJob = job;
     }
-    const wxString elapsed = elapsedTimeLabel ? elapsedTimeLabel->GetLabel() : wxString();
-    const wxString speed = speedLabel ? speedLabel->GetLabel() : wxString();
-    SrcLogMessage(wxString::Format("Job %i of %u processed.", job + 1, in.jobCount) + " Elapsed time: " + elapsed +
-                      ", conversion speed: " + speed,
-                  SRC_LOG_INFO);
     jobStartTime = wxDateTime::UNow();
     pausedTime = 0;
     progressTimer.Stop();

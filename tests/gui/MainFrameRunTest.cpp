@@ -429,10 +429,12 @@ TEST_F(MainFrameRun, APauseAtAJobsEndKeepsTheNextJobsClockStill)
     };
     waitMs(800);
     // The engine posts a job's end and then stops at the pause.
+    const wxDateTime startBefore = frame->jobStartTime;
     wxThreadEvent* done = new wxThreadEvent(SrcEvtJobDone);
     done->SetInt(0);
     wxQueueEvent(frame, done);
-    ASSERT_TRUE(LogShows(frame, "Job 1 of 1 processed."));
+    // The handler has run once it started the next job's clock.
+    ASSERT_TRUE(guitest::WaitFor([&] { return frame->jobStartTime != startBefore; }));
     EXPECT_FALSE(frame->progressTimer.IsRunning()) << "the clock runs on while paused";
     waitMs(700);
 
