@@ -42,6 +42,11 @@ bool SrcConversionBase::BeginJob(int job)
 {
     m_jobStart = std::chrono::steady_clock::now();
     m_waitedAtJobStart = WaitedInShouldStop();
+    return PrepareJob(job);
+}
+
+bool SrcConversionBase::PrepareJob(int job) const
+{
     if (!configuration)
         return false;
     // The resolved form is the folder the configuration checked and its target paths name.
@@ -71,6 +76,26 @@ void SrcConversionBase::NotifyDone()
 
 void SrcConversionBase::PostJobDone(int job)
 {
+    PostJobDone(job, std::chrono::steady_clock::now() - m_jobStart - (WaitedInShouldStop() - m_waitedAtJobStart));
+}
+
+void SrcConversionBase::ShowSideProgress(int job, const SrcJobFigures& figures)
+{
+    SetProgress(figures.framesPerBlock, figures.blocksDone, figures.blocksTotal, figures.sampleRate,
+                static_cast<uint32_t>(job));
+}
+
+void SrcConversionBase::ReleaseJob(int job, bool done, const SrcJobFigures& figures,
+                                   std::chrono::steady_clock::duration elapsed)
+{
+    if (figures.written)
+        ShowSideProgress(job, figures);
+    if (done)
+        PostJobDone(job, elapsed);
+}
+
+void SrcConversionBase::PostJobDone(int job, std::chrono::steady_clock::duration elapsed)
+{
     if (!eventHandler)
         return;
     bool ownFigures = false;
@@ -83,21 +108,20 @@ void SrcConversionBase::PostJobDone(int job)
         finishedJob.blocksDone = blocksDone;
         finishedJob.blocksTotal = blocksTotal;
         finishedJob.sampleRate = sampleRate;
+        finishedJob.elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
     }
     // Logged here rather than by the event's handler, so that it comes before the next job's lines.
-    LogJobDone(job, ownFigures);
+    LogJobDone(job, ownFigures, elapsed);
     wxThreadEvent* event = new wxThreadEvent(SrcEvtJobDone);
     event->SetInt(job);
     wxQueueEvent(eventHandler, event);
 }
 
-void SrcConversionBase::LogJobDone(int job, bool ownFigures)
+void SrcConversionBase::LogJobDone(int job, bool ownFigures, std::chrono::steady_clock::duration elapsed)
 {
-    using namespace std::chrono;
-    const steady_clock::duration spent = steady_clock::now() - m_jobStart - (WaitedInShouldStop() - m_waitedAtJobStart);
-    const long long ms = duration_cast<milliseconds>(spent).count();
-    const wxString elapsed = wxTimeSpan::Milliseconds(wxLongLong(ms > 0 ? ms : 0)).Format("%H:%M:%S");
-    wxString line = wxString::Format("Job %i of %i processed.", job + 1, GetJobCount()) + " Elapsed time: " + elapsed;
+    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+    const wxString clock = wxTimeSpan::Milliseconds(wxLongLong(ms > 0 ? ms : 0)).Format("%H:%M:%S");
+    wxString line = wxString::Format("Job %i of %i processed.", job + 1, GetJobCount()) + " Elapsed time: " + clock;
     if (jobDoneSpeed)
     {
         double speed = 0.0;
@@ -117,7 +141,7 @@ bool SrcConversionBase::CheckSinkWrite(bool written, int job)
 {
     if (written)
         return true;
-    SrcLogMessage(wxString::Format("Writing the targets of job %i failed.", job), SRC_LOG_ERROR);
+    SrcLogWriteFailed(job);
     SetFailed(true);
     return false;
 }

@@ -51,6 +51,7 @@ public:
     {
         int job = -1;
         uint32_t framesPerBlock = 0, blocksDone = 0, blocksTotal = 0, sampleRate = 0;
+        int64_t elapsedMs = 0; // the job's own time, pauses left out
     } finishedJob;
     wxMutex progressMutex;
 
@@ -60,6 +61,9 @@ public:
     // The conversion thread logs "Job N of M processed." itself as each job ends, before the
     // next job's lines; true adds the job's conversion speed, as the window shows it.
     bool jobDoneSpeed = false;
+    // At most this many jobs at once where a conversion can run them side by side; 0: as many
+    // as suit the machine.
+    int sideJobs = 0;
 
     // Parts of new EBU originator references of the targets, from the settings.
     wxString bwfFacilityCode;   // 5 characters
@@ -77,6 +81,16 @@ protected:
                        const wxString& ending, bool announceGroups, bool rejectNoChannels, SrcJobFiles& files);
     // Posts SrcEvtAllJobsDone; the conversion thread's last action.
     void NotifyDone() override;
+    // BeginJob without the job's clock, and BeginJobFiles without the channel threads: for a
+    // job that runs beside others, on any thread.
+    bool PrepareJob(int job) const;
+    template <typename T>
+    bool PrepareJobFiles(const SrcConfigurationBase<T>& config, int job, const wxString& blockEnding,
+                         const wxString& ending, bool announceGroups, bool rejectNoChannels, SrcJobFiles& files) const;
+    // Jobs side by side: the first running job's progress, and each job's end in job order.
+    void ShowSideProgress(int job, const SrcJobFigures& figures) override;
+    void ReleaseJob(int job, bool done, const SrcJobFigures& figures,
+                    std::chrono::steady_clock::duration elapsed) override;
 
     // For the conversions' EndJob, once the job's outputs are finished.
     void PostJobDone(int job);
@@ -101,7 +115,8 @@ protected:
     SrcConfiguration* configuration; // not owned
 
 private:
-    void LogJobDone(int job, bool ownFigures);
+    void PostJobDone(int job, std::chrono::steady_clock::duration elapsed);
+    void LogJobDone(int job, bool ownFigures, std::chrono::steady_clock::duration elapsed);
 
     // Where the current job began on the conversion thread, and how long it had waited in
     // ShouldStop by then: pauses do not count as the job's time.
@@ -125,6 +140,14 @@ bool SrcConversionBase::BeginJobFiles(const SrcConfigurationBase<T>& config, int
     return true;
 }
 
+template <typename T>
+bool SrcConversionBase::PrepareJobFiles(const SrcConfigurationBase<T>& config, int job, const wxString& blockEnding,
+                                        const wxString& ending, bool announceGroups, bool rejectNoChannels,
+                                        SrcJobFiles& files) const
+{
+    return PrepareJob(job) && SrcCheckBlockSize(bufferSize, blockEnding) &&
+           SrcCollectJobFiles(config, job, ending, announceGroups, rejectNoChannels, files);
+}
 template <typename Release>
 void SrcConversionBase::EndSinkJob(QDspSink& sink, uint64_t length, int job, Release release)
 {

@@ -881,6 +881,8 @@ bool SrcMainFrame::StartConversion()
     if (SrcConversionP2D* p2d = dynamic_cast<SrcConversionP2D*>(made))
         p2d->SetHistoryWindowSlot(&historyWindow);
     made->jobDoneSpeed = true;
+    // The window times a job from the end of the one before, which jobs side by side do not keep.
+    made->sideJobs = 1;
     conversion = made;
     ++runSerial;
 
@@ -978,11 +980,15 @@ void SrcMainFrame::OnJobDone(wxThreadEvent& event)
         in.blocksDone = finished.blocksDone;
         in.blocksTotal = finished.blocksTotal;
         in.sampleRate = finished.sampleRate;
+        in.elapsedMs = finished.elapsedMs;
     }
     if (ownFigures)
     {
         in.jobIndex = static_cast<uint32_t>(job);
+        const int64_t elapsedMs = in.elapsedMs;
         AddRunFigures(in);
+        // The job's own time: this handler may run late, after the next job has ended too.
+        in.elapsedMs = elapsedMs;
         ShowProgress(in);
         finalShownJob = job;
     }
