@@ -32,7 +32,7 @@ int SrcConversionP2P::SideJobs()
     if (set > 0)
         return set;
     const int half = wxThread::GetCPUCount() / 2;
-    return half > 4 ? 4 : half < 1 ? 1 : half;
+    return half > 8 ? 8 : half < 1 ? 1 : half;
 }
 
 void SrcConversionP2P::SetSideJobs(int jobs)

@@ -36,7 +36,7 @@ public:
     SrcConversionP2P(wxEvtHandler* handler, SrcConfigurationP2P* configuration);
     ~SrcConversionP2P() override;
 
-    // How many jobs run at once on this machine: min(4, processors / 2), at least 1.
+    // How many jobs run at once on this machine: min(8, processors / 2), at least 1.
     static int SideJobs();
     // For tests: the number of jobs side by side from now on; 0 restores SideJobs().
     static void SetSideJobs(int jobs);
