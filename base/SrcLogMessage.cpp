@@ -4,10 +4,19 @@
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <utility>
 
 namespace
 {
 std::atomic<int> theVerbosity{3};
+thread_local SrcLogLines* theHeldLines = nullptr;
+
+void WriteLine(const std::string& line, bool error)
+{
+    std::ostream& os = error ? std::cerr : std::cout;
+    os.write(line.data(), static_cast<std::streamsize>(line.size()));
+    os.flush();
+}
 
 // Never fails: code points that UTF-8 cannot carry (lone surrogates, beyond U+10FFFF) become
 // U+FFFD, so an unconvertible path still shows up in the log.
@@ -93,8 +102,40 @@ void SrcLogMessage(const wxString& message, int level)
     const std::chrono::system_clock::time_point now = std::chrono::system_clock::now();
     if (!Wanted(GetVerbosity(), level))
         return;
-    const std::string line = SrcLogLine(now, message, level);
-    std::ostream& os = level == SRC_LOG_ERROR ? std::cerr : std::cout;
-    os.write(line.data(), static_cast<std::streamsize>(line.size()));
-    os.flush();
+    std::string line = SrcLogLine(now, message, level);
+    if (theHeldLines)
+        theHeldLines->Add(std::move(line), level == SRC_LOG_ERROR);
+    else
+        WriteLine(line, level == SRC_LOG_ERROR);
+}
+
+void SrcLogLines::Add(std::string line, bool error)
+{
+    m_lines.emplace_back(std::move(line), error);
+}
+
+void SrcLogLines::Write()
+{
+    // Neighbouring lines of one stream go out in one write, so nothing comes between them.
+    std::string run;
+    for (size_t i = 0; i < m_lines.size(); ++i)
+    {
+        run += m_lines[i].first;
+        if (i + 1 == m_lines.size() || m_lines[i + 1].second != m_lines[i].second)
+        {
+            WriteLine(run, m_lines[i].second);
+            run.clear();
+        }
+    }
+    m_lines.clear();
+}
+
+SrcLogHold::SrcLogHold(SrcLogLines& lines) : m_before(theHeldLines)
+{
+    theHeldLines = &lines;
+}
+
+SrcLogHold::~SrcLogHold()
+{
+    theHeldLines = m_before;
 }

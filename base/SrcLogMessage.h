@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -28,3 +29,31 @@ std::string SrcLogStamp(std::chrono::system_clock::time_point when);
 
 // The whole line as UTF-8, line feed included: stamp, warning mark, message.
 std::string SrcLogLine(std::chrono::system_clock::time_point when, const wxString& message, int level);
+
+// Lines held back instead of written, whole and in the order they were logged, each with the
+// stream it belongs to: for work that runs beside other work and is to be shown in an order
+// of its own. Write sends them on and empties the list.
+class SrcLogLines
+{
+public:
+    void Add(std::string line, bool error);
+    void Write();
+    bool Empty() const { return m_lines.empty(); }
+
+private:
+    std::vector<std::pair<std::string, bool>> m_lines; // line, error stream
+};
+
+// While a thread holds one, what it logs goes to lines instead of the streams (the verbosity
+// still decides what is kept). Nested ones restore the one before.
+class SrcLogHold
+{
+public:
+    explicit SrcLogHold(SrcLogLines& lines);
+    ~SrcLogHold();
+    SrcLogHold(const SrcLogHold&) = delete;
+    SrcLogHold& operator=(const SrcLogHold&) = delete;
+
+private:
+    SrcLogLines* m_before;
+};

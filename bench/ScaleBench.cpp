@@ -5,6 +5,7 @@
 // "median_s" the fastest and the median run. InputListRows/N times the rows of the editors'
 // input list for a loaded configuration of N inputs (no window; the control's own filling is
 // not counted), "load_s" the load before it; CheckAndConflicts/N what an editor does after a change.
+// KORVANE_BENCH_PROGRAM names another build of the program to run instead of this tree's.
 #include <fcntl.h>
 #include <sndfile.h>
 #include <spawn.h>
@@ -87,7 +88,9 @@ std::string Case(int count)
 double Run(const std::string& folder)
 {
     fs::remove_all(folder + "/out");
-    const std::string program = KORVANE_PROGRAM, src = folder + "/s.src";
+    // Another build of the program (the one before a change, say) through KORVANE_BENCH_PROGRAM.
+    const char* other = getenv("KORVANE_BENCH_PROGRAM");
+    const std::string program = other && *other ? other : KORVANE_PROGRAM, src = folder + "/s.src";
     std::vector<std::string> args = {program, "-V", "error", "-T", "-p", src};
     std::vector<char*> argv;
     for (std::string& a : args)

@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
+#include <wx/datetime.h>
 #include <wx/filefn.h>
 
 #include "SrcBwfOriginator.h"
@@ -37,6 +39,13 @@ SrcConversionBase::~SrcConversionBase()
 
 bool SrcConversionBase::BeginJob(int job)
 {
+    m_jobStart = std::chrono::steady_clock::now();
+    m_waitedAtJobStart = WaitedInShouldStop();
+    return PrepareJob(job);
+}
+
+bool SrcConversionBase::PrepareJob(int job) const
+{
     if (!configuration)
         return false;
     // The resolved form is the folder the configuration checked and its target paths name.
@@ -66,24 +75,72 @@ void SrcConversionBase::NotifyDone()
 
 void SrcConversionBase::PostJobDone(int job)
 {
+    PostJobDone(job, std::chrono::steady_clock::now() - m_jobStart - (WaitedInShouldStop() - m_waitedAtJobStart));
+}
+
+void SrcConversionBase::ShowSideProgress(int job, const SrcJobFigures& figures)
+{
+    SetProgress(figures.framesPerBlock, figures.blocksDone, figures.blocksTotal, figures.sampleRate,
+                static_cast<uint32_t>(job));
+}
+
+void SrcConversionBase::ReleaseJob(int job, bool done, const SrcJobFigures& figures,
+                                   std::chrono::steady_clock::duration elapsed)
+{
+    if (figures.written)
+        ShowSideProgress(job, figures);
+    if (done)
+        PostJobDone(job, elapsed);
+}
+
+void SrcConversionBase::PostJobDone(int job, std::chrono::steady_clock::duration elapsed)
+{
     if (!eventHandler)
         return;
+    bool ownFigures = false;
+    SrcProgressSnapshot finished;
     {
         wxMutexLocker lock(m_progressMutex);
         // A job that wrote no block left the counters of the one before.
-        m_finishedJob = m_progress.jobIndex == static_cast<uint32_t>(job) ? job : -1;
+        ownFigures = m_progress.jobIndex == static_cast<uint32_t>(job);
+        m_finishedJob = ownFigures ? job : -1;
         m_finished = m_progress;
+        m_finishedElapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+        finished = m_finished;
     }
+    // Logged here rather than by the event's handler, so that it comes before the next job's lines.
+    LogJobDone(job, ownFigures, finished, elapsed);
     wxThreadEvent* event = new wxThreadEvent(SrcEvtJobDone);
     event->SetInt(job);
     wxQueueEvent(eventHandler, event);
+}
+
+void SrcConversionBase::LogJobDone(int job, bool ownFigures, const SrcProgressSnapshot& figures,
+                                   std::chrono::steady_clock::duration elapsed)
+{
+    const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+    const wxString clock = wxTimeSpan::Milliseconds(wxLongLong(ms > 0 ? ms : 0)).Format("%H:%M:%S");
+    wxString line = wxString::Format("Job %i of %i processed.", job + 1, GetJobCount()) + " Elapsed time: " + clock;
+    if (jobDoneSpeed)
+    {
+        double speed = 0.0;
+        if (ownFigures && figures.sampleRate > 0 && figures.blocksTotal > 0 && ms > 0)
+        {
+            const uint32_t done = std::min(figures.blocksDone, figures.blocksTotal);
+            const double seconds = static_cast<double>(static_cast<uint64_t>(done) * figures.framesPerBlock) /
+                                   static_cast<double>(figures.sampleRate);
+            speed = seconds / (static_cast<double>(ms) * 0.001);
+        }
+        line += ", conversion speed: " + wxString::Format("%.2f", speed);
+    }
+    SrcLogMessage(line, SRC_LOG_INFO);
 }
 
 bool SrcConversionBase::CheckSinkWrite(bool written, int job)
 {
     if (written)
         return true;
-    SrcLogMessage(wxString::Format("Writing the targets of job %i failed.", job), SRC_LOG_ERROR);
+    SrcLogWriteFailed(job);
     SetFailed(true);
     return false;
 }
@@ -105,10 +162,12 @@ SrcProgressSnapshot SrcConversionBase::GetProgress() const
     return m_progress;
 }
 
-int SrcConversionBase::GetFinishedJob(SrcProgressSnapshot& figures) const
+int SrcConversionBase::GetFinishedJob(SrcProgressSnapshot& figures, int64_t* elapsedMs) const
 {
     wxMutexLocker lock(m_progressMutex);
     figures = m_finished;
+    if (elapsedMs)
+        *elapsedMs = m_finishedElapsedMs;
     // The count is the run's, whatever job the figures are of.
     figures.jobCount = m_progress.jobCount;
     return m_finishedJob;

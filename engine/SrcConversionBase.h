@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 
 #include <wx/event.h>
@@ -42,8 +43,9 @@ public:
     SrcProgressSnapshot GetProgress() const;
     // The counters as the last job that posted SrcEvtJobDone left them, jobCount included, and
     // that job's index (-1 before any, or when that job wrote no block): the end of a job can
-    // show its own figures when the counters already belong to the next one.
-    int GetFinishedJob(SrcProgressSnapshot& figures) const;
+    // show its own figures when the counters already belong to the next one. elapsedMs, when
+    // given, gets that job's own time measured by the conversion, pauses left out.
+    int GetFinishedJob(SrcProgressSnapshot& figures, int64_t* elapsedMs = nullptr) const;
 
     // Set by the creator after construction and before Create.
     void SetBlockSize(int frames) { bufferSize = frames; }
@@ -54,6 +56,12 @@ public:
         bwfFacilityCode = facilityCode;
         bwfRecorderSerial = recorderSerial;
     }
+    // The conversion thread logs "Job N of M processed." itself as each job ends, before the
+    // next job's lines; true adds the job's conversion speed, as the window shows it.
+    void SetJobDoneSpeed(bool shown) { jobDoneSpeed = shown; }
+    // At most this many jobs at once where a conversion can run them side by side; 0: as many
+    // as suit the machine.
+    void SetSideJobs(int jobs) { sideJobs = jobs; }
 
     // The modulation history of a PCM-to-DSD conversion: the creator's window pointer, which Run
     // may fill (GUI thread), and a redraw from the owner's timer. Nothing for the other modes.
@@ -72,6 +80,16 @@ protected:
                        const wxString& ending, bool announceGroups, bool rejectNoChannels, SrcJobFiles& files);
     // Posts SrcEvtAllJobsDone; the conversion thread's last action.
     void NotifyDone() override;
+    // BeginJob without the job's clock, and BeginJobFiles without the channel threads: for a
+    // job that runs beside others, on any thread.
+    bool PrepareJob(int job) const;
+    template <typename T>
+    bool PrepareJobFiles(const SrcConfigurationBase<T>& config, int job, const wxString& blockEnding,
+                         const wxString& ending, bool announceGroups, bool rejectNoChannels, SrcJobFiles& files) const;
+    // Jobs side by side: the first running job's progress, and each job's end in job order.
+    void ShowSideProgress(int job, const SrcJobFigures& figures) override;
+    void ReleaseJob(int job, bool done, const SrcJobFigures& figures,
+                    std::chrono::steady_clock::duration elapsed) override;
 
     // For the conversions' EndJob, once the job's outputs are finished.
     void PostJobDone(int job);
@@ -99,12 +117,23 @@ protected:
     wxString coefficientDir;  // folder of the architecture and coefficient files
     wxString bwfFacilityCode; // from the settings unless set
     wxString bwfRecorderSerial;
+    bool jobDoneSpeed = false;
+    int sideJobs = 0;
 
 private:
+    void PostJobDone(int job, std::chrono::steady_clock::duration elapsed);
+    void LogJobDone(int job, bool ownFigures, const SrcProgressSnapshot& figures,
+                    std::chrono::steady_clock::duration elapsed);
+
     mutable wxMutex m_progressMutex;
     SrcProgressSnapshot m_progress;
     SrcProgressSnapshot m_finished;
     int m_finishedJob = -1;
+    int64_t m_finishedElapsedMs = 0;
+    // Where the current job began on the conversion thread, and how long it had waited in
+    // ShouldStop by then: pauses do not count as the job's time.
+    std::chrono::steady_clock::time_point m_jobStart;
+    std::chrono::steady_clock::duration m_waitedAtJobStart{0};
 };
 
 template <typename T>
@@ -123,6 +152,14 @@ bool SrcConversionBase::BeginJobFiles(const SrcConfigurationBase<T>& config, int
     return true;
 }
 
+template <typename T>
+bool SrcConversionBase::PrepareJobFiles(const SrcConfigurationBase<T>& config, int job, const wxString& blockEnding,
+                                        const wxString& ending, bool announceGroups, bool rejectNoChannels,
+                                        SrcJobFiles& files) const
+{
+    return PrepareJob(job) && SrcCheckBlockSize(bufferSize, blockEnding) &&
+           SrcCollectJobFiles(config, job, ending, announceGroups, rejectNoChannels, files);
+}
 template <typename Release>
 void SrcConversionBase::EndSinkJob(QDspSink& sink, uint64_t length, int job, Release release)
 {

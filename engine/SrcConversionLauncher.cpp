@@ -88,11 +88,6 @@ SrcConversionBase* SrcConversionLauncher::Release()
     return conversion;
 }
 
-void SrcConversionLauncher::LogJobProcessed(int job, int jobCount, const wxString& tail)
-{
-    SrcLogMessage(wxString::Format("Job %i of %i processed.", job + 1, jobCount) + tail, SRC_LOG_INFO);
-}
-
 const wxString& SrcConversionLauncher::GetErrorText(int code)
 {
     static wxString text;

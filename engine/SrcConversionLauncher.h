@@ -64,8 +64,6 @@ public:
     void Adopt(SrcConversionBase* conversion) { m_conversion = conversion; }
     SrcConversionBase* Release();
 
-    // The one place the line "Job N of M processed." is logged; tail follows it.
-    static void LogJobProcessed(int job, int jobCount, const wxString& tail);
     // "No error." for 0 and for codes without a text of their own. One static text that the
     // next call overwrites (main thread only).
     static const wxString& GetErrorText(int code);

@@ -1,15 +1,9 @@
 #pragma once
-#include <cstdint>
-#include <string>
+#include <memory>
 #include <vector>
 
-#include <wx/string.h>
-
-#include "QDspNChAudioBuffer.h"
-#include "QDspSink.h"
-#include "QDspSource.h"
-#include "QDspSrc.h"
 #include "SrcConversionBase.h"
+#include "SrcP2PJob.h"
 
 class SrcConfigurationP2P;
 
@@ -32,11 +26,21 @@ class SrcConfigurationP2P;
 // WriteBlock and EndJob run on the conversion thread, ProcessChannel(c) on channel c's thread; the source's reads and
 // the sink's writes of a job with converters run on two workers beside them, one block ahead and one block behind, and
 // EndJob waits for both.
+//
+// A batch of several jobs runs up to DefaultSideJobs() of them side by side, each on a thread of its own
+// with its channels one after another (the converters still share the worker threads), unless
+// a target of one job is another's target or input: then one after another.
 class SrcConversionP2P : public SrcConversionBase
 {
 public:
     SrcConversionP2P(wxEvtHandler* handler, SrcConfigurationP2P* configuration);
     ~SrcConversionP2P() override;
+
+    // How many jobs run at once on this machine: min(8, processors / 2), at least 1.
+    static int DefaultSideJobs();
+    // For tests: the number of jobs side by side of every conversion from now on (unless its own
+    // SetSideJobs says otherwise); 0 restores the machine's own.
+    static void SetDefaultSideJobs(int jobs);
 
 protected:
     bool BeginJob(int job) override;
@@ -45,32 +49,15 @@ protected:
     bool EndJob(int job) override;
     bool ProcessChannel(int job, int channel) override;
 
+    int SideBySideWidth() override;
+    bool BeginSideJob(int job, int slot) override;
+    bool RunSideJob(int job, int slot, SrcSideJob& side) override;
+
 private:
-    void TransferMetadata(int job, int channels, int inRate);
-    bool ReadPipelined(int job);
-    bool WritePipelined(int job);
-    uint64_t JobLength() const;
+    SrcP2PJob::Settings JobSettings() const;
+    bool JobsStayApart() const;
 
-    QDspSource m_source;
-    std::vector<QDspSrc> m_resamplers;
-    QDspSink m_sink;
-    QDspNChAudioBuffer<double>* m_inputBlock; // the source's block
-    // With converters the next block is read while the channel threads convert a copy of
-    // the current one, and a converted block is written while the next one converts.
-    QDspNChAudioBuffer<double> m_inputCopy;
-    QDspNChAudioBuffer<double> m_outputBlocks[2];
-    int m_current;              // the output block the channel threads fill
-    uint64_t m_blocksDelivered; // blocks handed to the channel threads in the job
-    uint64_t m_blockCount;      // of the source, padding included
-    int m_sourceRate;
-
-    // The current job.
     const SrcConfigurationP2P* m_p2p;
-    int m_inRate;
-    int m_outRate;
-    double m_latency;
-
-    // Last, so that they end before what their tasks use goes.
-    SrcBlockWorker m_reader;
-    SrcBlockWorker m_writer;
+    // One per job that may run at once; the first serves the jobs one after another.
+    std::vector<std::unique_ptr<SrcP2PJob>> m_jobs;
 };

@@ -134,6 +134,11 @@ void SrcLogReadFailed(int job)
     SrcLogMessage(wxString::Format("Reading the input of job %i failed.", job), SRC_LOG_ERROR);
 }
 
+void SrcLogWriteFailed(int job)
+{
+    SrcLogMessage(wxString::Format("Writing the targets of job %i failed.", job), SRC_LOG_ERROR);
+}
+
 bool SrcOpenSink(QDspSink& sink, const SrcJobFiles& files, const QDspSinkFormat& format, int quantizer, int block,
                  double gain, uint64_t length)
 {

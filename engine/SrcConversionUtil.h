@@ -143,6 +143,9 @@ bool SrcOpenSource(QDspSource& source, const SrcJobFiles& files, int block, int 
 // Logs the failed read of job's input.
 void SrcLogReadFailed(int job);
 
+// Logs that writing job's targets failed.
+void SrcLogWriteFailed(int job);
+
 // Opens sink on the job's targets in format (its channel count per target from files), then
 // limits it to length frames; false (logged, and the files it made removed) when it cannot be opened.
 bool SrcOpenSink(QDspSink& sink, const SrcJobFiles& files, const QDspSinkFormat& format, int quantizer, int block,

@@ -1,9 +1,12 @@
 #include "SrcMultiProcessing.h"
 
+#include <deque>
+#include <memory>
 #include <new>
 
 #include "QDspParallel.h"
 #include "SrcChannelThread.h"
+#include "SrcConversionUtil.h"
 #include "SrcLogMessage.h"
 
 namespace
@@ -53,8 +56,60 @@ void SrcMultiProcessing::SetFailed(bool failed)
     m_failed = failed;
 }
 
+int SrcMultiProcessing::Pause()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_sideMutex);
+        m_sidePaused = true;
+    }
+    const int result = SrcThread::Pause();
+    if (result != SrcThreadResult::Ok)
+    {
+        std::lock_guard<std::mutex> lock(m_sideMutex);
+        m_sidePaused = false;
+        m_sideChanged.notify_all();
+    }
+    return result;
+}
+
+int SrcMultiProcessing::Resume()
+{
+    const int result = SrcThread::Resume();
+    std::lock_guard<std::mutex> lock(m_sideMutex);
+    m_sidePaused = false;
+    m_sideChanged.notify_all();
+    return result;
+}
+
+void SrcMultiProcessing::SetSideStop()
+{
+    std::lock_guard<std::mutex> lock(m_sideMutex);
+    m_sideStop = true;
+    m_sidePaused = false;
+    m_sideChanged.notify_all();
+}
+
+int SrcMultiProcessing::Stop()
+{
+    SetSideStop();
+    return SrcThread::Stop();
+}
+
+int SrcMultiProcessing::RequestStop()
+{
+    SetSideStop();
+    return SrcThread::RequestStop();
+}
+
 int SrcMultiProcessing::Entry()
 {
+    const int width = m_jobCount > 1 ? SideBySideWidth() : 1;
+    if (width > 1 && RunSideBySide(width))
+    {
+        QDspStopParallelThreads();
+        NotifyDone();
+        return 0;
+    }
     for (int job = 0; job < m_jobCount; ++job)
     {
         SetFailed(false);
@@ -209,4 +264,154 @@ void SrcMultiProcessing::RunWithoutChannelStep(int job)
                      return true;
                  }))
         SetFailed(true);
+}
+
+// One job of a side-by-side run, from its start to its release.
+struct SrcMultiProcessing::SideRecord
+{
+    int job = 0;
+    int slot = 0;
+    bool finished = false; // under m_sideMutex
+    bool done = false;
+    SrcJobFigures figures; // under m_sideMutex
+    SrcLogLines lines;
+    std::chrono::steady_clock::duration elapsed{0};
+};
+
+class SrcMultiProcessing::SideContext : public SrcSideJob
+{
+public:
+    SideContext(SrcMultiProcessing& owner, SideRecord& record) : m_owner(owner), m_record(record) {}
+    bool Continue() override
+    {
+        std::unique_lock<std::mutex> lock(m_owner.m_sideMutex);
+        m_owner.m_sideChanged.wait(lock, [this] { return !m_owner.m_sidePaused || m_owner.m_sideStop; });
+        return !m_owner.m_sideStop;
+    }
+    bool Stopping() override
+    {
+        std::lock_guard<std::mutex> lock(m_owner.m_sideMutex);
+        return m_owner.m_sideStop;
+    }
+    void SetFigures(const SrcJobFigures& figures) override
+    {
+        std::lock_guard<std::mutex> lock(m_owner.m_sideMutex);
+        m_record.figures = figures;
+    }
+
+private:
+    SrcMultiProcessing& m_owner;
+    SideRecord& m_record;
+};
+
+void SrcMultiProcessing::RunSideTask(SideRecord& record)
+{
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    {
+        SrcLogHold hold(record.lines);
+        SideContext context(*this, record);
+        bool began = false;
+        {
+            std::unique_lock<std::mutex> lock(m_sideMutex);
+            m_sideChanged.wait(lock, [&] { return m_sideBeginTurn == record.job; });
+            began = !m_sideStop;
+        }
+        // Pauses between jobs are the run's, not the job's: the clock starts at its beginning.
+        const std::chrono::steady_clock::time_point begin = std::chrono::steady_clock::now();
+        if (began)
+            began = Guarded(record.job, [&] { return BeginSideJob(record.job, record.slot); });
+        {
+            std::lock_guard<std::mutex> lock(m_sideMutex);
+            ++m_sideBeginTurn;
+            m_sideChanged.notify_all();
+        }
+        if (began)
+            record.done = Guarded(record.job, [&] { return RunSideJob(record.job, record.slot, context); });
+        record.elapsed = std::chrono::steady_clock::now() - (began ? begin : start);
+    }
+    std::lock_guard<std::mutex> lock(m_sideMutex);
+    record.finished = true;
+    ++m_sideFinished;
+    m_sideChanged.notify_all();
+}
+
+bool SrcMultiProcessing::RunSideBySide(int width)
+{
+    std::vector<std::unique_ptr<SrcBlockWorker>> workers;
+    for (int i = 0; i < width; ++i)
+        if (SrcBlockWorker* worker = new (std::nothrow) SrcBlockWorker())
+            workers.emplace_back(worker);
+    if (workers.size() < 2)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_sideMutex);
+        m_sideStop = false;
+        m_sideBeginTurn = 0;
+        m_sideFinished = 0;
+    }
+    // Jobs started ahead of the first one not yet released: only their lines wait in memory.
+    const size_t window = workers.size() * 64;
+    std::vector<SideRecord*> onWorker(workers.size(), nullptr);
+    std::deque<std::unique_ptr<SideRecord>> running; // in job order
+    int next = 0;
+    if (ShouldStop())
+        SetSideStop();
+    for (;;)
+    {
+        std::unique_lock<std::mutex> lock(m_sideMutex);
+        const unsigned seen = m_sideFinished;
+        const bool stop = m_sideStop;
+        for (size_t w = 0; w < workers.size(); ++w)
+        {
+            if (onWorker[w] && onWorker[w]->finished)
+                onWorker[w] = nullptr;
+            if (onWorker[w] || stop || next >= m_jobCount || running.size() >= window)
+                continue;
+            std::unique_ptr<SideRecord> record(new (std::nothrow) SideRecord());
+            if (!record)
+                break;
+            record->job = next++;
+            record->slot = static_cast<int>(w);
+            SideRecord* started = record.get();
+            running.push_back(std::move(record));
+            onWorker[w] = started;
+            lock.unlock();
+            // Without a thread of its own the job runs right here.
+            workers[w]->Start(
+                [this, started]
+                {
+                    RunSideTask(*started);
+                    return true;
+                });
+            lock.lock();
+        }
+        while (!running.empty() && running.front()->finished)
+        {
+            std::unique_ptr<SideRecord> record = std::move(running.front());
+            running.pop_front();
+            if (onWorker[static_cast<size_t>(record->slot)] == record.get())
+                onWorker[static_cast<size_t>(record->slot)] = nullptr;
+            lock.unlock();
+            record->lines.Write();
+            ReleaseJob(record->job, record->done, record->figures, record->elapsed);
+            lock.lock();
+        }
+        if (running.empty() && (stop || next >= m_jobCount))
+            break;
+        if (!running.empty() && running.front()->figures.written)
+        {
+            const int job = running.front()->job;
+            const SrcJobFigures figures = running.front()->figures;
+            lock.unlock();
+            ShowSideProgress(job, figures);
+            lock.lock();
+        }
+        m_sideChanged.wait_for(lock, std::chrono::milliseconds(50),
+                               [&] { return m_sideFinished != seen || m_sideStop != stop; });
+        lock.unlock();
+        if (ShouldStop())
+            SetSideStop();
+    }
+    workers.clear();
+    return true;
 }

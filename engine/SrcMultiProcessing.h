@@ -1,4 +1,8 @@
 #pragma once
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include <wx/thread.h>
@@ -6,6 +10,24 @@
 #include "SrcThread.h"
 
 class SrcChannelThread;
+
+// A job's progress after its last written block; written is false before its first.
+struct SrcJobFigures
+{
+    uint32_t framesPerBlock = 0, blocksDone = 0, blocksTotal = 0, sampleRate = 0;
+    bool written = false;
+};
+
+// What a job that runs beside others sees of the run: the stop, the pause, and its progress.
+class SrcSideJob
+{
+public:
+    virtual ~SrcSideJob() = default;
+    // Between blocks: waits while the run is paused; false once the run is to stop.
+    virtual bool Continue() = 0;
+    virtual bool Stopping() = 0;
+    virtual void SetFigures(const SrcJobFigures& figures) = 0;
+};
 
 // The conversion thread's body: runs the jobs one after another and, in each job, the
 // blocks one after another, splitting each block's work over one thread per channel.
@@ -33,6 +55,11 @@ public:
     ~SrcMultiProcessing() override;
 
     int Entry() override;
+    // Also reach the jobs that run beside each other: they pause and stop with the run.
+    int Pause() override;
+    int Resume() override;
+    int Stop() override;
+    int RequestStop() override;
 
     // Before the thread runs, or (channel count, mode) from BeginJob.
     void SetJobCount(int jobs) { m_jobCount = jobs; }
@@ -62,6 +89,21 @@ protected:
     // The run has ended; called exactly once.
     virtual void NotifyDone() = 0;
 
+    // Jobs side by side. A conversion whose jobs can run whole on threads of their own, each
+    // in a slot (0 to width - 1) that holds its state, gives a width above 1; every job then
+    // runs as BeginSideJob, then (when it began) RunSideJob, on a slot's thread, and
+    // ReleaseJob reports it on the conversion thread. Jobs begin one after another in job
+    // order (so they draw seeds and make files as a run of one job after another does), and
+    // are released in job order with the lines they logged, held back until then; the
+    // conversion thread publishes the progress of the first job not yet released
+    // (ShowSideProgress). A stop ends every running job at its next block and begins no more.
+    virtual int SideBySideWidth() { return 1; }
+    virtual bool BeginSideJob(int, int) { return false; }
+    // True when the job is done, its targets kept.
+    virtual bool RunSideJob(int, int, SrcSideJob&) { return false; }
+    virtual void ShowSideProgress(int, const SrcJobFigures&) {}
+    virtual void ReleaseJob(int, bool, const SrcJobFigures&, std::chrono::steady_clock::duration) {}
+
 private:
     void RunChannelThreads(int job);
     void RunChannelBlocks(int job);
@@ -70,6 +112,12 @@ private:
     void RunSequential(int job);
     bool SequentialBlocks(int job);
     void RunWithoutChannelStep(int job);
+    struct SideRecord;
+    class SideContext;
+    // False when it could not run the jobs side by side (no threads): nothing has run then.
+    bool RunSideBySide(int width);
+    void RunSideTask(SideRecord& record);
+    void SetSideStop();
 
     int m_jobCount;
     int m_channelCount;
@@ -77,4 +125,12 @@ private:
     bool m_failed;
     wxMutex m_failedMutex;
     int m_processingMode;
+
+    // Jobs side by side, under m_sideMutex.
+    std::mutex m_sideMutex;
+    std::condition_variable m_sideChanged;
+    bool m_sideStop = false;
+    bool m_sidePaused = false;
+    int m_sideBeginTurn = 0;     // the job whose turn to begin it is
+    unsigned m_sideFinished = 0; // jobs finished so far
 };

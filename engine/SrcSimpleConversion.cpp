@@ -121,7 +121,7 @@ void SrcSimpleConversion::OnTimer(wxTimerEvent&)
         SrcLogMessage(line, SRC_LOG_INFO);
 }
 
-void SrcSimpleConversion::OnJobDone(wxThreadEvent& event)
+void SrcSimpleConversion::OnJobDone(wxThreadEvent&)
 {
     const SrcConversionBase* conversion = m_launcher.GetConversion();
     if (!conversion)
@@ -129,12 +129,7 @@ void SrcSimpleConversion::OnJobDone(wxThreadEvent& event)
     const uint32_t jobCount = conversion->GetProgress().jobCount;
     if (static_cast<int32_t>(jobCount) <= 0)
         return;
-    // The event names its job: the counters may already belong to the next one.
-    const int jobIndex = event.GetInt();
     ++m_jobsDone;
-    const wxTimeSpan elapsed = wxTimeSpan::Milliseconds(wxLongLong(static_cast<wxLongLong_t>(JobSeconds() * 1000.0)));
-    SrcConversionLauncher::LogJobProcessed(jobIndex, static_cast<int>(jobCount),
-                                           elapsed.Format(" Elapsed time: %H:%M:%S"));
     m_timer.Stop();
     m_timer.Start(TIMER_INTERVAL_MS);
     m_jobStart = std::chrono::steady_clock::now();

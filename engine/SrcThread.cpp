@@ -4,7 +4,7 @@
 
 #include "SrcLogMessage.h"
 
-SrcThread::SrcThread() : m_thread(nullptr), m_started(false), m_mutex(wxMUTEX_DEFAULT) {}
+SrcThread::SrcThread() : m_thread(nullptr), m_started(false), m_mutex(wxMUTEX_DEFAULT), m_waited(0) {}
 
 SrcThread::~SrcThread()
 {
@@ -151,7 +151,9 @@ bool SrcThread::ShouldStop()
         thread = m_thread;
     }
     // Waits here while paused; the pointer stays valid since the thread is joined before it goes.
+    const std::chrono::steady_clock::time_point before = std::chrono::steady_clock::now();
     bool cancelled = thread->TestDestroy();
+    m_waited += std::chrono::steady_clock::now() - before;
     // A stop that ended a pause takes effect at this boundary, not one block later.
     wxMutexLocker lock(m_mutex);
     return cancelled || thread->GetStopFlag();

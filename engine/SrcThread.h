@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+
 #include <wx/thread.h>
 
 // Results of the SrcThread operations. They have no texts; callers log the numbers.
@@ -48,6 +50,8 @@ public:
 
     // Body only: true once a stop was requested. A paused thread waits in here.
     bool ShouldStop();
+    // Body only: how long the body has waited in ShouldStop so far, pauses included.
+    std::chrono::steady_clock::duration WaitedInShouldStop() const { return m_waited; }
 
 protected:
     // For subclass destructors: ends the body before the subclass's members go.
@@ -66,6 +70,8 @@ private:
     SrcInternalThread* m_thread; // null while no thread exists
     bool m_started;              // m_thread has been run
     wxMutex m_mutex;             // guards m_thread, m_started and every call into the thread
+
+    std::chrono::steady_clock::duration m_waited; // body only
 };
 
 // The joinable worker of a SrcThread: its owner joins and deletes it, so that no system

@@ -72,6 +72,9 @@ bool SrcMainFrame::StartConversion()
     questions.starting = [this](SrcConversionBase& made)
     {
         made.SetHistoryWindowSlot(&m_historyWindow);
+        made.SetJobDoneSpeed(true);
+        // The window times a job from the end of the one before, which jobs side by side do not keep.
+        made.SetSideJobs(1);
         ++m_runSerial;
         m_abortRequested = false;
         m_closeRequested = false;
@@ -160,19 +163,17 @@ void SrcMainFrame::OnJobDone(wxThreadEvent& event)
         return;
     const int job = event.GetInt();
     SrcProgressInput in;
+    int64_t jobMs = 0;
     // The event names its job: the counters may already belong to the next one.
-    const bool ownFigures = Conversion()->GetFinishedJob(in) == job;
-    if (ownFigures)
+    if (Conversion()->GetFinishedJob(in, &jobMs) == job)
     {
         in.jobIndex = static_cast<uint32_t>(job);
         AddRunFigures(in);
+        // The job's own time: this handler may run late, after the next job has ended too.
+        in.elapsedMs = jobMs;
         ShowProgress(in);
         m_finalShownJob = job;
     }
-    const wxString elapsed = m_elapsedTimeLabel ? m_elapsedTimeLabel->GetLabel() : wxString();
-    const wxString speed = m_speedLabel ? m_speedLabel->GetLabel() : wxString();
-    SrcConversionLauncher::LogJobProcessed(job, static_cast<int>(in.jobCount),
-                                           " Elapsed time: " + elapsed + ", conversion speed: " + speed);
     m_jobStartTime = wxDateTime::UNow();
     m_pausedTime = 0;
     m_progressTimer.Stop();

@@ -61,6 +61,8 @@ TEST(P2PLength, EqualRatesCopyExactlyAndMixedBatchesResampleTheRest)
     ASSERT_TRUE(
         Configure(config, {dir / "a.wav", dir / "b.wav", dir / "c.wav"}, dir / "out", BatchNormal, kFloatWav, 44100));
     config.m_gain = 1.0;
+    // The modes are those of jobs one after another.
+    SrcConversionP2P::SetDefaultSideJobs(1);
     const RunResult run = RunP2P(config, 4096);
     EXPECT_EQ(run.jobsDone, 3) << run.err;
     EXPECT_EQ(run.lastMode, SrcMultiProcessing::NoChannelStep);
@@ -79,6 +81,7 @@ TEST(P2PLength, EqualRatesCopyExactlyAndMixedBatchesResampleTheRest)
     SrcConfigurationP2P second;
     ASSERT_TRUE(Configure(second, {dir / "a.wav", dir / "b.wav"}, dir / "out2", BatchNormal, kFloatWav, 44100));
     EXPECT_EQ(RunP2P(second, 4096).lastMode, SrcMultiProcessing::PerChannelThreads);
+    SrcConversionP2P::SetDefaultSideJobs(0);
 }
 
 TEST(P2PLength, FinalLengthDoesNotDependOnTheBlockSize)

@@ -274,6 +274,50 @@ TEST(Runner, SuperBatchRunsEveryConfigurationToItsEnd)
     EXPECT_EQ(FramesOf(TargetOf(second, 1)), 20000);
 }
 
+// The end of each job is logged by the conversion thread before the next job's summary, so
+// every job's lines stay together in job order, run after run; a race would show within a few
+// runs of tiny jobs. Mixed rates give jobs with and without a converter.
+TEST(Runner, EachJobsEndComesBeforeTheNextJobsLines)
+{
+    UseTestHome();
+    TempFolder dir;
+    const int rates[] = {44100, 48000, 44100, 96000, 44100, 48000};
+    std::vector<std::string> inputs;
+    for (size_t i = 0; i < std::size(rates); ++i)
+    {
+        inputs.push_back(dir / ("in" + std::to_string(i) + ".wav"));
+        ASSERT_TRUE(WritePcmFile(inputs.back(), kFloatWav, rates[i], {Tone(300)}));
+    }
+    const int jobs = static_cast<int>(inputs.size());
+    for (int run = 0; run < 25; ++run)
+    {
+        SCOPED_TRACE(run);
+        SrcConfigurationP2P config;
+        ASSERT_TRUE(Configure(config, inputs, dir / ("out" + std::to_string(run)), BatchNormal, kFloatWav, 44100));
+        SrcConfigurationSuperBatch batch;
+        ASSERT_EQ(batch.Add(config, false), 0);
+        SrcSimpleConversion runner;
+        CommandLineStandIn commandLine(runner, batch);
+        const Captured log = Capture([&] { ASSERT_TRUE(commandLine.Run()); });
+        ASSERT_EQ(commandLine.failedJobs, 0) << log.err;
+        std::vector<size_t> order;
+        for (int job = 1; job <= jobs; ++job)
+        {
+            const std::vector<size_t> summary = Find(log.out, "---- Summary for job " + std::to_string(job) + ": ----");
+            const std::vector<size_t> done =
+                Find(log.out,
+                     "Job " + std::to_string(job) + " of " + std::to_string(jobs) + " processed. Elapsed time: 00:00:");
+            ASSERT_EQ(summary.size(), 1u) << log.out;
+            ASSERT_EQ(done.size(), 1u) << log.out;
+            order.push_back(summary[0]);
+            order.push_back(done[0]);
+        }
+        order.push_back(Find(log.out, "All jobs processed.").at(0));
+        for (size_t i = 1; i < order.size(); ++i)
+            ASSERT_LT(order[i - 1], order[i]) << "line " << i << "\n" << log.out;
+    }
+}
+
 // A configuration that a check refuses leaves the runner idle; the next one runs.
 TEST(Runner, RefusedConfigurationsLeaveTheRunnerReady)
 {

@@ -425,10 +425,12 @@ TEST_F(MainFrameRun, APauseAtAJobsEndKeepsTheNextJobsClockStill)
     };
     waitMs(800);
     // The engine posts a job's end and then stops at the pause.
+    const wxDateTime startBefore = frame->JobStartTime();
     wxThreadEvent* done = new wxThreadEvent(SrcEvtJobDone);
     done->SetInt(0);
     wxQueueEvent(frame, done);
-    ASSERT_TRUE(LogShows(frame, "Job 1 of 1 processed."));
+    // The handler has run once it started the next job's clock.
+    ASSERT_TRUE(guitest::WaitFor([&] { return frame->JobStartTime() != startBefore; }));
     EXPECT_FALSE(frame->IsProgressTimerRunning()) << "the clock runs on while paused";
     waitMs(700);
 

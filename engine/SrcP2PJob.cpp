@@ -1,0 +1,223 @@
+#include "SrcP2PJob.h"
+
+#include <cstring>
+
+#include "QDspBwfInfo.h"
+#include "SrcConfigurationP2P.h"
+#include "SrcJobLimits.h"
+#include "SrcLogMessage.h"
+#include "SrcPcmTargetFormat.h"
+
+SrcP2PJob::SrcP2PJob()
+    : m_current(0), m_blocksDelivered(0), m_blockCount(0), m_sourceRate(0), m_inRate(0), m_outRate(0), m_latency(0.0),
+      m_failed(false)
+{
+}
+
+SrcP2PJob::~SrcP2PJob() = default;
+
+bool SrcP2PJob::Begin(const Settings& settings, int job, const SrcJobFiles& files)
+{
+    m_settings = settings;
+    m_resamplers.clear();
+    m_latency = 0.0;
+    m_current = 0;
+    m_blocksDelivered = 0;
+    m_failed = false;
+    m_figures = SrcJobFigures();
+    if (!SrcCheckJobLimits(SrcJobPcmToPcm, files, "."))
+        return false;
+    const SrcConfigurationP2P& p2p = *settings.p2p;
+    const int bufferSize = settings.bufferSize;
+    m_outRate = p2p.GetTargetRate();
+    m_inRate = files.inRate;
+    const int channels = files.channels;
+
+    int sourceBlock = bufferSize;
+    int sinkBlock = bufferSize;
+    uint64_t padding = 0;
+    if (m_inRate != m_outRate)
+    {
+        QDspSrc prototype;
+        auto blocksFit = [this](const QDspSrc& converter)
+        {
+            if (converter.GetStageCount() > 0 && converter.GetInputBlockSize() > 0 &&
+                converter.GetOutputBlockSize() > 0)
+                return true;
+            SrcLogMessage(wxString::Format("The sample rate converter from %i Hz to %i Hz has no filter stages.",
+                                           m_inRate, m_outRate),
+                          SRC_LOG_ERROR);
+            return false;
+        };
+        if (!SrcMakeConverters(prototype, m_resamplers, channels, m_inRate, m_outRate, settings.coefficientDir,
+                               static_cast<uint32_t>(bufferSize), ".", blocksFit))
+            return false;
+        sourceBlock = static_cast<int>(prototype.GetInputBlockSize());
+        sinkBlock = static_cast<int>(prototype.GetOutputBlockSize());
+        if (!m_outputBlocks[0].Resize(channels, prototype.GetOutputBlockSize()) ||
+            !m_outputBlocks[1].Resize(channels, prototype.GetOutputBlockSize()) ||
+            !m_inputCopy.Resize(channels, prototype.GetInputBlockSize()))
+        {
+            SrcLogMessage("Allocation of the resampled block failed.", SRC_LOG_ERROR);
+            m_resamplers.clear();
+            return false;
+        }
+        padding = SrcTakeLatency(prototype, m_latency);
+    }
+
+    if (!SrcOpenSource(m_source, files, sourceBlock, job, "."))
+    {
+        m_resamplers.clear();
+        return false;
+    }
+    m_source.AddPadding(padding);
+    m_blockCount = m_source.GetBlockCount();
+    m_sourceRate = m_source.GetSampleRate() > 0 ? m_source.GetSampleRate() : 0;
+
+    if (!SrcOpenSink(m_sink, files, p2p.m_targetFormat, p2p.m_quantizer, sinkBlock, p2p.m_gain, JobLength()))
+    {
+        m_resamplers.clear();
+        return false;
+    }
+
+    TransferMetadata(job, channels, m_inRate);
+    return true;
+}
+
+void SrcP2PJob::TransferMetadata(int job, int channels, int inRate)
+{
+    const SrcConfigurationP2P& p2p = *m_settings.p2p;
+    QDspBwfInfo bext;
+    if (m_source.GetBroadcastInfo(0, bext))
+    {
+        bext.SetTimeReference(
+            SrcShiftTimeReference(SrcConvertTimeReference(bext.GetTimeReference(), inRate, m_outRate), m_latency));
+        const int bits =
+            static_cast<int>(8.0f * EstimateBytesPerSample(p2p.m_targetFormat.format, p2p.m_targetFormat.vbrQuality));
+        SrcTransferBroadcastInfo(m_sink, bext, p2p.m_batchMode == BatchSplit, true, channels, m_outRate, bits,
+                                 m_settings.bwfFacilityCode, m_settings.bwfRecorderSerial, job);
+    }
+
+    std::vector<std::string> tags;
+    if (m_source.GetTags(0, tags))
+    {
+        wxString text = "The following tags are going to be transferred to the target files:\n";
+        for (const std::string& tag : tags)
+            if (!tag.empty())
+                text += "\t" + wxString::FromUTF8(tag.c_str()) + "\n";
+        SrcLogMessage(text, SRC_LOG_INFO);
+        for (int file = m_sink.GetFileCount(); file-- > 0;)
+            m_sink.SetTags(file, tags);
+    }
+
+    const int id3Size = m_source.GetId3TagSize(0);
+    if (id3Size > 0)
+    {
+        SrcLogMessage(wxString::Format("Seems that the source contains an ID3 tag (size %i).", id3Size), SRC_LOG_INFO);
+        std::vector<unsigned char> tag(static_cast<size_t>(id3Size), 0);
+        if (m_source.GetId3Tag(0, tag.data(), id3Size))
+            for (int file = m_sink.GetFileCount(); file-- > 0;)
+                if (m_sink.SetId3Tag(file, tag.data(), id3Size))
+                    SrcLogMessage(wxString::Format("ID3 tag transferred to target %i", file), SRC_LOG_INFO);
+    }
+}
+
+uint64_t SrcP2PJob::JobLength() const
+{
+    if (m_resamplers.empty())
+        return m_source.GetTotalFrames();
+    return SrcTargetLength(m_source.GetTotalFrames(), m_inRate, m_outRate, m_latency);
+}
+
+bool SrcP2PJob::ReadBlock(int job)
+{
+    if (!m_resamplers.empty())
+        return ReadPipelined(job);
+    if (m_source.ReadBlock())
+        return true;
+    SrcLogReadFailed(job);
+    m_failed = true;
+    return false;
+}
+
+bool SrcP2PJob::ReadPipelined(int job)
+{
+    // The first block of a job is read here; every later one was started by the block before.
+    const bool read = m_reader.IsBusy() ? m_reader.Wait() : m_source.ReadBlock();
+    if (!read)
+    {
+        SrcLogReadFailed(job);
+        m_failed = true;
+        return false;
+    }
+    const QDspNChAudioBuffer<double>& block = m_source.GetBlock();
+    const size_t bytes = sizeof(double) * static_cast<size_t>(block.Frames());
+    for (int c = 0; c < block.ChannelCount(); ++c)
+        std::memcpy(m_inputCopy.Channel(c), block.Channel(c), bytes);
+    m_blocksDelivered = m_source.GetBlocksRead();
+    if (m_blocksDelivered < m_source.GetBlockCount())
+        m_reader.Start([this] { return m_source.ReadBlock(); });
+    return true;
+}
+
+bool SrcP2PJob::ProcessChannel(int channel)
+{
+    if (channel < 0 || static_cast<size_t>(channel) >= m_resamplers.size())
+        return false;
+    m_resamplers[static_cast<size_t>(channel)].Process(m_outputBlocks[m_current].Channel(channel),
+                                                       m_inputCopy.Channel(channel));
+    return true;
+}
+
+bool SrcP2PJob::WriteBlock(int job)
+{
+    if (!m_resamplers.empty())
+        return WritePipelined(job);
+    const bool written = m_sink.Write(m_source.GetBlock());
+    m_figures.framesPerBlock = SrcCut32(m_source.GetBlock().Frames());
+    m_figures.blocksDone = SrcCut32(m_source.GetBlocksRead());
+    m_figures.blocksTotal = SrcCut32(m_source.GetBlockCount());
+    m_figures.sampleRate = static_cast<uint32_t>(m_sourceRate);
+    m_figures.written = true;
+    if (!written)
+    {
+        SrcLogWriteFailed(job);
+        m_failed = true;
+        return false;
+    }
+    return m_source.GetBlocksRead() < m_source.GetBlockCount();
+}
+
+bool SrcP2PJob::WritePipelined(int job)
+{
+    // The worker may be reading: the source's counters are not touched here.
+    const bool written = m_writer.Wait();
+    m_figures.framesPerBlock = SrcCut32(m_inputCopy.Frames());
+    m_figures.blocksDone = SrcCut32(m_blocksDelivered);
+    m_figures.blocksTotal = SrcCut32(m_blockCount);
+    m_figures.sampleRate = static_cast<uint32_t>(m_sourceRate);
+    m_figures.written = true;
+    if (!written)
+    {
+        SrcLogWriteFailed(job);
+        m_failed = true;
+        return false;
+    }
+    QDspNChAudioBuffer<double>* block = &m_outputBlocks[m_current];
+    m_writer.Start([this, block] { return m_sink.Write(*block); });
+    m_current ^= 1;
+    return m_blocksDelivered < m_blockCount;
+}
+
+bool SrcP2PJob::End(int job, bool ok, bool stopped)
+{
+    m_reader.Wait();
+    if (!m_writer.Wait())
+    {
+        SrcLogWriteFailed(job);
+        m_failed = true;
+    }
+    const bool kept = SrcFinishSink(m_sink, JobLength(), job, ok && !m_failed, stopped);
+    m_resamplers.clear();
+    return kept;
+}

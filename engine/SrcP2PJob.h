@@ -1,0 +1,84 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "QDspNChAudioBuffer.h"
+#include "QDspSink.h"
+#include "QDspSource.h"
+#include "QDspSrc.h"
+#include "SrcConversionUtil.h"
+#include "SrcMultiProcessing.h"
+
+class SrcConfigurationP2P;
+
+// One PCM-to-PCM job's state, from its opened files to its finished targets: the source, a
+// converter per channel when the rates differ, the sink, and with converters the reader and
+// writer workers that run one block ahead and one block behind. A conversion keeps one per
+// job that may run at once and uses it again for the next job.
+//
+// Begin, ReadBlock, WriteBlock and End belong to one thread; ProcessChannel(c) of a block may
+// run on channel c's own thread, all channels at once, between that block's ReadBlock and
+// WriteBlock.
+class SrcP2PJob
+{
+public:
+    // What every job of a run is made with; read only while jobs run.
+    struct Settings
+    {
+        const SrcConfigurationP2P* p2p = nullptr;
+        int bufferSize = 0;
+        wxString coefficientDir;
+        wxString bwfFacilityCode;
+        wxString bwfRecorderSerial;
+    };
+
+    SrcP2PJob();
+    ~SrcP2PJob();
+
+    // Makes the converters, opens the inputs and the targets and carries the metadata over;
+    // false (logged) when the job cannot begin.
+    bool Begin(const Settings& settings, int job, const SrcJobFiles& files);
+    bool HasConverters() const { return !m_resamplers.empty(); }
+    int ConverterCount() const { return static_cast<int>(m_resamplers.size()); }
+    // Fills the next input block; false (logged, the job failed) when reading fails.
+    bool ReadBlock(int job);
+    bool ProcessChannel(int channel);
+    // Writes the block; false after the last block, or when writing failed (Failed).
+    bool WriteBlock(int job);
+    // Waits for the workers and finishes the targets, kept only when ok and not stopped (see
+    // SrcFinishSink); lets the converters go. True when the job is done.
+    bool End(int job, bool ok, bool stopped);
+    bool Failed() const { return m_failed; }
+    // The progress as of the last WriteBlock.
+    const SrcJobFigures& Figures() const { return m_figures; }
+
+private:
+    void TransferMetadata(int job, int channels, int inRate);
+    bool ReadPipelined(int job);
+    bool WritePipelined(int job);
+    uint64_t JobLength() const;
+
+    Settings m_settings;
+    QDspSource m_source;
+    std::vector<QDspSrc> m_resamplers;
+    QDspSink m_sink;
+    // With converters the next block is read while the channels convert a copy of the current
+    // one, and a converted block is written while the next one converts.
+    QDspNChAudioBuffer<double> m_inputCopy;
+    QDspNChAudioBuffer<double> m_outputBlocks[2];
+    int m_current;              // the output block the channels fill
+    uint64_t m_blocksDelivered; // blocks handed to the channels in the job
+    uint64_t m_blockCount;      // of the source, padding included
+    int m_sourceRate;
+    int m_inRate;
+    int m_outRate;
+    double m_latency;
+    bool m_failed;
+    SrcJobFigures m_figures;
+
+    // Last, so that they end before what their tasks use goes.
+    SrcBlockWorker m_reader;
+    SrcBlockWorker m_writer;
+};
