@@ -16,14 +16,14 @@ public:
     SrcArguments& operator=(const SrcArguments&) = delete;
 
     // Lives as long as this object; ends with a null pointer as argv does.
-    wxChar** Argv() { return pointers.data(); }
+    wxChar** Argv() { return m_pointers.data(); }
     // A variable because the toolkit's entry takes the count by reference.
-    int& Argc() { return count; }
+    int& Argc() { return m_count; }
 
     static wxString Decode(const char* arg);
 
 private:
-    std::vector<wxString> texts;
-    std::vector<wxChar*> pointers;
-    int count = 0;
+    std::vector<wxString> m_texts;
+    std::vector<wxChar*> m_pointers;
+    int m_count = 0;
 };

@@ -84,14 +84,14 @@ protected:
 
 SrcCommandLine::SrcCommandLine() : m_signalTimer(this, SIGNAL_TIMER_ID)
 {
-    runner.SetNextHandler(this);
+    m_runner.SetNextHandler(this);
     Bind(SrcEvtAllJobsDone, &SrcCommandLine::OnConversionDone, this);
     Bind(wxEVT_TIMER, &SrcCommandLine::OnSignalTimer, this, SIGNAL_TIMER_ID);
 }
 
 SrcCommandLine::~SrcCommandLine()
 {
-    runner.SetNextHandler(nullptr);
+    m_runner.SetNextHandler(nullptr);
 }
 
 void SrcCommandLine::InitParser(wxCmdLineParser& parser) const
@@ -115,7 +115,7 @@ wxString SrcCommandLine::GetHelpText()
         else
             line = wxString::Format("  -%s --%-*s (%s) %s\n", e->shortName, width, e->longName,
                                     e->kind == wxCMD_LINE_OPTION ? "option" : "switch", e->description);
-        WrapText(help, line, 80, 27);
+        SrcWrapText(help, line, 80, 27);
     }
     return help;
 }
@@ -137,7 +137,7 @@ bool SrcCommandLine::IsWindowStart(int argc, wxChar** argv)
 
 bool SrcCommandLine::Run(const wxCmdLineParser& parser)
 {
-    handledOnCommandLine = true;
+    m_handledOnCommandLine = true;
 
     wxString value;
     if (parser.Found("V", &value))
@@ -146,10 +146,10 @@ bool SrcCommandLine::Run(const wxCmdLineParser& parser)
         if (verbosity < 0)
         {
             SrcLogMessage("Invalid verbose mode \"" + value + "\".", SRC_LOG_ERROR);
-            exitStatus = SRC_EXIT_USAGE;
+            m_exitStatus = SRC_EXIT_USAGE;
             return false;
         }
-        SetVerbosity(verbosity);
+        SrcSetVerbosity(verbosity);
     }
     if (parser.Found("R"))
     {
@@ -158,8 +158,8 @@ bool SrcCommandLine::Run(const wxCmdLineParser& parser)
     }
     if (parser.Found("T"))
     {
-        runner.SetIgnoreOverwrites(true);
-        runner.SetIgnoreCollisions(true);
+        m_runner.SetIgnoreOverwrites(true);
+        m_runner.SetIgnoreCollisions(true);
         SrcLogMessage("Korvane has been set into tolerant mode.", SRC_LOG_INFO);
     }
     const bool generator = parser.Found("s"), conversion = parser.Found("c", &value), process = parser.Found("p");
@@ -184,10 +184,10 @@ bool SrcCommandLine::Run(const wxCmdLineParser& parser)
         wxString ext;
         wxFileName::SplitPath(param, nullptr, nullptr, &ext);
         if (ext.Lower() == "src")
-            configurationFiles.Add(param);
+            m_configurationFiles.Add(param);
         else
             SrcLogMessage("Invalid parameter \"" + param + "\".", SRC_LOG_WARNING);
     }
-    handledOnCommandLine = false;
+    m_handledOnCommandLine = false;
     return true;
 }

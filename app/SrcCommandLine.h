@@ -45,7 +45,7 @@ struct SrcGeneratorSettings
 };
 
 // The name of a format word's subtype (low 16 bits), "Invalid encoding" for an unknown one.
-const char* GetEncodingDescription(int format);
+const char* SrcGetEncodingDescription(int format);
 
 // Decides from the parsed command line what a start of the program does: sets verbosity,
 // regression-test and tolerant mode, then generates a test signal, converts named source files,
@@ -104,15 +104,15 @@ public:
 
     // The window-less runner; this object is its next event handler, so the all-jobs-done event
     // that the runner has handled reaches OnConversionDone.
-    SrcSimpleConversion runner;
+    SrcSimpleConversion m_runner;
     // True: the command line decided the run, so start-up creates no main window.
-    bool handledOnCommandLine = false;
+    bool m_handledOnCommandLine = false;
     // The .src files named as plain parameters, last parameter first.
-    wxArrayString configurationFiles;
+    wxArrayString m_configurationFiles;
     // The process's exit status as far as the command line has decided it.
-    int exitStatus = SRC_EXIT_SUCCESS;
+    int m_exitStatus = SRC_EXIT_SUCCESS;
     // The configurations still to run; the current one is the last entry.
-    SrcConfigurationSuperBatch superBatch;
+    SrcConfigurationSuperBatch m_superBatch;
 
 private:
     enum

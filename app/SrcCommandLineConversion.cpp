@@ -210,13 +210,13 @@ bool SrcCommandLine::RunConversion(const wxCmdLineParser& parser)
     const int status = SetUpConversion(parser, configuration);
     if (status != SRC_EXIT_SUCCESS)
     {
-        exitStatus = status;
+        m_exitStatus = status;
         return false;
     }
     // The super batch checks it and keeps a copy; its failure is logged there.
-    if (superBatch.Add(*configuration, true) != 0)
+    if (m_superBatch.Add(*configuration, true) != 0)
     {
-        exitStatus = SRC_EXIT_FAILURE;
+        m_exitStatus = SRC_EXIT_FAILURE;
         return false;
     }
     return LaunchNext();
@@ -229,14 +229,14 @@ bool SrcCommandLine::ProcessConfigurations(const wxCmdLineParser& parser)
         const wxString param = parser.GetParam(i);
         SrcLogMessage("Loading " + param + "...", SRC_LOG_INFO);
         wxString reason;
-        const int result = superBatch.AddFromFile(wxFileName(param), true, &reason);
+        const int result = m_superBatch.AddFromFile(wxFileName(param), true, &reason);
         if (result != 0)
         {
             // Nothing runs, not even the files added before: the user named them as one batch.
             if (reason.empty())
                 reason = SrcConfigurationSuperBatch::GetErrorText(result);
             SrcLogMessage("Loading " + param + " failed: " + reason, SRC_LOG_ERROR);
-            exitStatus = SRC_EXIT_FAILURE;
+            m_exitStatus = SRC_EXIT_FAILURE;
             return false;
         }
         SrcLogMessage("Success.", SRC_LOG_INFO);
@@ -246,17 +246,17 @@ bool SrcCommandLine::ProcessConfigurations(const wxCmdLineParser& parser)
 
 bool SrcCommandLine::LaunchNext()
 {
-    while (SrcConfiguration* current = superBatch.Current())
+    while (SrcConfiguration* current = m_superBatch.Current())
     {
-        const int result = runner.Start(current);
-        if (result == SimpleConversionOk)
+        const int result = m_runner.Start(current);
+        if (result == SRC_SIMPLE_CONVERSION_OK)
         {
             CatchStopSignals();
             return true;
         }
         SrcLogMessage("Launching conversion failed with: " + SrcSimpleConversion::GetErrorText(result), SRC_LOG_ERROR);
-        exitStatus = SRC_EXIT_FAILURE;
-        superBatch.RemoveCurrent();
+        m_exitStatus = SRC_EXIT_FAILURE;
+        m_superBatch.RemoveCurrent();
     }
     SrcLogMessage("No configurations left to process.", SRC_LOG_INFO);
     return false;
@@ -265,12 +265,12 @@ bool SrcCommandLine::LaunchNext()
 void SrcCommandLine::OnConversionDone(wxThreadEvent&)
 {
     // The runner has counted the jobs that did not finish; the next configuration runs anyway.
-    if (runner.GetFailedJobCount() > 0)
-        exitStatus = SRC_EXIT_FAILURE;
-    superBatch.RemoveCurrent();
+    if (m_runner.GetFailedJobCount() > 0)
+        m_exitStatus = SRC_EXIT_FAILURE;
+    m_superBatch.RemoveCurrent();
     if (m_stopSignal)
     {
-        exitStatus = 128 + m_stopSignal;
+        m_exitStatus = 128 + m_stopSignal;
         EndRun();
         return;
     }
@@ -285,7 +285,7 @@ void SrcCommandLine::EndRun()
     // Leaving the loop, not exit(): the toolkit then shuts down cleanly and the program's entry
     // returns the status.
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
-        loop->Exit(exitStatus);
+        loop->Exit(m_exitStatus);
     else
-        std::exit(exitStatus);
+        std::exit(m_exitStatus);
 }

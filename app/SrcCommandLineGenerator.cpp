@@ -62,7 +62,7 @@ template <typename T> std::string StreamText(T value)
 }
 } // namespace
 
-const char* GetEncodingDescription(int format)
+const char* SrcGetEncodingDescription(int format)
 {
     switch (format & 0xFFFF)
     {
@@ -175,7 +175,7 @@ bool SrcCommandLine::ReadGeneratorSettings(const wxCmdLineParser& parser, SrcGen
                                     s.extension);
         else
         {
-            wxString encoding(GetEncodingDescription(s.format));
+            wxString encoding(SrcGetEncodingDescription(s.format));
             encoding.Replace(" ", "_");
             name = wxString::Format("test-signal-(%.1fHz-%iHz-%.1fs-%s).%s", s.frequency, s.sampleRate, s.length,
                                     encoding, s.extension);
@@ -198,7 +198,7 @@ wxString SrcCommandLine::GeneratorSummary(const SrcGeneratorSettings& s)
     else
     {
         text += wxString("Hz\n  Format:        ") + MajorFormatName(s.format);
-        text += wxString("\n  Number format: ") + GetEncodingDescription(s.format) + "\n";
+        text += wxString("\n  Number format: ") + SrcGetEncodingDescription(s.format) + "\n";
     }
     text += "  Target path:   " + s.target.GetFullPath() + "\n";
     return text;
@@ -210,7 +210,7 @@ void SrcCommandLine::RunSignalGenerator(const wxCmdLineParser& parser)
     SrcGeneratorSettings s;
     if (!ReadGeneratorSettings(parser, s))
     {
-        exitStatus = SRC_EXIT_USAGE;
+        m_exitStatus = SRC_EXIT_USAGE;
         return;
     }
     const wxString summary = GeneratorSummary(s);
@@ -236,7 +236,7 @@ void SrcCommandLine::RunSignalGenerator(const wxCmdLineParser& parser)
         SrcLogMessage("Allocation of signal generator failed with \"" +
                           wxString::FromUTF8(QDspSignalGenerator::GetErrorText(result).c_str()) + "\".",
                       SRC_LOG_ERROR);
-        exitStatus = SRC_EXIT_FAILURE;
+        m_exitStatus = SRC_EXIT_FAILURE;
         return;
     }
 
@@ -256,9 +256,9 @@ void SrcCommandLine::RunSignalGenerator(const wxCmdLineParser& parser)
     if (!generator.Close())
     {
         SrcLogMessage("Writing the signal to \"" + s.target.GetFullPath() + "\" failed.", SRC_LOG_ERROR);
-        exitStatus = SRC_EXIT_FAILURE;
+        m_exitStatus = SRC_EXIT_FAILURE;
         return;
     }
     SrcLogMessage("Done.", SRC_LOG_INFO);
-    exitStatus = SRC_EXIT_SUCCESS;
+    m_exitStatus = SRC_EXIT_SUCCESS;
 }

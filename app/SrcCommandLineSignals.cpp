@@ -45,11 +45,11 @@ void SrcCommandLine::OnSignalTimer(wxTimerEvent&)
                                    "are not kept.",
                                    name),
                   SRC_LOG_ERROR);
-    if (runner.IsRunning())
+    if (m_runner.IsRunning())
     {
-        runner.Abort();
+        m_runner.Abort();
         return;
     }
-    exitStatus = 128 + number;
+    m_exitStatus = 128 + number;
     EndRun();
 }

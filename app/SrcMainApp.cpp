@@ -11,7 +11,7 @@
 
 #include "SrcLogMessage.h"
 #include "SrcMainFrame.h"
-#include "SrcModulationHistory.h"
+#include "SrcModHistoryFrame.h"
 #include "SrcPreferences.h"
 #include "SrcProgramIcons.h"
 #include "SrcResourceFiles.h"
@@ -26,20 +26,20 @@ template <class ToolkitApp> bool SrcMainAppBase<ToolkitApp>::OnInit()
     if (!ToolkitApp::OnInit())
     {
         // Help and parse errors have set the status themselves; otherwise Run has decided it.
-        if (!parserEnded)
-            result.exitStatus = commandLine.exitStatus;
+        if (!m_parserEnded)
+            m_result.exitStatus = m_commandLine.m_exitStatus;
         return false;
     }
     this->SetVendorName("Quelmar Labs");
     this->SetAppName("Korvane");
 
     wxString xrcLocation, splashPath;
-    ThePreferences().Read("/Settings/XrcDir", &xrcLocation);
-    ThePreferences().Read("/Settings/ImgDir", &splashPath);
-    if (commandLine.handledOnCommandLine)
+    SrcThePreferences().Read("/Settings/XrcDir", &xrcLocation);
+    SrcThePreferences().Read("/Settings/ImgDir", &splashPath);
+    if (m_commandLine.m_handledOnCommandLine)
     {
         // Only windows use the resources: a window-less run does not even load them.
-        result.eventLoopEntered = true;
+        m_result.eventLoopEntered = true;
         return true;
     }
     return StartWindows(xrcLocation, splashPath);
@@ -48,19 +48,19 @@ template <class ToolkitApp> bool SrcMainAppBase<ToolkitApp>::OnInit()
 template <class ToolkitApp> int SrcMainAppBase<ToolkitApp>::OnExit()
 {
     // A window-less run ends when its last configuration has finished, without a farewell.
-    if (!commandLine.handledOnCommandLine)
+    if (!m_commandLine.m_handledOnCommandLine)
         SrcLogMessage("Good bye.", SRC_LOG_INFO);
     return 0;
 }
 
 template <class ToolkitApp> void SrcMainAppBase<ToolkitApp>::OnInitCmdLine(wxCmdLineParser& parser)
 {
-    commandLine.InitParser(parser);
+    m_commandLine.InitParser(parser);
 }
 
 template <class ToolkitApp> bool SrcMainAppBase<ToolkitApp>::OnCmdLineParsed(wxCmdLineParser& parser)
 {
-    return commandLine.Run(parser);
+    return m_commandLine.Run(parser);
 }
 
 template <class ToolkitApp> bool SrcMainAppBase<ToolkitApp>::OnCmdLineHelp(wxCmdLineParser&)
@@ -70,16 +70,16 @@ template <class ToolkitApp> bool SrcMainAppBase<ToolkitApp>::OnCmdLineHelp(wxCmd
     const wxScopedCharBuffer text = help.utf8_str();
     std::cout.write(text.data(), static_cast<std::streamsize>(text.length()));
     std::cout.flush();
-    result.exitStatus = SRC_EXIT_SUCCESS;
-    parserEnded = true;
+    m_result.exitStatus = SRC_EXIT_SUCCESS;
+    m_parserEnded = true;
     return false;
 }
 
 template <class ToolkitApp> bool SrcMainAppBase<ToolkitApp>::OnCmdLineError(wxCmdLineParser&)
 {
     std::cout << "Command line parser error. Refer to help (-h) for more information." << std::endl;
-    result.exitStatus = SRC_EXIT_USAGE;
-    parserEnded = true;
+    m_result.exitStatus = SRC_EXIT_USAGE;
+    m_parserEnded = true;
     return false;
 }
 
@@ -89,7 +89,7 @@ template class SrcMainAppBase<wxApp>;
 bool SrcConsoleApp::StartWindows(const wxString&, const wxString&)
 {
     SrcLogMessage("The main window needs a window start.", SRC_LOG_ERROR);
-    result.exitStatus = SRC_EXIT_FAILURE;
+    m_result.exitStatus = SRC_EXIT_FAILURE;
     return false;
 }
 
@@ -122,10 +122,10 @@ const char* const SrcMainApp::ALREADY_RUNNING = "Korvane is already running: use
 bool SrcMainApp::StartWindows(const wxString& xrcLocation, const wxString& splashPath)
 {
     // There is no console window to hide here: the terminal, if any, is the user's.
-    result.exitStatus = SRC_EXIT_FAILURE;
-    if (AnotherWindowStartRuns(instance))
+    m_result.exitStatus = SRC_EXIT_FAILURE;
+    if (AnotherWindowStartRuns(m_instance))
     {
-        instance.reset();
+        m_instance.reset();
         SrcLogMessage(ALREADY_RUNNING, SRC_LOG_ERROR);
         wxMessageBox(ALREADY_RUNNING, "Error", wxOK | wxICON_ERROR);
         return false;
@@ -148,11 +148,11 @@ bool SrcMainApp::StartWindows(const wxString& xrcLocation, const wxString& splas
 
     // P2D conversions with history on, and the View command, make the history window through
     // the engine's factory; it takes the program's icons and window places.
-    SrcHistoryWindowServices history;
+    SrcModHistoryWindowServices history;
     history.icons = SrcProgramIcons();
-    history.restorePosition = RestoreWindowPosition;
-    history.savePosition = SaveWindowPosition;
-    SrcModulationHistory::Install(history);
+    history.restorePosition = SrcRestoreWindowPosition;
+    history.savePosition = SrcSaveWindowPosition;
+    SrcModHistoryFrame::Install(history);
 
     SrcMainFrame* frame = new SrcMainFrame("Korvane", wxPoint(50, 50), wxSize(450, 600));
     if (!frame->IsComplete())
@@ -166,9 +166,9 @@ bool SrcMainApp::StartWindows(const wxString& xrcLocation, const wxString& splas
     frame->Show();
     SetTopWindow(frame);
     // Held last parameter first: they load in command-line order and the last one decides the mode.
-    const wxArrayString& files = commandLine.configurationFiles;
+    const wxArrayString& files = m_commandLine.m_configurationFiles;
     for (size_t i = files.size(); i-- > 0;)
         frame->LoadConfigurationFile(wxFileName(files[i], wxPATH_NATIVE));
-    result.eventLoopEntered = true;
+    m_result.eventLoopEntered = true;
     return true;
 }

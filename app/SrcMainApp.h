@@ -21,7 +21,7 @@ struct SrcStartResult
 template <class ToolkitApp> class SrcMainAppBase : public ToolkitApp
 {
 public:
-    explicit SrcMainAppBase(SrcStartResult& startResult) : result(startResult) {}
+    explicit SrcMainAppBase(SrcStartResult& startResult) : m_result(startResult) {}
 
     bool OnInit() override;
     int OnExit() override;
@@ -31,17 +31,17 @@ public:
     bool OnCmdLineHelp(wxCmdLineParser& parser) override;
     bool OnCmdLineError(wxCmdLineParser& parser) override;
 
-    SrcCommandLine commandLine;
+    SrcCommandLine m_commandLine;
 
 protected:
     // The command line asked for the main window: resources, splash, main window. False ends the
     // program with result.exitStatus.
     virtual bool StartWindows(const wxString& xrcLocation, const wxString& splashPath) = 0;
 
-    SrcStartResult& result;
+    SrcStartResult& m_result;
 
 private:
-    bool parserEnded = false; // help or a parse error ended start-up
+    bool m_parserEnded = false; // help or a parse error ended start-up
 };
 
 // The application object of every window-less run; the event loop serves the window-less runner.
@@ -78,5 +78,5 @@ protected:
 
 private:
     // Held while the windows run, so that a second window start knows of this one.
-    std::unique_ptr<wxSingleInstanceChecker> instance;
+    std::unique_ptr<wxSingleInstanceChecker> m_instance;
 };

@@ -2,9 +2,9 @@
 
 #include "SrcPreferences.h"
 
-void BwfOriginatorDefaults(wxString& facilityCode, wxString& recorderSerial)
+void SrcBwfOriginatorDefaults(wxString& facilityCode, wxString& recorderSerial)
 {
-    ThePreferences().Read("/Settings/BwfFacilityCode", &facilityCode);
+    SrcThePreferences().Read("/Settings/BwfFacilityCode", &facilityCode);
     facilityCode = (facilityCode + "XXQLM").Left(5);
     recorderSerial = "KORVANExxxxx";
 }

@@ -5,4 +5,4 @@
 // becomes the first 5 characters of /Settings/BwfFacilityCode (the caller's value when the key is
 // missing) followed by "XXQLM"; recorderSerial becomes "KORVANExxxxx". Reads ThePreferences(), so
 // call it where the settings store may be used.
-void BwfOriginatorDefaults(wxString& facilityCode, wxString& recorderSerial);
+void SrcBwfOriginatorDefaults(wxString& facilityCode, wxString& recorderSerial);

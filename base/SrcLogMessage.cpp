@@ -61,13 +61,13 @@ bool Wanted(int verbosity, int level)
 }
 } // namespace
 
-void SetVerbosity(int verbosity)
+void SrcSetVerbosity(int verbosity)
 {
     if (verbosity >= 0 && verbosity <= 3)
         theVerbosity.store(verbosity, std::memory_order_relaxed);
 }
 
-int GetVerbosity()
+int SrcGetVerbosity()
 {
     return theVerbosity.load(std::memory_order_relaxed);
 }
@@ -100,7 +100,7 @@ std::string SrcLogLine(std::chrono::system_clock::time_point when, const wxStrin
 void SrcLogMessage(const wxString& message, int level)
 {
     const std::chrono::system_clock::time_point now = std::chrono::system_clock::now();
-    if (!Wanted(GetVerbosity(), level))
+    if (!Wanted(SrcGetVerbosity(), level))
         return;
     std::string line = SrcLogLine(now, message, level);
     if (theHeldLines)

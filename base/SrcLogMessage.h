@@ -16,8 +16,8 @@ enum
 };
 
 // Verbosity: 0 none, 1 errors, 2 errors and warnings, 3 everything (the start value).
-void SetVerbosity(int verbosity);
-int GetVerbosity();
+void SrcSetVerbosity(int verbosity);
+int SrcGetVerbosity();
 
 // Writes one line, or nothing at all when the verbosity filters the level out. Any level other
 // than warning and error counts as information. Callable from any thread: the line is built

@@ -192,8 +192,8 @@ const char* SrcMultiBytePath::Convert(const wxString& path)
     const size_t needed = conv.FromWChar(nullptr, 0, wide.data());
     if (needed == wxCONV_FAILED)
         return Failed(path);
-    buffer.reset(new char[needed + 1]());
-    if (conv.FromWChar(buffer.get(), needed + 1, wide.data()) == wxCONV_FAILED)
+    m_buffer.reset(new char[needed + 1]());
+    if (conv.FromWChar(m_buffer.get(), needed + 1, wide.data()) == wxCONV_FAILED)
         return Failed(path);
-    return buffer.get();
+    return m_buffer.get();
 }

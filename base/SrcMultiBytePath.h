@@ -36,5 +36,5 @@ public:
     static void UseForFileNames();
 
 private:
-    std::unique_ptr<char[]> buffer;
+    std::unique_ptr<char[]> m_buffer;
 };

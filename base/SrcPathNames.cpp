@@ -20,17 +20,17 @@ bool HoldsAnyOf(const wxString& text, const wxString& set)
 const wxString ForbiddenPathChars(kPathChars, sizeof kPathChars / sizeof kPathChars[0]);
 const wxString ForbiddenFileNameChars(kNameChars, sizeof kNameChars / sizeof kNameChars[0]);
 
-bool IsValidPath(const wxString& path)
+bool SrcIsValidPath(const wxString& path)
 {
     return !HoldsAnyOf(path, ForbiddenPathChars);
 }
 
-bool IsValidFileName(const wxString& name)
+bool SrcIsValidFileName(const wxString& name)
 {
     return !HoldsAnyOf(name, ForbiddenFileNameChars);
 }
 
-bool HoldsControlChars(const wxString& text)
+bool SrcHoldsControlChars(const wxString& text)
 {
     for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
     {
@@ -41,7 +41,7 @@ bool HoldsControlChars(const wxString& text)
     return false;
 }
 
-void ForceExtension(wxString& path, const wxString& extension)
+void SrcForceExtension(wxString& path, const wxString& extension)
 {
     wxString volume, folder, name, ext;
     bool hasExt = false;

@@ -13,15 +13,15 @@ extern const wxString ForbiddenPathChars;
 extern const wxString ForbiddenFileNameChars;
 
 // True when the path holds no character of ForbiddenPathChars. Only tests.
-bool IsValidPath(const wxString& path);
+bool SrcIsValidPath(const wxString& path);
 
 // True when the name holds no character of ForbiddenFileNameChars, so no separator and no colon.
-bool IsValidFileName(const wxString& name);
+bool SrcIsValidFileName(const wxString& name);
 
 // True when the text holds a control character (U+0000 to U+001F, U+007F to U+009F): a line feed
 // or an escape in a postfix or destination would end up in every target name.
-bool HoldsControlChars(const wxString& text);
+bool SrcHoldsControlChars(const wxString& text);
 
 // Gives the path the extension (without its point), in place. An extension that equals the wanted
 // one but for case is kept as it is; an empty extension removes the extension and its point.
-void ForceExtension(wxString& path, const wxString& extension);
+void SrcForceExtension(wxString& path, const wxString& extension);

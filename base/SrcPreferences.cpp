@@ -41,7 +41,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(SrcPreferencesModule, wxModule);
 
 SrcPreferences::SrcPreferences(const wxString& userPath, const wxString& systemPath)
     : wxFileConfig("Korvane", "Quelmar Labs", userPath, systemPath, wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE),
-      userFile(userPath)
+      m_userFile(userPath)
 {
     // Paths keep their "$": a folder named $take must stay that folder.
     SetExpandEnvVars(false);
@@ -106,7 +106,7 @@ bool SrcPreferences::DoReadString(const wxString& key, wxString* value) const
 
 void SrcPreferences::MakeUserFolder()
 {
-    const wxString folder = wxFileName(userFile).GetPath();
+    const wxString folder = wxFileName(m_userFile).GetPath();
     if (!folder.empty() && !wxDirExists(folder))
         wxFileName::Mkdir(folder, 0700, wxPATH_MKDIR_FULL);
 }
@@ -120,7 +120,7 @@ bool SrcPreferences::DoWriteString(const wxString& key, const wxString& value)
     MakeUserFolder();
     if (!wxFileConfig::DoWriteString(key, value))
         return false;
-    changes.push_back({Change::WRITE, GetPath(), key, value, false});
+    m_changes.push_back({Change::WRITE, GetPath(), key, value, false});
     return true;
 }
 
@@ -136,7 +136,7 @@ bool SrcPreferences::DoWriteBinary(const wxString& key, const wxMemoryBuffer& bu
     return wxFileConfig::DoWriteBinary(key, buf);
 }
 
-SrcPreferences& ThePreferences()
+SrcPreferences& SrcThePreferences()
 {
     std::lock_guard<std::mutex> lock(theStoreMutex);
     if (!theStore)
@@ -164,7 +164,7 @@ bool SrcPreferences::DeleteEntry(const wxString& key, bool groupIfEmptyAlso)
 {
     if (!wxFileConfig::DeleteEntry(key, groupIfEmptyAlso))
         return false;
-    changes.push_back({Change::DELETE_ENTRY, GetPath(), key, wxString(), groupIfEmptyAlso});
+    m_changes.push_back({Change::DELETE_ENTRY, GetPath(), key, wxString(), groupIfEmptyAlso});
     return true;
 }
 
@@ -172,7 +172,7 @@ bool SrcPreferences::DeleteGroup(const wxString& key)
 {
     if (!wxFileConfig::DeleteGroup(key))
         return false;
-    changes.push_back({Change::DELETE_GROUP, GetPath(), key, wxString(), false});
+    m_changes.push_back({Change::DELETE_GROUP, GetPath(), key, wxString(), false});
     return true;
 }
 
@@ -180,7 +180,7 @@ bool SrcPreferences::RenameEntry(const wxString& oldName, const wxString& newNam
 {
     if (!wxFileConfig::RenameEntry(oldName, newName))
         return false;
-    changes.push_back({Change::RENAME_ENTRY, GetPath(), oldName, newName, false});
+    m_changes.push_back({Change::RENAME_ENTRY, GetPath(), oldName, newName, false});
     return true;
 }
 
@@ -188,25 +188,25 @@ bool SrcPreferences::RenameGroup(const wxString& oldName, const wxString& newNam
 {
     if (!wxFileConfig::RenameGroup(oldName, newName))
         return false;
-    changes.push_back({Change::RENAME_GROUP, GetPath(), oldName, newName, false});
+    m_changes.push_back({Change::RENAME_GROUP, GetPath(), oldName, newName, false});
     return true;
 }
 
 bool SrcPreferences::DeleteAll()
 {
     // Without a file there is nothing to remove, and no folder is made for it.
-    const int lock = wxFileExists(userFile) ? LockUserFile() : -1;
+    const int lock = wxFileExists(m_userFile) ? LockUserFile() : -1;
     const bool done = wxFileConfig::DeleteAll();
     if (lock >= 0)
         close(lock);
-    changes.clear();
+    m_changes.clear();
     return done;
 }
 
 int SrcPreferences::LockUserFile()
 {
     MakeUserFolder();
-    const wxString lockFile = userFile + ".lock";
+    const wxString lockFile = m_userFile + ".lock";
     const int fd = open(lockFile.fn_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return -1;
@@ -221,13 +221,13 @@ int SrcPreferences::LockUserFile()
 
 bool SrcPreferences::ReplaceUserFile(const wxCharBuffer& text)
 {
-    wxCharBuffer pattern = (userFile + ".XXXXXX").fn_str();
+    wxCharBuffer pattern = (m_userFile + ".XXXXXX").fn_str();
     const int fd = mkstemp(pattern.data());
     if (fd < 0)
         return false;
     // The file keeps the permissions it had.
     struct stat st;
-    if (stat(userFile.fn_str(), &st) == 0)
+    if (stat(m_userFile.fn_str(), &st) == 0)
         fchmod(fd, st.st_mode & 07777);
     const char* p = text.data();
     size_t left = text.length();
@@ -247,7 +247,7 @@ bool SrcPreferences::ReplaceUserFile(const wxCharBuffer& text)
     // On the disk before the rename makes it the settings file.
     ok = ok && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
-    ok = ok && rename(pattern.data(), userFile.fn_str()) == 0;
+    ok = ok && rename(pattern.data(), m_userFile.fn_str()) == 0;
     if (!ok)
         unlink(pattern.data());
     return ok;
@@ -255,22 +255,22 @@ bool SrcPreferences::ReplaceUserFile(const wxCharBuffer& text)
 
 bool SrcPreferences::Flush(bool)
 {
-    if (changes.empty())
+    if (m_changes.empty())
         return true;
     const int lock = LockUserFile();
     if (lock < 0)
     {
-        SrcLogMessage("The settings file \"" + userFile + "\" can not be locked; the changes are not saved.",
+        SrcLogMessage("The settings file \"" + m_userFile + "\" can not be locked; the changes are not saved.",
                       SRC_LOG_ERROR);
         return false;
     }
     bool ok;
     {
         // The file as other runs have left it, with this run's changes made again on it.
-        wxFileConfig file("Korvane", "Quelmar Labs", userFile, wxString(), wxCONFIG_USE_LOCAL_FILE);
+        wxFileConfig file("Korvane", "Quelmar Labs", m_userFile, wxString(), wxCONFIG_USE_LOCAL_FILE);
         file.SetExpandEnvVars(false);
         file.DisableAutoSave();
-        for (const Change& c : changes)
+        for (const Change& c : m_changes)
         {
             file.SetPath(c.path);
             switch (c.kind)
@@ -294,9 +294,9 @@ bool SrcPreferences::Flush(bool)
     close(lock);
     if (!ok)
     {
-        SrcLogMessage("The settings file \"" + userFile + "\" can not be written.", SRC_LOG_ERROR);
+        SrcLogMessage("The settings file \"" + m_userFile + "\" can not be written.", SRC_LOG_ERROR);
         return false;
     }
-    changes.clear();
+    m_changes.clear();
     return true;
 }

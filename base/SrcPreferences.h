@@ -72,14 +72,14 @@ private:
     // Writes text as the user's file through a temporary file in its folder.
     bool ReplaceUserFile(const wxCharBuffer& text);
 
-    wxString userFile;
-    std::vector<Change> changes;
+    wxString m_userFile;
+    std::vector<Change> m_changes;
 };
 
 // The one store of the program, created on first use from DefaultUserFile() and DefaultSystemFile().
 // Call it only once the toolkit is initialised (an application object or a wxInitializer exists);
 // it is saved and closed when the toolkit shuts down.
-SrcPreferences& ThePreferences();
+SrcPreferences& SrcThePreferences();
 
 // Saves and closes the store; the next ThePreferences() opens the files anew (after HOME changed).
 void SrcClosePreferences();

@@ -1,6 +1,6 @@
 #include "SrcWrapText.h"
 
-void WrapText(wxString& out, const wxString& text, unsigned width, unsigned indent)
+void SrcWrapText(wxString& out, const wxString& text, unsigned width, unsigned indent)
 {
     wxString rest = text;
     bool first = true;

@@ -6,4 +6,4 @@
 // but the last ends with a line feed, the lines after the first start with indent blanks, and
 // a text of at most width characters is appended unchanged. A word too long for any line gets a
 // line of its own.
-void WrapText(wxString& out, const wxString& text, unsigned width, unsigned indent);
+void SrcWrapText(wxString& out, const wxString& text, unsigned width, unsigned indent);

@@ -126,7 +126,7 @@ int ConvertInChild(const std::string& home, const std::string& input, const std:
         if (config.AddInputFile(wxFileName(wxString::FromUTF8(input.c_str())), false) != 0)
             return 3;
         config.m_destination = wxString::FromUTF8(destination.c_str());
-        config.m_batchMode = BatchNormal;
+        config.m_batchMode = SRC_BATCH_NORMAL;
         setup(config);
         if (config.Check(false) != 0)
             return 4;

@@ -71,9 +71,9 @@ const SrcConfigurationP2P* Case(int count)
     // The change times are now: a file changed within the last seconds is always read again.
     std::this_thread::sleep_for(std::chrono::milliseconds(3500));
     SrcConfigurationP2P config;
-    if (config.AddInputFiles(files, false) != ConfigNoError)
+    if (config.AddInputFiles(files, false) != SRC_CONFIG_NO_ERROR)
         return nullptr;
-    config.m_batchMode = BatchNormal;
+    config.m_batchMode = SRC_BATCH_NORMAL;
     config.m_destination = folder + "/out";
     config.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     config.m_targetFormat.samplerate = 44100;
@@ -132,7 +132,7 @@ template <class Inside> double OpenEditor(const SrcConfigurationP2P& config, Ins
             hook.shown->EndModal(wxID_CANCEL);
         });
     SrcConfigurationP2P edited;
-    EditConfiguration(nullptr, config, edited);
+    SrcEditConfiguration(nullptr, config, edited);
     return seconds;
 }
 

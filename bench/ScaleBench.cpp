@@ -73,13 +73,13 @@ std::string Case(int count)
         files.push_back(wxFileName(folder + name));
     }
     SrcConfigurationP2P config;
-    if (config.AddInputFiles(files, false) != ConfigNoError)
+    if (config.AddInputFiles(files, false) != SRC_CONFIG_NO_ERROR)
         return std::string();
-    config.m_batchMode = BatchNormal;
+    config.m_batchMode = SRC_BATCH_NORMAL;
     config.m_destination = folder + "/out";
     config.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     config.m_targetFormat.samplerate = 44100;
-    if (config.SaveToFile(folder + "/s.src") != ConfigNoError)
+    if (config.SaveToFile(folder + "/s.src") != SRC_CONFIG_NO_ERROR)
         return std::string();
     return folder;
 }
@@ -153,7 +153,7 @@ void BM_InputListRows(benchmark::State& state)
     const std::string folder = Case(count);
     SrcConfigurationP2P config;
     const auto start = std::chrono::steady_clock::now();
-    if (folder.empty() || config.LoadFromFile(folder + "/s.src") != ConfigNoError)
+    if (folder.empty() || config.LoadFromFile(folder + "/s.src") != SRC_CONFIG_NO_ERROR)
     {
         state.SkipWithError("configuration not loaded");
         return;
@@ -165,7 +165,7 @@ void BM_InputListRows(benchmark::State& state)
         const auto begin = std::chrono::steady_clock::now();
         // A new copy each time, as the editor has, so no plan is left from the run before.
         SrcConfigurationP2P copy(config);
-        std::vector<wxArrayString> rows = InputListRows(copy);
+        std::vector<wxArrayString> rows = SrcInputListRows(copy);
         benchmark::DoNotOptimize(rows.data());
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         state.SetIterationTime(seconds);
@@ -182,7 +182,7 @@ void BM_CheckAndConflicts(benchmark::State& state)
     const int count = (int)state.range(0);
     const std::string folder = Case(count);
     SrcConfigurationP2P config;
-    if (folder.empty() || config.LoadFromFile(folder + "/s.src") != ConfigNoError)
+    if (folder.empty() || config.LoadFromFile(folder + "/s.src") != SRC_CONFIG_NO_ERROR)
     {
         state.SkipWithError("configuration not loaded");
         return;
@@ -195,7 +195,7 @@ void BM_CheckAndConflicts(benchmark::State& state)
         const int code = config.Check(false);
         config.ListTargetConflicts(overwrites, collisions);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        if (code != ConfigNoError)
+        if (code != SRC_CONFIG_NO_ERROR)
         {
             state.SkipWithError("check failed");
             return;

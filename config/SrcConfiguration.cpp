@@ -67,7 +67,7 @@ wxString DirPath(const wxFileName& dir)
 } // namespace
 
 SrcConfiguration::SrcConfiguration()
-    : m_batchMode(BatchSmartInterleave), m_gain(1.0), m_postfix("-src"), m_postfixEnabled(true)
+    : m_batchMode(SRC_BATCH_SMART_INTERLEAVE), m_gain(1.0), m_postfix("-src"), m_postfixEnabled(true)
 {
     m_fileName.Clear();
 }
@@ -76,7 +76,8 @@ SrcConfiguration::~SrcConfiguration() {}
 
 bool SrcConfiguration::IsSharedErrorCode(int code)
 {
-    return code < ConfigFirstModeError || (code >= ConfigTargetIsInput && code <= ConfigLastSharedError);
+    return code < SRC_CONFIG_FIRST_MODE_ERROR ||
+           (code >= SRC_CONFIG_TARGET_IS_INPUT && code <= SRC_CONFIG_LAST_SHARED_ERROR);
 }
 
 const wxString& SrcConfiguration::GetErrorText(int code) const
@@ -85,9 +86,9 @@ const wxString& SrcConfiguration::GetErrorText(int code) const
     const int tableSize = (int)(sizeof(kErrorTexts) / sizeof(kErrorTexts[0]));
     if (code >= 0 && code < tableSize)
         text = kErrorTexts[code];
-    else if (code == ConfigTargetIsInput)
+    else if (code == SRC_CONFIG_TARGET_IS_INPUT)
         text = "A target file is one of the input files of its own job.";
-    else if (code == ConfigGainNotFinite)
+    else if (code == SRC_CONFIG_GAIN_NOT_FINITE)
         text = "Conversion gain is not a finite number.";
     else
         text = wxString::Format("Unknown error (%i)", code);
@@ -106,39 +107,39 @@ wxString SrcConfiguration::GetResolvedDestination() const
 
 int SrcConfiguration::Check(bool /*verbose*/)
 {
-    if ((unsigned)m_batchMode > (unsigned)BatchSplit)
-        return ConfigInvalidBatchMode;
-    if (!IsValidPath(m_destination) || HoldsControlChars(m_destination))
-        return ConfigForbiddenCharsDestination;
-    if (!IsValidFileName(m_postfix) || HoldsControlChars(m_postfix))
-        return ConfigForbiddenCharsPostfix;
+    if ((unsigned)m_batchMode > (unsigned)SRC_BATCH_SPLIT)
+        return SRC_CONFIG_INVALID_BATCH_MODE;
+    if (!SrcIsValidPath(m_destination) || SrcHoldsControlChars(m_destination))
+        return SRC_CONFIG_FORBIDDEN_CHARS_DESTINATION;
+    if (!SrcIsValidFileName(m_postfix) || SrcHoldsControlChars(m_postfix))
+        return SRC_CONFIG_FORBIDDEN_CHARS_POSTFIX;
 
     wxFileName dir = ResolveDestination(m_destination);
     if (!dir.IsOk())
-        return ConfigInvalidDestination;
+        return SRC_CONFIG_INVALID_DESTINATION;
     // A destination that does not exist yet is created by the conversion, so
     // its parent is what has to exist and be writable.
     wxString existing = DirPath(dir);
     if (!wxFileName::DirExists(existing))
     {
         if (dir.GetDirCount() == 0)
-            return ConfigInvalidDestination;
+            return SRC_CONFIG_INVALID_DESTINATION;
         dir.RemoveLastDir();
         existing = DirPath(dir);
         if (!wxFileName::DirExists(existing))
-            return ConfigInvalidDestination;
+            return SRC_CONFIG_INVALID_DESTINATION;
     }
     if (!wxIsWritable(existing))
-        return ConfigDestinationWriteProtected;
+        return SRC_CONFIG_DESTINATION_WRITE_PROTECTED;
 
     // A NaN would pass both warnings below and reach every sample.
     if (!std::isfinite(m_gain))
-        return ConfigGainNotFinite;
+        return SRC_CONFIG_GAIN_NOT_FINITE;
     if (m_gain > kLargeGain)
-        SrcLogMessage("Conversion gain seems to be quite large.", 1);
+        SrcLogMessage("Conversion gain seems to be quite large.", SRC_LOG_WARNING);
     if (m_gain < kSmallGain)
-        SrcLogMessage("Conversion gain seems to be quite small.", 1);
-    return ConfigNoError;
+        SrcLogMessage("Conversion gain seems to be quite small.", SRC_LOG_WARNING);
+    return SRC_CONFIG_NO_ERROR;
 }
 
 bool SrcConfiguration::operator==(const SrcConfiguration& other) const

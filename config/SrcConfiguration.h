@@ -7,51 +7,51 @@
 #include <wx/string.h>
 
 // How the inputs of a configuration become jobs and output files.
-enum BatchMode
+enum SrcBatchMode
 {
-    BatchNormal = 0,          // one job and one output per input
-    BatchSmartInterleave = 1, // one job per ungrouped input and one per multi-mono set
-    BatchInterleaveAll = 2,   // one job, one output holding every input
-    BatchSplit = 3            // one job per input, one output per channel
+    SRC_BATCH_NORMAL = 0,           // one job and one output per input
+    SRC_BATCH_SMART_INTERLEAVE = 1, // one job per ungrouped input and one per multi-mono set
+    SRC_BATCH_INTERLEAVE_ALL = 2,   // one job, one output holding every input
+    SRC_BATCH_SPLIT = 3             // one job per input, one output per channel
 };
 
 // Result codes of every configuration; 0 is success. Codes 27 to 33 belong to
 // the modes; 34 and up are shared again, so a mode's GetErrorText hands every
 // code for which IsSharedErrorCode is true to SrcConfiguration::GetErrorText.
 // The numbers are stored nowhere but callers and texts rely on them: never renumber.
-enum ConfigError
+enum SrcConfigError
 {
-    ConfigNoError = 0,
-    ConfigNoPath = 1,
-    ConfigOpenReadFailed = 2,
-    ConfigOpenWriteFailed = 3,
-    ConfigSaveFailed = 4,
-    ConfigNoManufacturer = 5,
-    ConfigManufacturerMismatch = 6,
-    ConfigNoProduct = 7,
-    ConfigProductMismatch = 8,
-    ConfigNoModule = 9,
-    ConfigModuleMismatch = 10,
-    ConfigNoVersion = 11,
-    ConfigInvalidBatchMode = 12,
-    ConfigDestinationWriteProtected = 13,
-    ConfigInvalidDestination = 14,
-    ConfigForbiddenCharsDestination = 15,
-    ConfigForbiddenCharsPostfix = 16,
-    ConfigNoInputFiles = 17,
-    ConfigRateMismatch = 18,
-    ConfigTargetTooLarge = 19,
-    ConfigDiskSpaceUnknown = 20,
-    ConfigDiskSpaceInsufficient = 21,
-    ConfigReadParameter = 22,
-    ConfigWriteParameter = 23,
-    ConfigInputOpenFailed = 24,
-    ConfigTargetCollision = 25,
-    ConfigInputNotLoadable = 26,
-    ConfigFirstModeError = 27,
-    ConfigTargetIsInput = 34, // a target is the very file of one of the run's inputs
-    ConfigGainNotFinite = 35,
-    ConfigLastSharedError = 35
+    SRC_CONFIG_NO_ERROR = 0,
+    SRC_CONFIG_NO_PATH = 1,
+    SRC_CONFIG_OPEN_READ_FAILED = 2,
+    SRC_CONFIG_OPEN_WRITE_FAILED = 3,
+    SRC_CONFIG_SAVE_FAILED = 4,
+    SRC_CONFIG_NO_MANUFACTURER = 5,
+    SRC_CONFIG_MANUFACTURER_MISMATCH = 6,
+    SRC_CONFIG_NO_PRODUCT = 7,
+    SRC_CONFIG_PRODUCT_MISMATCH = 8,
+    SRC_CONFIG_NO_MODULE = 9,
+    SRC_CONFIG_MODULE_MISMATCH = 10,
+    SRC_CONFIG_NO_VERSION = 11,
+    SRC_CONFIG_INVALID_BATCH_MODE = 12,
+    SRC_CONFIG_DESTINATION_WRITE_PROTECTED = 13,
+    SRC_CONFIG_INVALID_DESTINATION = 14,
+    SRC_CONFIG_FORBIDDEN_CHARS_DESTINATION = 15,
+    SRC_CONFIG_FORBIDDEN_CHARS_POSTFIX = 16,
+    SRC_CONFIG_NO_INPUT_FILES = 17,
+    SRC_CONFIG_RATE_MISMATCH = 18,
+    SRC_CONFIG_TARGET_TOO_LARGE = 19,
+    SRC_CONFIG_DISK_SPACE_UNKNOWN = 20,
+    SRC_CONFIG_DISK_SPACE_INSUFFICIENT = 21,
+    SRC_CONFIG_READ_PARAMETER = 22,
+    SRC_CONFIG_WRITE_PARAMETER = 23,
+    SRC_CONFIG_INPUT_OPEN_FAILED = 24,
+    SRC_CONFIG_TARGET_COLLISION = 25,
+    SRC_CONFIG_INPUT_NOT_LOADABLE = 26,
+    SRC_CONFIG_FIRST_MODE_ERROR = 27,
+    SRC_CONFIG_TARGET_IS_INPUT = 34, // a target is the very file of one of the run's inputs
+    SRC_CONFIG_GAIN_NOT_FINITE = 35,
+    SRC_CONFIG_LAST_SHARED_ERROR = 35
 };
 
 // The abstract configuration of one conversion: what the three modes share.
@@ -120,7 +120,7 @@ public:
     static bool IsSharedErrorCode(int code);
 
     // Fields read and written directly by the editors; none is tested when stored.
-    int m_batchMode;        // a BatchMode
+    int m_batchMode;        // a SrcBatchMode
     wxString m_destination; // folder of the targets
     double m_gain;          // linear factor
     wxString m_postfix;     // appended to every target name while enabled

@@ -55,14 +55,14 @@ template <typename T> bool SrcConfigurationBase<T>::InputIndex::Has(const wxFile
     if (m_paths.count(Key(file, m_cwd)))
         return true;
     std::pair<uint64_t, uint64_t> identity;
-    return GetFileIdentity(Key(file, m_cwd), identity) && m_files.count(identity);
+    return SrcGetFileIdentity(Key(file, m_cwd), identity) && m_files.count(identity);
 }
 
 template <typename T> void SrcConfigurationBase<T>::InputIndex::Add(const wxFileName& file)
 {
     const wxString key = Key(file, m_cwd);
     std::pair<uint64_t, uint64_t> identity;
-    if (GetFileIdentity(key, identity))
+    if (SrcGetFileIdentity(key, identity))
         m_files.insert(identity);
     m_paths.insert(key);
 }
@@ -77,16 +77,16 @@ int SrcConfigurationBase<T>::AddInputFiles(const std::vector<wxFileName>& files,
                                            bool stopAtFailure)
 {
     if (results)
-        results->assign(files.size(), ConfigNoError);
+        results->assign(files.size(), SRC_CONFIG_NO_ERROR);
     InputIndex listed(m_inputFiles);
     bool changed = false;
-    int first = ConfigNoError;
+    int first = SRC_CONFIG_NO_ERROR;
     const auto refuse = [&](size_t f)
     {
         if (results)
-            (*results)[f] = ConfigInputOpenFailed;
-        if (first == ConfigNoError)
-            first = ConfigInputOpenFailed;
+            (*results)[f] = SRC_CONFIG_INPUT_OPEN_FAILED;
+        if (first == SRC_CONFIG_NO_ERROR)
+            first = SRC_CONFIG_INPUT_OPEN_FAILED;
     };
     for (size_t f = 0; f < files.size(); ++f)
     {
@@ -94,7 +94,7 @@ int SrcConfigurationBase<T>::AddInputFiles(const std::vector<wxFileName>& files,
         if (listed.Has(file))
             continue;
         const size_t before = m_inputFiles.size();
-        const FileGroupKind kind = ClassifyFileGroup(file);
+        const SrcFileGroupKind kind = SrcClassifyFileGroup(file);
 
         T record;
         if (!record.Analyse(file, true))
@@ -109,7 +109,7 @@ int SrcConfigurationBase<T>::AddInputFiles(const std::vector<wxFileName>& files,
         changed = true;
 
         int failures = 0;
-        if (smart && kind != FileGroupKind::Single)
+        if (smart && kind != SRC_FILE_GROUP_SINGLE)
         {
             // Partners are taken from a plain listing, not a wildcard pattern, so
             // "*" or "?" in a name match only themselves.
@@ -124,7 +124,7 @@ int SrcConfigurationBase<T>::AddInputFiles(const std::vector<wxFileName>& files,
                 for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&name))
                 {
                     wxFileName partner(folder, name);
-                    if (IsSameFileGroup(file, partner) && !listed.Has(partner))
+                    if (SrcIsSameFileGroup(file, partner) && !listed.Has(partner))
                         partners.push_back(partner);
                 }
                 for (const wxFileName& partner : partners)
@@ -233,11 +233,12 @@ template <typename T> void SrcConfigurationBase<T>::BuildFileGroups(std::vector<
     for (size_t i = 0; i < count; ++i)
     {
         const wxFileName& file = m_inputFiles[i].GetFile();
-        const FileGroupKind kind = ClassifyFileGroup(file);
-        if (kind == FileGroupKind::Single)
+        const SrcFileGroupKind kind = SrcClassifyFileGroup(file);
+        if (kind == SRC_FILE_GROUP_SINGLE)
             continue;
         const wxString path = file.GetFullPath();
-        const bool inName = kind == FileGroupKind::ChannelLetterInName || kind == FileGroupKind::ChannelNumberInName;
+        const bool inName =
+            kind == SRC_FILE_GROUP_CHANNEL_LETTER_IN_NAME || kind == SRC_FILE_GROUP_CHANNEL_NUMBER_IN_NAME;
         const wxString key =
             wxString::Format("%d:", (int)kind) + (inName ? path.BeforeLast('.').BeforeLast('.') : path.BeforeLast('.'));
         const auto found = sets.emplace(key, members.size());
@@ -339,8 +340,9 @@ wxString SrcConfigurationBase<T>::ComposeTargetPath(const wxString& folder, cons
                                                     const wxString& extension)
 {
     wxString name = input.GetName();
-    const FileGroupKind kind = ClassifyFileGroup(input);
-    if (stripChannel && (kind == FileGroupKind::ChannelLetterInName || kind == FileGroupKind::ChannelNumberInName))
+    const SrcFileGroupKind kind = SrcClassifyFileGroup(input);
+    if (stripChannel &&
+        (kind == SRC_FILE_GROUP_CHANNEL_LETTER_IN_NAME || kind == SRC_FILE_GROUP_CHANNEL_NUMBER_IN_NAME))
         name = name.BeforeLast('.');
     wxString path = folder;
     if (!path.EndsWith(wxFileName::GetPathSeparator()))
@@ -385,10 +387,10 @@ wxString SrcConfigurationBase<T>::TargetPathIn(const SrcOutputPlan& plan, int fi
 template <typename T> int SrcConfigurationBase<T>::Check(bool verbose)
 {
     int result = SrcConfiguration::Check(verbose);
-    if (result != ConfigNoError)
+    if (result != SRC_CONFIG_NO_ERROR)
         return result;
     if (m_inputFiles.empty())
-        return ConfigNoInputFiles;
+        return SRC_CONFIG_NO_INPUT_FILES;
 
     bool failed = false;
     for (size_t i = m_inputFiles.size(); i-- > 0;)
@@ -397,20 +399,20 @@ template <typename T> int SrcConfigurationBase<T>::Check(bool verbose)
         if (!m_inputFiles[i].IsValid())
         {
             SrcLogMessage(wxString::Format("Erroneous input file \"%s\". Please check.", m_inputFiles[i].GetFullPath()),
-                          2);
+                          SRC_LOG_ERROR);
             failed = true;
         }
     }
     RegroupInputs();
     if (failed)
-        return ConfigInputNotLoadable;
+        return SRC_CONFIG_INPUT_NOT_LOADABLE;
 
     const SrcOutputPlan& plan = GetOutputPlan();
     // Inputs that go into one output file must share their rate.
     for (const SrcPlannedJob& job : plan.GetJobs())
         for (size_t input : job.inputs)
             if (m_inputFiles[input].GetSampleRate() != m_inputFiles[job.inputs[0]].GetSampleRate())
-                return ConfigRateMismatch;
+                return SRC_CONFIG_RATE_MISMATCH;
 
     // No job may truncate a file that this run still reads, its own or a later job's, whatever
     // the caller allows to be overwritten.
@@ -419,12 +421,12 @@ template <typename T> int SrcConfigurationBase<T>::Check(bool verbose)
     inputFiles.reserve(m_inputFiles.size());
     std::pair<uint64_t, uint64_t> identity;
     for (size_t i = 0; i < m_inputFiles.size(); ++i)
-        if (GetFileIdentity(m_inputFiles[i].GetFullPath(), identity))
+        if (SrcGetFileIdentity(m_inputFiles[i].GetFullPath(), identity))
             inputFiles.emplace(identity, i);
     for (const SrcPlannedOutput& output : plan.GetOutputs())
     {
         const wxString target = TargetPathIn(plan, output.number, destination);
-        if (!GetFileIdentity(target, identity))
+        if (!SrcGetFileIdentity(target, identity))
             continue;
         const auto found = inputFiles.find(identity);
         if (found == inputFiles.end())
@@ -433,13 +435,13 @@ template <typename T> int SrcConfigurationBase<T>::Check(bool verbose)
         const bool ownJob = std::find(own.begin(), own.end(), found->second) != own.end();
         SrcLogMessage("Target \"" + target + "\" is the input file \"" + m_inputFiles[found->second].GetFullPath() +
                           (ownJob ? "\" of its own job." : "\" of another job."),
-                      2);
-        return ConfigTargetIsInput;
+                      SRC_LOG_ERROR);
+        return SRC_CONFIG_TARGET_IS_INPUT;
     }
 
     // Every output file as long as the longest input of its job, at the rate of the first.
     const uint64_t maxSize = GetMaxTargetFileSize();
-    const uint64_t bitsPerSecond = TargetBitsPerSecond(GetTargetRate(), GetTargetBitsPerSample());
+    const uint64_t bitsPerSecond = SrcTargetBitsPerSecond(GetTargetRate(), GetTargetBitsPerSample());
     uint64_t need = 0;
     for (const SrcPlannedJob& job : plan.GetJobs())
     {
@@ -448,12 +450,12 @@ template <typename T> int SrcConfigurationBase<T>::Check(bool verbose)
             frames = std::max(frames, m_inputFiles[input].GetLength());
         for (int number : job.outputs)
         {
-            const uint64_t size = QDspSaturatingAdd(EstimateTargetFileSize(frames, bitsPerSecond,
-                                                                           (uint64_t)plan.GetOutputs()[number].channels,
-                                                                           m_inputFiles[job.inputs[0]].GetSampleRate()),
-                                                    kTargetFileMargin);
+            const uint64_t size = QDspSaturatingAdd(
+                SrcEstimateTargetFileSize(frames, bitsPerSecond, (uint64_t)plan.GetOutputs()[number].channels,
+                                          m_inputFiles[job.inputs[0]].GetSampleRate()),
+                kTargetFileMargin);
             if (size > maxSize)
-                return ConfigTargetTooLarge;
+                return SRC_CONFIG_TARGET_TOO_LARGE;
             need = QDspSaturatingAdd(need, size);
         }
     }
@@ -473,20 +475,21 @@ template <typename T> int SrcConfigurationBase<T>::Check(bool verbose)
     {
         wxLogNull quiet;
         if (!wxGetDiskSpace(folder, &total, &free))
-            return ConfigDiskSpaceUnknown;
+            return SRC_CONFIG_DISK_SPACE_UNKNOWN;
     }
     const uint64_t totalBytes = (uint64_t)total.GetValue();
     const uint64_t freeBytes = (uint64_t)free.GetValue();
-    const wxString figures = FormatByteSize(totalBytes) + "\n\tbytes available on disk: " + FormatByteSize(freeBytes) +
-                             "\n\tbytes required:          " + FormatByteSize(need);
+    const wxString figures = SrcFormatByteSize(totalBytes) +
+                             "\n\tbytes available on disk: " + SrcFormatByteSize(freeBytes) +
+                             "\n\tbytes required:          " + SrcFormatByteSize(need);
     if (need > freeBytes)
     {
-        SrcLogMessage("Insufficient disk space:\n\ttotal disk capacity:     " + figures, 2);
-        return ConfigDiskSpaceInsufficient;
+        SrcLogMessage("Insufficient disk space:\n\ttotal disk capacity:     " + figures, SRC_LOG_ERROR);
+        return SRC_CONFIG_DISK_SPACE_INSUFFICIENT;
     }
     if (verbose)
-        SrcLogMessage("Disk space:\n\ttotal disk capacity:     " + figures, 0);
-    return ConfigNoError;
+        SrcLogMessage("Disk space:\n\ttotal disk capacity:     " + figures, SRC_LOG_INFO);
+    return SRC_CONFIG_NO_ERROR;
 }
 
 template <typename T>
@@ -495,7 +498,7 @@ int SrcConfigurationBase<T>::ListTargetConflicts(wxArrayString& overwrites, wxAr
     overwrites.Clear();
     collisions.Clear();
     if (m_inputFiles.empty())
-        return ConfigNoInputFiles;
+        return SRC_CONFIG_NO_INPUT_FILES;
     SrcTargetConflictLists lists(overwrites, collisions);
     const SrcOutputPlan& plan = GetOutputPlan();
     const wxString destination = GetResolvedDestination();
@@ -503,19 +506,19 @@ int SrcConfigurationBase<T>::ListTargetConflicts(wxArrayString& overwrites, wxAr
     inputFiles.reserve(m_inputFiles.size());
     std::pair<uint64_t, uint64_t> identity;
     for (const T& input : m_inputFiles)
-        if (GetFileIdentity(input.GetFullPath(), identity))
+        if (SrcGetFileIdentity(input.GetFullPath(), identity))
             inputFiles.insert(identity);
     bool targetIsInput = false;
     for (const SrcPlannedOutput& output : plan.GetOutputs())
     {
         const wxString target = TargetPathIn(plan, output.number, destination);
         lists.Add(target, m_inputFiles[output.stem].GetFullPath());
-        if (GetFileIdentity(target, identity) && inputFiles.count(identity))
+        if (SrcGetFileIdentity(target, identity) && inputFiles.count(identity))
             targetIsInput = true;
     }
     if (targetIsInput)
-        return ConfigTargetIsInput;
-    return collisions.empty() ? ConfigNoError : ConfigTargetCollision;
+        return SRC_CONFIG_TARGET_IS_INPUT;
+    return collisions.empty() ? SRC_CONFIG_NO_ERROR : SRC_CONFIG_TARGET_COLLISION;
 }
 
 #include "SrcConfigurationBaseIo.h"

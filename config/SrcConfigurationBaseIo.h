@@ -7,23 +7,23 @@
 template <typename T> int SrcConfigurationBase<T>::Save(wxConfigBase& config) const
 {
     const int result = SrcConfiguration::Save(config);
-    if (result != ConfigNoError)
+    if (result != SRC_CONFIG_NO_ERROR)
         return result;
     const size_t n = m_inputFiles.size();
     if (!SrcConfigurationFile::WriteLong(config, "INPUT_COUNT", (long)n))
-        return ConfigWriteParameter;
+        return SRC_CONFIG_WRITE_PARAMETER;
     for (size_t i = n; i-- > 0;)
         if (!SrcConfigurationFile::WriteText(config, wxString::Format("INPUT_%i", (int)i),
                                              m_inputFiles[i].GetFullPath()))
-            return ConfigWriteParameter;
-    return ConfigNoError;
+            return SRC_CONFIG_WRITE_PARAMETER;
+    return SRC_CONFIG_NO_ERROR;
 }
 
 template <typename T> int SrcConfigurationBase<T>::Load(wxConfigBase& config, wxString version)
 {
     long count = 0;
     if (!SrcConfigurationFile::ReadLong(config, "INPUT_COUNT", count))
-        return ConfigReadParameter;
+        return SRC_CONFIG_READ_PARAMETER;
     // An input listed beyond the count would be dropped without a word.
     wxString key;
     long cookie = 0;
@@ -37,7 +37,7 @@ template <typename T> int SrcConfigurationBase<T>::Load(wxConfigBase& config, wx
         if (numbered && (!digits.ToULong(&index) || count <= 0 || index >= (unsigned long)count))
         {
             SrcConfigurationFile::Refuse(config, key, "lies beyond INPUT_COUNT");
-            return ConfigReadParameter;
+            return SRC_CONFIG_READ_PARAMETER;
         }
     }
     RemoveInputFile(-1);
@@ -56,10 +56,10 @@ template <typename T> int SrcConfigurationBase<T>::Load(wxConfigBase& config, wx
     }
     // A file that fails is reported before a key missing after it, as when each was added on reading.
     const int result = AddInputFiles(paths, true, nullptr, true);
-    if (result != ConfigNoError)
+    if (result != SRC_CONFIG_NO_ERROR)
         return result;
     if (readFailed)
-        return ConfigReadParameter;
+        return SRC_CONFIG_READ_PARAMETER;
     return SrcConfiguration::Load(config, version);
 }
 
@@ -73,15 +73,15 @@ template <typename T> wxString& SrcConfigurationBase<T>::Describe(wxString& out,
     if (const SrcPlannedJob* planned = plan.GetJob((unsigned int)job))
         for (int number : planned->outputs)
             targets.Add(GetTargetPath(plan, number));
-    out += "  Target files:  " + JoinStrings(targets, ", ", wxEmptyString) + "\n";
+    out += "  Target files:  " + SrcJoinStrings(targets, ", ", wxEmptyString) + "\n";
     unsigned int k = 1;
     for (const T* input : GetJobInputs(plan, (unsigned int)job))
     {
         out += SrcFormatC("  Input %u", k++);
         out += " :\n    Path:        " + input->GetFullPath();
-        out += "\n    Sample rate: " + FormatRate(input->GetSampleRate());
+        out += "\n    Sample rate: " + SrcFormatRate(input->GetSampleRate());
         out += SrcFormatC("\n    Channels:    %u", (unsigned int)input->GetChannels());
-        out += "\n    Length:      " + FormatDuration(input->GetLength(), input->GetSampleRate());
+        out += "\n    Length:      " + SrcFormatDuration(input->GetLength(), input->GetSampleRate());
         out += SrcFormatC(" (%llu samples)\n", (unsigned long long)input->GetLength());
     }
     return out;

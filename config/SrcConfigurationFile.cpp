@@ -167,7 +167,7 @@ int SrcConfigurationFile::Read(const wxString& path)
     if (fd < 0)
         return 2;
     struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > MaxFileBytes)
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > MAX_FILE_BYTES)
     {
         ::close(fd);
         return 2;
@@ -188,7 +188,7 @@ int SrcConfigurationFile::Read(const wxString& path)
         if (n == 0)
             break;
         have += static_cast<size_t>(n);
-        if (have > static_cast<size_t>(MaxFileBytes))
+        if (have > static_cast<size_t>(MAX_FILE_BYTES))
         {
             ::close(fd);
             return 2;
@@ -202,7 +202,7 @@ int SrcConfigurationFile::Read(const wxString& path)
 
 int SrcConfigurationFile::Parse(const char* text, size_t size)
 {
-    if (size > static_cast<size_t>(MaxFileBytes))
+    if (size > static_cast<size_t>(MAX_FILE_BYTES))
         return 2;
     std::vector<char> bytes(text, text + size);
     const bool wide = HasWideMark(bytes);

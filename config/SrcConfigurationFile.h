@@ -23,7 +23,7 @@ public:
     enum
     {
         // Far more than a list of thousands of inputs needs.
-        MaxFileBytes = 8 * 1024 * 1024
+        MAX_FILE_BYTES = 8 * 1024 * 1024
     };
 
     // An empty document.

@@ -31,7 +31,7 @@ bool IsPrintableAscii(const wxString& text)
 } // namespace
 
 SrcConfigurationP2D::SrcConfigurationP2D()
-    : m_stabilizer(true), m_dsdFileType(DsdFileDsdiff), m_modulatorType(1), m_channelMode(ChannelModeAuto),
+    : m_stabilizer(true), m_dsdFileType(SRC_DSD_FILE_DSDIFF), m_modulatorType(1), m_channelMode(SRC_CHANNEL_MODE_AUTO),
       m_dither(false), m_history(false), m_historyAutoSave(false), m_dsdRate(2822400)
 {
     m_postfix = "-p2d";
@@ -63,7 +63,7 @@ const wxString& SrcConfigurationP2D::GetErrorText(int code) const
 int SrcConfigurationP2D::SetTargetRate(int rate)
 {
     m_dsdRate = rate;
-    return ConfigNoError;
+    return SRC_CONFIG_NO_ERROR;
 }
 
 void SrcConfigurationP2D::GeneratePostfix()
@@ -74,17 +74,17 @@ void SrcConfigurationP2D::GeneratePostfix()
 int SrcConfigurationP2D::Check(bool verbose)
 {
     const int result = SrcConfigurationBase<SrcInputFileInfoPcm>::Check(verbose);
-    if (result != ConfigNoError)
+    if (result != SRC_CONFIG_NO_ERROR)
         return result;
     // A PCM rate here would be found out only once the first job had made its target folder.
     if (QDspIndexFromRate(m_dsdRate) < QDSP_FIRST_DSD_RATE_INDEX)
         return kInvalidDsdRate;
     // Only DSDIFF targets are written; a raw DSD type would fail every job.
-    if (m_dsdFileType != DsdFileDsdiff)
+    if (m_dsdFileType != SRC_DSD_FILE_DSDIFF)
         return kInvalidDsdFileType;
-    if (m_channelMode == ChannelModeAuto)
-        return ConfigNoError;
-    if (m_channelMode != ChannelModeCustom)
+    if (m_channelMode == SRC_CHANNEL_MODE_AUTO)
+        return SRC_CONFIG_NO_ERROR;
+    if (m_channelMode != SRC_CHANNEL_MODE_CUSTOM)
         return kInvalidChannelMode;
 
     for (const wxString& id : m_channelStrings)
@@ -96,7 +96,7 @@ int SrcConfigurationP2D::Check(bool verbose)
     for (const SrcPlannedOutput& output : plan.GetOutputs())
         if (output.channels != n)
             return kChannelStringMismatch;
-    return ConfigNoError;
+    return SRC_CONFIG_NO_ERROR;
 }
 
 wxString& SrcConfigurationP2D::Describe(wxString& out, int job) const
@@ -106,10 +106,10 @@ wxString& SrcConfigurationP2D::Describe(wxString& out, int job) const
         return out;
     out += "  Target format:          DSDIFF";
     out += "\n  Channel mode:           ";
-    if (m_channelMode == ChannelModeAuto)
+    if (m_channelMode == SRC_CHANNEL_MODE_AUTO)
         out += "Auto";
     else
-        out += "Custom, channel strings: " + JoinStrings(m_channelStrings, ", ", wxEmptyString);
+        out += "Custom, channel strings: " + SrcJoinStrings(m_channelStrings, ", ", wxEmptyString);
     out += "\n  Target dither:          " + wxString(m_dither ? "TPDF" : "None");
     out += "\n  Stabilizer:             " + wxString(OnOff(m_stabilizer));
     out += "\n  History:                " + wxString(OnOff(m_history));
@@ -121,7 +121,7 @@ wxString& SrcConfigurationP2D::Describe(wxString& out, int job) const
 int SrcConfigurationP2D::Load(wxConfigBase& config, wxString version)
 {
     const int result = SrcConfigurationBase<SrcInputFileInfoPcm>::Load(config, version);
-    if (result != ConfigNoError)
+    if (result != SRC_CONFIG_NO_ERROR)
         return result;
     long stabilizer = 0, count = 0, dither = 0, history = 0, autoSave = 0;
     int dsdType = 0, modulator = 0, channelMode = 0, rate = 0;
@@ -134,14 +134,14 @@ int SrcConfigurationP2D::Load(wxConfigBase& config, wxString version)
         !SrcConfigurationFile::ReadLong(config, "HISTORY", history) ||
         !SrcConfigurationFile::ReadLong(config, "HISTORY_AUTOSAVE", autoSave) ||
         !SrcConfigurationFile::ReadInt(config, "RATE", rate))
-        return ConfigReadParameter;
+        return SRC_CONFIG_READ_PARAMETER;
     // Collected first, so a missing string leaves the configuration's list alone.
     wxArrayString strings;
     for (long i = 0; i < count; ++i)
     {
         wxString text;
         if (!SrcConfigurationFile::ReadText(config, wxString::Format("CHSTR%ld", i), text) || !IsPrintableAscii(text))
-            return ConfigReadParameter;
+            return SRC_CONFIG_READ_PARAMETER;
         strings.Add(text);
     }
     m_channelStrings = strings;
@@ -153,13 +153,13 @@ int SrcConfigurationP2D::Load(wxConfigBase& config, wxString version)
     m_modulatorType = modulator;
     m_channelMode = channelMode;
     m_dsdRate = rate;
-    return ConfigNoError;
+    return SRC_CONFIG_NO_ERROR;
 }
 
 int SrcConfigurationP2D::Save(wxConfigBase& config) const
 {
     const int result = SrcConfigurationBase<SrcInputFileInfoPcm>::Save(config);
-    if (result != ConfigNoError)
+    if (result != SRC_CONFIG_NO_ERROR)
         return result;
     const size_t m = m_channelStrings.GetCount();
     bool ok = SrcConfigurationFile::WriteBool(config, "STABILIZER", m_stabilizer) &&
@@ -173,13 +173,13 @@ int SrcConfigurationP2D::Save(wxConfigBase& config) const
               SrcConfigurationFile::WriteLong(config, "RATE", m_dsdRate);
     for (size_t i = m; ok && i-- > 0;)
         ok = SrcConfigurationFile::WriteText(config, wxString::Format("CHSTR%i", (int)i), m_channelStrings[i]);
-    return ok ? ConfigNoError : ConfigWriteParameter;
+    return ok ? SRC_CONFIG_NO_ERROR : SRC_CONFIG_WRITE_PARAMETER;
 }
 
 wxString SrcConfigurationP2D::BuildTargetPath(const wxString& folder, const wxFileName& input, const wxString& postfix,
                                               bool /*stripChannel*/) const
 {
-    return ComposeTargetPath(folder, input, postfix, false, TargetExtensionForDsdType(m_dsdFileType));
+    return ComposeTargetPath(folder, input, postfix, false, SrcTargetExtensionForDsdType(m_dsdFileType));
 }
 
 bool SrcConfigurationP2D::operator==(const SrcConfiguration& other) const

@@ -3,10 +3,10 @@
 #include "SrcInputFileInfoPcm.h"
 
 // How the DSD targets name their channels.
-enum ChannelMode
+enum SrcChannelMode
 {
-    ChannelModeAuto = 1,  // the standard DSDIFF channel IDs for the channel count
-    ChannelModeCustom = 2 // the configuration's channel strings, one per target channel
+    SRC_CHANNEL_MODE_AUTO = 1,  // the standard DSDIFF channel IDs for the channel count
+    SRC_CHANNEL_MODE_CUSTOM = 2 // the configuration's channel strings, one per target channel
 };
 
 // A PCM-to-DSD conversion: PCM inputs resampled to a DSD rate and modulated
@@ -66,7 +66,7 @@ public:
     bool m_stabilizer;
     int m_dsdFileType;   // 1 DSDIFF ("dff"), 2 raw DSD ("raw", refused by Check)
     int m_modulatorType; // 0 to 2
-    int m_channelMode;   // a ChannelMode
+    int m_channelMode;   // a SrcChannelMode
     wxArrayString m_channelStrings;
     bool m_dither;
     bool m_history;

@@ -14,7 +14,8 @@ public:
     using Base = SrcConfigurationBase<T>;
 
     // 16-bit WAV at 44.1 kHz, TPDF, with the mode's gain and postfix.
-    SrcConfigurationPcmTarget(double gain, const wxString& postfix) : m_targetFormat(DefaultPcmTarget()), m_quantizer(0)
+    SrcConfigurationPcmTarget(double gain, const wxString& postfix)
+        : m_targetFormat(SrcDefaultPcmTarget()), m_quantizer(0)
     {
         this->m_gain = gain;
         this->m_postfix = postfix;
@@ -26,7 +27,7 @@ public:
         if (SrcConfiguration::IsSharedErrorCode(code))
             return SrcConfiguration::GetErrorText(code);
         static wxString text;
-        const char* own = PcmTargetErrorText(code);
+        const char* own = SrcPcmTargetErrorText(code);
         text = own ? wxString(own) : wxString::Format("Unknown error (%i).", code);
         return text;
     }
@@ -35,55 +36,55 @@ public:
     int SetTargetRate(int rate) override
     {
         m_targetFormat.samplerate = rate;
-        return ConfigNoError;
+        return SRC_CONFIG_NO_ERROR;
     }
     // "-" + mode + "(" + short encoding name + rate + ")", e.g. -p2p(16bit44.1kHz).
     void GeneratePostfix() override
     {
         this->m_postfix = "-" + this->GetModuleName().Lower() + "(" +
-                          wxString(GetEncodingName(m_targetFormat.format, true)) +
-                          FormatRate(m_targetFormat.samplerate) + ")";
+                          wxString(SrcGetEncodingName(m_targetFormat.format, true)) +
+                          SrcFormatRate(m_targetFormat.samplerate) + ")";
     }
     float GetTargetBitsPerSample() const override
     {
-        return 8.0f * EstimateBytesPerSample(m_targetFormat.format, m_targetFormat.vbrQuality);
+        return 8.0f * SrcEstimateBytesPerSample(m_targetFormat.format, m_targetFormat.vbrQuality);
     }
-    uint64_t GetMaxTargetFileSize() const override { return GetMaxPcmTargetFileSize(m_targetFormat.format); }
+    uint64_t GetMaxTargetFileSize() const override { return SrcGetMaxPcmTargetFileSize(m_targetFormat.format); }
     // The whole chain, then the target: 27 rate, 28 container, 33 libsndfile
     // refuses the format, 29 quantizer. Stores the normalised format word.
     int Check(bool verbose) override
     {
         const int result = Base::Check(verbose);
-        if (result != ConfigNoError)
+        if (result != SRC_CONFIG_NO_ERROR)
             return result;
-        return CheckPcmTarget(m_targetFormat, m_quantizer);
+        return SrcCheckPcmTarget(m_targetFormat, m_quantizer);
     }
     wxString& Describe(wxString& out, int job) const override
     {
         Base::Describe(out, job);
         if (job < 0)
-            DescribePcmTarget(out, m_targetFormat, m_quantizer);
+            SrcDescribePcmTarget(out, m_targetFormat, m_quantizer);
         return out;
     }
     int Load(wxConfigBase& config, wxString version) override
     {
         const int result = Base::Load(config, version);
-        if (result != ConfigNoError)
+        if (result != SRC_CONFIG_NO_ERROR)
             return result;
-        return LoadPcmTarget(config, m_targetFormat, m_quantizer);
+        return SrcLoadPcmTarget(config, m_targetFormat, m_quantizer);
     }
     int Save(wxConfigBase& config) const override
     {
         const int result = Base::Save(config);
-        if (result != ConfigNoError)
+        if (result != SRC_CONFIG_NO_ERROR)
             return result;
-        return SavePcmTarget(config, m_targetFormat, m_quantizer) ? ConfigNoError : ConfigWriteParameter;
+        return SrcSavePcmTarget(config, m_targetFormat, m_quantizer) ? SRC_CONFIG_NO_ERROR : SRC_CONFIG_WRITE_PARAMETER;
     }
     wxString BuildTargetPath(const wxString& folder, const wxFileName& input, const wxString& postfix,
                              bool stripChannel) const override
     {
         return Base::ComposeTargetPath(folder, input, postfix, stripChannel,
-                                       TargetExtensionForFormat(m_targetFormat.format));
+                                       SrcTargetExtensionForFormat(m_targetFormat.format));
     }
 
     // Everything that is stored: the shared fields, the inputs (identical
@@ -101,7 +102,7 @@ public:
     }
     virtual bool operator==(const Self& other) const
     {
-        return Base::operator==(other) && SamePcmTarget(m_targetFormat, other.m_targetFormat) &&
+        return Base::operator==(other) && SrcSamePcmTarget(m_targetFormat, other.m_targetFormat) &&
                m_quantizer == other.m_quantizer;
     }
     virtual bool operator!=(const Self& other) const { return !operator==(other); }

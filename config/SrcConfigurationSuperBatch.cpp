@@ -7,7 +7,7 @@
 #include "SrcConfigurationP2P.h"
 #include "SrcLogMessage.h"
 
-SrcConfiguration* CloneConfiguration(const SrcConfiguration& configuration)
+SrcConfiguration* SrcCloneConfiguration(const SrcConfiguration& configuration)
 {
     const wxString module = configuration.GetModuleName();
     // The module name decides, as it decides which mode reads a file.
@@ -49,12 +49,12 @@ SrcConfigurationSuperBatch& SrcConfigurationSuperBatch::operator=(const SrcConfi
     DeleteAll();
     for (const SrcConfiguration* entry : other.m_entries)
     {
-        SrcConfiguration* clone = CloneConfiguration(*entry);
+        SrcConfiguration* clone = SrcCloneConfiguration(*entry);
         if (!clone)
         {
             SrcLogMessage("const SrcConfigurationSuperBatch& SrcConfigurationSuperBatch::operator=(const "
                           "SrcConfigurationSuperBatch&): Unknown configuration type found. Ignored.",
-                          1);
+                          SRC_LOG_WARNING);
             continue;
         }
         m_entries.push_back(clone);
@@ -81,31 +81,31 @@ int SrcConfigurationSuperBatch::Remove(int index)
     if (index < 0)
     {
         DeleteAll();
-        return NoError;
+        return NO_ERROR;
     }
     if ((size_t)index >= m_entries.size())
-        return IndexOutOfRange;
+        return INDEX_OUT_OF_RANGE;
     delete m_entries[index];
     m_entries.erase(m_entries.begin() + index);
-    return NoError;
+    return NO_ERROR;
 }
 
 int SrcConfigurationSuperBatch::Add(SrcConfiguration& configuration, bool verbose)
 {
     const int code = configuration.Check(verbose);
-    if (code != ConfigNoError)
+    if (code != SRC_CONFIG_NO_ERROR)
     {
         if (verbose)
             SrcLogMessage("Adding configuration failed because configuration check failed with \"" +
                               configuration.GetErrorText(code) + "\".",
-                          2);
-        return CheckFailed;
+                          SRC_LOG_ERROR);
+        return CHECK_FAILED;
     }
-    SrcConfiguration* clone = CloneConfiguration(configuration);
+    SrcConfiguration* clone = SrcCloneConfiguration(configuration);
     if (!clone)
-        return UnknownConfiguration;
+        return UNKNOWN_CONFIGURATION;
     m_entries.push_back(clone);
-    return NoError;
+    return NO_ERROR;
 }
 
 int SrcConfigurationSuperBatch::AddFromFile(const wxFileName& file, bool verbose, wxString* reason)
@@ -116,14 +116,14 @@ int SrcConfigurationSuperBatch::AddFromFile(const wxFileName& file, bool verbose
     const wxString path = file.GetFullPath();
     // A module mismatch only says that the file belongs to another mode; any
     // other failure comes from the mode the file names, or from its header.
-    int telling = ConfigModuleMismatch;
+    int telling = SRC_CONFIG_MODULE_MISMATCH;
     const SrcConfiguration* teller = modes[0].get();
     for (std::unique_ptr<SrcConfiguration>& mode : modes)
     {
         const int code = mode->LoadFromFile(path);
-        if (code == ConfigNoError)
+        if (code == SRC_CONFIG_NO_ERROR)
             return Add(*mode, verbose);
-        if (telling == ConfigModuleMismatch && code != ConfigModuleMismatch)
+        if (telling == SRC_CONFIG_MODULE_MISMATCH && code != SRC_CONFIG_MODULE_MISMATCH)
         {
             telling = code;
             teller = mode.get();
@@ -133,8 +133,8 @@ int SrcConfigurationSuperBatch::AddFromFile(const wxFileName& file, bool verbose
     if (reason)
         *reason = text;
     if (verbose)
-        SrcLogMessage("Adding configuration file \"" + path + "\" failed with \"" + text + "\".", 2);
-    return UnknownConfiguration;
+        SrcLogMessage("Adding configuration file \"" + path + "\" failed with \"" + text + "\".", SRC_LOG_ERROR);
+    return UNKNOWN_CONFIGURATION;
 }
 
 const SrcConfiguration* SrcConfigurationSuperBatch::GetEntry(size_t index) const
@@ -147,10 +147,10 @@ const wxString& SrcConfigurationSuperBatch::GetErrorText(int code)
     static wxString text;
     switch (code)
     {
-    case NoError: text = "No error."; break;
-    case UnknownConfiguration: text = "Unknown or corrupt configuration."; break;
-    case CheckFailed: text = "Configuration check failed."; break;
-    case IndexOutOfRange: text = "Index out of range."; break;
+    case NO_ERROR: text = "No error."; break;
+    case UNKNOWN_CONFIGURATION: text = "Unknown or corrupt configuration."; break;
+    case CHECK_FAILED: text = "Configuration check failed."; break;
+    case INDEX_OUT_OF_RANGE: text = "Index out of range."; break;
     default: text = wxString::Format("Unknown error %i.", code); break;
     }
     return text;

@@ -9,7 +9,7 @@
 // A new, independent copy of a configuration, made by the copy constructor of
 // its mode (chosen by GetModuleName: "P2P", "P2D", "D2P"); null for any other
 // module. The caller owns it.
-SrcConfiguration* CloneConfiguration(const SrcConfiguration& configuration);
+SrcConfiguration* SrcCloneConfiguration(const SrcConfiguration& configuration);
 
 // An ordered list of complete configurations of any mode, run one after the
 // other from the last entry to the first: the runner takes Current, runs it
@@ -21,10 +21,10 @@ class SrcConfigurationSuperBatch
 public:
     enum SuperBatchError
     {
-        NoError = 0,
-        UnknownConfiguration = 1,
-        CheckFailed = 3,
-        IndexOutOfRange = 4
+        NO_ERROR = 0,
+        UNKNOWN_CONFIGURATION = 1,
+        CHECK_FAILED = 3,
+        INDEX_OUT_OF_RANGE = 4
     };
 
     SrcConfigurationSuperBatch() {}

@@ -21,32 +21,32 @@ wxString LastExtension(const wxString& text)
 }
 } // namespace
 
-FileGroupKind ClassifyFileGroup(const wxFileName& file)
+SrcFileGroupKind SrcClassifyFileGroup(const wxFileName& file)
 {
     const wxString path = file.GetFullPath();
     const int dot = path.Find('.', true);
     const wxString last = LastExtension(path);
     const wxString secondLast = dot == wxNOT_FOUND ? wxString() : LastExtension(path.Left(dot));
     if (IsChannelLetter(last))
-        return FileGroupKind::ChannelLetterExtension;
+        return SRC_FILE_GROUP_CHANNEL_LETTER_EXTENSION;
     if (IsChannelNumber(last))
-        return FileGroupKind::ChannelNumberExtension;
+        return SRC_FILE_GROUP_CHANNEL_NUMBER_EXTENSION;
     if (IsChannelLetter(secondLast))
-        return FileGroupKind::ChannelLetterInName;
+        return SRC_FILE_GROUP_CHANNEL_LETTER_IN_NAME;
     if (IsChannelNumber(secondLast))
-        return FileGroupKind::ChannelNumberInName;
-    return FileGroupKind::Single;
+        return SRC_FILE_GROUP_CHANNEL_NUMBER_IN_NAME;
+    return SRC_FILE_GROUP_SINGLE;
 }
 
-bool IsSameFileGroup(const wxFileName& a, const wxFileName& b)
+bool SrcIsSameFileGroup(const wxFileName& a, const wxFileName& b)
 {
-    const FileGroupKind kind = ClassifyFileGroup(a);
-    if (kind != ClassifyFileGroup(b) || kind == FileGroupKind::Single)
+    const SrcFileGroupKind kind = SrcClassifyFileGroup(a);
+    if (kind != SrcClassifyFileGroup(b) || kind == SRC_FILE_GROUP_SINGLE)
         return false;
     const wxString pa = a.GetFullPath();
     const wxString pb = b.GetFullPath();
     // A channel in the name: the extension may differ (take.L.wav, take.R.aif).
-    if (kind == FileGroupKind::ChannelLetterInName || kind == FileGroupKind::ChannelNumberInName)
+    if (kind == SRC_FILE_GROUP_CHANNEL_LETTER_IN_NAME || kind == SRC_FILE_GROUP_CHANNEL_NUMBER_IN_NAME)
         return pa.BeforeLast('.').BeforeLast('.') == pb.BeforeLast('.').BeforeLast('.');
     return pa.BeforeLast('.') == pb.BeforeLast('.');
 }

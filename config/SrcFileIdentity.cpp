@@ -4,7 +4,7 @@
 
 #include "SrcMultiBytePath.h"
 
-bool GetFileIdentity(const wxString& path, std::pair<uint64_t, uint64_t>& identity)
+bool SrcGetFileIdentity(const wxString& path, std::pair<uint64_t, uint64_t>& identity)
 {
     if (path.empty())
         return false;
@@ -16,7 +16,7 @@ bool GetFileIdentity(const wxString& path, std::pair<uint64_t, uint64_t>& identi
     return true;
 }
 
-bool IsSameExistingFile(const wxString& a, const wxString& b)
+bool SrcIsSameExistingFile(const wxString& a, const wxString& b)
 {
     if (a.empty() || b.empty())
         return false;

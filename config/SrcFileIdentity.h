@@ -17,7 +17,7 @@ struct SrcPathHash
 };
 
 // Device and inode of an existing file (links followed); false when it cannot be read.
-bool GetFileIdentity(const wxString& path, std::pair<uint64_t, uint64_t>& identity);
+bool SrcGetFileIdentity(const wxString& path, std::pair<uint64_t, uint64_t>& identity);
 
 struct SrcFileIdentityHash
 {
@@ -28,4 +28,4 @@ struct SrcFileIdentityHash
 };
 
 // True when both paths exist and name the same file (device and inode), links included.
-bool IsSameExistingFile(const wxString& a, const wxString& b);
+bool SrcIsSameExistingFile(const wxString& a, const wxString& b);

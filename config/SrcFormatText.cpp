@@ -22,12 +22,12 @@ wxString SrcFormatC(const char* format, ...)
     return wxString::FromUTF8(text.c_str());
 }
 
-wxString FormatRate(int rate)
+wxString SrcFormatRate(int rate)
 {
     return SrcFormatC("%.1fkHz", static_cast<double>(rate) / 1000.0);
 }
 
-wxString FormatDuration(uint64_t frames, int rate)
+wxString SrcFormatDuration(uint64_t frames, int rate)
 {
     if (rate <= 0)
         return wxString("0h:0m:0s.0ms");
@@ -41,7 +41,7 @@ wxString FormatDuration(uint64_t frames, int rate)
                       static_cast<unsigned long long>(ms));
 }
 
-wxString JoinStrings(const wxArrayString& items, const wxString& separator, const wxString& tail)
+wxString SrcJoinStrings(const wxArrayString& items, const wxString& separator, const wxString& tail)
 {
     wxString out;
     for (size_t i = 0; i < items.GetCount(); ++i)
@@ -53,7 +53,7 @@ wxString JoinStrings(const wxArrayString& items, const wxString& separator, cons
     return out + tail;
 }
 
-const char* GetEncodingName(int format, bool shortName)
+const char* SrcGetEncodingName(int format, bool shortName)
 {
     switch (format & 0xFFFF)
     {
@@ -69,7 +69,7 @@ const char* GetEncodingName(int format, bool shortName)
     }
 }
 
-wxString GetFormatName(int format)
+wxString SrcGetFormatName(int format)
 {
     switch (format & 0x0FFF0000)
     {

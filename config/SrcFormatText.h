@@ -12,19 +12,19 @@
 wxString SrcFormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // 44100 -> "44.1kHz", 2822400 -> "2822.4kHz".
-wxString FormatRate(int rate);
+wxString SrcFormatRate(int rate);
 
 // "1h:2m:3s.500ms". Computed in 64 bits (DSD lengths overflow 32-bit products);
 // a rate of 0 or less gives "0h:0m:0s.0ms".
-wxString FormatDuration(uint64_t frames, int rate);
+wxString SrcFormatDuration(uint64_t frames, int rate);
 
 // Every item followed by the separator, the last separator cut off, then the tail.
-wxString JoinStrings(const wxArrayString& items, const wxString& separator, const wxString& tail);
+wxString SrcJoinStrings(const wxArrayString& items, const wxString& separator, const wxString& tail);
 
 // Name of the encoding in the low 16 bits of a format word ("16 bit fixed point"
 // or, short, "16bit"); "Invalid encoding"/"invalid" for an unknown one.
-const char* GetEncodingName(int format, bool shortName);
+const char* SrcGetEncodingName(int format, bool shortName);
 
 // Name of the major format of a format word ("Microsoft Wave (wav)"),
 // "Invalid File Format" for an unknown one.
-wxString GetFormatName(int format);
+wxString SrcGetFormatName(int format);

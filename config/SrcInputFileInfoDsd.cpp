@@ -28,16 +28,16 @@ bool SrcInputFileInfoDsd::Analyse(const wxFileName& file, bool verbose)
     const wxString extension = file.GetExt().Lower();
     if (extension == "raw")
     {
-        m_dsdFileType = DsdFileRaw;
+        m_dsdFileType = SRC_DSD_FILE_RAW;
         if (verbose)
-            SrcLogMessage("Raw DSD not supported.", 2);
+            SrcLogMessage("Raw DSD not supported.", SRC_LOG_ERROR);
         return false;
     }
     if (extension != "dff")
     {
-        m_dsdFileType = DsdFileUnknown;
+        m_dsdFileType = SRC_DSD_FILE_UNKNOWN;
         if (verbose)
-            SrcLogMessage("Unknown DSD file format.", 2);
+            SrcLogMessage("Unknown DSD file format.", SRC_LOG_ERROR);
         return false;
     }
 
@@ -48,7 +48,7 @@ bool SrcInputFileInfoDsd::Analyse(const wxFileName& file, bool verbose)
     if (native && ::stat(native, &st) == 0 && !S_ISREG(st.st_mode))
     {
         if (verbose)
-            SrcLogMessage("\"" + Shown(path) + "\" is not a regular file.", 2);
+            SrcLogMessage("\"" + Shown(path) + "\" is not a regular file.", SRC_LOG_ERROR);
         return false;
     }
 
@@ -59,14 +59,14 @@ bool SrcInputFileInfoDsd::Analyse(const wxFileName& file, bool verbose)
     {
         if (verbose)
             SrcLogMessage("DSDIFF open failed with \"" + wxString::FromUTF8(QDspDffFile::GetErrorText(result)) + "\".",
-                          2);
+                          SRC_LOG_ERROR);
         return false;
     }
     if (verbose)
     {
         std::ostringstream dump;
         dff.Dump(dump);
-        SrcLogMessage("Anatomy of \"" + Shown(path) + "\":\n" + wxString::FromUTF8(dump.str()) + "\n", 0);
+        SrcLogMessage("Anatomy of \"" + Shown(path) + "\":\n" + wxString::FromUTF8(dump.str()) + "\n", SRC_LOG_INFO);
     }
 
     m_channels = dff.GetChannelCount();
@@ -74,14 +74,14 @@ bool SrcInputFileInfoDsd::Analyse(const wxFileName& file, bool verbose)
     if (!QDspIsDsdRate(m_sampleRate))
     {
         if (verbose)
-            SrcLogMessage(wxString::Format("DSDIFF sample rate (%i Hz) not supported.", m_sampleRate), 2);
+            SrcLogMessage(wxString::Format("DSDIFF sample rate (%i Hz) not supported.", m_sampleRate), SRC_LOG_ERROR);
         return false;
     }
     // Without channels there is no byte frame to read and no target to name.
     if (m_channels <= 0)
     {
         if (verbose)
-            SrcLogMessage("DSDIFF file \"" + Shown(path) + "\" has no channels.", 2);
+            SrcLogMessage("DSDIFF file \"" + Shown(path) + "\" has no channels.", SRC_LOG_ERROR);
         return false;
     }
 
@@ -95,7 +95,7 @@ bool SrcInputFileInfoDsd::Analyse(const wxFileName& file, bool verbose)
     }
     if (const std::vector<QDspComment>* comments = dff.GetComments())
         m_comments = *comments;
-    m_dsdFileType = DsdFileDsdiff;
+    m_dsdFileType = SRC_DSD_FILE_DSDIFF;
     dff.Close();
     m_file = file;
     m_stamp = stamp;

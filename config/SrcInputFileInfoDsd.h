@@ -6,11 +6,11 @@
 #include "SrcInputFileInfo.h"
 
 // Kind of a DSD file, by its extension: inputs must be DSDIFF; targets may be raw.
-enum DsdFileType
+enum SrcDsdFileType
 {
-    DsdFileUnknown = 0,
-    DsdFileDsdiff = 1, // "dff"
-    DsdFileRaw = 2     // "raw"
+    SRC_DSD_FILE_UNKNOWN = 0,
+    SRC_DSD_FILE_DSDIFF = 1, // "dff"
+    SRC_DSD_FILE_RAW = 2     // "raw"
 };
 
 // A DSDIFF input read through QDspDffFile.
@@ -44,6 +44,6 @@ private:
     int m_sampleRate = 0;
     uint64_t m_length = 0; // samples per channel: sound data bytes per channel x 8
     std::vector<std::string> m_channelIds;
-    int m_dsdFileType = DsdFileUnknown;
+    int m_dsdFileType = SRC_DSD_FILE_UNKNOWN;
     std::vector<QDspComment> m_comments;
 };

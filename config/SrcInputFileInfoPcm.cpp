@@ -129,12 +129,12 @@ void LogBroadcastInfo(SNDFILE* sf, int sampleRate)
     {
         if (!bwf.Reset(history) ||
             sf_command(sf, SFC_GET_BROADCAST_INFO, bwf.Data(), (int)bwf.AllocatedSize()) != SF_TRUE)
-            SrcLogMessage("Failed to fetch BWF info with more coding history capacity", 1);
+            SrcLogMessage("Failed to fetch BWF info with more coding history capacity", SRC_LOG_WARNING);
     }
     bwf.BoundCodingHistorySize();
     std::ostringstream listing;
     QDspDumpBext(bwf, listing, sampleRate);
-    SrcLogMessage("Source " + TextFromLibrary(listing.str().c_str()), 0);
+    SrcLogMessage("Source " + TextFromLibrary(listing.str().c_str()), SRC_LOG_INFO);
 }
 } // namespace
 
@@ -150,7 +150,7 @@ bool SrcInputFileInfoPcm::Analyse(const wxFileName& file, bool verbose)
     if (!file.IsOk())
     {
         if (verbose)
-            SrcLogMessage("Empty file name.", 2);
+            SrcLogMessage("Empty file name.", SRC_LOG_ERROR);
         return false;
     }
     const wxString path = file.GetFullPath();
@@ -174,13 +174,13 @@ bool SrcInputFileInfoPcm::Analyse(const wxFileName& file, bool verbose)
     {
         if (notRegular)
         {
-            SrcLogMessage("\"" + path + "\" is not a regular file.", 2);
+            SrcLogMessage("\"" + path + "\" is not a regular file.", SRC_LOG_ERROR);
         }
         else if (fd < 0)
         {
             // libsndfile never saw the file: its own error and log would be stale.
             SrcLogMessage("Opening \"" + path + "\" failed with \"" + TextFromLibrary(std::strerror(openError)) + "\".",
-                          2);
+                          SRC_LOG_ERROR);
         }
         else
         {
@@ -190,7 +190,7 @@ bool SrcInputFileInfoPcm::Analyse(const wxFileName& file, bool verbose)
             if (!sf)
             {
                 SrcLogMessage("Opening \"" + path + "\" failed with \"" + TextFromLibrary(sf_strerror(nullptr)) + "\".",
-                              2);
+                              SRC_LOG_ERROR);
                 level = 2;
             }
             sf_command(sf, SFC_GET_LOG_INFO, log, sizeof(log));
@@ -212,17 +212,17 @@ bool SrcInputFileInfoPcm::Analyse(const wxFileName& file, bool verbose)
 
     if (!IsSupportedRate(info.samplerate))
     {
-        SrcLogMessage("\"" + path + "\"'s sample rate is not supported.", 2);
+        SrcLogMessage("\"" + path + "\"'s sample rate is not supported.", SRC_LOG_ERROR);
         return false;
     }
     if (!IsSupportedContainer(info.format))
     {
-        SrcLogMessage("\"" + path + "\"'s file type is not supported.", 2);
+        SrcLogMessage("\"" + path + "\"'s file type is not supported.", SRC_LOG_ERROR);
         return false;
     }
     if (!IsSupportedEncoding(info.format))
     {
-        SrcLogMessage("\"" + path + "\"'s number format is not supported.", 2);
+        SrcLogMessage("\"" + path + "\"'s number format is not supported.", SRC_LOG_ERROR);
         return false;
     }
     m_info = info;

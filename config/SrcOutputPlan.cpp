@@ -10,7 +10,7 @@ SrcOutputPlan::SrcOutputPlan(int batchMode, const std::vector<int>& inputChannel
     const size_t count = inputChannels.size();
     switch (batchMode)
     {
-    case BatchSmartInterleave:
+    case SRC_BATCH_SMART_INTERLEAVE:
         for (size_t g = 0; g < groups.size(); ++g)
         {
             if (g > 0)
@@ -23,7 +23,7 @@ SrcOutputPlan::SrcOutputPlan(int batchMode, const std::vector<int>& inputChannel
                     AddJob(std::vector<size_t>(1, member), inputChannels, 0, false, false);
         }
         break;
-    case BatchInterleaveAll:
+    case SRC_BATCH_INTERLEAVE_ALL:
     {
         std::vector<size_t> all;
         for (size_t i = 0; i < count; ++i)
@@ -33,7 +33,7 @@ SrcOutputPlan::SrcOutputPlan(int batchMode, const std::vector<int>& inputChannel
     }
     default:
         for (size_t i = 0; i < count; ++i)
-            AddJob(std::vector<size_t>(1, i), inputChannels, -1, batchMode == BatchSplit, false);
+            AddJob(std::vector<size_t>(1, i), inputChannels, -1, batchMode == SRC_BATCH_SPLIT, false);
         break;
     }
 }

@@ -14,7 +14,7 @@ const int kMajorMask = 0x0FFF0000;
 const int kEncodingMask = 0xFFFF;
 } // namespace
 
-bool NormalizePcmTargetFormat(int& format)
+bool SrcNormalizePcmTargetFormat(int& format)
 {
     const int major = format & kMajorMask;
     const int encoding = format & kEncodingMask;
@@ -44,7 +44,7 @@ bool NormalizePcmTargetFormat(int& format)
     return true;
 }
 
-float EstimateBytesPerSample(int format, float vorbisQuality)
+float SrcEstimateBytesPerSample(int format, float vorbisQuality)
 {
     // 64 to 400 kbit/s of Vorbis per quality step, over 705600 bit/s of 16-bit 44.1 kHz.
     static const float kVorbis[11] = {0.09070295f, 0.1133787f, 0.1360544f, 0.1558957f, 0.1927438f, 0.2267574f,
@@ -73,7 +73,7 @@ float EstimateBytesPerSample(int format, float vorbisQuality)
     }
 }
 
-uint64_t GetMaxPcmTargetFileSize(int format)
+uint64_t SrcGetMaxPcmTargetFileSize(int format)
 {
     switch (format & kMajorMask)
     {
@@ -85,7 +85,7 @@ uint64_t GetMaxPcmTargetFileSize(int format)
     }
 }
 
-bool IsPcmTargetRate(int rate)
+bool SrcIsPcmTargetRate(int rate)
 {
     switch (rate)
     {
@@ -101,7 +101,7 @@ bool IsPcmTargetRate(int rate)
     }
 }
 
-QDspSinkFormat DefaultPcmTarget()
+QDspSinkFormat SrcDefaultPcmTarget()
 {
     QDspSinkFormat format;
     format.frames = 0;
@@ -114,11 +114,11 @@ QDspSinkFormat DefaultPcmTarget()
     return format;
 }
 
-int CheckPcmTarget(QDspSinkFormat& format, int quantizer)
+int SrcCheckPcmTarget(QDspSinkFormat& format, int quantizer)
 {
-    if (!IsPcmTargetRate(format.samplerate))
+    if (!SrcIsPcmTargetRate(format.samplerate))
         return 27;
-    if (!NormalizePcmTargetFormat(format.format))
+    if (!SrcNormalizePcmTargetFormat(format.format))
         return 28;
     if (!sf_format_check(&format))
         return 33;
@@ -128,7 +128,7 @@ int CheckPcmTarget(QDspSinkFormat& format, int quantizer)
     return 0;
 }
 
-const char* PcmTargetErrorText(int code)
+const char* SrcPcmTargetErrorText(int code)
 {
     // 30 to 32 are returned by nothing; their numbers and texts stay reserved for the callers
     // that know them.
@@ -148,7 +148,7 @@ const char* PcmTargetErrorText(int code)
     }
 }
 
-int LoadPcmTarget(wxConfigBase& config, QDspSinkFormat& format, int& quantizer)
+int SrcLoadPcmTarget(wxConfigBase& config, QDspSinkFormat& format, int& quantizer)
 {
     int q = 0, word = 0, rate = 0;
     double quality = 0.0;
@@ -169,7 +169,7 @@ int LoadPcmTarget(wxConfigBase& config, QDspSinkFormat& format, int& quantizer)
     return 0;
 }
 
-bool SavePcmTarget(wxConfigBase& config, const QDspSinkFormat& format, int quantizer)
+bool SrcSavePcmTarget(wxConfigBase& config, const QDspSinkFormat& format, int quantizer)
 {
     return SrcConfigurationFile::WriteLong(config, "QUANTIZER", quantizer) &&
            SrcConfigurationFile::WriteLong(config, "FORMAT", format.format) &&
@@ -177,15 +177,15 @@ bool SavePcmTarget(wxConfigBase& config, const QDspSinkFormat& format, int quant
            SrcConfigurationFile::WriteFloat(config, "VORBIS_QUALITY", format.vbrQuality);
 }
 
-void DescribePcmTarget(wxString& out, const QDspSinkFormat& format, int quantizer)
+void SrcDescribePcmTarget(wxString& out, const QDspSinkFormat& format, int quantizer)
 {
-    out += "  Target format:          " + GetFormatName(format.format);
-    out += "\n  Target sub-format:      " + wxString(GetEncodingName(format.format, false));
+    out += "  Target format:          " + SrcGetFormatName(format.format);
+    out += "\n  Target sub-format:      " + wxString(SrcGetEncodingName(format.format, false));
     out += "\n  Target dither:          " + wxString(QDspQuantizerName((unsigned)quantizer));
     out += "\n";
 }
 
-bool SamePcmTarget(const QDspSinkFormat& a, const QDspSinkFormat& b)
+bool SrcSamePcmTarget(const QDspSinkFormat& a, const QDspSinkFormat& b)
 {
     return a.frames == b.frames && a.samplerate == b.samplerate && a.channels == b.channels && a.format == b.format &&
            a.sections == b.sections && a.seekable == b.seekable && a.vbrQuality == b.vbrQuality;

@@ -2,8 +2,8 @@
 
 #include <wx/filefn.h>
 
-void CheckTargetCollision(wxArrayString& overwrites, wxArrayString& targets, wxArrayString& collisions,
-                          const wxString& target, const wxString& source)
+void SrcCheckTargetCollision(wxArrayString& overwrites, wxArrayString& targets, wxArrayString& collisions,
+                             const wxString& target, const wxString& source)
 {
     if (wxFileExists(target))
     {
@@ -30,7 +30,7 @@ void CheckTargetCollision(wxArrayString& overwrites, wxArrayString& targets, wxA
     targets.Add(target);
 }
 
-wxString TargetExtensionForFormat(int formatWord)
+wxString SrcTargetExtensionForFormat(int formatWord)
 {
     switch (formatWord & 0x0FFF0000)
     {
@@ -58,7 +58,7 @@ wxString TargetExtensionForFormat(int formatWord)
     }
 }
 
-wxString TargetExtensionForDsdType(int dsdFileType)
+wxString SrcTargetExtensionForDsdType(int dsdFileType)
 {
     if (dsdFileType == 1)
         return "dff";

@@ -9,16 +9,16 @@
 
 // Extension of a target of a format word's major format ("wav", "aiff", ...,
 // "dff", "mp3"); "invalid" for a major format without one.
-wxString TargetExtensionForFormat(int formatWord);
+wxString SrcTargetExtensionForFormat(int formatWord);
 // Extension of a DSD target: 1 "dff", 2 "raw", anything else "invalid".
-wxString TargetExtensionForDsdType(int dsdFileType);
+wxString SrcTargetExtensionForDsdType(int dsdFileType);
 
 // Appends (source, target) to overwrites when target exists and is not listed
 // yet; then either records (source, target) in targets or, when target is
 // already there, (its earlier source, source, target) in collisions. Exact
 // comparison: paths that differ in case are different targets.
-void CheckTargetCollision(wxArrayString& overwrites, wxArrayString& targets, wxArrayString& collisions,
-                          const wxString& target, const wxString& source);
+void SrcCheckTargetCollision(wxArrayString& overwrites, wxArrayString& targets, wxArrayString& collisions,
+                             const wxString& target, const wxString& source);
 
 // The overwrite and collision lists of CheckTargetCollision, with hashed look-ups so that a run
 // of many outputs is listed in linear time; the lists come out exactly as the function makes them.

@@ -4,7 +4,7 @@
 
 #include "QDspMulDiv.h"
 
-uint64_t TargetBitsPerSecond(int rate, float bitsPerSample)
+uint64_t SrcTargetBitsPerSecond(int rate, float bitsPerSample)
 {
     const float product = (float)rate * bitsPerSample;
     if (!(product > 0.0f)) // negative, zero or NaN
@@ -14,14 +14,14 @@ uint64_t TargetBitsPerSecond(int rate, float bitsPerSample)
     return (uint64_t)product;
 }
 
-uint64_t EstimateTargetFileSize(uint64_t frames, uint64_t bitsPerSecond, uint64_t channels, int rate)
+uint64_t SrcEstimateTargetFileSize(uint64_t frames, uint64_t bitsPerSecond, uint64_t channels, int rate)
 {
     if (rate <= 0)
         return std::numeric_limits<uint64_t>::max();
     return QDspMulMulDiv(frames, bitsPerSecond, channels, 8 * (uint64_t)rate);
 }
 
-wxString FormatByteSize(uint64_t bytes)
+wxString SrcFormatByteSize(uint64_t bytes)
 {
     const double d = (double)bytes;
     if (d > 1073741824.0)

@@ -8,24 +8,24 @@ namespace
 template <class T> void LoadTemplate(T& configuration, const wxString& key)
 {
     wxString path;
-    if (!ThePreferences().Read(key, &path) || path.empty())
+    if (!SrcThePreferences().Read(key, &path) || path.empty())
         return;
     T loaded;
-    if (loaded.LoadFromFile(path) == ConfigNoError)
+    if (loaded.LoadFromFile(path) == SRC_CONFIG_NO_ERROR)
     {
         configuration = loaded;
         // Save must ask for a file of its own rather than overwrite the template.
         configuration.m_fileName = wxFileName();
         return;
     }
-    ThePreferences().Write(key, wxString());
+    SrcThePreferences().Write(key, wxString());
     SrcLogMessage("Invalid template \"" + path + "\". Ignored and removed.", SRC_LOG_ERROR);
 }
 } // namespace
 
 SrcWorkspace::SrcWorkspace() : m_configurations{&m_p2p, &m_p2d, &m_d2p} {}
 
-void SrcWorkspace::SetMode(ConversionMode mode)
+void SrcWorkspace::SetMode(SrcConversionMode mode)
 {
     m_mode = mode;
     if (IsMode(mode))
@@ -48,7 +48,7 @@ bool SrcWorkspace::Recheck(int mode, bool verbose)
 {
     if (!IsMode(mode))
         return false;
-    m_valid[mode] = m_configurations[mode]->Check(verbose) == ConfigNoError;
+    m_valid[mode] = m_configurations[mode]->Check(verbose) == SRC_CONFIG_NO_ERROR;
     return m_valid[mode];
 }
 
@@ -65,10 +65,10 @@ int SrcWorkspace::LoadFile(const wxString& path)
     SrcConfigurationP2D p2d;
     SrcConfigurationD2P d2p;
     SrcConfiguration* const candidates[3] = {&p2p, &p2d, &d2p};
-    int m = P2P;
-    while (m <= D2P && candidates[m]->LoadFromFile(path) != ConfigNoError)
+    int m = SRC_MODE_P2P;
+    while (m <= SRC_MODE_D2P && candidates[m]->LoadFromFile(path) != SRC_CONFIG_NO_ERROR)
         ++m;
-    if (m > D2P)
+    if (m > SRC_MODE_D2P)
     {
         SrcLogMessage("Incompatible configuration at \"" + path + "\".", SRC_LOG_ERROR);
         return -1;
@@ -77,12 +77,12 @@ int SrcWorkspace::LoadFile(const wxString& path)
                   SRC_LOG_INFO);
     switch (m)
     {
-    case P2P: m_p2p = p2p; break;
-    case P2D: m_p2d = p2d; break;
+    case SRC_MODE_P2P: m_p2p = p2p; break;
+    case SRC_MODE_P2D: m_p2d = p2d; break;
     default: m_d2p = d2p; break;
     }
     m_modified[m] = false;
-    SetMode(static_cast<ConversionMode>(m));
+    SetMode(static_cast<SrcConversionMode>(m));
     return m;
 }
 
@@ -90,10 +90,10 @@ int SrcWorkspace::Save(int mode, const wxString& path)
 {
     SrcConfiguration* configuration = GetConfiguration(mode);
     if (!configuration)
-        return ConfigNoError;
+        return SRC_CONFIG_NO_ERROR;
     // The writer replaces the file in one step: a failed save leaves what was there intact.
     const int code = configuration->SaveToFile(path);
-    if (code == ConfigNoError)
+    if (code == SRC_CONFIG_NO_ERROR)
         m_modified[mode] = false;
     return code;
 }
@@ -102,9 +102,9 @@ bool SrcWorkspace::BlankCurrent()
 {
     switch (m_mode)
     {
-    case P2P: m_p2p = SrcConfigurationP2P(); break;
-    case P2D: m_p2d = SrcConfigurationP2D(); break;
-    case D2P: m_d2p = SrcConfigurationD2P(); break;
+    case SRC_MODE_P2P: m_p2p = SrcConfigurationP2P(); break;
+    case SRC_MODE_P2D: m_p2d = SrcConfigurationP2D(); break;
+    case SRC_MODE_D2P: m_d2p = SrcConfigurationD2P(); break;
     default: return false;
     }
     SrcLogMessage(GetCurrent()->GetModuleName() + " configuration flushed.", SRC_LOG_INFO);
@@ -117,9 +117,9 @@ bool SrcWorkspace::AddInputsToCurrent(const std::vector<wxFileName>& files)
 {
     switch (m_mode)
     {
-    case P2P: m_p2p.AddInputFiles(files, true); break;
-    case P2D: m_p2d.AddInputFiles(files, true); break;
-    case D2P: m_d2p.AddInputFiles(files, true); break;
+    case SRC_MODE_P2P: m_p2p.AddInputFiles(files, true); break;
+    case SRC_MODE_P2D: m_p2d.AddInputFiles(files, true); break;
+    case SRC_MODE_D2P: m_d2p.AddInputFiles(files, true); break;
     default: return false;
     }
     m_modified[m_mode] = true;
@@ -127,7 +127,7 @@ bool SrcWorkspace::AddInputsToCurrent(const std::vector<wxFileName>& files)
     return true;
 }
 
-template <typename T> bool SrcWorkspace::ApplyEdited(ConversionMode mode, T& configuration, const T& edited)
+template <typename T> bool SrcWorkspace::ApplyEdited(SrcConversionMode mode, T& configuration, const T& edited)
 {
     const bool changed = configuration != edited;
     if (changed)
@@ -142,15 +142,15 @@ template <typename T> bool SrcWorkspace::ApplyEdited(ConversionMode mode, T& con
 
 bool SrcWorkspace::ApplyEditedP2P(const SrcConfigurationP2P& edited)
 {
-    return ApplyEdited(P2P, m_p2p, edited);
+    return ApplyEdited(SRC_MODE_P2P, m_p2p, edited);
 }
 
 bool SrcWorkspace::ApplyEditedP2D(const SrcConfigurationP2D& edited)
 {
-    return ApplyEdited(P2D, m_p2d, edited);
+    return ApplyEdited(SRC_MODE_P2D, m_p2d, edited);
 }
 
 bool SrcWorkspace::ApplyEditedD2P(const SrcConfigurationD2P& edited)
 {
-    return ApplyEdited(D2P, m_d2p, edited);
+    return ApplyEdited(SRC_MODE_D2P, m_d2p, edited);
 }

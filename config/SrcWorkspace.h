@@ -11,11 +11,11 @@
 
 // The window's mode; indexes the per-mode state. Any other int is no mode (fixed type: such a
 // value is still a valid one of the enum).
-enum ConversionMode : int
+enum SrcConversionMode : int
 {
-    P2P = 0,
-    P2D = 1,
-    D2P = 2,
+    SRC_MODE_P2P = 0,
+    SRC_MODE_P2D = 1,
+    SRC_MODE_D2P = 2,
 };
 
 // What the user works on in the main window: the three mode configurations, the super batch,
@@ -30,10 +30,10 @@ public:
     SrcWorkspace(const SrcWorkspace&) = delete;
     SrcWorkspace& operator=(const SrcWorkspace&) = delete;
 
-    ConversionMode GetMode() const { return m_mode; }
+    SrcConversionMode GetMode() const { return m_mode; }
     // Selects the mode and, for one of the three, re-checks its configuration quietly.
-    void SetMode(ConversionMode mode);
-    static bool IsMode(int mode) { return mode >= P2P && mode <= D2P; }
+    void SetMode(SrcConversionMode mode);
+    static bool IsMode(int mode) { return mode >= SRC_MODE_P2P && mode <= SRC_MODE_D2P; }
 
     // The configuration of a mode, or null for a value that is none.
     SrcConfiguration* GetConfiguration(int mode) const { return IsMode(mode) ? m_configurations[mode] : nullptr; }
@@ -79,9 +79,9 @@ public:
     bool ApplyEditedD2P(const SrcConfigurationD2P& edited);
 
 private:
-    template <typename T> bool ApplyEdited(ConversionMode mode, T& configuration, const T& edited);
+    template <typename T> bool ApplyEdited(SrcConversionMode mode, T& configuration, const T& edited);
 
-    ConversionMode m_mode = P2P;
+    SrcConversionMode m_mode = SRC_MODE_P2P;
     SrcConfigurationP2P m_p2p;
     SrcConfigurationP2D m_p2d;
     SrcConfigurationD2P m_d2p;

@@ -51,10 +51,10 @@ bool Is(const unsigned char* p, const char* id)
 
 enum Kind
 {
-    kNone,
-    kRiff,
-    kRf64,
-    kAiff
+    KIND_NONE,
+    KIND_RIFF,
+    KIND_RF64,
+    KIND_AIFF
 };
 
 // The container at the start of the bytes, with the end its header declares (not
@@ -63,37 +63,37 @@ Kind Container(const QDspId3::Bytes& bytes, uint64_t& declaredEnd, uint64_t& rf6
 {
     unsigned char h[12];
     if (!bytes.Read(0, h, sizeof h))
-        return kNone;
-    Kind kind = kNone;
+        return KIND_NONE;
+    Kind kind = KIND_NONE;
     uint64_t declared = 0;
     if (Is(h, "RIFF") && Is(h + 8, "WAVE"))
     {
-        kind = kRiff;
+        kind = KIND_RIFF;
         declared = Le32(h + 4);
     }
     else if (Is(h, "FORM") && (Is(h + 8, "AIFF") || Is(h + 8, "AIFC")))
     {
-        kind = kAiff;
+        kind = KIND_AIFF;
         declared = Be32(h + 4);
     }
     else if (Is(h, "RF64") && Is(h + 8, "WAVE"))
     {
         unsigned char ds[8 + 16];
         if (!bytes.Read(12, ds, sizeof ds) || !Is(ds, "ds64") || Le32(ds + 4) < 16)
-            return kNone;
-        kind = kRf64;
+            return KIND_NONE;
+        kind = KIND_RF64;
         declared = Le64(ds + 8);
         rf64Data = Le64(ds + 16);
     }
     else
-        return kNone;
+        return KIND_NONE;
     declaredEnd = declared <= UINT64_MAX - 8 ? 8 + declared : UINT64_MAX;
     return kind;
 }
 
 bool IsTagChunk(Kind kind, const unsigned char* id)
 {
-    return Is(id, "ID3 ") || (kind != kAiff && Is(id, "id3 "));
+    return Is(id, "ID3 ") || (kind != KIND_AIFF && Is(id, "id3 "));
 }
 
 bool FindLeading(const QDspId3::Bytes& bytes, uint64_t& offset, uint32_t& size, bool& present)
@@ -126,12 +126,12 @@ bool QDspId3::Find(const Bytes& bytes, uint64_t& offset, uint32_t& size)
 
     uint64_t end = 0, rf64Data = 0;
     const Kind kind = Container(bytes, end, rf64Data);
-    if (kind == kNone)
+    if (kind == KIND_NONE)
         return false;
     // Bounded by the bytes there, not by the declared size: a WAVE file past 4 GB
     // declares too little, and chunks behind its data are still top-level.
     end = bytes.Size();
-    const bool big = kind == kAiff;
+    const bool big = kind == KIND_AIFF;
     uint64_t pos = 12;
     for (unsigned n = 0; n < kMaxChunks && end >= 8 && pos <= end - 8; ++n)
     {
@@ -139,7 +139,7 @@ bool QDspId3::Find(const Bytes& bytes, uint64_t& offset, uint32_t& size)
         if (!bytes.Read(pos, h, sizeof h))
             return false;
         uint64_t payload = big ? Be32(h + 4) : Le32(h + 4);
-        if (kind == kRf64 && payload == 0xFFFFFFFFu)
+        if (kind == KIND_RF64 && payload == 0xFFFFFFFFu)
         {
             if (!Is(h, "data"))
                 return false; // sizes in the ds64 table: not walked
@@ -270,7 +270,7 @@ bool QDspId3::AttachToFile(const std::string& path, const void* data, uint32_t s
     const Kind kind = Container(bytes, end, rf64Data);
     // The container must cover the file exactly (give or take the final pad byte), or
     // appending would put the tag where no reader looks.
-    if (kind == kNone || !(end == length || end + 1 == length || end == length + 1))
+    if (kind == KIND_NONE || !(end == length || end + 1 == length || end == length + 1))
     {
         why = "not a finished WAV, RF64 or AIFF file";
         close(fd);
@@ -278,7 +278,7 @@ bool QDspId3::AttachToFile(const std::string& path, const void* data, uint32_t s
     }
     const uint64_t pad = length & 1;
     const uint64_t newLength = length + pad + 8 + size + (size & 1);
-    if (kind != kRf64 && newLength - 8 > 0xFFFFFFFFu)
+    if (kind != KIND_RF64 && newLength - 8 > 0xFFFFFFFFu)
     {
         why = "the file would outgrow its 32-bit container size";
         close(fd);
@@ -286,8 +286,8 @@ bool QDspId3::AttachToFile(const std::string& path, const void* data, uint32_t s
     }
     std::vector<unsigned char> chunk(static_cast<size_t>(newLength - length), 0);
     unsigned char* h = chunk.data() + pad;
-    std::memcpy(h, kind == kAiff ? "ID3 " : "id3 ", 4);
-    if (kind == kAiff)
+    std::memcpy(h, kind == KIND_AIFF ? "ID3 " : "id3 ", 4);
+    if (kind == KIND_AIFF)
         PutBe32(h + 4, size);
     else
         PutLe32(h + 4, size);
@@ -296,9 +296,9 @@ bool QDspId3::AttachToFile(const std::string& path, const void* data, uint32_t s
     unsigned char header[8];
     uint64_t headerAt = 4;
     size_t headerBytes = 4;
-    if (kind == kAiff)
+    if (kind == KIND_AIFF)
         PutBe32(header, static_cast<uint32_t>(newLength - 8));
-    else if (kind == kRiff)
+    else if (kind == KIND_RIFF)
         PutLe32(header, static_cast<uint32_t>(newLength - 8));
     else
     {
@@ -314,9 +314,9 @@ bool QDspId3::AttachToFile(const std::string& path, const void* data, uint32_t s
         {
             // Undo a header word that may already carry the new size.
             unsigned char old[8];
-            if (kind == kAiff)
+            if (kind == KIND_AIFF)
                 PutBe32(old, static_cast<uint32_t>(end - 8));
-            else if (kind == kRiff)
+            else if (kind == KIND_RIFF)
                 PutLe32(old, static_cast<uint32_t>(end - 8));
             else
                 PutLe64(old, end - 8);

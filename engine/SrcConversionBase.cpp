@@ -28,8 +28,8 @@ SrcConversionBase::SrcConversionBase(wxEvtHandler* handler, SrcConfiguration* co
         configuration->Describe(summary, -1);
         SrcLogMessage("==== Conversion summary: ====\n" + summary, SRC_LOG_INFO);
     }
-    SetProcessingMode(PerChannelThreads);
-    BwfOriginatorDefaults(bwfFacilityCode, bwfRecorderSerial);
+    SetProcessingMode(PER_CHANNEL_THREADS);
+    SrcBwfOriginatorDefaults(bwfFacilityCode, bwfRecorderSerial);
 }
 
 SrcConversionBase::~SrcConversionBase()

@@ -12,7 +12,7 @@
 
 class QDspSource;
 class SrcConfiguration;
-class SrcModulationHistoryLink;
+class SrcModHistoryLink;
 
 // Posted to a conversion's event handler as pending events (wxThreadEvent, id wxID_ANY), so
 // they are handled on the handler's own thread, with a window or without one.
@@ -65,7 +65,7 @@ public:
 
     // The modulation history of a PCM-to-DSD conversion: the creator's window pointer, which Run
     // may fill (GUI thread), and a redraw from the owner's timer. Nothing for the other modes.
-    virtual void SetHistoryWindowSlot(SrcModulationHistoryLink** slot) { (void)slot; }
+    virtual void SetHistoryWindowSlot(SrcModHistoryLink** slot) { (void)slot; }
     virtual void RefreshHistory() {}
 
 protected:
@@ -148,7 +148,7 @@ bool SrcConversionBase::BeginJobFiles(const SrcConfigurationBase<T>& config, int
     if (!SrcCollectJobFiles(config, job, ending, announceGroups, rejectNoChannels, files))
         return false;
     SetChannelCount(files.channels);
-    SetProcessingMode(PerChannelThreads);
+    SetProcessingMode(PER_CHANNEL_THREADS);
     return true;
 }
 

@@ -64,7 +64,7 @@ bool SrcConversionD2P::BeginJob(int job)
     m_current = 0;
     const SrcConfigurationD2P& config = *m_d2p;
     SrcJobFiles files;
-    if (!BeginJobFiles(config, job, "", ".", false, true, files) || !SrcCheckJobLimits(SrcJobDsdToPcm, files, "."))
+    if (!BeginJobFiles(config, job, "", ".", false, true, files) || !SrcCheckJobLimits(SRC_JOB_DSD_TO_PCM, files, "."))
         return false;
     m_outRate = config.GetTargetRate();
     m_dsdRate = files.inRate;
@@ -168,7 +168,7 @@ void SrcConversionD2P::TransferStartTime(int job, int channels)
 
     QDspBwfInfo bext;
     bext.SetTimeReference(SrcShiftTimeReference(SrcConvertTimeReference(start, m_dsdRate, m_outRate), m_latency));
-    SrcTransferBroadcastInfo(m_sink, bext, m_d2p->m_batchMode == BatchSplit, false, channels, m_outRate,
+    SrcTransferBroadcastInfo(m_sink, bext, m_d2p->m_batchMode == SRC_BATCH_SPLIT, false, channels, m_outRate,
                              static_cast<int>(m_d2p->GetTargetBitsPerSample()), bwfFacilityCode, bwfRecorderSerial,
                              job);
 }

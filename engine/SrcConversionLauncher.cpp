@@ -24,13 +24,13 @@ SrcConversionLauncher::~SrcConversionLauncher()
 int SrcConversionLauncher::Start(SrcConfiguration* configuration, const SrcLaunchQuestions& questions)
 {
     if (m_conversion)
-        return SimpleConversionAlreadyRunning;
+        return SRC_SIMPLE_CONVERSION_ALREADY_RUNNING;
     m_checkResult = 0;
     if (!configuration)
-        return SimpleConversionInconsistent;
+        return SRC_SIMPLE_CONVERSION_INCONSISTENT;
     m_checkResult = configuration->Check(false);
-    if (m_checkResult != ConfigNoError)
-        return SimpleConversionInconsistent;
+    if (m_checkResult != SRC_CONFIG_NO_ERROR)
+        return SRC_SIMPLE_CONVERSION_INCONSISTENT;
 
     const wxString module = configuration->GetModuleName();
     SrcConversionBase* made = nullptr;
@@ -41,38 +41,38 @@ int SrcConversionLauncher::Start(SrcConfiguration* configuration, const SrcLaunc
         return made != nullptr;
     };
     if (questions.makeBeforeConflicts && !make())
-        return SimpleConversionUnknownConfiguration;
+        return SRC_SIMPLE_CONVERSION_UNKNOWN_CONFIGURATION;
 
     wxArrayString overwrites, collisions;
     configuration->ListTargetConflicts(overwrites, collisions);
-    int refused = SimpleConversionOk;
+    int refused = SRC_SIMPLE_CONVERSION_OK;
     if (!overwrites.empty() && !(questions.acceptOverwrites && questions.acceptOverwrites(overwrites)))
-        refused = SimpleConversionOverwrites;
+        refused = SRC_SIMPLE_CONVERSION_OVERWRITES;
     else if (!collisions.empty() && !(questions.acceptCollisions && questions.acceptCollisions(collisions)))
-        refused = SimpleConversionCollisions;
-    if (refused != SimpleConversionOk)
+        refused = SRC_SIMPLE_CONVERSION_COLLISIONS;
+    if (refused != SRC_SIMPLE_CONVERSION_OK)
     {
         delete made;
         return refused;
     }
     if (!questions.makeBeforeConflicts && !make())
-        return SimpleConversionUnknownConfiguration;
+        return SRC_SIMPLE_CONVERSION_UNKNOWN_CONFIGURATION;
 
     m_conversion = made;
     if (questions.starting)
         questions.starting(*made);
     int result = made->Create();
-    if (result == SrcThreadResult::Ok)
+    if (result == SrcThreadResult::OK)
         result = made->Run();
-    if (result != SrcThreadResult::Ok)
+    if (result != SrcThreadResult::OK)
     {
         // Without a running thread no SrcEvtAllJobsDone would ever come.
         SrcLogMessage(wxString::Format("The conversion thread could not be started (%i).", result), SRC_LOG_ERROR);
         delete m_conversion;
         m_conversion = nullptr;
-        return SimpleConversionThreadFailed;
+        return SRC_SIMPLE_CONVERSION_THREAD_FAILED;
     }
-    return SimpleConversionOk;
+    return SRC_SIMPLE_CONVERSION_OK;
 }
 
 void SrcConversionLauncher::Finish()
@@ -93,12 +93,12 @@ const wxString& SrcConversionLauncher::GetErrorText(int code)
     static wxString text;
     switch (code)
     {
-    case SimpleConversionInconsistent: text = "Configuration inconsistent."; break;
-    case SimpleConversionAlreadyRunning: text = "Conversion already running."; break;
-    case SimpleConversionUnknownConfiguration: text = "Unknown configuration."; break;
-    case SimpleConversionOverwrites: text = "Overwrites detected."; break;
-    case SimpleConversionCollisions: text = "Collisions detected."; break;
-    case SimpleConversionThreadFailed: text = "Conversion thread could not be started."; break;
+    case SRC_SIMPLE_CONVERSION_INCONSISTENT: text = "Configuration inconsistent."; break;
+    case SRC_SIMPLE_CONVERSION_ALREADY_RUNNING: text = "Conversion already running."; break;
+    case SRC_SIMPLE_CONVERSION_UNKNOWN_CONFIGURATION: text = "Unknown configuration."; break;
+    case SRC_SIMPLE_CONVERSION_OVERWRITES: text = "Overwrites detected."; break;
+    case SRC_SIMPLE_CONVERSION_COLLISIONS: text = "Collisions detected."; break;
+    case SRC_SIMPLE_CONVERSION_THREAD_FAILED: text = "Conversion thread could not be started."; break;
     default: text = "No error."; break;
     }
     return text;
@@ -108,7 +108,7 @@ int SrcConversionLauncher::ReadBlockSize(const wxString& module)
 {
     const wxString key = "/Settings/BufferSize" + module;
     long value = SRC_DEFAULT_BLOCK_SIZE;
-    ThePreferences().Read(key, &value);
+    SrcThePreferences().Read(key, &value);
     if (value < SRC_MIN_BLOCK_SIZE || value > SRC_MAX_BLOCK_SIZE)
     {
         SrcLogMessage(wxString::Format("Block size %ld of %s is outside %i to %i frames; %i is used.", value, key,
@@ -122,7 +122,7 @@ int SrcConversionLauncher::ReadBlockSize(const wxString& module)
 wxString SrcConversionLauncher::ReadCoefficientDirectory()
 {
     wxString dir;
-    ThePreferences().Read("/Settings/CoeffDir", &dir);
+    SrcThePreferences().Read("/Settings/CoeffDir", &dir);
     return dir;
 }
 

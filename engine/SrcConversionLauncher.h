@@ -9,15 +9,15 @@ class SrcConfiguration;
 class SrcConversionBase;
 
 // Results of a start. The numbers are what callers rely on.
-enum SimpleConversionResult
+enum SrcSimpleConversionResult
 {
-    SimpleConversionOk = 0,
-    SimpleConversionInconsistent = 1,
-    SimpleConversionAlreadyRunning = 2,
-    SimpleConversionUnknownConfiguration = 3,
-    SimpleConversionOverwrites = 6,
-    SimpleConversionCollisions = 7,
-    SimpleConversionThreadFailed = 8 // the conversion thread could not be created or started
+    SRC_SIMPLE_CONVERSION_OK = 0,
+    SRC_SIMPLE_CONVERSION_INCONSISTENT = 1,
+    SRC_SIMPLE_CONVERSION_ALREADY_RUNNING = 2,
+    SRC_SIMPLE_CONVERSION_UNKNOWN_CONFIGURATION = 3,
+    SRC_SIMPLE_CONVERSION_OVERWRITES = 6,
+    SRC_SIMPLE_CONVERSION_COLLISIONS = 7,
+    SRC_SIMPLE_CONVERSION_THREAD_FAILED = 8 // the conversion thread could not be created or started
 };
 
 // What a start asks the one who runs it, and the hooks of its steps. The window asks the user in

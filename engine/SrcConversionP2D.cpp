@@ -44,7 +44,7 @@ std::string SrcConversionP2D::CommentText()
 QDspChannelsChunk* SrcConversionP2D::BuildChannelsChunk(int channels) const
 {
     const SrcConfigurationP2D& config = *m_p2d;
-    if (config.m_channelMode == ChannelModeAuto)
+    if (config.m_channelMode == SRC_CHANNEL_MODE_AUTO)
     {
         QDspChannelsChunk* chunk = new QDspChannelsChunk();
         chunk->SetStandardIds(channels);
@@ -55,7 +55,7 @@ QDspChannelsChunk* SrcConversionP2D::BuildChannelsChunk(int channels) const
                       SRC_LOG_ERROR);
         return nullptr;
     }
-    if (config.m_channelMode == ChannelModeCustom)
+    if (config.m_channelMode == SRC_CHANNEL_MODE_CUSTOM)
     {
         if (static_cast<int>(config.m_channelStrings.size()) != channels)
         {
@@ -80,9 +80,9 @@ int SrcConversionP2D::Run()
     if (m_p2d->m_history && m_historySlot)
     {
         if (!*m_historySlot)
-            if (SrcModulationHistoryLink::Factory make = SrcModulationHistoryLink::WindowFactory())
+            if (SrcModHistoryLink::Factory make = SrcModHistoryLink::WindowFactory())
                 *m_historySlot = make(eventHandler, "Korvane MLW", -1, -1, -1, -1);
-        if (SrcModulationHistoryLink* window = *m_historySlot)
+        if (SrcModHistoryLink* window = *m_historySlot)
         {
             window->Show(true);
             window->SetFileMenuBusy(true);
@@ -93,14 +93,14 @@ int SrcConversionP2D::Run()
     m_historyWindow = m_historySlot ? *m_historySlot : nullptr;
     const int result = SrcConversionBase::Run();
     // No thread runs, so no job end would give the file commands back.
-    if (result != SrcThreadResult::Ok && m_historyWindow && m_p2d->m_history)
+    if (result != SrcThreadResult::OK && m_historyWindow && m_p2d->m_history)
         m_historyWindow->SetFileMenuBusy(false);
     return result;
 }
 
 void SrcConversionP2D::RefreshHistory()
 {
-    SrcModulationHistoryLink* window = HistoryWindow();
+    SrcModHistoryLink* window = HistoryWindow();
     if (window && m_p2d->m_history)
         window->UpdateLive();
 }
@@ -108,7 +108,7 @@ void SrcConversionP2D::RefreshHistory()
 void SrcConversionP2D::NotifyDone()
 {
     if (m_p2d->m_history)
-        if (SrcModulationHistoryLink* window = HistoryWindow())
+        if (SrcModHistoryLink* window = HistoryWindow())
             window->SetFileMenuBusy(false);
     SrcConversionBase::NotifyDone();
 }
@@ -214,14 +214,14 @@ bool SrcConversionP2D::BeginJob(int job)
     // of the target, whatever the batch mode.
     SrcJobFiles files;
     if (!BeginJobFiles(config, job, " - aborting job.", " - aborting job.", false, true, files) ||
-        !SrcCheckJobLimits(SrcJobPcmToDsd, files, " - aborting job."))
+        !SrcCheckJobLimits(SRC_JOB_PCM_TO_DSD, files, " - aborting job."))
         return false;
     m_dsdRate = config.GetTargetRate();
     m_inRate = files.inRate;
     const int channels = files.channels;
     // A thread that modulates and one that converts, per channel.
     SetChannelCount(2 * channels);
-    SetProcessingMode(PerChannelThreads);
+    SetProcessingMode(PER_CHANNEL_THREADS);
 
     uint64_t padding = 0;
     {
@@ -283,7 +283,7 @@ bool SrcConversionP2D::BeginJob(int job)
     if (!OpenTargets(files.targets, files.targetChannels, m_latency))
         return DiscardTargets();
 
-    SrcModulationHistoryLink* window = HistoryWindow();
+    SrcModHistoryLink* window = HistoryWindow();
     if (window && config.m_history)
     {
         if (!m_statuses.Resize(static_cast<uint32_t>(channels)))
@@ -457,7 +457,7 @@ bool SrcConversionP2D::WriteBlock(int job)
 void SrcConversionP2D::UpdateHistory()
 {
     // The channel threads wait for the next block, so the statuses hold still.
-    if (SrcModulationHistoryLink* window = HistoryWindow())
+    if (SrcModHistoryLink* window = HistoryWindow())
     {
         // Only whole points of samples that reached the targets.
         uint64_t limit = m_byteFramesWritten * 8 / HISTORY_POINT_SAMPLES;
@@ -492,7 +492,7 @@ void SrcConversionP2D::ReportModulatorResets()
             const uint64_t position = m_source.GetBlocksRead() * static_cast<uint64_t>(m_outputBlock);
             SrcLogMessage(wxString::Format("Modulator resets (%i) in channel %i at: ", modulator->m_resets,
                                            static_cast<int>(c) + 1) +
-                              FormatDuration(position, m_dsdRate),
+                              SrcFormatDuration(position, m_dsdRate),
                           SRC_LOG_WARNING);
         }
         modulator->ClearBlockReport();
@@ -534,7 +534,7 @@ bool SrcConversionP2D::EndJob(int job)
         }
     }
 
-    if (SrcModulationHistoryLink* window = HistoryWindow())
+    if (SrcModHistoryLink* window = HistoryWindow())
     {
         window->SetFileMenuBusy(false);
         // Only the history this job recorded, only when it recorded one, and only beside a target that was kept.
@@ -548,7 +548,7 @@ bool SrcConversionP2D::EndJob(int job)
     return true;
 }
 
-void SrcConversionP2D::AutoSaveHistory(SrcModulationHistoryLink& window, const std::string& target)
+void SrcConversionP2D::AutoSaveHistory(SrcModHistoryLink& window, const std::string& target)
 {
     wxFileName path(SrcMultiBytePath::ToText(target.c_str()));
     path.SetExt("mlh");

@@ -16,7 +16,7 @@
 #include "QDspSrc.h"
 #include "QDspSrcStage.h"
 #include "SrcConversionBase.h"
-#include "SrcModulationHistoryLink.h"
+#include "SrcModHistoryLink.h"
 
 class QDspChannelsChunk;
 class SrcConfigurationP2D;
@@ -71,7 +71,7 @@ public:
     // The creator's own window pointer, which Run may fill; null for window-less runs. Run takes
     // the window from it, and the run uses that one to its end. The conversion never deletes the
     // window.
-    void SetHistoryWindowSlot(SrcModulationHistoryLink** slot) override { m_historySlot = slot; }
+    void SetHistoryWindowSlot(SrcModHistoryLink** slot) override { m_historySlot = slot; }
 
     // GUI thread: with history on, makes (when the slot is empty), shows and marks busy the
     // history window, then starts the thread.
@@ -132,11 +132,11 @@ private:
     // Removes the targets opened so far; false, for BeginJob to return.
     bool DiscardTargets();
     // Saves the job's history as a .mlh file beside target.
-    void AutoSaveHistory(SrcModulationHistoryLink& window, const std::string& target);
-    SrcModulationHistoryLink* HistoryWindow() const { return m_historyWindow; }
+    void AutoSaveHistory(SrcModHistoryLink& window, const std::string& target);
+    SrcModHistoryLink* HistoryWindow() const { return m_historyWindow; }
 
-    SrcModulationHistoryLink** m_historySlot;  // GUI thread only
-    SrcModulationHistoryLink* m_historyWindow; // taken from the slot by Run
+    SrcModHistoryLink** m_historySlot;  // GUI thread only
+    SrcModHistoryLink* m_historyWindow; // taken from the slot by Run
     QDspScalarAudioBuffer<const QDspDsStatus*> m_statuses;
     QDspSource m_source;
     std::vector<PieceConverter> m_converters;

@@ -56,7 +56,7 @@ bool SrcConversionP2P::BeginJob(int job)
     SrcJobFiles files;
     if (!m_jobs[0] || !BeginJobFiles(*m_p2p, job, "", ".", true, false, files))
         return false;
-    SetProcessingMode(files.inRate == m_p2p->GetTargetRate() ? NoChannelStep : PerChannelThreads);
+    SetProcessingMode(files.inRate == m_p2p->GetTargetRate() ? NO_CHANNEL_STEP : PER_CHANNEL_THREADS);
     return m_jobs[0]->Begin(JobSettings(), job, files);
 }
 

@@ -234,7 +234,7 @@ void SrcBlockWorker::Start(std::function<bool()> task)
     Wait();
     m_task = std::move(task);
     if (!m_started)
-        m_started = Create() == SrcThreadResult::Ok && Run() == SrcThreadResult::Ok;
+        m_started = Create() == SrcThreadResult::OK && Run() == SrcThreadResult::OK;
     m_busy = true;
     if (!m_started)
     {

@@ -97,7 +97,8 @@ bool SrcCollectJobFiles(const SrcConfigurationBase<T>& config, int job, const wx
             return false;
     }
     const int targets = static_cast<int>(planned->outputs.size());
-    if ((rejectNoChannels && files.channels <= 0) || (config.m_batchMode == BatchSplit && targets != files.channels))
+    if ((rejectNoChannels && files.channels <= 0) ||
+        (config.m_batchMode == SRC_BATCH_SPLIT && targets != files.channels))
     {
         SrcLogMessage(wxString::Format("Job %i has %i channels but %i targets", job, files.channels, targets) + ending,
                       SRC_LOG_ERROR);

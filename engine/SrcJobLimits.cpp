@@ -11,9 +11,9 @@ int SrcMaxJobChannels(int kind)
     // about a gigabyte and a few hundred threads before a single frame has been read.
     switch (kind)
     {
-    case SrcJobPcmToPcm: return 256;
-    case SrcJobPcmToDsd:
-    case SrcJobDsdToPcm: return 64;
+    case SRC_JOB_PCM_TO_PCM: return 256;
+    case SRC_JOB_PCM_TO_DSD:
+    case SRC_JOB_DSD_TO_PCM: return 64;
     default: return 0;
     }
 }

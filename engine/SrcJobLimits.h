@@ -6,9 +6,9 @@ struct SrcJobFiles;
 // The conversions, for the limits of their jobs.
 enum SrcJobKind
 {
-    SrcJobPcmToPcm = 0,
-    SrcJobPcmToDsd = 1,
-    SrcJobDsdToPcm = 2
+    SRC_JOB_PCM_TO_PCM = 0,
+    SRC_JOB_PCM_TO_DSD = 1,
+    SRC_JOB_DSD_TO_PCM = 2
 };
 
 // Most channels one job of the kind takes (0 for an unknown kind).

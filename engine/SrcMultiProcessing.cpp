@@ -33,7 +33,7 @@ template <typename Step> bool Guarded(int job, Step step)
 } // namespace
 
 SrcMultiProcessing::SrcMultiProcessing()
-    : m_jobCount(0), m_channelCount(0), m_failed(false), m_processingMode(PerChannelThreads)
+    : m_jobCount(0), m_channelCount(0), m_failed(false), m_processingMode(PER_CHANNEL_THREADS)
 {
 }
 
@@ -63,7 +63,7 @@ int SrcMultiProcessing::Pause()
         m_sidePaused = true;
     }
     const int result = SrcThread::Pause();
-    if (result != SrcThreadResult::Ok)
+    if (result != SrcThreadResult::OK)
     {
         std::lock_guard<std::mutex> lock(m_sideMutex);
         m_sidePaused = false;
@@ -119,9 +119,9 @@ int SrcMultiProcessing::Entry()
         {
             switch (m_processingMode)
             {
-            case PerChannelThreads: RunChannelThreads(job); break;
-            case Sequential: RunSequential(job); break;
-            case NoChannelStep: RunWithoutChannelStep(job); break;
+            case PER_CHANNEL_THREADS: RunChannelThreads(job); break;
+            case SEQUENTIAL: RunSequential(job); break;
+            case NO_CHANNEL_STEP: RunWithoutChannelStep(job); break;
             default: break;
             }
             Guarded(job, [&] { return EndJob(job); });
@@ -183,10 +183,10 @@ void SrcMultiProcessing::RunChannelBlocks(int job)
     {
         SrcChannelThread* thread = new (std::nothrow) SrcChannelThread(this, job, static_cast<int>(c));
         m_channelThreads[c] = thread;
-        int result = thread ? thread->Create() : SrcThreadResult::CreateFailed;
-        if (result == SrcThreadResult::Ok)
+        int result = thread ? thread->Create() : SrcThreadResult::CREATE_FAILED;
+        if (result == SrcThreadResult::OK)
             result = thread->Run();
-        if (result != SrcThreadResult::Ok)
+        if (result != SrcThreadResult::OK)
         {
             // Waiting for this channel's done would never end: the job fails instead.
             SrcLogMessage(

@@ -46,9 +46,9 @@ class SrcMultiProcessing : public SrcThread
 public:
     enum ProcessingMode
     {
-        PerChannelThreads = 0, // read, all channels in parallel, write
-        Sequential = 1,        // read, the channels one after another on this thread, write
-        NoChannelStep = 2      // read, write
+        PER_CHANNEL_THREADS = 0, // read, all channels in parallel, write
+        SEQUENTIAL = 1,          // read, the channels one after another on this thread, write
+        NO_CHANNEL_STEP = 2      // read, write
     };
 
     SrcMultiProcessing();

@@ -25,7 +25,7 @@ bool SrcP2PJob::Begin(const Settings& settings, int job, const SrcJobFiles& file
     m_blocksDelivered = 0;
     m_failed = false;
     m_figures = SrcJobFigures();
-    if (!SrcCheckJobLimits(SrcJobPcmToPcm, files, "."))
+    if (!SrcCheckJobLimits(SRC_JOB_PCM_TO_PCM, files, "."))
         return false;
     const SrcConfigurationP2P& p2p = *settings.p2p;
     const int bufferSize = settings.bufferSize;
@@ -92,9 +92,9 @@ void SrcP2PJob::TransferMetadata(int job, int channels, int inRate)
     {
         bext.SetTimeReference(
             SrcShiftTimeReference(SrcConvertTimeReference(bext.GetTimeReference(), inRate, m_outRate), m_latency));
-        const int bits =
-            static_cast<int>(8.0f * EstimateBytesPerSample(p2p.m_targetFormat.format, p2p.m_targetFormat.vbrQuality));
-        SrcTransferBroadcastInfo(m_sink, bext, p2p.m_batchMode == BatchSplit, true, channels, m_outRate, bits,
+        const int bits = static_cast<int>(
+            8.0f * SrcEstimateBytesPerSample(p2p.m_targetFormat.format, p2p.m_targetFormat.vbrQuality));
+        SrcTransferBroadcastInfo(m_sink, bext, p2p.m_batchMode == SRC_BATCH_SPLIT, true, channels, m_outRate, bits,
                                  m_settings.bwfFacilityCode, m_settings.bwfRecorderSerial, job);
     }
 

@@ -67,9 +67,9 @@ int SrcSimpleConversion::Start(SrcConfiguration* configuration)
         SrcLogMessage("Starting conversion...", SRC_LOG_INFO);
     };
     const int result = m_launcher.Start(configuration, questions);
-    if (result == SimpleConversionUnknownConfiguration)
+    if (result == SRC_SIMPLE_CONVERSION_UNKNOWN_CONFIGURATION)
         SrcLogMessage("Unknown configuration.", SRC_LOG_ERROR);
-    else if (result == SimpleConversionThreadFailed)
+    else if (result == SRC_SIMPLE_CONVERSION_THREAD_FAILED)
         m_timer.Stop();
     return result;
 }

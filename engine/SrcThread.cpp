@@ -21,39 +21,39 @@ int SrcThread::Create()
     {
         wxMutexLocker lock(m_mutex);
         if (m_thread)
-            return SrcThreadResult::AlreadyCreated;
+            return SrcThreadResult::ALREADY_CREATED;
     }
     // Out of memory is a failed creation like any other, not an exception.
     SrcInternalThread* thread = new (std::nothrow) SrcInternalThread(this, &m_mutex);
     if (!thread)
-        return SrcThreadResult::CreateFailed;
+        return SrcThreadResult::CREATE_FAILED;
     if (thread->Create() != wxTHREAD_NO_ERROR)
     {
         // No system thread exists, so the object is ours to delete.
         delete thread;
-        return SrcThreadResult::CreateFailed;
+        return SrcThreadResult::CREATE_FAILED;
     }
     wxMutexLocker lock(m_mutex);
     m_thread = thread;
     m_started = false;
-    return SrcThreadResult::Ok;
+    return SrcThreadResult::OK;
 }
 
 int SrcThread::Run()
 {
     if (JoinEnded())
-        return SrcThreadResult::NoThread;
+        return SrcThreadResult::NO_THREAD;
     SrcInternalThread* unrunnable;
     {
         wxMutexLocker lock(m_mutex);
         if (!m_thread)
-            return SrcThreadResult::NoThread;
+            return SrcThreadResult::NO_THREAD;
         if (m_started)
-            return SrcThreadResult::RunFailed;
+            return SrcThreadResult::RUN_FAILED;
         if (m_thread->Run() == wxTHREAD_NO_ERROR)
         {
             m_started = true;
-            return SrcThreadResult::Ok;
+            return SrcThreadResult::OK;
         }
         unrunnable = m_thread;
         m_thread = nullptr;
@@ -61,42 +61,42 @@ int SrcThread::Run()
     // Cannot be run, so it cannot be joined either: the library's start routine deletes a
     // thread that was cancelled before it ran.
     unrunnable->Delete();
-    return SrcThreadResult::RunFailed;
+    return SrcThreadResult::RUN_FAILED;
 }
 
 int SrcThread::Pause()
 {
     if (JoinEnded())
-        return SrcThreadResult::NoThread;
+        return SrcThreadResult::NO_THREAD;
     wxMutexLocker lock(m_mutex);
     if (!m_thread)
-        return SrcThreadResult::NoThread;
+        return SrcThreadResult::NO_THREAD;
     if (!m_started || !m_thread->IsRunning() || m_thread->Pause() != wxTHREAD_NO_ERROR)
-        return SrcThreadResult::PauseFailed;
-    return SrcThreadResult::Ok;
+        return SrcThreadResult::PAUSE_FAILED;
+    return SrcThreadResult::OK;
 }
 
 int SrcThread::Resume()
 {
     if (JoinEnded())
-        return SrcThreadResult::NoThread;
+        return SrcThreadResult::NO_THREAD;
     wxMutexLocker lock(m_mutex);
     if (!m_thread)
-        return SrcThreadResult::NoThread;
+        return SrcThreadResult::NO_THREAD;
     if (!m_thread->IsPaused() || m_thread->Resume() != wxTHREAD_NO_ERROR)
-        return SrcThreadResult::ResumeFailed;
-    return SrcThreadResult::Ok;
+        return SrcThreadResult::RESUME_FAILED;
+    return SrcThreadResult::OK;
 }
 
 int SrcThread::Stop()
 {
     if (JoinEnded())
-        return SrcThreadResult::NoThread;
+        return SrcThreadResult::NO_THREAD;
     SrcInternalThread* thread;
     {
         wxMutexLocker lock(m_mutex);
         if (!m_thread)
-            return SrcThreadResult::NoThread;
+            return SrcThreadResult::NO_THREAD;
         thread = m_thread;
         if (!m_started)
         {
@@ -106,7 +106,7 @@ int SrcThread::Stop()
             {
                 m_thread = nullptr;
                 thread->Delete(); // as in Run
-                return SrcThreadResult::Ok;
+                return SrcThreadResult::OK;
             }
             m_started = true;
         }
@@ -123,16 +123,16 @@ int SrcThread::Stop()
         m_started = false;
     }
     delete thread;
-    return SrcThreadResult::Ok;
+    return SrcThreadResult::OK;
 }
 
 int SrcThread::RequestStop()
 {
     wxMutexLocker lock(m_mutex);
     if (!m_thread || HasEnded())
-        return SrcThreadResult::NoThread;
+        return SrcThreadResult::NO_THREAD;
     m_thread->SetStopFlag(true);
-    return SrcThreadResult::Ok;
+    return SrcThreadResult::OK;
 }
 
 bool SrcThread::IsPaused()

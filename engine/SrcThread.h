@@ -8,13 +8,13 @@ struct SrcThreadResult
 {
     enum : int
     {
-        Ok = 0,
-        AlreadyCreated = 1, // Create while a thread exists
-        NoThread = 3,       // never created, or already ended
-        CreateFailed = 4,
-        RunFailed = 5,
-        PauseFailed = 6, // not running
-        ResumeFailed = 7 // not paused
+        OK = 0,
+        ALREADY_CREATED = 1, // Create while a thread exists
+        NO_THREAD = 3,       // never created, or already ended
+        CREATE_FAILED = 4,
+        RUN_FAILED = 5,
+        PAUSE_FAILED = 6, // not running
+        RESUME_FAILED = 7 // not paused
     };
 };
 

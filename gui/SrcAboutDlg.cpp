@@ -7,8 +7,8 @@
 
 SrcAboutDlg::SrcAboutDlg(wxWindow* parent, const wxString& versionText)
 {
-    loaded = SrcXrc::LoadDialog(this, parent, "About");
-    if (!loaded)
+    m_loaded = SrcXrc::LoadDialog(this, parent, "About");
+    if (!m_loaded)
         return;
     // The version label is optional: without it the resource's own texts stand alone.
     if (wxWindow* version = FindWindow(XRCID("ID_TEXT_VERSION")))
@@ -20,7 +20,7 @@ SrcAboutDlg::~SrcAboutDlg() {}
 
 int SrcAboutDlg::ShowModal()
 {
-    if (!loaded)
+    if (!m_loaded)
     {
         wxMessageBox("The about box could not be shown: its resource \"About\" is missing.", "Error",
                      wxOK | wxICON_ERROR, GetParent());

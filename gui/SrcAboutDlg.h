@@ -15,7 +15,7 @@ public:
     ~SrcAboutDlg() override;
 
     // False when the resource did not load; the dialog then has no window.
-    bool IsLoaded() const { return loaded; }
+    bool IsLoaded() const { return m_loaded; }
     // A dialog that did not load shows an error box instead, and ends with wxID_CANCEL.
     int ShowModal() override;
 
@@ -25,5 +25,5 @@ public:
     static wxString BuildStamp();
 
 private:
-    bool loaded = false;
+    bool m_loaded = false;
 };

@@ -5,12 +5,12 @@
 void SrcAsyncCerrRedirect::WriteLine(const wxString& line)
 {
     SrcAsyncStreamRedirect::WriteLine(line);
-    if (!textCtrl)
+    if (!m_textCtrl)
         return;
-    const wxTextAttr kept = textCtrl->GetDefaultStyle();
+    const wxTextAttr kept = m_textCtrl->GetDefaultStyle();
     // Only the colour: background and font stay as they are.
-    textCtrl->SetDefaultStyle(wxTextAttr(ErrorColour()));
-    textCtrl->AppendText("[error] " + line);
-    textCtrl->SetDefaultStyle(kept);
-    textCtrl->SetInsertionPointEnd();
+    m_textCtrl->SetDefaultStyle(wxTextAttr(ErrorColour()));
+    m_textCtrl->AppendText("[error] " + line);
+    m_textCtrl->SetDefaultStyle(kept);
+    m_textCtrl->SetInsertionPointEnd();
 }

@@ -5,8 +5,8 @@
 void SrcAsyncCoutRedirect::WriteLine(const wxString& line)
 {
     SrcAsyncStreamRedirect::WriteLine(line);
-    if (!textCtrl)
+    if (!m_textCtrl)
         return;
-    textCtrl->AppendText(line);
-    textCtrl->SetInsertionPointEnd();
+    m_textCtrl->AppendText(line);
+    m_textCtrl->SetInsertionPointEnd();
 }

@@ -56,12 +56,12 @@ wxBEGIN_EVENT_TABLE(SrcAsyncStreamRedirect, wxEvtHandler)
 
 SrcAsyncStreamRedirect::~SrcAsyncStreamRedirect()
 {
-    if (!savedBuffer)
+    if (!m_savedBuffer)
         return;
-    std::ostream& os = StreamOf(stream);
-    os.rdbuf(savedBuffer);
-    wxMutexLocker lock(linesMutex);
-    for (auto& entry : pendingLines)
+    std::ostream& os = StreamOf(m_stream);
+    os.rdbuf(m_savedBuffer);
+    wxMutexLocker lock(m_linesMutex);
+    for (auto& entry : m_pendingLines)
     {
         for (const std::string& line : entry.second.finished)
             os.write(line.data(), static_cast<std::streamsize>(line.size()));
@@ -72,49 +72,49 @@ SrcAsyncStreamRedirect::~SrcAsyncStreamRedirect()
 
 std::streambuf* SrcAsyncStreamRedirect::Redirect(int which)
 {
-    if (savedBuffer)
-        StreamOf(stream).rdbuf(savedBuffer);
+    if (m_savedBuffer)
+        StreamOf(m_stream).rdbuf(m_savedBuffer);
     std::ostream& os = StreamOf(which);
-    savedBuffer = os.rdbuf(this);
-    stream = which;
+    m_savedBuffer = os.rdbuf(this);
+    m_stream = which;
     os.clear();
-    return savedBuffer;
+    return m_savedBuffer;
 }
 
 int SrcAsyncStreamRedirect::OpenLogFile(const wxString& path, const wxString& firstLine)
 {
-    wxMutexLocker lock(fileMutex);
+    wxMutexLocker lock(m_fileMutex);
     // A file that fails is reported by the result; the toolkit's own box would come on top.
     wxLogNull quiet;
-    if (logFile.IsOpened())
-        logFile.Close();
+    if (m_logFile.IsOpened())
+        m_logFile.Close();
     // Creating leaves the file closed. Read as Latin-1, which no old content can fail: it is
     // dropped anyway.
     if (!wxFileExists(path))
-        logFile.Create(path);
-    if (!logFile.Open(path, wxConvISO8859_1))
+        m_logFile.Create(path);
+    if (!m_logFile.Open(path, wxConvISO8859_1))
         return 1;
-    logFile.Clear();
-    header = firstLine.empty() ? "Stream redirect log file. Created " + wxDateTime::Now().Format() : firstLine;
-    logFile.AddLine(header);
-    logFile.Write(wxTextFileType_Unix, wxConvUTF8);
+    m_logFile.Clear();
+    m_header = firstLine.empty() ? "Stream redirect log file. Created " + wxDateTime::Now().Format() : firstLine;
+    m_logFile.AddLine(m_header);
+    m_logFile.Write(wxTextFileType_Unix, wxConvUTF8);
     return 0;
 }
 
 void SrcAsyncStreamRedirect::WriteLine(const wxString& line)
 {
-    wxMutexLocker lock(fileMutex);
-    if (!logFile.IsOpened())
+    wxMutexLocker lock(m_fileMutex);
+    if (!m_logFile.IsOpened())
         return;
     wxLogNull quiet;
-    if (logFile.GetLineCount() > MAX_LOG_LINES)
+    if (m_logFile.GetLineCount() > MAX_LOG_LINES)
     {
-        logFile.Clear();
-        logFile.AddLine(header);
+        m_logFile.Clear();
+        m_logFile.AddLine(m_header);
     }
-    logFile.AddLine(line.BeforeFirst('\n'));
+    m_logFile.AddLine(line.BeforeFirst('\n'));
     // The next line writes the whole file again, so a failed write is not examined.
-    logFile.Write(wxTextFileType_Unix, wxConvUTF8);
+    m_logFile.Write(wxTextFileType_Unix, wxConvUTF8);
 }
 
 int SrcAsyncStreamRedirect::overflow(int character)
@@ -122,7 +122,7 @@ int SrcAsyncStreamRedirect::overflow(int character)
     if (character != traits_type::eof())
     {
         const char c = traits_type::to_char_type(character);
-        wxMutexLocker lock(linesMutex);
+        wxMutexLocker lock(m_linesMutex);
         Collect(&c, 1);
     }
     return 0;
@@ -132,7 +132,7 @@ std::streamsize SrcAsyncStreamRedirect::xsputn(const char* text, std::streamsize
 {
     if (count <= 0)
         return 0;
-    wxMutexLocker lock(linesMutex);
+    wxMutexLocker lock(m_linesMutex);
     Collect(text, static_cast<size_t>(count));
     return count;
 }
@@ -140,7 +140,7 @@ std::streamsize SrcAsyncStreamRedirect::xsputn(const char* text, std::streamsize
 void SrcAsyncStreamRedirect::Collect(const char* text, size_t count)
 {
     const wxThreadIdType thread = wxThread::GetCurrentId();
-    PendingLines& lines = pendingLines[thread];
+    PendingLines& lines = m_pendingLines[thread];
     for (size_t i = 0; i < count; ++i)
     {
         lines.collecting += text[i];
@@ -158,15 +158,15 @@ void SrcAsyncStreamRedirect::OnLine(wxCommandEvent& event)
 {
     std::string bytes;
     {
-        wxMutexLocker lock(linesMutex);
-        const auto it = pendingLines.find(static_cast<wxThreadIdType>(event.GetExtraLong()));
-        if (it == pendingLines.end() || it->second.finished.empty())
+        wxMutexLocker lock(m_linesMutex);
+        const auto it = m_pendingLines.find(static_cast<wxThreadIdType>(event.GetExtraLong()));
+        if (it == m_pendingLines.end() || it->second.finished.empty())
             return;
         bytes = std::move(it->second.finished.front());
         it->second.finished.pop_front();
         // Channel threads come and go with every job: keep no entry for a thread that is done.
         if (it->second.finished.empty() && it->second.collecting.empty())
-            pendingLines.erase(it);
+            m_pendingLines.erase(it);
     }
     // Written without the lock, so writers on other threads never wait for the file, and a line
     // this thread writes while showing one cannot lock itself out.

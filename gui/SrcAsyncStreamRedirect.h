@@ -59,7 +59,7 @@ public:
     void OnLine(wxCommandEvent& event);
 
     // The text control that shows the lines; not owned. Null shows nothing.
-    wxTextCtrl* textCtrl = nullptr;
+    wxTextCtrl* m_textCtrl = nullptr;
 
     // Bytes as UTF-8; a byte that is no part of valid UTF-8 becomes U+FFFD, so nothing is dropped.
     static wxString DecodeLine(const std::string& bytes);
@@ -77,13 +77,13 @@ private:
 
     void Collect(const char* text, size_t count);
 
-    std::map<wxThreadIdType, PendingLines> pendingLines;
-    wxTextFile logFile;
-    wxString header;
-    wxMutex linesMutex; // guards pendingLines; taken before fileMutex, never after
-    wxMutex fileMutex;  // guards logFile and header
-    std::streambuf* savedBuffer = nullptr;
-    int stream = 0;
+    std::map<wxThreadIdType, PendingLines> m_pendingLines;
+    wxTextFile m_logFile;
+    wxString m_header;
+    wxMutex m_linesMutex; // guards pendingLines; taken before fileMutex, never after
+    wxMutex m_fileMutex;  // guards logFile and header
+    std::streambuf* m_savedBuffer = nullptr;
+    int m_stream = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

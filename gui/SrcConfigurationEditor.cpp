@@ -3,10 +3,10 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
-wxString ConfigurationStatusText(int code, const wxString& errorText, const wxArrayString& overwrites,
-                                 const wxArrayString& collisions)
+wxString SrcConfigurationStatusText(int code, const wxString& errorText, const wxArrayString& overwrites,
+                                    const wxArrayString& collisions)
 {
-    wxString text = code == ConfigNoError ? wxString("Configuration valid.\n") : errorText + "\n";
+    wxString text = code == SRC_CONFIG_NO_ERROR ? wxString("Configuration valid.\n") : errorText + "\n";
     if (overwrites.GetCount() >= 2)
     {
         text += "These files are going to be overwritten:\n";
@@ -22,18 +22,18 @@ wxString ConfigurationStatusText(int code, const wxString& errorText, const wxAr
     return text;
 }
 
-wxString RefusedGainText(const wxString& typed, const wxString& shown)
+wxString SrcRefusedGainText(const wxString& typed, const wxString& shown)
 {
     const wxString kept = shown.empty() ? wxString("it stays as it was.") : "it stays at " + shown + " dB.";
     return "The gain \"" + typed + "\" is not a usable number of dB; " + kept;
 }
 
-wxString ColumnWidthKey(const wxString& editorName, int column)
+wxString SrcColumnWidthKey(const wxString& editorName, int column)
 {
     return "/Settings/col-widths/" + editorName + wxString::Format("-%i", column);
 }
 
-int FirstColumnWidth(const wxString& heading)
+int SrcFirstColumnWidth(const wxString& heading)
 {
     static const struct
     {
@@ -47,13 +47,13 @@ int FirstColumnWidth(const wxString& heading)
     return 100;
 }
 
-wxString PcmInputWildcard()
+wxString SrcPcmInputWildcard()
 {
     return "PCM Audio Files (wav, aif, au, sd2, caf, mat, paf, flac, ogg)|*.wav;*.aif;*.aiff;*.au;*.sd2;*.caf;*.mat;*."
            "paf;*.flac;*.ogg|All Files (*.*)|*.*";
 }
 
-wxString DroppedInputRefusal(const wxString& path, bool added)
+wxString SrcDroppedInputRefusal(const wxString& path, bool added)
 {
     if (added)
         return "Not every file of the multi-mono set of \"" + path + "\" could be read.";

@@ -14,53 +14,53 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
+#include "SrcBatchChoiceValidator.h"
 #include "SrcConfigurationD2P.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConfigurationP2P.h"
 #include "SrcDestinationValidator.h"
 #include "SrcFileChooser.h"
+#include "SrcFormatChoiceValidator.h"
+#include "SrcGainComboValidator.h"
 #include "SrcInputListValidator.h"
 #include "SrcListSelection.h"
 #include "SrcLogMessage.h"
+#include "SrcPostfixSwitchValidator.h"
 #include "SrcPostfixValidator.h"
 #include "SrcPreferences.h"
+#include "SrcQuantizerChoiceValidator.h"
+#include "SrcRateChoiceValidator.h"
 #include "SrcTransferFromWindow.h"
-#include "SrcValidatorCheckWWindow.h"
+#include "SrcTypeChoiceValidator.h"
 #include "SrcWindowPosition.h"
 #include "SrcXrc.h"
-#include "ValidatorChoiceBatch.h"
-#include "ValidatorChoiceFormat.h"
-#include "ValidatorChoiceQuantizer.h"
-#include "ValidatorChoiceRate.h"
-#include "ValidatorChoiceType.h"
-#include "ValidatorComboGain.h"
 
 // The status text of an editor: "Configuration valid." or the check's error text, then the
 // targets that exist ("These files are going to be overwritten:") and the inputs that share a
 // target ("Source file collision detected:"), each list from its last entry to its first.
 // overwrites holds (source, target) pairs, collisions (earlier source, source, target) triples.
-wxString ConfigurationStatusText(int code, const wxString& errorText, const wxArrayString& overwrites,
-                                 const wxArrayString& collisions);
+wxString SrcConfigurationStatusText(int code, const wxString& errorText, const wxArrayString& overwrites,
+                                    const wxArrayString& collisions);
 
 // "/Settings/col-widths/" + editor name + "-" + column.
-wxString ColumnWidthKey(const wxString& editorName, int column);
+wxString SrcColumnWidthKey(const wxString& editorName, int column);
 // The width a column of the input list starts with while none is stored, by its heading: wide
 // enough for typical names, paths and target names.
-int FirstColumnWidth(const wxString& heading);
+int SrcFirstColumnWidth(const wxString& heading);
 
 // The status line of a gain text that gives no usable gain (typed as the user typed it, shown as
 // the gain box shows the gain it keeps; empty when that gain has no dB form).
-wxString RefusedGainText(const wxString& typed, const wxString& shown);
+wxString SrcRefusedGainText(const wxString& typed, const wxString& shown);
 
 // The input file dialog's wildcard of the editors whose inputs are PCM files (P2P, P2D).
-wxString PcmInputWildcard();
+wxString SrcPcmInputWildcard();
 
 // Why a dropped path did not become an input (added false), or why the multi-mono set it brought
 // is incomplete (added true): one line that names the path.
-wxString DroppedInputRefusal(const wxString& path, bool added);
+wxString SrcDroppedInputRefusal(const wxString& path, bool added);
 
 // The input record type of a configuration (SrcInputFileInfoPcm or SrcInputFileInfoDsd).
-template <typename Input> Input InputRecordOf(const SrcConfigurationBase<Input>&);
+template <typename Input> Input SrcInputRecordOf(const SrcConfigurationBase<Input>&);
 
 // The modal dialog in which a configuration of one mode is edited: it works on a copy, shows
 // after every change whether the copy passes the check and which targets would be overwritten
@@ -71,7 +71,7 @@ template <typename T> class SrcConfigurationEditor : public wxDialog
 {
 public:
     typedef T Configuration;
-    typedef decltype(InputRecordOf(std::declval<const T&>())) Input;
+    typedef decltype(SrcInputRecordOf(std::declval<const T&>())) Input;
 
     SrcConfigurationEditor() {}
     ~SrcConfigurationEditor() override {}
@@ -121,29 +121,29 @@ public:
     class DropTarget : public wxFileDropTarget
     {
     public:
-        explicit DropTarget(SrcConfigurationEditor* target) : editor(target) {}
+        explicit DropTarget(SrcConfigurationEditor* target) : m_editor(target) {}
         bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override
         {
-            editor->AddDroppedFiles(names);
+            m_editor->AddDroppedFiles(names);
             return true;
         }
 
     private:
-        SrcConfigurationEditor* editor;
+        SrcConfigurationEditor* m_editor;
     };
 
-    T configuration;                  // the copy under edit; read by the owner after wxID_OK
-    wxListCtrl* fileList = nullptr;   // ID_LISTCTRL_FILES, a child
-    wxTextCtrl* statusText = nullptr; // ID_TEXT_STATUS, a child
+    T m_configuration;                  // the copy under edit; read by the owner after wxID_OK
+    wxListCtrl* m_fileList = nullptr;   // ID_LISTCTRL_FILES, a child
+    wxTextCtrl* m_statusText = nullptr; // ID_TEXT_STATUS, a child
 
 protected:
     // The control with that XRC id of the loaded layout; null, logged, and the editor marked
     // incomplete when the layout lacks it.
     template <class C> C* FindControl(const char* id)
     {
-        C* control = SrcXrc::Find<C>(this, id, layoutName);
+        C* control = SrcXrc::Find<C>(this, id, m_layoutName);
         if (!control)
-            complete = false;
+            m_complete = false;
         return control;
     }
     // Gives the control with that XRC id the validator; a missing control is logged.
@@ -155,16 +155,16 @@ protected:
     // The container, encoding, rate and dither choices of the PCM-target modes (P2P, D2P).
     template <class U = T> void AttachPcmTargetValidators()
     {
-        Attach<wxChoice>("ID_CHOICE_TYPE", ValidatorChoiceType<U>(&configuration));
-        Attach<wxChoice>("ID_CHOICE_FORMAT", ValidatorChoiceFormat<U>(&configuration));
-        Attach<wxChoice>("ID_CHOICE_RATE", ValidatorChoiceRate<U>(&configuration, PcmTargetRateTable(), 0));
-        Attach<wxChoice>("ID_CHOICE_DITHER", ValidatorChoiceQuantizer<U>(&configuration));
+        Attach<wxChoice>("ID_CHOICE_TYPE", SrcTypeChoiceValidator<U>(&m_configuration));
+        Attach<wxChoice>("ID_CHOICE_FORMAT", SrcFormatChoiceValidator<U>(&m_configuration));
+        Attach<wxChoice>("ID_CHOICE_RATE", SrcRateChoiceValidator<U>(&m_configuration, SrcPcmTargetRateTable(), 0));
+        Attach<wxChoice>("ID_CHOICE_DITHER", SrcQuantizerChoiceValidator<U>(&m_configuration));
     }
     // The mode editor's last step, once its validators are attached: false when a control was
     // missing, else every control shows the copy and the status is computed.
     bool FinishCreate()
     {
-        if (!complete)
+        if (!m_complete)
             return false;
         TransferDataToWindow();
         UpdateStatus();
@@ -175,27 +175,27 @@ private:
     void SaveGeometry();
     void RestoreColumnWidths();
 
-    wxString layoutName;
-    bool complete = true;
-    bool gainRefused = false; // by the last take; refusedGain is the text as it was typed
-    wxString refusedGain;
+    wxString m_layoutName;
+    bool m_complete = true;
+    bool m_gainRefused = false; // by the last take; refusedGain is the text as it was typed
+    wxString m_refusedGain;
 };
 
 template <typename T> bool SrcConfigurationEditor<T>::Create(wxWindow* parent, const T& source, const wxString& layout)
 {
     if (!SrcXrc::LoadDialog(this, parent, layout))
         return false;
-    layoutName = layout;
+    m_layoutName = layout;
     // The validated controls sit in static boxes: the dialog-wide transfers must reach them
     // (wxWidgets 3.2 always recurses; older toolkits need the style).
     SetExtraStyle(GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
-    configuration = source;
+    m_configuration = source;
 
-    fileList = FindControl<wxListCtrl>("ID_LISTCTRL_FILES");
-    if (fileList)
-        if (wxListCtrl* shown = ReplaceWithInputList(fileList))
-            fileList = shown;
-    statusText = FindControl<wxTextCtrl>("ID_TEXT_STATUS");
+    m_fileList = FindControl<wxListCtrl>("ID_LISTCTRL_FILES");
+    if (m_fileList)
+        if (wxListCtrl* shown = SrcReplaceWithInputList(m_fileList))
+            m_fileList = shown;
+    m_statusText = FindControl<wxTextCtrl>("ID_TEXT_STATUS");
     wxCheckBox* postfixSwitch = FindControl<wxCheckBox>("ID_CHECKBOX_POSTFIX");
     wxTextCtrl* postfix = FindControl<wxTextCtrl>("ID_TEXTCTRL_POSTFIX");
     wxButton* generate = FindControl<wxButton>("ID_BUTTON_GENERATE");
@@ -205,7 +205,7 @@ template <typename T> bool SrcConfigurationEditor<T>::Create(wxWindow* parent, c
     for (const char* id : {"wxID_OK", "ID_BUTTON_ADD", "ID_BUTTON_REMOVE", "ID_BUTTON_REMOVE_ALL", "ID_BUTTON_BROWSE"})
         FindControl<wxButton>(id);
     FindControl<wxChoice>("ID_CHOICE_RATE");
-    if (!complete)
+    if (!m_complete)
         return false;
 
     SetDropTarget(new DropTarget(this));
@@ -225,21 +225,21 @@ template <typename T> bool SrcConfigurationEditor<T>::Create(wxWindow* parent, c
     Bind(wxEVT_TEXT_ENTER, &SrcConfigurationEditor::OnSettingChanged, this, XRCID("ID_COMBO_GAIN"));
     Bind(wxEVT_LIST_KEY_DOWN, &SrcConfigurationEditor::OnListKeyDown, this, XRCID("ID_LISTCTRL_FILES"));
 
-    postfixSwitch->SetValidator(SrcValidatorCheckWWindow(&configuration, &SrcConfiguration::GetPostfixEnabled,
-                                                         &SrcConfiguration::SetPostfixEnabled, postfix, generate));
-    postfix->SetValidator(SrcPostfixValidator(&configuration));
+    postfixSwitch->SetValidator(SrcPostfixSwitchValidator(&m_configuration, &SrcConfiguration::GetPostfixEnabled,
+                                                          &SrcConfiguration::SetPostfixEnabled, postfix, generate));
+    postfix->SetValidator(SrcPostfixValidator(&m_configuration));
 
     Bind(wxEVT_CHECKBOX, &SrcConfigurationEditor::OnSettingChanged, this, XRCID("ID_CHECKBOX_POSTFIX"));
     Bind(wxEVT_BUTTON, &SrcConfigurationEditor::OnGeneratePostfix, this, XRCID("ID_BUTTON_GENERATE"));
     Bind(wxEVT_TEXT_ENTER, &SrcConfigurationEditor::OnSettingChanged, this, XRCID("ID_TEXTCTRL_POSTFIX"));
 
-    folder->SetValidator(SrcDestinationValidator(&configuration));
-    gain->SetValidator(ValidatorComboGain(&configuration));
-    batch->SetValidator(ValidatorChoiceBatch(&configuration));
+    folder->SetValidator(SrcDestinationValidator(&m_configuration));
+    gain->SetValidator(SrcGainComboValidator(&m_configuration));
+    batch->SetValidator(SrcBatchChoiceValidator(&m_configuration));
     gain->SetWindowStyleFlag(gain->GetWindowStyleFlag() | wxTE_PROCESS_ENTER);
 
-    RestoreWindowPosition(this, GetEditorName(), true);
-    fileList->SetValidator(SrcInputListValidator<Input>(&configuration));
+    SrcRestoreWindowPosition(this, GetEditorName(), true);
+    m_fileList->SetValidator(SrcInputListValidator<Input>(&m_configuration));
     // The list's columns come into being in this first transfer.
     TransferDataToWindow();
     RestoreColumnWidths();
@@ -248,15 +248,15 @@ template <typename T> bool SrcConfigurationEditor<T>::Create(wxWindow* parent, c
 
 template <typename T> void SrcConfigurationEditor<T>::UpdateStatus()
 {
-    const int code = configuration.Check(false);
-    const wxString errorText = code == ConfigNoError ? wxString() : wxString(configuration.GetErrorText(code));
+    const int code = m_configuration.Check(false);
+    const wxString errorText = code == SRC_CONFIG_NO_ERROR ? wxString() : wxString(m_configuration.GetErrorText(code));
     wxArrayString overwrites, collisions;
-    configuration.ListTargetConflicts(overwrites, collisions);
-    wxString text = ConfigurationStatusText(code, errorText, overwrites, collisions);
-    if (gainRefused)
-        text = RefusedGainText(refusedGain, FormatGainDb(configuration.m_gain)) + "\n" + text;
-    if (statusText)
-        statusText->ChangeValue(text);
+    m_configuration.ListTargetConflicts(overwrites, collisions);
+    wxString text = SrcConfigurationStatusText(code, errorText, overwrites, collisions);
+    if (m_gainRefused)
+        text = SrcRefusedGainText(m_refusedGain, SrcFormatGainDb(m_configuration.m_gain)) + "\n" + text;
+    if (m_statusText)
+        m_statusText->ChangeValue(text);
 }
 
 template <typename T> bool SrcConfigurationEditor<T>::TakeControls()
@@ -264,9 +264,9 @@ template <typename T> bool SrcConfigurationEditor<T>::TakeControls()
     const wxComboBox* gain = dynamic_cast<wxComboBox*>(FindWindow(XRCID("ID_COMBO_GAIN")));
     const wxString typed = gain ? gain->GetValue() : wxString();
     // Only the gain can refuse: the validators judge nothing else.
-    gainRefused = !TransferEachFromWindow(*this);
-    refusedGain = gainRefused ? typed : wxString();
-    return !gainRefused;
+    m_gainRefused = !SrcTransferEachFromWindow(*this);
+    m_refusedGain = m_gainRefused ? typed : wxString();
+    return !m_gainRefused;
 }
 
 template <typename T> void SrcConfigurationEditor<T>::OnSettingChanged(wxCommandEvent&)
@@ -288,9 +288,9 @@ template <typename T> void SrcConfigurationEditor<T>::OnAdd(wxCommandEvent&)
     for (size_t i = paths.GetCount(); i-- > 0;)
         files.push_back(wxFileName(paths[i]));
     std::vector<int> results;
-    configuration.AddInputFiles(files, smart, &results);
+    m_configuration.AddInputFiles(files, smart, &results);
     for (size_t i = paths.GetCount(); i-- > 0;)
-        if (results[paths.GetCount() - 1 - i] != ConfigNoError)
+        if (results[paths.GetCount() - 1 - i] != SRC_CONFIG_NO_ERROR)
             wxMessageBox("The file \"" + paths[i] + "\" is either corrupt or not supported.", "Error", wxOK | wxCENTRE);
     TransferDataToWindow();
     UpdateStatus();
@@ -299,8 +299,8 @@ template <typename T> void SrcConfigurationEditor<T>::OnAdd(wxCommandEvent&)
 template <typename T> void SrcConfigurationEditor<T>::OnRemove(wxCommandEvent&)
 {
     TakeControls();
-    const std::vector<long> indexes = SelectedItemData(fileList);
-    configuration.RemoveInputFiles(std::vector<int>(indexes.begin(), indexes.end()));
+    const std::vector<long> indexes = SrcSelectedItemData(m_fileList);
+    m_configuration.RemoveInputFiles(std::vector<int>(indexes.begin(), indexes.end()));
     TransferDataToWindow();
     UpdateStatus();
 }
@@ -308,7 +308,7 @@ template <typename T> void SrcConfigurationEditor<T>::OnRemove(wxCommandEvent&)
 template <typename T> void SrcConfigurationEditor<T>::OnRemoveAll(wxCommandEvent&)
 {
     TakeControls();
-    configuration.RemoveInputFile(-1);
+    m_configuration.RemoveInputFile(-1);
     TransferDataToWindow();
     UpdateStatus();
 }
@@ -320,7 +320,7 @@ template <typename T> void SrcConfigurationEditor<T>::OnBrowse(wxCommandEvent&)
     if (!SrcFileChooser::ChooseFolder(this, "Select Destination Directory.", GetOutputDirKey(), &path))
         return;
     TakeControls();
-    configuration.m_destination = path;
+    m_configuration.m_destination = path;
     TransferDataToWindow();
     UpdateStatus();
 }
@@ -329,7 +329,7 @@ template <typename T> void SrcConfigurationEditor<T>::OnGeneratePostfix(wxComman
 {
     // The postfix follows the target as the controls show it now.
     TakeControls();
-    configuration.GeneratePostfix();
+    m_configuration.GeneratePostfix();
     TransferDataToWindow();
     UpdateStatus();
 }
@@ -353,10 +353,10 @@ template <typename T> void SrcConfigurationEditor<T>::OnOK(wxCommandEvent&)
     // The status names the refused gain; ending now would hand over a gain the user did not mean.
     if (!taken)
         return;
-    const int code = configuration.Check(false);
-    if (code != ConfigNoError)
+    const int code = m_configuration.Check(false);
+    if (code != SRC_CONFIG_NO_ERROR)
     {
-        SrcLogMessage("Invalid configuration: " + configuration.GetErrorText(code), SRC_LOG_WARNING);
+        SrcLogMessage("Invalid configuration: " + m_configuration.GetErrorText(code), SRC_LOG_WARNING);
         if (wxMessageBox("Configuration seems to be invalid (see log for further information). \nWould you like to "
                          "keep it all the same?",
                          "Warning", wxOK | wxCANCEL, this) != wxOK)
@@ -379,17 +379,17 @@ template <typename T> void SrcConfigurationEditor<T>::AddDroppedFiles(const wxAr
     for (size_t i = names.GetCount(); i-- > 0;)
         files.push_back(wxFileName(names[i]));
     std::vector<int> added;
-    configuration.AddInputFiles(files, true, &added);
+    m_configuration.AddInputFiles(files, true, &added);
     std::vector<int> results(added.rbegin(), added.rend());
     wxArrayString refused;
     for (size_t i = 0; i < names.GetCount(); ++i)
     {
-        if (results[i] == ConfigNoError)
+        if (results[i] == SRC_CONFIG_NO_ERROR)
             continue;
         bool listed = false;
-        for (const Input& input : configuration.m_inputFiles)
+        for (const Input& input : m_configuration.m_inputFiles)
             listed = listed || input.GetFile().SameAs(wxFileName(names[i]));
-        refused.Add(DroppedInputRefusal(names[i], listed));
+        refused.Add(SrcDroppedInputRefusal(names[i], listed));
     }
     TransferDataToWindow();
     UpdateStatus();
@@ -401,39 +401,39 @@ template <typename T> void SrcConfigurationEditor<T>::AddDroppedFiles(const wxAr
 
 template <typename T> bool SrcConfigurationEditor<T>::Validate()
 {
-    const T before = configuration;
-    const bool valid = TransferEachFromWindow(*this) && configuration.Check(false) == ConfigNoError;
-    configuration = before;
+    const T before = m_configuration;
+    const bool valid = SrcTransferEachFromWindow(*this) && m_configuration.Check(false) == SRC_CONFIG_NO_ERROR;
+    m_configuration = before;
     return valid;
 }
 
 template <typename T> void SrcConfigurationEditor<T>::SaveGeometry()
 {
-    SaveWindowPosition(this, GetEditorName());
-    if (!fileList)
+    SrcSaveWindowPosition(this, GetEditorName());
+    if (!m_fileList)
         return;
-    for (int c = fileList->GetColumnCount() - 1; c >= 0; --c)
-        ThePreferences().Write(ColumnWidthKey(GetEditorName(), c), (long)fileList->GetColumnWidth(c));
+    for (int c = m_fileList->GetColumnCount() - 1; c >= 0; --c)
+        SrcThePreferences().Write(SrcColumnWidthKey(GetEditorName(), c), (long)m_fileList->GetColumnWidth(c));
 }
 
 template <typename T> void SrcConfigurationEditor<T>::RestoreColumnWidths()
 {
-    if (!fileList)
+    if (!m_fileList)
         return;
-    for (int c = fileList->GetColumnCount() - 1; c >= 0; --c)
+    for (int c = m_fileList->GetColumnCount() - 1; c >= 0; --c)
     {
         long width = 0;
-        if (ThePreferences().Read(ColumnWidthKey(GetEditorName(), c), &width))
+        if (SrcThePreferences().Read(SrcColumnWidthKey(GetEditorName(), c), &width))
         {
-            fileList->SetColumnWidth(c, (int)width);
+            m_fileList->SetColumnWidth(c, (int)width);
             continue;
         }
         wxListItem column;
         column.SetMask(wxLIST_MASK_TEXT);
-        fileList->GetColumn(c, column);
+        m_fileList->GetColumn(c, column);
         const wxString heading = column.GetText();
-        fileList->SetColumnWidth(c, std::max({FirstColumnWidth(heading), fileList->GetTextExtent(heading).x + 24,
-                                              InputListFittingWidth(*fileList, c)}));
+        m_fileList->SetColumnWidth(c, std::max({SrcFirstColumnWidth(heading), m_fileList->GetTextExtent(heading).x + 24,
+                                                SrcInputListFittingWidth(*m_fileList, c)}));
     }
 }
 
@@ -441,13 +441,13 @@ template <typename T> void SrcConfigurationEditor<T>::RestoreColumnWidths()
 // ends with OK, gives the edited copy in edited. False when it was cancelled or could not be
 // built (logged); edited is then untouched.
 template <class Editor>
-bool RunConfigurationEditor(wxWindow* parent, const typename Editor::Configuration& source,
-                            typename Editor::Configuration& edited)
+bool SrcRunConfigurationEditor(wxWindow* parent, const typename Editor::Configuration& source,
+                               typename Editor::Configuration& edited)
 {
     Editor editor;
     if (!editor.Create(parent, source) || editor.ShowModal() != wxID_OK)
         return false;
-    edited = editor.configuration;
+    edited = editor.m_configuration;
     return true;
 }
 

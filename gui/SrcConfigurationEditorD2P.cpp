@@ -46,7 +46,7 @@ wxString SrcConfigurationEditorD2P::GetEditorName() const
     return "d2p-config";
 }
 
-bool EditConfiguration(wxWindow* parent, const SrcConfigurationD2P& configuration, SrcConfigurationD2P& edited)
+bool SrcEditConfiguration(wxWindow* parent, const SrcConfigurationD2P& configuration, SrcConfigurationD2P& edited)
 {
-    return RunConfigurationEditor<SrcConfigurationEditorD2P>(parent, configuration, edited);
+    return SrcRunConfigurationEditor<SrcConfigurationEditorD2P>(parent, configuration, edited);
 }

@@ -25,4 +25,4 @@ private:
 // Runs the D2P editor modally on a copy of configuration, with parent as its owner. True when
 // the user confirmed with OK: edited then holds the edited copy. False after Cancel or the close
 // box, and when the editor could not be built (logged); edited is then untouched.
-bool EditConfiguration(wxWindow* parent, const SrcConfigurationD2P& configuration, SrcConfigurationD2P& edited);
+bool SrcEditConfiguration(wxWindow* parent, const SrcConfigurationD2P& configuration, SrcConfigurationD2P& edited);

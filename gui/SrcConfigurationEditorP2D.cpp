@@ -2,12 +2,12 @@
 
 #include <wx/xrc/xmlres.h>
 
-#include "SrcValidatorCheckHistoryAutoSave.h"
-#include "ValidatorChString.h"
-#include "ValidatorChannelMode.h"
-#include "ValidatorCheck.h"
-#include "ValidatorChoiceDsdFileType.h"
-#include "ValidatorChoiceModulator.h"
+#include "SrcChannelModeChoiceValidator.h"
+#include "SrcChannelStringsValidator.h"
+#include "SrcCheckBoxValidator.h"
+#include "SrcDsdFileTypeChoiceValidator.h"
+#include "SrcModHistoryAutoSaveValidator.h"
+#include "SrcModulatorChoiceValidator.h"
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(SrcConfigurationEditorP2D, wxDialog)
@@ -32,12 +32,12 @@ bool SrcConfigurationEditorP2D::Create(wxWindow* parent, const SrcConfigurationP
 {
     if (!SrcConfigurationEditor::Create(parent, config, "CONF_EDIT_P2D"))
         return false;
-    typedef ValidatorCheck<SrcConfigurationP2D> Check;
-    SrcConfigurationP2D* copy = &this->configuration;
-    Attach<wxChoice>("ID_CHOICE_TYPE", ValidatorChoiceDsdFileType(copy));
-    Attach<wxChoice>("ID_CHOICE_MODULATOR", ValidatorChoiceModulator(copy));
-    Attach<wxChoice>("ID_CHOICE_RATE", ValidatorChoiceRate<SrcConfigurationP2D>(copy, DsdTargetRateTable(), 0));
-    Attach<wxChoice>("ID_CHOICE_CHANNEL_MODE", ValidatorChannelMode(copy));
+    typedef SrcCheckBoxValidator<SrcConfigurationP2D> Check;
+    SrcConfigurationP2D* copy = &this->m_configuration;
+    Attach<wxChoice>("ID_CHOICE_TYPE", SrcDsdFileTypeChoiceValidator(copy));
+    Attach<wxChoice>("ID_CHOICE_MODULATOR", SrcModulatorChoiceValidator(copy));
+    Attach<wxChoice>("ID_CHOICE_RATE", SrcRateChoiceValidator<SrcConfigurationP2D>(copy, SrcDsdTargetRateTable(), 0));
+    Attach<wxChoice>("ID_CHOICE_CHANNEL_MODE", SrcChannelModeChoiceValidator(copy));
     Attach<wxCheckBox>("ID_CHECKBOX_STABILIZER",
                        Check(copy, &SrcConfigurationP2D::GetStabilizer, &SrcConfigurationP2D::SetStabilizer));
     Attach<wxCheckBox>("ID_CHECKBOX_DITHER",
@@ -45,9 +45,9 @@ bool SrcConfigurationEditorP2D::Create(wxWindow* parent, const SrcConfigurationP
     Attach<wxCheckBox>("ID_CHECKBOX_HISTORY",
                        Check(copy, &SrcConfigurationP2D::GetHistory, &SrcConfigurationP2D::SetHistory));
     Attach<wxCheckBox>("ID_CHECKBOX_AUTOSAVE_HISTORY",
-                       SrcValidatorCheckHistoryAutoSave(copy, &SrcConfigurationP2D::GetHistoryAutoSave,
-                                                        &SrcConfigurationP2D::SetHistoryAutoSave));
-    Attach<wxTextCtrl>("ID_TEXTCTRL_CHANNEL_STRINGS", ValidatorChString(copy));
+                       SrcModHistoryAutoSaveValidator(copy, &SrcConfigurationP2D::GetHistoryAutoSave,
+                                                      &SrcConfigurationP2D::SetHistoryAutoSave));
+    Attach<wxTextCtrl>("ID_TEXTCTRL_CHANNEL_STRINGS", SrcChannelStringsValidator(copy));
     // Enter in the channel strings re-checks the copy.
     if (wxWindow* strings = FindWindow(XRCID("ID_TEXTCTRL_CHANNEL_STRINGS")))
         strings->SetWindowStyleFlag(strings->GetWindowStyleFlag() | wxTE_PROCESS_ENTER);
@@ -56,7 +56,7 @@ bool SrcConfigurationEditorP2D::Create(wxWindow* parent, const SrcConfigurationP
 
 wxString SrcConfigurationEditorP2D::GetInputWildcard() const
 {
-    return PcmInputWildcard();
+    return SrcPcmInputWildcard();
 }
 
 wxString SrcConfigurationEditorP2D::GetInputDirKey() const
@@ -74,7 +74,7 @@ wxString SrcConfigurationEditorP2D::GetEditorName() const
     return "p2d-config";
 }
 
-bool EditConfiguration(wxWindow* parent, const SrcConfigurationP2D& configuration, SrcConfigurationP2D& edited)
+bool SrcEditConfiguration(wxWindow* parent, const SrcConfigurationP2D& configuration, SrcConfigurationP2D& edited)
 {
-    return RunConfigurationEditor<SrcConfigurationEditorP2D>(parent, configuration, edited);
+    return SrcRunConfigurationEditor<SrcConfigurationEditorP2D>(parent, configuration, edited);
 }

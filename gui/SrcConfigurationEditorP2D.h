@@ -25,4 +25,4 @@ private:
 // Runs the P2D editor modally on a copy of configuration, with parent as its owner. True when
 // the user confirmed with OK: edited then holds the edited copy. False after Cancel or the close
 // box, and when the editor could not be built (logged); edited is then untouched.
-bool EditConfiguration(wxWindow* parent, const SrcConfigurationP2D& configuration, SrcConfigurationP2D& edited);
+bool SrcEditConfiguration(wxWindow* parent, const SrcConfigurationP2D& configuration, SrcConfigurationP2D& edited);

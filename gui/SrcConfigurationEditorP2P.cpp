@@ -26,7 +26,7 @@ bool SrcConfigurationEditorP2P::Create(wxWindow* parent, const SrcConfigurationP
 
 wxString SrcConfigurationEditorP2P::GetInputWildcard() const
 {
-    return PcmInputWildcard();
+    return SrcPcmInputWildcard();
 }
 
 wxString SrcConfigurationEditorP2P::GetInputDirKey() const
@@ -44,7 +44,7 @@ wxString SrcConfigurationEditorP2P::GetEditorName() const
     return "p2p-config";
 }
 
-bool EditConfiguration(wxWindow* parent, const SrcConfigurationP2P& configuration, SrcConfigurationP2P& edited)
+bool SrcEditConfiguration(wxWindow* parent, const SrcConfigurationP2P& configuration, SrcConfigurationP2P& edited)
 {
-    return RunConfigurationEditor<SrcConfigurationEditorP2P>(parent, configuration, edited);
+    return SrcRunConfigurationEditor<SrcConfigurationEditorP2P>(parent, configuration, edited);
 }

@@ -33,7 +33,7 @@ SrcFileChoice SrcFileChooser::ChooseFile(wxWindow* parent, const wxString& title
 bool SrcFileChooser::ChooseFiles(wxWindow* parent, const wxString& message, const wxString& folderKey,
                                  const wxString& wildcard, wxArrayString* paths)
 {
-    SrcPreferences& store = ThePreferences();
+    SrcPreferences& store = SrcThePreferences();
     wxString folder, chosenFolder;
     store.Read(folderKey, &folder);
     const FilesChooser& choose = Files();
@@ -45,7 +45,7 @@ bool SrcFileChooser::ChooseFiles(wxWindow* parent, const wxString& message, cons
 
 bool SrcFileChooser::ChooseFolder(wxWindow* parent, const wxString& message, const wxString& folderKey, wxString* path)
 {
-    SrcPreferences& store = ThePreferences();
+    SrcPreferences& store = SrcThePreferences();
     wxString folder;
     store.Read(folderKey, &folder);
     const FolderChooser& choose = Folder();

@@ -4,7 +4,7 @@
 
 bool SrcFileDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& files)
 {
-    if (frame)
-        frame->OnDropFiles(files);
+    if (m_frame)
+        m_frame->OnDropFiles(files);
     return true;
 }

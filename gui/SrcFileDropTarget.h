@@ -8,10 +8,10 @@ class SrcMainFrame;
 class SrcFileDropTarget : public wxFileDropTarget
 {
 public:
-    explicit SrcFileDropTarget(SrcMainFrame* target) : frame(target) {}
+    explicit SrcFileDropTarget(SrcMainFrame* target) : m_frame(target) {}
 
     bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& files) override;
 
 private:
-    SrcMainFrame* frame;
+    SrcMainFrame* m_frame;
 };

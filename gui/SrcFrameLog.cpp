@@ -63,7 +63,7 @@ wxBEGIN_EVENT_TABLE(SrcFrameLog, wxFrame) EVT_CLOSE(SrcFrameLog::OnClose) wxEND_
 wxColour SrcFrameLog::ReadColour(const wxString& key, const wxString& fallback)
 {
     wxString text = fallback;
-    ThePreferences().Read(key, &text);
+    SrcThePreferences().Read(key, &text);
     wxColour colour;
     if (!colour.Set(text))
         colour.Set(fallback);
@@ -108,7 +108,7 @@ bool SrcFrameLog::Create(wxWindow* parent)
     wxBoxSizer* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(panel, 1, wxEXPAND);
     SetSizer(sizer);
-    RestoreWindowPosition(this, "log", true);
+    SrcRestoreWindowPosition(this, "log", true);
 
     text->SetFont(wxFont(FONT_POINTS, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false,
                          "Bitstream Vera Sans Mono"));
@@ -133,5 +133,5 @@ void SrcFrameLog::OnClose(wxCloseEvent& event)
         return;
     }
     // Not passed on: the window goes with the main window, its parent.
-    SaveWindowPosition(this, "log");
+    SrcSaveWindowPosition(this, "log");
 }

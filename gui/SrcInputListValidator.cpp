@@ -23,11 +23,11 @@ wxArrayString CommonColumns(const SrcInputFileInfo& input, const wxArrayString& 
 {
     wxArrayString row;
     row.Add(input.GetFile().GetFullName());
-    row.Add(FormatRate(input.GetSampleRate()));
-    row.Add(FormatDuration(input.GetLength(), input.GetSampleRate()));
+    row.Add(SrcFormatRate(input.GetSampleRate()));
+    row.Add(SrcFormatDuration(input.GetLength(), input.GetSampleRate()));
     row.Add(SrcFormatC("%i", input.GetChannels()));
     row.Add(input.GetFile().GetPath(wxPATH_GET_VOLUME));
-    row.Add(JoinTargetNames(targetPaths));
+    row.Add(SrcJoinTargetNames(targetPaths));
     return row;
 }
 
@@ -52,14 +52,14 @@ wxString BytesText(const std::string& bytes)
 }
 } // namespace
 
-template <> wxArrayString InputListHeadings<SrcInputFileInfoPcm>()
+template <> wxArrayString SrcInputListHeadings<SrcInputFileInfoPcm>()
 {
     wxArrayString headings = CommonHeadings();
     headings.Add("Format");
     return headings;
 }
 
-template <> wxArrayString InputListHeadings<SrcInputFileInfoDsd>()
+template <> wxArrayString SrcInputListHeadings<SrcInputFileInfoDsd>()
 {
     wxArrayString headings = CommonHeadings();
     headings.Add("Ch Descr");
@@ -67,32 +67,32 @@ template <> wxArrayString InputListHeadings<SrcInputFileInfoDsd>()
     return headings;
 }
 
-wxString JoinTargetNames(const wxArrayString& targetPaths)
+wxString SrcJoinTargetNames(const wxArrayString& targetPaths)
 {
     wxArrayString names;
     for (const wxString& path : targetPaths)
         names.Add(path.empty() ? wxString() : wxFileName(path).GetFullName());
-    return JoinStrings(names, ", ", wxEmptyString);
+    return SrcJoinStrings(names, ", ", wxEmptyString);
 }
 
-wxArrayString InputListRow(const SrcInputFileInfoPcm& input, const wxArrayString& targetPaths)
+wxArrayString SrcInputListRow(const SrcInputFileInfoPcm& input, const wxArrayString& targetPaths)
 {
     wxArrayString row = CommonColumns(input, targetPaths);
-    row.Add(GetEncodingName(input.GetFormat(), false));
+    row.Add(SrcGetEncodingName(input.GetFormat(), false));
     return row;
 }
 
-wxArrayString InputListRow(const SrcInputFileInfoDsd& input, const wxArrayString& targetPaths)
+wxArrayString SrcInputListRow(const SrcInputFileInfoDsd& input, const wxArrayString& targetPaths)
 {
     wxArrayString row = CommonColumns(input, targetPaths);
     wxArrayString ids;
     for (const std::string& id : input.GetChannelIds())
         ids.Add(BytesText(id));
-    row.Add(JoinStrings(ids, ", ", wxEmptyString));
+    row.Add(SrcJoinStrings(ids, ", ", wxEmptyString));
     wxArrayString comments;
     for (size_t k = 0; k < input.GetComments().size(); ++k)
         comments.Add(SrcFormatC("[%i] ", (int)k) + BytesText(input.GetComments()[k].GetText()));
-    row.Add(JoinStrings(comments, ", ", wxEmptyString));
+    row.Add(SrcJoinStrings(comments, ", ", wxEmptyString));
     return row;
 }
 
@@ -133,7 +133,7 @@ wxString SrcInputListCtrl::OnGetItemText(long item, long column) const
     return m_rows[(size_t)item][(size_t)column];
 }
 
-SrcInputListCtrl* ReplaceWithInputList(wxListCtrl* list)
+SrcInputListCtrl* SrcReplaceWithInputList(wxListCtrl* list)
 {
     if (!list || !list->GetContainingSizer() || !list->GetParent())
         return nullptr;
@@ -153,7 +153,7 @@ SrcInputListCtrl* ReplaceWithInputList(wxListCtrl* list)
     return replacement;
 }
 
-void FillInputList(wxListCtrl& list, const wxArrayString& headings, const std::vector<wxArrayString>& rows)
+void SrcFillInputList(wxListCtrl& list, const wxArrayString& headings, const std::vector<wxArrayString>& rows)
 {
     wxWindowUpdateLocker frozen(&list);
     if (list.GetColumnCount() == 0)
@@ -185,8 +185,8 @@ void FillInputList(wxListCtrl& list, const wxArrayString& headings, const std::v
     }
 }
 
-void UpdateInputListTexts(wxListCtrl& list, const std::vector<wxArrayString>& shown,
-                          const std::vector<wxArrayString>& rows)
+void SrcUpdateInputListTexts(wxListCtrl& list, const std::vector<wxArrayString>& shown,
+                             const std::vector<wxArrayString>& rows)
 {
     if (SrcInputListCtrl* virtualList = dynamic_cast<SrcInputListCtrl*>(&list))
     {
@@ -207,7 +207,7 @@ void UpdateInputListTexts(wxListCtrl& list, const std::vector<wxArrayString>& sh
     }
 }
 
-int InputListFittingWidth(wxListCtrl& list, int column)
+int SrcInputListFittingWidth(wxListCtrl& list, int column)
 {
     if (column < 0 || column >= list.GetColumnCount())
         return 0;

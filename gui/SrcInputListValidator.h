@@ -20,23 +20,23 @@
 // configuration's input list.
 
 // The headings, for PCM (T = SrcInputFileInfoPcm) or DSD inputs.
-template <typename T> wxArrayString InputListHeadings();
-template <> wxArrayString InputListHeadings<SrcInputFileInfoPcm>();
-template <> wxArrayString InputListHeadings<SrcInputFileInfoDsd>();
+template <typename T> wxArrayString SrcInputListHeadings();
+template <> wxArrayString SrcInputListHeadings<SrcInputFileInfoPcm>();
+template <> wxArrayString SrcInputListHeadings<SrcInputFileInfoDsd>();
 
 // One row's texts, a text per column: name with extension, "%.1fkHz",
 // "%ih:%im:%is.%ims", channels, folder, the target names, and the encoding
 // name (PCM) or the channel IDs and "[k] comment" texts (DSD).
-wxArrayString InputListRow(const SrcInputFileInfoPcm& input, const wxArrayString& targetPaths);
-wxArrayString InputListRow(const SrcInputFileInfoDsd& input, const wxArrayString& targetPaths);
+wxArrayString SrcInputListRow(const SrcInputFileInfoPcm& input, const wxArrayString& targetPaths);
+wxArrayString SrcInputListRow(const SrcInputFileInfoDsd& input, const wxArrayString& targetPaths);
 // The names (with extension, no folder) of target paths joined with ", ";
 // an empty path is an empty name.
-wxString JoinTargetNames(const wxArrayString& targetPaths);
+wxString SrcJoinTargetNames(const wxArrayString& targetPaths);
 
 // The target paths of every input, in input-list order: the outputs of the
 // first job that reads the input, under the configuration's batch mode. This
 // is the one place where the list asks which files an input goes into.
-template <typename T> std::vector<wxArrayString> InputListTargetPaths(const SrcConfigurationBase<T>& configuration)
+template <typename T> std::vector<wxArrayString> SrcInputListTargetPaths(const SrcConfigurationBase<T>& configuration)
 {
     std::vector<wxArrayString> paths(configuration.m_inputFiles.size());
     std::vector<bool> found(paths.size(), false);
@@ -57,13 +57,13 @@ template <typename T> std::vector<wxArrayString> InputListTargetPaths(const SrcC
 }
 
 // Every row of the list, in input-list order.
-template <typename T> std::vector<wxArrayString> InputListRows(const SrcConfigurationBase<T>& configuration)
+template <typename T> std::vector<wxArrayString> SrcInputListRows(const SrcConfigurationBase<T>& configuration)
 {
-    const std::vector<wxArrayString> targets = InputListTargetPaths(configuration);
+    const std::vector<wxArrayString> targets = SrcInputListTargetPaths(configuration);
     std::vector<wxArrayString> rows;
     rows.reserve(configuration.m_inputFiles.size());
     for (size_t i = 0; i < configuration.m_inputFiles.size(); ++i)
-        rows.push_back(InputListRow(configuration.m_inputFiles[i], targets[i]));
+        rows.push_back(SrcInputListRow(configuration.m_inputFiles[i], targets[i]));
     return rows;
 }
 
@@ -92,20 +92,20 @@ private:
 // Puts an SrcInputListCtrl in the place of list (a plain list of a loaded layout, empty): the
 // same id, size, style, tool tip, sizer place and tab order; list is destroyed. Null, and list
 // kept, when it has no sizer to take the new one.
-SrcInputListCtrl* ReplaceWithInputList(wxListCtrl* list);
+SrcInputListCtrl* SrcReplaceWithInputList(wxListCtrl* list);
 
 // Fills list with rows: the headings become the columns when it has none;
 // columns it has keep their widths, so sizes restored by the editor survive.
 // The list is frozen while it is filled.
-void FillInputList(wxListCtrl& list, const wxArrayString& headings, const std::vector<wxArrayString>& rows);
+void SrcFillInputList(wxListCtrl& list, const wxArrayString& headings, const std::vector<wxArrayString>& rows);
 
 // Rewrites only the cells of list whose text differs between shown (what it holds) and rows,
 // frozen; both have one entry per row of list.
-void UpdateInputListTexts(wxListCtrl& list, const std::vector<wxArrayString>& shown,
-                          const std::vector<wxArrayString>& rows);
+void SrcUpdateInputListTexts(wxListCtrl& list, const std::vector<wxArrayString>& shown,
+                             const std::vector<wxArrayString>& rows);
 
 // A width for column that shows its heading and its longest texts whole.
-int InputListFittingWidth(wxListCtrl& list, int column);
+int SrcInputListFittingWidth(wxListCtrl& list, int column);
 
 template <typename T> class SrcInputListValidator : public wxValidator
 {
@@ -117,16 +117,16 @@ public:
     wxObject* Clone() const override { return new SrcInputListValidator(*this); }
     bool TransferToWindow() override
     {
-        wxListCtrl* list = ValidatorListControl(*this);
+        wxListCtrl* list = SrcValidatorListControl(*this);
         if (!list || !m_configuration)
             return false;
-        std::vector<wxArrayString> rows = InputListRows(*m_configuration);
+        std::vector<wxArrayString> rows = SrcInputListRows(*m_configuration);
         // Every change of a setting transfers to the window; rows that read as before are left.
         if (list == m_filled && list->GetColumnCount() > 0 && (size_t)list->GetItemCount() == rows.size() &&
             m_shown.size() == rows.size())
-            UpdateInputListTexts(*list, m_shown, rows);
+            SrcUpdateInputListTexts(*list, m_shown, rows);
         else
-            FillInputList(*list, InputListHeadings<T>(), rows);
+            SrcFillInputList(*list, SrcInputListHeadings<T>(), rows);
         m_filled = list;
         m_shown.swap(rows);
         return true;

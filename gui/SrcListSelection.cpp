@@ -4,7 +4,7 @@
 
 #include <wx/listctrl.h>
 
-std::vector<long> SelectedItemData(const wxListCtrl* list)
+std::vector<long> SrcSelectedItemData(const wxListCtrl* list)
 {
     std::vector<long> data;
     if (!list)

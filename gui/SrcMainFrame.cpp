@@ -20,7 +20,7 @@
 #include "SrcFileDropTarget.h"
 #include "SrcFrameLog.h"
 #include "SrcLogMessage.h"
-#include "SrcModulationHistoryLink.h"
+#include "SrcModHistoryLink.h"
 #include "SrcPreferences.h"
 #include "SrcPreferencesDlg.h"
 #include "SrcProgramIcons.h"
@@ -140,7 +140,7 @@ SrcMainFrame::SrcMainFrame(const wxString& title, const wxPoint& position, const
         SetSizer(sizer);
         SetClientSize(panel->GetBestSize());
     }
-    RestoreWindowPosition(this, "main", false);
+    SrcRestoreWindowPosition(this, "main", false);
 
     // Looked up before the log window exists, so what is missing is reported on the console.
     m_superBatchCheck = SrcXrc::Find<wxCheckBox>(panel, "ID_CHECK_SUPER_BATCH", PANEL);
@@ -170,7 +170,7 @@ SrcMainFrame::SrcMainFrame(const wxString& title, const wxPoint& position, const
     SetDropTarget(new SrcFileDropTarget(this));
 
     m_progressTimer.SetOwner(this, PROGRESS_TIMER_ID);
-    SetMode(P2P);
+    SetMode(SRC_MODE_P2P);
 
     // Update-UI events go only to windows that ask for them, at most every 200 ms.
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
@@ -318,7 +318,7 @@ void SrcMainFrame::OnSuperBatchCheck(wxCommandEvent&)
     UpdateWindowUI();
 }
 
-void SrcMainFrame::SetMode(ConversionMode m)
+void SrcMainFrame::SetMode(SrcConversionMode m)
 {
     m_workspace.SetMode(m);
     UpdateWindowUI();
@@ -331,7 +331,7 @@ void SrcMainFrame::OnSetMode(wxCommandEvent& event)
     for (int i = 0; i < 6; ++i)
         if (event.GetId() == wxXmlResource::GetXRCID(ids[i]))
         {
-            SetMode(static_cast<ConversionMode>(i % 3));
+            SetMode(static_cast<SrcConversionMode>(i % 3));
             return;
         }
 }
@@ -358,7 +358,7 @@ void SrcMainFrame::OnViewHistory(wxCommandEvent&)
     // A PCM-to-DSD conversion may have made the window already, through this field's address.
     if (!m_historyWindow)
     {
-        const SrcModulationHistoryLink::Factory make = SrcModulationHistoryLink::WindowFactory();
+        const SrcModHistoryLink::Factory make = SrcModHistoryLink::WindowFactory();
         if (make)
             m_historyWindow = make(this, "Korvane MLH", 50, 50, 600, 200);
     }
@@ -373,7 +373,7 @@ void SrcMainFrame::OnViewHistory(wxCommandEvent&)
 void SrcMainFrame::OnHelp(wxCommandEvent&)
 {
     wxString path;
-    ThePreferences().Read("/Settings/ManualPdf", &path);
+    SrcThePreferences().Read("/Settings/ManualPdf", &path);
     // An empty path would open nothing, or the working folder.
     const bool exists = !path.empty() && wxFileExists(path);
     if (exists)
@@ -418,7 +418,7 @@ bool SrcMainFrame::ConfirmExit()
             return false;
         }
     }
-    for (int m = P2P; m <= D2P; ++m)
+    for (int m = SRC_MODE_P2P; m <= SRC_MODE_D2P; ++m)
     {
         if (!m_workspace.IsModified(m))
             continue;
@@ -449,8 +449,8 @@ void SrcMainFrame::OnClose(wxCloseEvent& event)
         return;
     }
     if (wxWindow* log = wxWindow::FindWindowByName(SrcFrameLog::NAME, this))
-        SaveWindowPosition(log, "log");
-    SaveWindowPosition(this, "main");
+        SrcSaveWindowPosition(log, "log");
+    SrcSaveWindowPosition(this, "main");
     StopSignalGenerators();
     Destroy();
 }

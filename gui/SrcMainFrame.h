@@ -12,7 +12,7 @@
 #include "SrcWorkspace.h"
 
 class SrcConversionBase;
-class SrcModulationHistoryLink;
+class SrcModHistoryLink;
 struct SrcProgressInput;
 class wxCheckBox;
 class wxGauge;
@@ -55,7 +55,7 @@ public:
     // changes then.
     bool LoadConfigurationFile(const wxFileName& file);
     // Selects the mode, re-checks its configuration quietly and runs the update-UI pass.
-    void SetMode(ConversionMode m);
+    void SetMode(SrcConversionMode m);
 
     // What the update-UI pass shows for the frame as it is now.
     SrcMainFrameState DisplayState() const;
@@ -130,8 +130,8 @@ public:
     // A modal editor is open (set while one is shown).
     bool IsEditorOpen() const { return m_editorOpen; }
     void SetEditorOpen(bool open) { m_editorOpen = open; }
-    SrcModulationHistoryLink* HistoryWindow() const { return m_historyWindow; }
-    void SetHistoryWindow(SrcModulationHistoryLink* window) { m_historyWindow = window; }
+    SrcModHistoryLink* HistoryWindow() const { return m_historyWindow; }
+    void SetHistoryWindow(SrcModHistoryLink* window) { m_historyWindow = window; }
 
     // The controls the frame found in its resources; null when missing.
     wxCheckBox* SuperBatchCheck() const { return m_superBatchCheck; }
@@ -177,7 +177,7 @@ private:
     wxDateTime m_jobStartTime;
     wxLongLong m_pausedTime = 0; // milliseconds
     wxDateTime m_pauseStartTime;
-    SrcModulationHistoryLink* m_historyWindow = nullptr; // a child window, made when first needed
+    SrcModHistoryLink* m_historyWindow = nullptr; // a child window, made when first needed
     bool m_closeRequested = false;
     bool m_abortRequested = false;
     // Counts the runs started, so an answer to a question asked about one run never reaches the next.

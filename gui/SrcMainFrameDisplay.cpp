@@ -24,7 +24,7 @@ SrcMainFrameDisplay SrcMainFrameDisplay::Of(const SrcMainFrameState& state)
     d.modeMenus = d.modeRadios;
 
     static const char* const prefixes[] = {"[p2p] ", "[p2d] ", "[d2p] "};
-    const bool known = state.mode >= P2P && state.mode <= D2P;
+    const bool known = state.mode >= SRC_MODE_P2P && state.mode <= SRC_MODE_D2P;
     d.selectedMode = known ? state.mode : -1;
     const wxString name = state.superBatch ? wxString("Super Batch")
                                            : (known ? wxString(prefixes[state.mode]) : wxString()) + state.configName;

@@ -11,7 +11,7 @@ struct SrcMainFrameState
     bool paused = false;         // the conversion's thread reports a pause
     bool superBatch = false;     // the super-batch check box is ticked
     bool valid = false;          // the selected mode's configuration passed its last check
-    int mode = P2P;              // any other value selects nothing
+    int mode = SRC_MODE_P2P;     // any other value selects nothing
     wxString configName;         // name of the mode's configuration file, no folder or extension
 };
 

@@ -21,12 +21,12 @@ const char* const LAST_DIR_KEY = "/LastDirs/ConfFile";
 bool SrcMainFrame::ChooseConfigurationFile(bool save, wxString* path)
 {
     wxString folder;
-    ThePreferences().Read(LAST_DIR_KEY, &folder);
+    SrcThePreferences().Read(LAST_DIR_KEY, &folder);
     const FileChooser& choose = ConfigurationFileChooser();
     if (!choose || !choose(this, save, save ? "Save Configuration As" : "Load Configuration", folder, path))
         return false;
     // Kept whether loading or saving then succeeds or not.
-    ThePreferences().Write(LAST_DIR_KEY, wxFileName(*path).GetPath());
+    SrcThePreferences().Write(LAST_DIR_KEY, wxFileName(*path).GetPath());
     return true;
 }
 
@@ -60,7 +60,7 @@ bool SrcMainFrame::LoadConfigurationFile(const wxFileName& file)
 bool SrcMainFrame::SaveConfiguration(int m, const wxString& path, const wxString& shownPath)
 {
     const int code = m_workspace.Save(m, path);
-    if (code == ConfigNoError)
+    if (code == SRC_CONFIG_NO_ERROR)
         return true;
     const wxString text = "Saving configuration to \"" + shownPath + "\" failed with \"" +
                           m_workspace.GetConfiguration(m)->GetErrorText(code) + "\"";
@@ -84,7 +84,7 @@ void SrcMainFrame::SaveMode(int m, bool askPath)
     if (!ChooseConfigurationFile(true, &chosen))
         return;
     wxString path = chosen;
-    ForceExtension(path, "src");
+    SrcForceExtension(path, "src");
     path = wxFileName(path).GetFullPath();
     // The dialog asked about the name as typed; the name that is written gets its own question.
     if (path != wxFileName(chosen).GetFullPath() && wxFileExists(path) &&
@@ -167,10 +167,10 @@ void SrcMainFrame::OnDropFiles(const wxArrayString& files)
     if (files.empty())
         return;
     const bool dsd = wxFileName(files[0]).GetExt().Lower() == "dff";
-    if (dsd && m_workspace.GetMode() != D2P)
-        SetMode(D2P);
-    else if (!dsd && m_workspace.GetMode() == D2P)
-        SetMode(P2P);
+    if (dsd && m_workspace.GetMode() != SRC_MODE_D2P)
+        SetMode(SRC_MODE_D2P);
+    else if (!dsd && m_workspace.GetMode() == SRC_MODE_D2P)
+        SetMode(SRC_MODE_P2P);
     // Smart: a multi-mono partner beside the file comes with it. Files that cannot be probed
     // stay out; the configuration logs them.
     std::vector<wxFileName> names;
@@ -192,31 +192,31 @@ void SrcMainFrame::OnEditConfiguration(wxCommandEvent&)
     if (SuperBatchTicked())
     {
         SrcConfigurationSuperBatch edited;
-        if (EditSuperBatch(this, m_workspace.GetSuperBatch(), edited))
+        if (SrcEditSuperBatch(this, m_workspace.GetSuperBatch(), edited))
             m_workspace.GetSuperBatch() = edited;
         m_editorOpen = false;
         return;
     }
     switch (m_workspace.GetMode())
     {
-    case P2P:
+    case SRC_MODE_P2P:
     {
         SrcConfigurationP2P edited;
-        if (EditConfiguration(this, m_workspace.GetP2P(), edited))
+        if (SrcEditConfiguration(this, m_workspace.GetP2P(), edited))
             m_workspace.ApplyEditedP2P(edited);
         break;
     }
-    case P2D:
+    case SRC_MODE_P2D:
     {
         SrcConfigurationP2D edited;
-        if (EditConfiguration(this, m_workspace.GetP2D(), edited))
+        if (SrcEditConfiguration(this, m_workspace.GetP2D(), edited))
             m_workspace.ApplyEditedP2D(edited);
         break;
     }
-    case D2P:
+    case SRC_MODE_D2P:
     {
         SrcConfigurationD2P edited;
-        if (EditConfiguration(this, m_workspace.GetD2P(), edited))
+        if (SrcEditConfiguration(this, m_workspace.GetD2P(), edited))
             m_workspace.ApplyEditedD2P(edited);
         break;
     }

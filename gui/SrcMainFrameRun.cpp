@@ -85,15 +85,15 @@ bool SrcMainFrame::StartConversion()
             m_progressGauge->SetValue(0);
     };
     const int result = m_launcher.Start(configuration, questions);
-    if (result != SimpleConversionOk)
+    if (result != SRC_SIMPLE_CONVERSION_OK)
     {
-        if (result == SimpleConversionInconsistent)
+        if (result == SRC_SIMPLE_CONVERSION_INCONSISTENT)
             SrcLogMessage("Configuration is not valid (" + configuration->GetErrorText(m_launcher.GetCheckResult()) +
                               "). Can not launch conversion.",
                           SRC_LOG_ERROR);
-        else if (result == SimpleConversionUnknownConfiguration)
+        else if (result == SRC_SIMPLE_CONVERSION_UNKNOWN_CONFIGURATION)
             SrcLogMessage("Unknown configuration. Can not launch conversion.", SRC_LOG_ERROR);
-        else if (result == SimpleConversionThreadFailed)
+        else if (result == SRC_SIMPLE_CONVERSION_THREAD_FAILED)
         {
             // No thread runs, so no end of the run will be reported: back to idle at once.
             m_progressTimer.Stop();

@@ -47,12 +47,12 @@ template <class Configuration> bool LoadsAsTemplate(const wxString& path)
 template <class Configuration> wxString CheckedTemplatePath(const wxString& key)
 {
     wxString path;
-    ThePreferences().Read(key, &path);
+    SrcThePreferences().Read(key, &path);
     if (path.empty())
         return wxString();
     if (LoadsAsTemplate<Configuration>(path))
         return path;
-    ThePreferences().Write(key, wxString());
+    SrcThePreferences().Write(key, wxString());
     SrcLogMessage("Invalid template \"" + path + "\". Removing it from the preferences.", SRC_LOG_ERROR);
     return wxString();
 }
@@ -68,17 +68,17 @@ bool LoadsAsTemplateOf(int mode, const wxString& path)
 }
 } // namespace
 
-wxString CheckedTemplatePathP2P(const wxString& key)
+wxString SrcCheckedTemplatePathP2P(const wxString& key)
 {
     return CheckedTemplatePath<SrcConfigurationP2P>(key);
 }
 
-wxString CheckedTemplatePathP2D(const wxString& key)
+wxString SrcCheckedTemplatePathP2D(const wxString& key)
 {
     return CheckedTemplatePath<SrcConfigurationP2D>(key);
 }
 
-wxString CheckedTemplatePathD2P(const wxString& key)
+wxString SrcCheckedTemplatePathD2P(const wxString& key)
 {
     return CheckedTemplatePath<SrcConfigurationD2P>(key);
 }
@@ -110,29 +110,30 @@ wxEND_EVENT_TABLE()
 {
     if (!SrcXrc::LoadDialog(this, parent, kResource))
         return;
-    templateCtrlP2P = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXTCTRL_TMPL_P2P", kResource);
-    templateCtrlP2D = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXTCTRL_TMPL_P2D", kResource);
-    templateCtrlD2P = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXTCTRL_TMPL_D2P", kResource);
-    bufferSliderP2P = SrcXrc::Find<wxSlider>(this, "ID_SLIDER_BUF_SIZE_P2P", kResource);
-    bufferLabelP2P = SrcXrc::Find<wxStaticText>(this, "ID_TEXT_BUF_SIZE_CUR_P2P", kResource);
-    bufferSliderP2D = SrcXrc::Find<wxSlider>(this, "ID_SLIDER_BUF_SIZE_P2D", kResource);
-    bufferLabelP2D = SrcXrc::Find<wxStaticText>(this, "ID_TEXT_BUF_SIZE_CUR_P2D", kResource);
-    bufferSliderD2P = SrcXrc::Find<wxSlider>(this, "ID_SLIDER_BUF_SIZE_D2P", kResource);
-    bufferLabelD2P = SrcXrc::Find<wxStaticText>(this, "ID_TEXT_BUF_SIZE_CUR_D2P", kResource);
+    m_templateCtrlP2P = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXTCTRL_TMPL_P2P", kResource);
+    m_templateCtrlP2D = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXTCTRL_TMPL_P2D", kResource);
+    m_templateCtrlD2P = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXTCTRL_TMPL_D2P", kResource);
+    m_bufferSliderP2P = SrcXrc::Find<wxSlider>(this, "ID_SLIDER_BUF_SIZE_P2P", kResource);
+    m_bufferLabelP2P = SrcXrc::Find<wxStaticText>(this, "ID_TEXT_BUF_SIZE_CUR_P2P", kResource);
+    m_bufferSliderP2D = SrcXrc::Find<wxSlider>(this, "ID_SLIDER_BUF_SIZE_P2D", kResource);
+    m_bufferLabelP2D = SrcXrc::Find<wxStaticText>(this, "ID_TEXT_BUF_SIZE_CUR_P2D", kResource);
+    m_bufferSliderD2P = SrcXrc::Find<wxSlider>(this, "ID_SLIDER_BUF_SIZE_D2P", kResource);
+    m_bufferLabelD2P = SrcXrc::Find<wxStaticText>(this, "ID_TEXT_BUF_SIZE_CUR_D2P", kResource);
     wxColourPickerCtrl* background = SrcXrc::Find<wxColourPickerCtrl>(this, "ID_COLOURCTRL_BACKGROUND", kResource);
     wxColourPickerCtrl* text = SrcXrc::Find<wxColourPickerCtrl>(this, "ID_COLOURCTRL_TEXT", kResource);
     wxTextCtrl* facility = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXT_EBU_FACILITY", kResource);
-    loaded = templateCtrlP2P && templateCtrlP2D && templateCtrlD2P && bufferSliderP2P && bufferLabelP2P &&
-             bufferSliderP2D && bufferLabelP2D && bufferSliderD2P && bufferLabelD2P && background && text && facility;
-    if (!loaded)
+    m_loaded = m_templateCtrlP2P && m_templateCtrlP2D && m_templateCtrlD2P && m_bufferSliderP2P && m_bufferLabelP2P &&
+               m_bufferSliderP2D && m_bufferLabelP2D && m_bufferSliderD2P && m_bufferLabelD2P && background && text &&
+               facility;
+    if (!m_loaded)
         return;
 
     background->SetColour(SrcFrameLog::ReadColour(kBackgroundKey, SrcFrameLog::DEFAULT_BACK));
     text->SetColour(SrcFrameLog::ReadColour(kTextKey, SrcFrameLog::DEFAULT_TEXT));
 
-    templateCtrlP2P->ChangeValue(CheckedTemplatePathP2P(TemplateKey(ModeP2P)));
-    templateCtrlP2D->ChangeValue(CheckedTemplatePathP2D(TemplateKey(ModeP2D)));
-    templateCtrlD2P->ChangeValue(CheckedTemplatePathD2P(TemplateKey(ModeD2P)));
+    m_templateCtrlP2P->ChangeValue(SrcCheckedTemplatePathP2P(TemplateKey(ModeP2P)));
+    m_templateCtrlP2D->ChangeValue(SrcCheckedTemplatePathP2D(TemplateKey(ModeP2D)));
+    m_templateCtrlD2P->ChangeValue(SrcCheckedTemplatePathD2P(TemplateKey(ModeD2P)));
 
     for (Mode mode : {ModeP2P, ModeP2D, ModeD2P})
     {
@@ -143,19 +144,19 @@ wxEND_EVENT_TABLE()
     }
 
     wxString code = "XXQLM";
-    ThePreferences().Read(kFacilityKey, &code);
+    SrcThePreferences().Read(kFacilityKey, &code);
     facility->ChangeValue(code);
 
     // Escape, like the close box, must never mean OK.
     SetEscapeId(wxID_CANCEL);
-    RestoreWindowPosition(this, kPlace, true);
+    SrcRestoreWindowPosition(this, kPlace, true);
 }
 
 SrcPreferencesDlg::~SrcPreferencesDlg() {}
 
 int SrcPreferencesDlg::ShowModal()
 {
-    if (!loaded)
+    if (!m_loaded)
     {
         wxMessageBox("The preferences could not be shown: their resource \"Preferences\" is missing or incomplete.",
                      "Error", wxOK | wxICON_ERROR, GetParent());
@@ -176,17 +177,17 @@ wxString SrcPreferencesDlg::ColourText(const wxColour& colour)
 
 wxTextCtrl* SrcPreferencesDlg::TemplateCtrl(Mode mode) const
 {
-    return mode == ModeP2P ? templateCtrlP2P : mode == ModeP2D ? templateCtrlP2D : templateCtrlD2P;
+    return mode == ModeP2P ? m_templateCtrlP2P : mode == ModeP2D ? m_templateCtrlP2D : m_templateCtrlD2P;
 }
 
 wxSlider* SrcPreferencesDlg::BufferSlider(Mode mode) const
 {
-    return mode == ModeP2P ? bufferSliderP2P : mode == ModeP2D ? bufferSliderP2D : bufferSliderD2P;
+    return mode == ModeP2P ? m_bufferSliderP2P : mode == ModeP2D ? m_bufferSliderP2D : m_bufferSliderD2P;
 }
 
 wxStaticText* SrcPreferencesDlg::BufferLabel(Mode mode) const
 {
-    return mode == ModeP2P ? bufferLabelP2P : mode == ModeP2D ? bufferLabelP2D : bufferLabelD2P;
+    return mode == ModeP2P ? m_bufferLabelP2P : mode == ModeP2D ? m_bufferLabelP2D : m_bufferLabelD2P;
 }
 
 void SrcPreferencesDlg::ShowBufferSize(int sliderId)
@@ -214,7 +215,7 @@ void SrcPreferencesDlg::OnBufferSizeChange(wxCommandEvent& event)
 void SrcPreferencesDlg::SetTemplate(Mode mode)
 {
     wxString folder;
-    ThePreferences().Read(kLastFolderKey, &folder);
+    SrcThePreferences().Read(kLastFolderKey, &folder);
     const SrcFileChoice chosen =
         SrcFileChooser::ChooseFile(this, "Load Configuration", folder, wxString(), "Configurations (*.src)|*.src;",
                                    wxFD_OPEN | wxFD_FILE_MUST_EXIST);
@@ -223,18 +224,18 @@ void SrcPreferencesDlg::SetTemplate(Mode mode)
     const wxString& path = chosen.path;
     if (LoadsAsTemplateOf(mode, path))
     {
-        ThePreferences().Write(TemplateKey(mode), path);
+        SrcThePreferences().Write(TemplateKey(mode), path);
         TemplateCtrl(mode)->ChangeValue(path);
     }
     else
         SrcLogMessage("Invalid template \"" + path + "\". Ignored.", SRC_LOG_ERROR);
-    ThePreferences().Write(kLastFolderKey, wxFileName(path).GetPath());
+    SrcThePreferences().Write(kLastFolderKey, wxFileName(path).GetPath());
 }
 
 void SrcPreferencesDlg::DeleteTemplate(Mode mode)
 {
     TemplateCtrl(mode)->ChangeValue(wxString());
-    ThePreferences().Write(TemplateKey(mode), wxString());
+    SrcThePreferences().Write(TemplateKey(mode), wxString());
 }
 
 void SrcPreferencesDlg::OnSetTemplateP2P(wxCommandEvent&)
@@ -269,7 +270,7 @@ void SrcPreferencesDlg::OnDeleteTemplateD2P(wxCommandEvent&)
 
 void SrcPreferencesDlg::StoreColour(const wxString& key, const wxColour& colour, bool background)
 {
-    ThePreferences().Write(key, ColourText(colour));
+    SrcThePreferences().Write(key, ColourText(colour));
     wxWindow* log = wxWindow::FindWindowById(XRCID("ID_TEXTCTRL_LOG"));
     if (!log)
         return;
@@ -300,9 +301,9 @@ void SrcPreferencesDlg::OnOK(wxCommandEvent&)
         wxMessageBox("The EBU facility string should be exactly 5 characters long.\nWould you like to correct this?",
                      "Warning", wxYES_NO | wxICON_EXCLAMATION, nullptr) == wxYES)
         return;
-    ThePreferences().Write(kFacilityKey, code);
+    SrcThePreferences().Write(kFacilityKey, code);
     for (Mode mode : {ModeP2P, ModeP2D, ModeD2P})
-        ThePreferences().Write(BufferSizeKey(mode), static_cast<long>(BufferSlider(mode)->GetValue()));
+        SrcThePreferences().Write(BufferSizeKey(mode), static_cast<long>(BufferSlider(mode)->GetValue()));
     Leave(wxID_OK);
 }
 
@@ -318,7 +319,7 @@ void SrcPreferencesDlg::OnCloseWindow(wxCloseEvent&)
 
 void SrcPreferencesDlg::Leave(int result)
 {
-    SaveWindowPosition(this, kPlace);
+    SrcSaveWindowPosition(this, kPlace);
     if (IsModal())
         EndModal(result);
     else

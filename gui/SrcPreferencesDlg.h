@@ -20,7 +20,7 @@ public:
     ~SrcPreferencesDlg() override;
 
     // False when the resource or one of its controls is missing (each is logged).
-    bool IsLoaded() const { return loaded; }
+    bool IsLoaded() const { return m_loaded; }
     // A dialog that did not load shows an error box instead, and ends with wxID_CANCEL.
     int ShowModal() override;
 
@@ -62,16 +62,16 @@ private:
     wxSlider* BufferSlider(Mode mode) const;
     wxStaticText* BufferLabel(Mode mode) const;
 
-    wxTextCtrl* templateCtrlP2P = nullptr;
-    wxTextCtrl* templateCtrlP2D = nullptr;
-    wxTextCtrl* templateCtrlD2P = nullptr;
-    wxSlider* bufferSliderP2P = nullptr;
-    wxStaticText* bufferLabelP2P = nullptr;
-    wxSlider* bufferSliderP2D = nullptr;
-    wxStaticText* bufferLabelP2D = nullptr;
-    wxSlider* bufferSliderD2P = nullptr;
-    wxStaticText* bufferLabelD2P = nullptr;
-    bool loaded = false;
+    wxTextCtrl* m_templateCtrlP2P = nullptr;
+    wxTextCtrl* m_templateCtrlP2D = nullptr;
+    wxTextCtrl* m_templateCtrlD2P = nullptr;
+    wxSlider* m_bufferSliderP2P = nullptr;
+    wxStaticText* m_bufferLabelP2P = nullptr;
+    wxSlider* m_bufferSliderP2D = nullptr;
+    wxStaticText* m_bufferLabelP2D = nullptr;
+    wxSlider* m_bufferSliderD2P = nullptr;
+    wxStaticText* m_bufferLabelD2P = nullptr;
+    bool m_loaded = false;
 
     wxDECLARE_EVENT_TABLE();
 };
@@ -79,6 +79,6 @@ private:
 // The template stored under key (/Settings/TemplateP2P and so on), or an empty text: when the key
 // is missing or empty, or, after emptying the key and logging the error, when the file does not
 // load as a configuration of the mode.
-wxString CheckedTemplatePathP2P(const wxString& key);
-wxString CheckedTemplatePathP2D(const wxString& key);
-wxString CheckedTemplatePathD2P(const wxString& key);
+wxString SrcCheckedTemplatePathP2P(const wxString& key);
+wxString SrcCheckedTemplatePathP2D(const wxString& key);
+wxString SrcCheckedTemplatePathD2P(const wxString& key);

@@ -13,7 +13,7 @@ wxString SrcRecentConfigurations::Get(int index)
 {
     wxString value;
     if (index >= 0 && index < COUNT)
-        ThePreferences().Read(Key(index), &value);
+        SrcThePreferences().Read(Key(index), &value);
     return value;
 }
 
@@ -26,8 +26,8 @@ bool SrcRecentConfigurations::Add(const wxString& path)
         return false;
     // Not found: the last entry falls off the end.
     for (int j = (found < COUNT ? found : COUNT - 1) - 1; j >= 0; --j)
-        ThePreferences().Write(Key(j + 1), Get(j));
-    ThePreferences().Write(Key(0), path);
+        SrcThePreferences().Write(Key(j + 1), Get(j));
+    SrcThePreferences().Write(Key(0), path);
     return true;
 }
 

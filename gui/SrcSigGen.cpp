@@ -72,40 +72,40 @@ wxEND_EVENT_TABLE()
 {
     if (!SrcXrc::LoadDialog(this, parent, kResource))
         return;
-    sampleRateChoice = SrcXrc::Find<wxChoice>(this, "ID_CHOICE_SR", kResource);
-    numberFormatChoice = SrcXrc::Find<wxChoice>(this, "ID_CHOICE_NF", kResource);
-    fileTypeChoice = SrcXrc::Find<wxChoice>(this, "ID_CHOICE_FF", kResource);
-    fileText = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXTCTRL_FILE", kResource);
-    statusText = SrcXrc::Find<wxStaticText>(this, "ID_TEXT_STATUS", kResource);
-    lengthText = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXTCTRL_LEN", kResource);
-    amplitudeText = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXTCTRL_AMP", kResource);
-    frequencyText = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXTCTRL_FREQ", kResource);
-    channelsText = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXTCTRL_CH", kResource);
+    m_sampleRateChoice = SrcXrc::Find<wxChoice>(this, "ID_CHOICE_SR", kResource);
+    m_numberFormatChoice = SrcXrc::Find<wxChoice>(this, "ID_CHOICE_NF", kResource);
+    m_fileTypeChoice = SrcXrc::Find<wxChoice>(this, "ID_CHOICE_FF", kResource);
+    m_fileText = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXTCTRL_FILE", kResource);
+    m_statusText = SrcXrc::Find<wxStaticText>(this, "ID_TEXT_STATUS", kResource);
+    m_lengthText = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXTCTRL_LEN", kResource);
+    m_amplitudeText = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXTCTRL_AMP", kResource);
+    m_frequencyText = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXTCTRL_FREQ", kResource);
+    m_channelsText = SrcXrc::Find<wxTextCtrl>(this, "ID_TEXTCTRL_CH", kResource);
     bool buttons = true;
     for (const char* id : {"ID_BUTTON_GEN", "ID_BUTTON_STOP", "ID_BUTTON_BROWSE", "wxID_CANCEL"})
         buttons = SrcXrc::Find<wxButton>(this, id, kResource) && buttons;
-    loaded = sampleRateChoice && numberFormatChoice && fileTypeChoice && fileText && statusText && lengthText &&
-             amplitudeText && frequencyText && channelsText && buttons;
-    if (!loaded)
+    m_loaded = m_sampleRateChoice && m_numberFormatChoice && m_fileTypeChoice && m_fileText && m_statusText &&
+               m_lengthText && m_amplitudeText && m_frequencyText && m_channelsText && buttons;
+    if (!m_loaded)
         return;
 
-    fileTypeChoice->Append("DSDIFF (dff)");
-    numberFormatChoice->SetSelection(2);
-    sampleRateChoice->SetSelection(3);
-    fileTypeChoice->SetSelection(0);
+    m_fileTypeChoice->Append("DSDIFF (dff)");
+    m_numberFormatChoice->SetSelection(2);
+    m_sampleRateChoice->SetSelection(3);
+    m_fileTypeChoice->SetSelection(0);
     SetEscapeId(wxID_CANCEL);
-    RestoreWindowPosition(this, kPlace, true);
+    SrcRestoreWindowPosition(this, kPlace, true);
 }
 
 SrcSigGen::~SrcSigGen()
 {
-    closing = true;
+    m_closing = true;
     StopWorker();
 }
 
 bool SrcSigGen::Show(bool show)
 {
-    if (show && !loaded)
+    if (show && !m_loaded)
     {
         wxMessageBox("The signal generator could not be shown: its resource \"SignalGenerator\" is missing or "
                      "incomplete.",
@@ -140,22 +140,22 @@ wxArrayString SrcSigGen::RateTexts(int fileType)
 
 wxString SrcSigGen::GetWildcard() const
 {
-    return WildcardOf(fileTypeChoice ? fileTypeChoice->GetSelection() : 0);
+    return WildcardOf(m_fileTypeChoice ? m_fileTypeChoice->GetSelection() : 0);
 }
 
 wxString SrcSigGen::GetExtension() const
 {
-    return ExtensionOf(fileTypeChoice ? fileTypeChoice->GetSelection() : 0);
+    return ExtensionOf(m_fileTypeChoice ? m_fileTypeChoice->GetSelection() : 0);
 }
 
 wxString SrcSigGen::ReadJob(const SrcSigGenInput& input, SrcSigGenJob& job)
 {
     if (wxFileName(input.file).GetName().empty())
         return "No destination file specified.\n";
-    if (!IsValidPath(input.file))
+    if (!SrcIsValidPath(input.file))
         return "Path contains invalid characters.\n";
     job.path = input.file;
-    ForceExtension(job.path, ExtensionOf(input.fileType));
+    SrcForceExtension(job.path, ExtensionOf(input.fileType));
 
     QDspSignalSettings signal;
     if (!input.length.ToDouble(&signal.lengthSeconds))
@@ -197,14 +197,14 @@ wxString SrcSigGen::ReadJob(const SrcSigGenInput& input, SrcSigGenJob& job)
 SrcSigGenInput SrcSigGen::ReadInput() const
 {
     SrcSigGenInput input;
-    input.file = fileText->GetValue();
-    input.length = lengthText->GetValue();
-    input.amplitude = amplitudeText->GetValue();
-    input.frequency = frequencyText->GetValue();
-    input.channels = channelsText->GetValue();
-    input.fileType = fileTypeChoice->GetSelection();
-    input.numberFormat = numberFormatChoice->GetSelection();
-    input.sampleRate = sampleRateChoice->GetSelection();
+    input.file = m_fileText->GetValue();
+    input.length = m_lengthText->GetValue();
+    input.amplitude = m_amplitudeText->GetValue();
+    input.frequency = m_frequencyText->GetValue();
+    input.channels = m_channelsText->GetValue();
+    input.fileType = m_fileTypeChoice->GetSelection();
+    input.numberFormat = m_numberFormatChoice->GetSelection();
+    input.sampleRate = m_sampleRateChoice->GetSelection();
     return input;
 }
 
@@ -216,23 +216,23 @@ void SrcSigGen::EnableButton(const char* buttonId, bool enable)
 
 void SrcSigGen::SetStatus(const wxString& text)
 {
-    statusText->SetLabel(text);
+    m_statusText->SetLabel(text);
 }
 
 void SrcSigGen::OnFileType(wxCommandEvent&)
 {
-    const int type = fileTypeChoice->GetSelection();
-    wxString path = fileText->GetValue();
+    const int type = m_fileTypeChoice->GetSelection();
+    wxString path = m_fileText->GetValue();
     if (!path.empty())
     {
-        ForceExtension(path, ExtensionOf(type));
-        fileText->ChangeValue(path);
+        SrcForceExtension(path, ExtensionOf(type));
+        m_fileText->ChangeValue(path);
     }
     const bool dsd = type == FILE_TYPE_DSDIFF;
-    numberFormatChoice->Enable(!dsd);
-    numberFormatChoice->SetSelection(dsd ? wxNOT_FOUND : 3);
-    sampleRateChoice->Set(RateTexts(type));
-    sampleRateChoice->SetSelection(dsd ? 0 : 3);
+    m_numberFormatChoice->Enable(!dsd);
+    m_numberFormatChoice->SetSelection(dsd ? wxNOT_FOUND : 3);
+    m_sampleRateChoice->Set(RateTexts(type));
+    m_sampleRateChoice->SetSelection(dsd ? 0 : 3);
 }
 
 void SrcSigGen::OnBrowse(wxCommandEvent&)
@@ -242,14 +242,14 @@ void SrcSigGen::OnBrowse(wxCommandEvent&)
     if (chosen.result != wxID_OK)
         return;
     wxString path = chosen.path;
-    ForceExtension(path, GetExtension());
-    if (IsValidPath(path))
-        fileText->ChangeValue(path);
+    SrcForceExtension(path, GetExtension());
+    if (SrcIsValidPath(path))
+        m_fileText->ChangeValue(path);
 }
 
 void SrcSigGen::OnGenerate(wxCommandEvent&)
 {
-    if (worker)
+    if (m_worker)
         return;
     SrcSigGenJob job;
     const wxString refused = ReadJob(ReadInput(), job);
@@ -280,9 +280,9 @@ void SrcSigGen::OnGenerate(wxCommandEvent&)
         Tell("Couldn't start the signal generator's thread.");
         return;
     }
-    worker = next;
-    workerPath = job.path;
-    workerFailed = false;
+    m_worker = next;
+    m_workerPath = job.path;
+    m_workerFailed = false;
     EnableButton("ID_BUTTON_GEN", false);
     EnableButton("ID_BUTTON_STOP", true);
     SetStatus("0 %");
@@ -290,10 +290,10 @@ void SrcSigGen::OnGenerate(wxCommandEvent&)
 
 void SrcSigGen::StopWorker()
 {
-    SrcSigGenWorker* running = worker;
+    SrcSigGenWorker* running = m_worker;
     if (!running)
         return;
-    worker = nullptr;
+    m_worker = nullptr;
     running->RequestStop();
     running->Wait();
     // The file is finished here, on the GUI thread, so a failed write or close is told.
@@ -302,15 +302,15 @@ void SrcSigGen::StopWorker()
     if (written)
         return;
     // A full disk must not end in "Done.".
-    workerFailed = true;
-    SrcLogMessage("Writing the signal to \"" + workerPath + "\" failed.", SRC_LOG_ERROR);
-    if (!closing)
-        Tell("Writing the signal to \"" + workerPath + "\" failed.");
+    m_workerFailed = true;
+    SrcLogMessage("Writing the signal to \"" + m_workerPath + "\" failed.", SRC_LOG_ERROR);
+    if (!m_closing)
+        Tell("Writing the signal to \"" + m_workerPath + "\" failed.");
 }
 
 void SrcSigGen::StopForShutdown()
 {
-    closing = true;
+    m_closing = true;
     StopWorker();
 }
 
@@ -330,13 +330,13 @@ void SrcSigGen::OnProgress(wxCommandEvent& event)
     StopWorker();
     EnableButton("ID_BUTTON_GEN", true);
     EnableButton("ID_BUTTON_STOP", false);
-    SetStatus(workerFailed ? "Failed." : "Done.");
+    SetStatus(m_workerFailed ? "Failed." : "Done.");
 }
 
 void SrcSigGen::CloseDialog()
 {
-    closing = true;
-    SaveWindowPosition(this, kPlace);
+    m_closing = true;
+    SrcSaveWindowPosition(this, kPlace);
     Destroy();
 }
 

@@ -46,11 +46,11 @@ public:
     ~SrcSigGen() override;
 
     // False when the resource or one of its controls is missing (each is logged).
-    bool IsLoaded() const { return loaded; }
+    bool IsLoaded() const { return m_loaded; }
     // A dialog that did not load shows an error box instead of itself and destroys itself.
     bool Show(bool show = true) override;
 
-    bool IsRunning() const { return worker != nullptr; }
+    bool IsRunning() const { return m_worker != nullptr; }
     // Stops a running worker, waits for it and deletes it, which closes its file. A file that
     // could not be written or finished is logged and told, and the run ends in "Failed.".
     void StopWorker();
@@ -83,20 +83,20 @@ private:
     void SetStatus(const wxString& text);
     SrcSigGenInput ReadInput() const;
 
-    wxChoice* sampleRateChoice = nullptr;
-    wxChoice* numberFormatChoice = nullptr;
-    wxChoice* fileTypeChoice = nullptr;
-    wxTextCtrl* fileText = nullptr;
-    wxStaticText* statusText = nullptr;
-    wxTextCtrl* lengthText = nullptr;
-    wxTextCtrl* amplitudeText = nullptr;
-    wxTextCtrl* frequencyText = nullptr;
-    wxTextCtrl* channelsText = nullptr;
-    SrcSigGenWorker* worker = nullptr;
-    wxString workerPath;       // the file of the running or last run
-    bool workerFailed = false; // the last run's file could not be written or finished
-    bool loaded = false;
-    bool closing = false; // no more message boxes: the dialog is going away
+    wxChoice* m_sampleRateChoice = nullptr;
+    wxChoice* m_numberFormatChoice = nullptr;
+    wxChoice* m_fileTypeChoice = nullptr;
+    wxTextCtrl* m_fileText = nullptr;
+    wxStaticText* m_statusText = nullptr;
+    wxTextCtrl* m_lengthText = nullptr;
+    wxTextCtrl* m_amplitudeText = nullptr;
+    wxTextCtrl* m_frequencyText = nullptr;
+    wxTextCtrl* m_channelsText = nullptr;
+    SrcSigGenWorker* m_worker = nullptr;
+    wxString m_workerPath;       // the file of the running or last run
+    bool m_workerFailed = false; // the last run's file could not be written or finished
+    bool m_loaded = false;
+    bool m_closing = false; // no more message boxes: the dialog is going away
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -2,27 +2,27 @@
 
 wxDEFINE_EVENT(SrcEvtSigGenProgress, wxCommandEvent);
 
-SrcSigGenWorker::SrcSigGenWorker(wxEvtHandler* target) : wxThread(wxTHREAD_JOINABLE), progressTarget(target) {}
+SrcSigGenWorker::SrcSigGenWorker(wxEvtHandler* target) : wxThread(wxTHREAD_JOINABLE), m_progressTarget(target) {}
 
 SrcSigGenWorker::~SrcSigGenWorker() {}
 
 void SrcSigGenWorker::RequestStop()
 {
-    wxMutexLocker lock(stopMutex);
-    stopRequested = true;
+    wxMutexLocker lock(m_stopMutex);
+    m_stopRequested = true;
 }
 
 bool SrcSigGenWorker::StopRequested()
 {
-    wxMutexLocker lock(stopMutex);
-    return stopRequested;
+    wxMutexLocker lock(m_stopMutex);
+    return m_stopRequested;
 }
 
 void SrcSigGenWorker::PostProgress(int value)
 {
-    wxCommandEvent* event = new wxCommandEvent(SrcEvtSigGenProgress, progressEventId);
+    wxCommandEvent* event = new wxCommandEvent(SrcEvtSigGenProgress, m_progressEventId);
     event->SetInt(value);
-    wxQueueEvent(progressTarget, event);
+    wxQueueEvent(m_progressTarget, event);
 }
 
 wxThread::ExitCode SrcSigGenWorker::Entry()

@@ -33,8 +33,8 @@ private:
     bool StopRequested();
     void PostProgress(int value);
 
-    wxMutex stopMutex;
-    bool stopRequested = false; // guarded by stopMutex
-    wxEvtHandler* progressTarget;
-    int progressEventId = PROGRESS_EVENT_ID;
+    wxMutex m_stopMutex;
+    bool m_stopRequested = false; // guarded by stopMutex
+    wxEvtHandler* m_progressTarget;
+    int m_progressEventId = PROGRESS_EVENT_ID;
 };

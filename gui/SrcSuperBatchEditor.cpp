@@ -5,10 +5,10 @@
 #include <wx/msgdlg.h>
 #include <wx/xrc/xmlres.h>
 
+#include "SrcConfigurationListValidator.h"
 #include "SrcFileChooser.h"
 #include "SrcListSelection.h"
 #include "SrcLogMessage.h"
-#include "SrcValidatorConfigurationList.h"
 #include "SrcWindowPosition.h"
 #include "SrcXrc.h"
 
@@ -30,7 +30,7 @@ wxBEGIN_EVENT_TABLE(SrcSuperBatchEditor, wxDialog)
 wxEND_EVENT_TABLE()
     // clang-format on
 
-    wxString SuperBatchRefusal(const wxString& path, int code)
+    wxString SrcSuperBatchRefusal(const wxString& path, int code)
 {
     return "Adding configuration \"" + path + "\" failed with \"" + SrcConfigurationSuperBatch::GetErrorText(code) +
            "\"";
@@ -48,13 +48,13 @@ bool SrcSuperBatchEditor::Create(wxWindow* parent, const SrcConfigurationSuperBa
     // The list may sit in a static box: the dialog-wide transfers must reach it (wxWidgets 3.2
     // always recurses; older toolkits need the style).
     SetExtraStyle(GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
-    list = SrcXrc::Find<wxListCtrl>(this, "ID_LISTCTRL_INPUT", kLayout);
-    if (!list)
+    m_list = SrcXrc::Find<wxListCtrl>(this, "ID_LISTCTRL_INPUT", kLayout);
+    if (!m_list)
         return false;
-    SetDropTarget(new SuperBatchDropTarget(this));
-    superBatch = batch;
-    list->SetValidator(SrcValidatorConfigurationList(&superBatch));
-    RestoreWindowPosition(this, kWindowName, true);
+    SetDropTarget(new SrcSuperBatchDropTarget(this));
+    m_superBatch = batch;
+    m_list->SetValidator(SrcConfigurationListValidator(&m_superBatch));
+    SrcRestoreWindowPosition(this, kWindowName, true);
     TransferDataToWindow();
     return true;
 }
@@ -62,8 +62,8 @@ bool SrcSuperBatchEditor::Create(wxWindow* parent, const SrcConfigurationSuperBa
 int SrcSuperBatchEditor::AddFile(const wxString& path)
 {
     wxString reason;
-    const int code = superBatch.AddFromFile(wxFileName(path), false, &reason);
-    if (code != SrcConfigurationSuperBatch::NoError && !reason.empty())
+    const int code = m_superBatch.AddFromFile(wxFileName(path), false, &reason);
+    if (code != SrcConfigurationSuperBatch::NO_ERROR && !reason.empty())
         SrcLogMessage("The configuration \"" + path + "\" was not added: " + reason, SRC_LOG_WARNING);
     return code;
 }
@@ -74,8 +74,8 @@ void SrcSuperBatchEditor::AddFiles(const wxArrayString& paths)
     for (const wxString& path : paths)
     {
         const int code = AddFile(path);
-        if (code != SrcConfigurationSuperBatch::NoError)
-            refused.Add(SuperBatchRefusal(path, code));
+        if (code != SrcConfigurationSuperBatch::NO_ERROR)
+            refused.Add(SrcSuperBatchRefusal(path, code));
     }
     TransferDataToWindow();
     // A box inside the drop would hold the file manager's drag until it is answered.
@@ -95,29 +95,29 @@ void SrcSuperBatchEditor::OnAdd(wxCommandEvent&)
     for (size_t i = paths.GetCount(); i-- > 0;)
     {
         const int code = AddFile(paths[i]);
-        if (code != SrcConfigurationSuperBatch::NoError)
-            wxMessageBox(SuperBatchRefusal(paths[i], code), "Error", wxOK | wxCENTRE);
+        if (code != SrcConfigurationSuperBatch::NO_ERROR)
+            wxMessageBox(SrcSuperBatchRefusal(paths[i], code), "Error", wxOK | wxCENTRE);
     }
     TransferDataToWindow();
 }
 
 void SrcSuperBatchEditor::OnRemove(wxCommandEvent&)
 {
-    const std::vector<long> indexes = SelectedItemData(list);
+    const std::vector<long> indexes = SrcSelectedItemData(m_list);
     for (size_t i = indexes.size(); i-- > 0;)
-        superBatch.Remove((int)indexes[i]);
+        m_superBatch.Remove((int)indexes[i]);
     TransferDataToWindow();
 }
 
 void SrcSuperBatchEditor::OnRemoveAll(wxCommandEvent&)
 {
-    superBatch.Remove(-1);
+    m_superBatch.Remove(-1);
     TransferDataToWindow();
 }
 
 void SrcSuperBatchEditor::End(int code)
 {
-    SaveWindowPosition(this, kWindowName);
+    SrcSaveWindowPosition(this, kWindowName);
     EndDialog(code);
 }
 
@@ -136,19 +136,19 @@ void SrcSuperBatchEditor::OnClose(wxCloseEvent&)
     End(wxID_CANCEL);
 }
 
-SuperBatchDropTarget::SuperBatchDropTarget(SrcSuperBatchEditor* target) : editor(target) {}
+SrcSuperBatchDropTarget::SrcSuperBatchDropTarget(SrcSuperBatchEditor* target) : m_editor(target) {}
 
-bool SuperBatchDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& paths)
+bool SrcSuperBatchDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& paths)
 {
-    editor->AddFiles(paths);
+    m_editor->AddFiles(paths);
     return true;
 }
 
-bool EditSuperBatch(wxWindow* parent, const SrcConfigurationSuperBatch& batch, SrcConfigurationSuperBatch& edited)
+bool SrcEditSuperBatch(wxWindow* parent, const SrcConfigurationSuperBatch& batch, SrcConfigurationSuperBatch& edited)
 {
     SrcSuperBatchEditor editor;
     if (!editor.Create(parent, batch) || editor.ShowModal() != wxID_OK)
         return false;
-    edited = editor.superBatch;
+    edited = editor.m_superBatch;
     return true;
 }

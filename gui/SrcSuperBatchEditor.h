@@ -8,7 +8,7 @@
 
 // The box text of a configuration file the super batch refused: "Adding configuration \"" +
 // path + "\" failed with \"" + the super batch's text of code + "\"".
-wxString SuperBatchRefusal(const wxString& path, int code);
+wxString SrcSuperBatchRefusal(const wxString& path, int code);
 
 // The modal dialog in which the user collects the configurations of a super batch: .src files
 // added through a file dialog or dropped on the dialog, entries removed one by one or all at
@@ -36,8 +36,8 @@ public:
     void OnCancel(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
 
-    SrcConfigurationSuperBatch superBatch; // the copy under edit; read by the owner after wxID_OK
-    wxListCtrl* list = nullptr;            // ID_LISTCTRL_INPUT, a child
+    SrcConfigurationSuperBatch m_superBatch; // the copy under edit; read by the owner after wxID_OK
+    wxListCtrl* m_list = nullptr;            // ID_LISTCTRL_INPUT, a child
 
 private:
     // Adds one file; 0 or the super batch's code, with the reason logged.
@@ -48,18 +48,18 @@ private:
 };
 
 // Files dropped anywhere on the super-batch editor. Owned by the dialog once set.
-class SuperBatchDropTarget : public wxFileDropTarget
+class SrcSuperBatchDropTarget : public wxFileDropTarget
 {
 public:
-    explicit SuperBatchDropTarget(SrcSuperBatchEditor* target);
+    explicit SrcSuperBatchDropTarget(SrcSuperBatchEditor* target);
     bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& paths) override;
 
 private:
-    SrcSuperBatchEditor* editor;
+    SrcSuperBatchEditor* m_editor;
 };
 
 // Runs the super-batch editor modally on a copy of batch, with parent as its owner. True when
 // the user confirmed with OK: edited then holds the copy's entries (the assignment clones them).
 // False after Cancel or the close box, and when the editor could not be built (logged); edited
 // is then untouched.
-bool EditSuperBatch(wxWindow* parent, const SrcConfigurationSuperBatch& batch, SrcConfigurationSuperBatch& edited);
+bool SrcEditSuperBatch(wxWindow* parent, const SrcConfigurationSuperBatch& batch, SrcConfigurationSuperBatch& edited);

@@ -28,17 +28,17 @@ static_assert(sizeof(kDitherCodes) / sizeof(kDitherCodes[0]) == QDSP_QUANTIZER_C
               "one dither item per requantiser type");
 } // namespace
 
-int ContainerItemCount()
+int SrcContainerItemCount()
 {
     return kContainerCount;
 }
 
-int ContainerMajorFormat(int item)
+int SrcContainerMajorFormat(int item)
 {
     return item >= 0 && item < kContainerCount ? kContainers[item] : SF_FORMAT_WAV;
 }
 
-int ContainerItemForFormat(int formatWord)
+int SrcContainerItemForFormat(int formatWord)
 {
     const int major = formatWord & kMajorMask;
     for (int i = 0; i < kContainerCount; ++i)
@@ -47,15 +47,15 @@ int ContainerItemForFormat(int formatWord)
     return -1;
 }
 
-int FormatWordForContainerItem(int formatWord, int item)
+int SrcFormatWordForContainerItem(int formatWord, int item)
 {
-    return (formatWord & (int)0xF000FFFF) | ContainerMajorFormat(item);
+    return (formatWord & (int)0xF000FFFF) | SrcContainerMajorFormat(item);
 }
 
-bool IsOfferedEncoding(int major, int subtype)
+bool SrcIsOfferedEncoding(int major, int subtype)
 {
     int kept = major | subtype;
-    if (!NormalizePcmTargetFormat(kept) || kept != (major | subtype))
+    if (!SrcNormalizePcmTargetFormat(kept) || kept != (major | subtype))
         return false;
     SF_INFO probe = {};
     probe.samplerate = 44100;
@@ -64,27 +64,27 @@ bool IsOfferedEncoding(int major, int subtype)
     return sf_format_check(&probe) != 0;
 }
 
-std::vector<EncodingChoice> EncodingChoicesForFormat(int formatWord)
+std::vector<SrcEncodingChoice> SrcEncodingChoicesForFormat(int formatWord)
 {
-    std::vector<EncodingChoice> choices;
+    std::vector<SrcEncodingChoice> choices;
     const int major = formatWord & kMajorMask;
     const int subtype = formatWord & kSubtypeMask;
-    if (ContainerItemForFormat(formatWord) < 0)
+    if (SrcContainerItemForFormat(formatWord) < 0)
         return choices;
     bool shown = false;
     for (int encoding : kEncodings)
     {
-        if (!IsOfferedEncoding(major, encoding))
+        if (!SrcIsOfferedEncoding(major, encoding))
             continue;
-        choices.push_back({GetEncodingName(encoding, false), encoding});
+        choices.push_back({SrcGetEncodingName(encoding, false), encoding});
         shown = shown || encoding == subtype;
     }
     if (!shown)
-        choices.push_back({wxString(GetEncodingName(subtype, false)) + " (not available)", 0});
+        choices.push_back({wxString(SrcGetEncodingName(subtype, false)) + " (not available)", 0});
     return choices;
 }
 
-int EncodingItemForFormat(const std::vector<EncodingChoice>& choices, int formatWord)
+int SrcEncodingItemForFormat(const std::vector<SrcEncodingChoice>& choices, int formatWord)
 {
     const int subtype = formatWord & kSubtypeMask;
     for (size_t i = 0; i < choices.size(); ++i)
@@ -97,14 +97,14 @@ int EncodingItemForFormat(const std::vector<EncodingChoice>& choices, int format
     return -1;
 }
 
-int FormatWordForEncoding(int formatWord, int subtype)
+int SrcFormatWordForEncoding(int formatWord, int subtype)
 {
     if (subtype == 0)
         return formatWord;
     return (formatWord & (int)0xFFFF0000) | (subtype & kSubtypeMask);
 }
 
-int DitherItemForQuantizer(int code)
+int SrcDitherItemForQuantizer(int code)
 {
     for (int i = 0; i < kDitherCount; ++i)
         if (kDitherCodes[i] == code)
@@ -112,12 +112,12 @@ int DitherItemForQuantizer(int code)
     return -1;
 }
 
-int QuantizerForDitherItem(int item, int code)
+int SrcQuantizerForDitherItem(int item, int code)
 {
     return item >= 0 && item < kDitherCount ? kDitherCodes[item] : code;
 }
 
-bool DitherAppliesToFormat(int formatWord)
+bool SrcDitherAppliesToFormat(int formatWord)
 {
     switch (formatWord & kSubtypeMask)
     {

@@ -10,10 +10,10 @@ SrcTextCtrlLog::SrcTextCtrlLog()
 {
     const wxString folder = SrcUserDataDir();
     const wxString created = wxDateTime::Now().Format();
-    coutRedirect.Redirect(0);
-    coutRedirect.textCtrl = this;
-    coutRedirect.OpenLogFile(folder + "/cout.log", "== Cout redirect log file. Created " + created + " ==");
-    cerrRedirect.Redirect(1);
-    cerrRedirect.textCtrl = this;
-    cerrRedirect.OpenLogFile(folder + "/cerr.log", "== Cerr redirect log file. Created " + created + " ==");
+    m_coutRedirect.Redirect(0);
+    m_coutRedirect.m_textCtrl = this;
+    m_coutRedirect.OpenLogFile(folder + "/cout.log", "== Cout redirect log file. Created " + created + " ==");
+    m_cerrRedirect.Redirect(1);
+    m_cerrRedirect.m_textCtrl = this;
+    m_cerrRedirect.OpenLogFile(folder + "/cerr.log", "== Cerr redirect log file. Created " + created + " ==");
 }

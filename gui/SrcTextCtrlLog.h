@@ -16,8 +16,8 @@ public:
     ~SrcTextCtrlLog() override = default;
 
     // Declared in this order: destroyed error stream first.
-    SrcAsyncCoutRedirect coutRedirect;
-    SrcAsyncCerrRedirect cerrRedirect;
+    SrcAsyncCoutRedirect m_coutRedirect;
+    SrcAsyncCerrRedirect m_cerrRedirect;
 
 private:
     wxDECLARE_DYNAMIC_CLASS(SrcTextCtrlLog);

@@ -16,7 +16,7 @@ wxObject* SrcTextFieldValidator::Clone() const
 
 bool SrcTextFieldValidator::TransferToWindow()
 {
-    wxTextEntry* text = ValidatorTextControl(*this);
+    wxTextEntry* text = SrcValidatorTextControl(*this);
     if (!text || !m_configuration)
         return false;
     // No text event: showing a value is no edit.
@@ -26,7 +26,7 @@ bool SrcTextFieldValidator::TransferToWindow()
 
 bool SrcTextFieldValidator::TransferFromWindow()
 {
-    wxTextEntry* text = ValidatorTextControl(*this);
+    wxTextEntry* text = SrcValidatorTextControl(*this);
     if (!text || !m_configuration)
         return false;
     m_configuration->*m_field = text->GetValue();

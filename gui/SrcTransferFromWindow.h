@@ -8,7 +8,7 @@
 // gain), after the validators before it in the child order have stored
 // theirs; here those are undone, so the edited copy is exactly as it was.
 // T is the editor's configuration type, which copies completely.
-template <typename T> bool TransferAllOrNoneFromWindow(wxWindow& window, T& edited)
+template <typename T> bool SrcTransferAllOrNoneFromWindow(wxWindow& window, T& edited)
 {
     const T before = edited;
     if (window.TransferDataFromWindow())
@@ -22,7 +22,7 @@ template <typename T> bool TransferAllOrNoneFromWindow(wxWindow& window, T& edit
 // the others still store theirs, so one bad text never takes the user's other
 // changes with it. Visits the children as the toolkit's transfer does, top-level
 // windows excepted. False when any validator refused.
-inline bool TransferEachFromWindow(wxWindow& window)
+inline bool SrcTransferEachFromWindow(wxWindow& window)
 {
     bool all = true;
     for (wxWindow* child : window.GetChildren())
@@ -31,7 +31,7 @@ inline bool TransferEachFromWindow(wxWindow& window)
             continue;
         if (wxValidator* validator = child->GetValidator())
             all = validator->TransferFromWindow() && all;
-        all = TransferEachFromWindow(*child) && all;
+        all = SrcTransferEachFromWindow(*child) && all;
     }
     return all;
 }

@@ -7,30 +7,30 @@
 #include <wx/textentry.h>
 #include <wx/validate.h>
 
-inline wxChoice* ValidatorChoiceControl(const wxValidator& validator)
+inline wxChoice* SrcValidatorChoiceControl(const wxValidator& validator)
 {
     return dynamic_cast<wxChoice*>(validator.GetWindow());
 }
 
-inline wxCheckBox* ValidatorCheckBoxControl(const wxValidator& validator)
+inline wxCheckBox* SrcValidatorCheckBoxControl(const wxValidator& validator)
 {
     return dynamic_cast<wxCheckBox*>(validator.GetWindow());
 }
 
 // Text controls and combo boxes alike.
-inline wxTextEntry* ValidatorTextControl(const wxValidator& validator)
+inline wxTextEntry* SrcValidatorTextControl(const wxValidator& validator)
 {
     return dynamic_cast<wxTextEntry*>(validator.GetWindow());
 }
 
-inline wxListCtrl* ValidatorListControl(const wxValidator& validator)
+inline wxListCtrl* SrcValidatorListControl(const wxValidator& validator)
 {
     return dynamic_cast<wxListCtrl*>(validator.GetWindow());
 }
 
 // Selects item, or nothing when the choice has no such item (the layout may
 // offer fewer items than the values a configuration can hold).
-inline void SelectChoiceItem(wxChoice& choice, int item)
+inline void SrcSelectChoiceItem(wxChoice& choice, int item)
 {
     choice.SetSelection(item >= 0 && item < (int)choice.GetCount() ? item : wxNOT_FOUND);
 }

@@ -18,7 +18,7 @@ wxString Key(const wxString& name, const char* part)
 bool ReadPair(const wxString& name, const char* first, const char* second, wxPoint& value)
 {
     int a = 0, b = 0;
-    SrcPreferences& store = ThePreferences();
+    SrcPreferences& store = SrcThePreferences();
     if (!store.Read(Key(name, first), &a) || !store.Read(Key(name, second), &b))
         return false;
     value = wxPoint(a, b);
@@ -41,20 +41,20 @@ wxSize SrcRestoredClientSize(const wxSize& stored, const wxSize& fitted)
     return wxSize(std::max(stored.x, fitted.x), std::max(stored.y, fitted.y));
 }
 
-void SaveWindowPosition(wxWindow* window, const wxString& name)
+void SrcSaveWindowPosition(wxWindow* window, const wxString& name)
 {
     if (!window)
         return;
     const wxSize size = window->GetClientSize();
     const wxPoint pos = window->GetPosition();
-    SrcPreferences& store = ThePreferences();
+    SrcPreferences& store = SrcThePreferences();
     store.Write(Key(name, "-x"), static_cast<long>(std::max(pos.x, 0)));
     store.Write(Key(name, "-y"), static_cast<long>(std::max(pos.y, 0)));
     store.Write(Key(name, "-dx"), static_cast<long>(std::max(size.x, 0)));
     store.Write(Key(name, "-dy"), static_cast<long>(std::max(size.y, 0)));
 }
 
-void RestoreWindowPosition(wxWindow* window, const wxString& name, bool withSize)
+void SrcRestoreWindowPosition(wxWindow* window, const wxString& name, bool withSize)
 {
     if (!window)
         return;

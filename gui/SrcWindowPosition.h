@@ -17,9 +17,9 @@ wxPoint SrcRestoredPosition(const wxPoint& stored, const wxSize& screen);
 wxSize SrcRestoredClientSize(const wxSize& stored, const wxSize& fitted);
 
 // Stores the window's position and client size; values below 0 are stored as 0.
-void SaveWindowPosition(wxWindow* window, const wxString& name);
+void SrcSaveWindowPosition(wxWindow* window, const wxString& name);
 
 // Moves the window to its stored position when both "-x" and "-y" are stored. With withSize it
 // then fits the window to its contents, makes that its minimum size and gives it its stored
 // client size (SrcRestoredClientSize; both "-dx" and "-dy" or neither count).
-void RestoreWindowPosition(wxWindow* window, const wxString& name, bool withSize);
+void SrcRestoreWindowPosition(wxWindow* window, const wxString& name, bool withSize);

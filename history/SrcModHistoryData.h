@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "ModHistoryPoint.h"
+#include "SrcModHistoryPoint.h"
 
 // Everything a modulation level history holds, as the store keeps it and the .mlh file
 // carries it. Records are interleaved by channel: point p of channel c is record
@@ -19,5 +19,5 @@ struct SrcModHistoryData
     int viewPosition = 0;    // record index that anchors the view; not bounded by the store
     int levelZoom = 100;     // percent
     int timeZoom = 100;      // percent
-    std::unique_ptr<ModHistoryPoint[]> records;
+    std::unique_ptr<SrcModHistoryPoint[]> records;
 };

@@ -79,7 +79,7 @@ int SrcModHistoryFile::Write(const char* path, const SrcModHistoryData& data)
             const size_t n = count - done < kSliceRecords ? count - done : kSliceRecords;
             for (size_t i = 0; i < n; ++i)
             {
-                const ModHistoryPoint& r = data.records[done + i];
+                const SrcModHistoryPoint& r = data.records[done + i];
                 uint8_t* out = slice.data() + i * RECORD_BYTES;
                 PutWord(out, FloatBits(r.inputLevel));
                 PutWord(out + 4, FloatBits(r.modulationLevel));
@@ -160,7 +160,7 @@ int SrcModHistoryFile::Read(const char* path, SrcModHistoryData& data)
 
     if (loaded.capacity > 0)
     {
-        loaded.records.reset(new (std::nothrow) ModHistoryPoint[static_cast<size_t>(loaded.capacity)]);
+        loaded.records.reset(new (std::nothrow) SrcModHistoryPoint[static_cast<size_t>(loaded.capacity)]);
         if (!loaded.records)
             return NO_MEMORY;
         for (int i = 0; i < loaded.capacity; ++i)

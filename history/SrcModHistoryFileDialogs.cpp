@@ -16,7 +16,7 @@ const char* const kWildcard = "Modulation Level Histories (*.mlh)|*.mlh";
 bool Choose(wxWindow* parent, bool save, wxString* path)
 {
     wxString folder;
-    ThePreferences().Read(kLastDirKey, &folder);
+    SrcThePreferences().Read(kLastDirKey, &folder);
     const SrcModHistoryFileDialogs::FileChooser& choose = SrcModHistoryFileDialogs::Chooser();
     return choose &&
            choose(parent, save, save ? "Save Modulation Level History" : "Open Modulation Level History", folder, path);
@@ -45,7 +45,7 @@ bool SrcModHistoryFileDialogs::AskSavePath(wxWindow* parent, wxString* path)
         return false;
     // The file dialog adds no extension, and Load shows only .mlh files.
     wxString full = chosen;
-    ForceExtension(full, "mlh");
+    SrcForceExtension(full, "mlh");
     full = wxFileName(full).GetFullPath();
     KeepFolder(full);
     // The dialog asked about the name as typed; the name that is written gets its own question.
@@ -64,5 +64,5 @@ bool SrcModHistoryFileDialogs::AskLoadPath(wxWindow* parent, wxString* path)
 
 void SrcModHistoryFileDialogs::KeepFolder(const wxString& path)
 {
-    ThePreferences().Write(kLastDirKey, wxFileName(path).GetPath());
+    SrcThePreferences().Write(kLastDirKey, wxFileName(path).GetPath());
 }

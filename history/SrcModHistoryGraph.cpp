@@ -160,7 +160,7 @@ void SrcModHistoryGraph::DrawLivePoints(SrcModHistoryCanvas& canvas, const SrcMo
                     continue;
                 for (size_t i = 0; i < line.size(); ++i)
                 {
-                    const ModHistoryPoint r = locked.Ring(vp + c + static_cast<long long>(i) * ch);
+                    const SrcModHistoryPoint r = locked.Ring(vp + c + static_cast<long long>(i) * ch);
                     line[i] = wxPoint(xs[i], plotTop + zeroOffset -
                                                  m_view.LevelPixels(input ? r.inputLevel : r.modulationLevel));
                 }
@@ -413,7 +413,7 @@ void SrcModHistoryGraph::DrawCurves(SrcModHistoryCanvas& canvas, const SrcModHis
                     continue;
                 for (size_t j = 0; j < line.size(); ++j)
                 {
-                    const ModHistoryPoint r = locked.Ring(first + static_cast<long long>(j) * ch);
+                    const SrcModHistoryPoint r = locked.Ring(first + static_cast<long long>(j) * ch);
                     line[j] = wxPoint(xs[j], chTop + zeroOffset -
                                                  m_view.LevelPixels(input ? r.inputLevel : r.modulationLevel));
                 }

@@ -14,7 +14,7 @@
 #include "SrcModHistoryDcCanvas.h"
 #include "SrcModHistoryFile.h"
 #include "SrcModHistoryFileDialogs.h"
-#include "SrcModLevFindMaxDlg.h"
+#include "SrcModHistoryFindMaxDlg.h"
 #include "SrcMultiBytePath.h"
 #include "SrcPathNames.h"
 
@@ -150,7 +150,7 @@ void SrcModHistoryPanel::ShowError(const wxString& text)
 
 bool SrcModHistoryPanel::SaveHistory(const wxString& path, unsigned long onlyHistory)
 {
-    if (!IsValidPath(path))
+    if (!SrcIsValidPath(path))
         return false;
     SrcMultiBytePath converted;
     const int result = m_store.Save(converted.Convert(path), onlyHistory);
@@ -310,7 +310,7 @@ void SrcModHistoryPanel::UpdateLive()
     }
 }
 
-void SrcModHistoryPanel::ShowMaxima(SrcModLevFindMaxDlg* dialog)
+void SrcModHistoryPanel::ShowMaxima(SrcModHistoryFindMaxDlg* dialog)
 {
     if (!dialog)
         return;

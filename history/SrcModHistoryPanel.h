@@ -19,7 +19,7 @@
 #include "SrcModHistoryWheel.h"
 #include "SrcModHistoryZoomDrag.h"
 
-class SrcModLevFindMaxDlg;
+class SrcModHistoryFindMaxDlg;
 
 // The graph window of the modulation level history: the store (SrcModHistoryStore), its
 // .mlh file, and the picture (SrcModHistoryGraph) drawn on black through an off-screen
@@ -83,7 +83,7 @@ public:
     // calls it from the owner's timer.
     void UpdateLive();
     // Lists the store's maxima per channel in the dialog.
-    void ShowMaxima(SrcModLevFindMaxDlg* dialog);
+    void ShowMaxima(SrcModHistoryFindMaxDlg* dialog);
 
     // Where the window work of other threads is posted (null: the panel itself). The
     // history window names itself, so that its own posts and the panel's keep one order.

@@ -14,11 +14,11 @@ int ClampScreenWidth(int width)
     return width > SrcModHistoryStore::MAX_SCREEN_WIDTH ? SrcModHistoryStore::MAX_SCREEN_WIDTH : width;
 }
 
-ModHistoryPoint* NewEmptyRecords(long long count)
+SrcModHistoryPoint* NewEmptyRecords(long long count)
 {
     if (count <= 0)
         return nullptr;
-    ModHistoryPoint* records = new (std::nothrow) ModHistoryPoint[static_cast<size_t>(count)];
+    SrcModHistoryPoint* records = new (std::nothrow) SrcModHistoryPoint[static_cast<size_t>(count)];
     if (records)
         for (long long i = 0; i < count; ++i)
             records[i] = kEmptyModHistoryPoint;
@@ -78,7 +78,7 @@ bool SrcModHistoryStore::Grow(long long needed)
     const long long capacity = m_data.capacity + steps * step;
     if (capacity > INT_MAX)
         return false;
-    ModHistoryPoint* grown = NewEmptyRecords(capacity);
+    SrcModHistoryPoint* grown = NewEmptyRecords(capacity);
     if (!grown)
         return false;
     for (int i = 0; i < m_data.recordCount; ++i)
@@ -119,7 +119,7 @@ void SrcModHistoryStore::AppendPoints(const QDspScalarAudioBuffer<const QDspDsSt
     for (uint32_t c = 0; c < static_cast<uint32_t>(channels); ++c)
     {
         const QDspDsStatus& status = *statuses[c];
-        ModHistoryPoint* out = m_data.records.get() + m_data.recordCount + c;
+        SrcModHistoryPoint* out = m_data.records.get() + m_data.recordCount + c;
         for (uint32_t i = 0; i < n; ++i, out += channels)
         {
             out->inputLevel = status.m_inputLevels[i];
@@ -142,7 +142,7 @@ void SrcModHistoryStore::FindMax(std::vector<float>& maxModulation, std::vector<
     for (int p = 0; p < points; ++p)
         for (int c = 0; c < channels; ++c)
         {
-            const ModHistoryPoint& r = m_data.records[static_cast<size_t>(p) * channels + c];
+            const SrcModHistoryPoint& r = m_data.records[static_cast<size_t>(p) * channels + c];
             // Strict comparisons: an equal value keeps the earlier one, NaN replaces nothing.
             if (r.modulationLevel > maxModulation[c])
                 maxModulation[c] = r.modulationLevel;
@@ -190,7 +190,7 @@ SrcModHistoryStore::Locked::~Locked()
     m_store.m_mutex.Unlock();
 }
 
-ModHistoryPoint SrcModHistoryStore::Locked::Ring(long long index) const
+SrcModHistoryPoint SrcModHistoryStore::Locked::Ring(long long index) const
 {
     const SrcModHistoryData& d = m_store.m_data;
     if (d.capacity <= 0 || !d.records)

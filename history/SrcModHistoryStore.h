@@ -81,7 +81,7 @@ public:
         const SrcModHistoryData& Data() const { return m_store.m_data; }
         // The record array read as a ring: index i at (i mod capacity), so the slot before
         // point 0 is the array's end; an empty record where nothing was filled.
-        ModHistoryPoint Ring(long long index) const;
+        SrcModHistoryPoint Ring(long long index) const;
         void SetViewPosition(int position) const { m_store.m_data.viewPosition = position; }
         void SetTimeZoom(int percent) const { m_store.m_data.timeZoom = percent; }
         void SetLevelZoom(int percent) const { m_store.m_data.levelZoom = percent; }

@@ -69,7 +69,7 @@ const char* const kHelp = R"(
 class CommandLineRun : public testing::Test
 {
 protected:
-    void TearDown() override { SetVerbosity(3); }
+    void TearDown() override { SrcSetVerbosity(3); }
 };
 } // namespace
 
@@ -162,7 +162,7 @@ TEST_F(CommandLineRun, VerbosityWords)
     } table[] = {{"none", 0}, {"error", 1}, {"warning", 2}, {"all", 3}, {"Error", -1}, {"", -1}, {"3", -1}};
     for (const auto& e : table)
     {
-        SetVerbosity(3);
+        SrcSetVerbosity(3);
         SrcCommandLine cl;
         Parsed p({"-V", e.word});
         testing::internal::CaptureStdout();
@@ -173,15 +173,15 @@ TEST_F(CommandLineRun, VerbosityWords)
         if (e.verbosity < 0)
         {
             EXPECT_FALSE(go) << e.word;
-            EXPECT_EQ(cl.exitStatus, SRC_EXIT_USAGE);
+            EXPECT_EQ(cl.m_exitStatus, SRC_EXIT_USAGE);
             EXPECT_TRUE(cltest::Holds(cltest::Messages(err), std::string("Invalid verbose mode \"") + e.word + "\"."))
                 << err;
         }
         else
         {
             EXPECT_TRUE(go) << e.word;
-            EXPECT_EQ(GetVerbosity(), e.verbosity) << e.word;
-            EXPECT_FALSE(cl.handledOnCommandLine);
+            EXPECT_EQ(SrcGetVerbosity(), e.verbosity) << e.word;
+            EXPECT_FALSE(cl.m_handledOnCommandLine);
         }
     }
 }
@@ -193,10 +193,10 @@ TEST_F(CommandLineRun, WindowStartCollectsSrcFilesLastFirst)
     testing::internal::CaptureStdout();
     EXPECT_TRUE(cl.Run(*p));
     const auto lines = cltest::Messages(testing::internal::GetCapturedStdout());
-    EXPECT_FALSE(cl.handledOnCommandLine);
-    ASSERT_EQ(cl.configurationFiles.size(), 2u);
-    EXPECT_EQ(cl.configurationFiles[0], "B.SRC");
-    EXPECT_EQ(cl.configurationFiles[1], "a.src");
+    EXPECT_FALSE(cl.m_handledOnCommandLine);
+    ASSERT_EQ(cl.m_configurationFiles.size(), 2u);
+    EXPECT_EQ(cl.m_configurationFiles[0], "B.SRC");
+    EXPECT_EQ(cl.m_configurationFiles[1], "a.src");
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "[warning] Invalid parameter \"x.wav\".");
 }

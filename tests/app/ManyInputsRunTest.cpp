@@ -62,7 +62,7 @@ TEST(ManyInputsRun, EveryTargetHoldsItsOwnToneUnderItsOwnName)
     testing::internal::CaptureStdout();
     ASSERT_EQ(c.AddInputFiles(files, false), 0);
     testing::internal::GetCapturedStdout();
-    c.m_batchMode = BatchNormal;
+    c.m_batchMode = SRC_BATCH_NORMAL;
     c.m_gain = 1.0;
     c.m_destination = wxString::FromUTF8((dir / "out").c_str());
     c.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
@@ -138,7 +138,7 @@ TEST(ManyInputsRun, TargetsThatAreInputsAreRefusedAndNothingIsTouched)
         testing::internal::CaptureStdout();
         ASSERT_EQ(c.AddInputFiles(files, false), 0);
         testing::internal::GetCapturedStdout();
-        c.m_batchMode = BatchNormal;
+        c.m_batchMode = SRC_BATCH_NORMAL;
         c.m_destination = wxString::FromUTF8(dir.Path().c_str());
         c.m_postfix = "_x";
         c.SetPostfixEnabled(e.postfix);

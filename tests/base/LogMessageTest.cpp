@@ -36,7 +36,7 @@ system_clock::time_point AtUtc(int h, int m, int s, double ms)
 class LogMessage : public testing::Test
 {
 protected:
-    void TearDown() override { SetVerbosity(3); }
+    void TearDown() override { SrcSetVerbosity(3); }
 };
 } // namespace
 
@@ -59,7 +59,7 @@ TEST_F(LogMessage, VerbosityDecidesStreamOrNothing)
     const std::regex line(R"(^\{\d\d:\d\d:\d\d\.\d\d\d\} (\[warning\] )?text\n$)");
     for (int v = 0; v < 4; ++v)
     {
-        SetVerbosity(v);
+        SrcSetVerbosity(v);
         for (int l = 0; l < 4; ++l)
         {
             Captured c = Log("text", levels[l]);
@@ -79,11 +79,11 @@ TEST_F(LogMessage, VerbosityDecidesStreamOrNothing)
 
 TEST_F(LogMessage, OutOfRangeVerbosityIsIgnored)
 {
-    SetVerbosity(1);
-    SetVerbosity(4);
-    EXPECT_EQ(GetVerbosity(), 1);
-    SetVerbosity(-1);
-    EXPECT_EQ(GetVerbosity(), 1);
+    SrcSetVerbosity(1);
+    SrcSetVerbosity(4);
+    EXPECT_EQ(SrcGetVerbosity(), 1);
+    SrcSetVerbosity(-1);
+    EXPECT_EQ(SrcGetVerbosity(), 1);
     EXPECT_TRUE(Log("info", SRC_LOG_INFO).out.empty());
 }
 

@@ -45,14 +45,14 @@ TEST(PathNames, ValidPathAndFileName)
     };
     for (const auto& e : table)
     {
-        EXPECT_EQ(IsValidPath(e.text), e.path) << e.text;
-        EXPECT_EQ(IsValidFileName(e.text), e.name) << e.text;
+        EXPECT_EQ(SrcIsValidPath(e.text), e.path) << e.text;
+        EXPECT_EQ(SrcIsValidFileName(e.text), e.name) << e.text;
     }
     EXPECT_EQ(ForbiddenPathChars.length(), 7u);
     EXPECT_EQ(ForbiddenFileNameChars.length(), 10u);
 }
 
-TEST(PathNames, ForceExtension)
+TEST(PathNames, SrcForceExtension)
 {
     const struct
     {
@@ -72,12 +72,12 @@ TEST(PathNames, ForceExtension)
     for (const auto& e : table)
     {
         wxString p(e.path);
-        ForceExtension(p, e.ext);
+        SrcForceExtension(p, e.ext);
         EXPECT_EQ(p, e.want) << e.path << " + " << e.ext;
     }
 }
 
-TEST(WrapText, Cases)
+TEST(SrcWrapText, Cases)
 {
     const struct
     {
@@ -98,12 +98,12 @@ TEST(WrapText, Cases)
     for (const auto& e : table)
     {
         wxString out = "> ";
-        WrapText(out, e.text, e.width, e.indent);
+        SrcWrapText(out, e.text, e.width, e.indent);
         EXPECT_EQ(out, wxString("> ") + e.want) << e.text;
     }
 }
 
-TEST(WrapText, RandomTextsKeepTheirWordsAndWidth)
+TEST(SrcWrapText, RandomTextsKeepTheirWordsAndWidth)
 {
     std::mt19937 rng(12345);
     for (int round = 0; round < 2000; ++round)
@@ -120,7 +120,7 @@ TEST(WrapText, RandomTextsKeepTheirWordsAndWidth)
             text += wxString(static_cast<wxChar>('a' + w % 26), static_cast<size_t>(len));
         }
         wxString out;
-        WrapText(out, text, width, indent);
+        SrcWrapText(out, text, width, indent);
         // Removing the indents and joining the lines with blanks gives the text back.
         wxArrayString lines = wxSplit(out, '\n', '\0');
         wxString joined;
@@ -231,5 +231,5 @@ TEST(PathNames, ControlCharacters)
         {WithNul("a", "b"), true},
     };
     for (const auto& e : table)
-        EXPECT_EQ(HoldsControlChars(e.text), e.control) << e.text;
+        EXPECT_EQ(SrcHoldsControlChars(e.text), e.control) << e.text;
 }

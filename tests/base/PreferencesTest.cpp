@@ -82,7 +82,7 @@ protected:
 
 TEST_F(Preferences, MissingKeysKeepTheCallersValue)
 {
-    SrcPreferences& p = ThePreferences();
+    SrcPreferences& p = SrcThePreferences();
     EXPECT_EQ(SrcPreferences::DefaultUserFile(), UserFile());
     long block = 32896;
     EXPECT_FALSE(p.Read("/Settings/BufferSizeP2P", &block));
@@ -105,7 +105,7 @@ TEST_F(Preferences, UserFileOverridesSystemFile)
     WriteFile(systemFile, "[Settings]\nBufferSizeP2P=1000\nBwfFacilityCode=SYS01\nXrcDir=$HOME/xrc/*.xrc\n");
     WriteFile(UserFile(), "[Settings]\nBufferSizeP2P=2000\n[winpos]\nmain-x=12\n");
     const std::string systemBefore = ReadFile(systemFile);
-    SrcPreferences& p = ThePreferences();
+    SrcPreferences& p = SrcThePreferences();
     long block = 0;
     EXPECT_TRUE(p.Read("/Settings/BufferSizeP2P", &block));
     EXPECT_EQ(block, 2000);
@@ -123,7 +123,7 @@ TEST_F(Preferences, UserFileOverridesSystemFile)
     p.Write("/Settings/BwfFacilityCode", "USR02");
     SrcClosePreferences();
     EXPECT_EQ(ReadFile(systemFile), systemBefore);
-    EXPECT_TRUE(ThePreferences().Read("/Settings/BwfFacilityCode", &code));
+    EXPECT_TRUE(SrcThePreferences().Read("/Settings/BwfFacilityCode", &code));
     EXPECT_EQ(code, "USR02");
 }
 
@@ -131,7 +131,7 @@ TEST_F(Preferences, FirstWriteMakesTheFolderAndValuesRoundTrip)
 {
     ASSERT_FALSE(wxDirExists(home + "/.Korvane"));
     const wxString tricky = "$HOME/${TAKE}/%APPDATA%\\x \"q\" #1;=";
-    SrcPreferences& p = ThePreferences();
+    SrcPreferences& p = SrcThePreferences();
     p.Write("/Settings/TemplateP2P", tricky);
     p.Write("/Settings/BufferSizeD2P", 65536L);
     p.Write("/Settings/Gain", 0.5);
@@ -139,7 +139,7 @@ TEST_F(Preferences, FirstWriteMakesTheFolderAndValuesRoundTrip)
     ASSERT_TRUE(wxFileExists(UserFile()));
     EXPECT_EQ(ReadFile(UserFile()).find("/etc"), std::string::npos);
 
-    SrcPreferences& again = ThePreferences();
+    SrcPreferences& again = SrcThePreferences();
     wxString s;
     long n = 0;
     double g = 0;
@@ -155,7 +155,7 @@ TEST_F(Preferences, InstallerKeysFallBackToTheDataFolder)
 {
     SrcSetDataDir("/opt/k/data");
     WriteFile(UserFile(), "[Settings]\nImgDir=/mine/splash.png\n");
-    SrcPreferences& p = ThePreferences();
+    SrcPreferences& p = SrcThePreferences();
     const struct
     {
         const char *key, *want;
@@ -187,7 +187,7 @@ TEST_F(Preferences, DataFolderIsFoundBesideTheProgram)
     EXPECT_EQ(RealPath(std::string(SrcDataDir().utf8_str())), RealPath(KORVANE_DATA_DIR));
 }
 
-TEST_F(Preferences, BwfOriginatorDefaults)
+TEST_F(Preferences, SrcBwfOriginatorDefaults)
 {
     const struct
     {
@@ -206,7 +206,7 @@ TEST_F(Preferences, BwfOriginatorDefaults)
         if (e.stored)
             WriteFile(UserFile(), std::string("[Settings]\nBwfFacilityCode=") + e.value + "\n");
         wxString code = e.callers, serial = "old";
-        BwfOriginatorDefaults(code, serial);
+        SrcBwfOriginatorDefaults(code, serial);
         EXPECT_EQ(code, e.want) << e.value;
         EXPECT_EQ(serial, "KORVANExxxxx");
     }

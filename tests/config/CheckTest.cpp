@@ -40,7 +40,7 @@ TEST(ConfigurationCheck, CodesInTheirOrder)
         {"destination and postfix forbidden",
          [&]
          {
-             c.m_batchMode = BatchInterleaveAll;
+             c.m_batchMode = SRC_BATCH_INTERLEAVE_ALL;
              c.m_destination = tmp / "bad*dir";
              c.m_postfix = "bad*";
          },
@@ -92,7 +92,7 @@ TEST(ConfigurationCheck, CodesInTheirOrder)
         {"target is its input",
          [&]
          {
-             c.m_batchMode = BatchNormal;
+             c.m_batchMode = SRC_BATCH_NORMAL;
              c.m_destination = in;
              c.SetPostfixEnabled(false);
          },
@@ -170,7 +170,7 @@ TEST(ConfigurationCheck, RateRulesPerBatchMode)
     }
     // Group 0 may mix rates.
     ASSERT_TRUE(c.RemoveInputFile(2));
-    c.m_batchMode = BatchSmartInterleave;
+    c.m_batchMode = SRC_BATCH_SMART_INTERLEAVE;
     EXPECT_EQ(c.Check(false), 0);
 }
 
@@ -212,19 +212,23 @@ TEST(ConfigurationCheck, FourGigabyteLimitKeepsRoomForHeaders)
     const uint64_t lastFit = (0xFFFFFFFFull - kTargetFileMargin) / 4; // 1073610751 frames
     const uint64_t huge = 1ull << 62;
     const FakeCase table[] = {
-        {"WAV just fits", BatchNormal, wav, {{44100, lastFit, 2}}, false},
-        {"WAV one frame more", BatchNormal, wav, {{44100, lastFit + 1, 2}}, true},
-        {"WAV of exactly 4 GiB - 1", BatchNormal, wav, {{44100, 0xFFFFFFFFull / 4, 2}}, true},
-        {"W64 has no limit", BatchNormal, w64, {{44100, lastFit + 1, 2}}, false},
-        {"AIFF as WAV", BatchNormal, aiff, {{44100, lastFit + 1, 2}}, true},
-        {"second input too large", BatchNormal, wav, {{44100, 10, 2}, {44100, lastFit + 1, 2}}, true},
-        {"interleaved channels add up", BatchInterleaveAll, wav, {{44100, lastFit, 1}, {44100, lastFit, 1}}, false},
-        {"interleaved longest counts", BatchInterleaveAll, wav, {{44100, 10, 1}, {44100, lastFit + 1, 1}}, true},
-        {"split files hold one channel", BatchSplit, wav, {{44100, lastFit + 1, 2}}, false},
-        {"split one channel too long", BatchSplit, wav, {{44100, 2 * lastFit + 2, 2}}, true},
+        {"WAV just fits", SRC_BATCH_NORMAL, wav, {{44100, lastFit, 2}}, false},
+        {"WAV one frame more", SRC_BATCH_NORMAL, wav, {{44100, lastFit + 1, 2}}, true},
+        {"WAV of exactly 4 GiB - 1", SRC_BATCH_NORMAL, wav, {{44100, 0xFFFFFFFFull / 4, 2}}, true},
+        {"W64 has no limit", SRC_BATCH_NORMAL, w64, {{44100, lastFit + 1, 2}}, false},
+        {"AIFF as WAV", SRC_BATCH_NORMAL, aiff, {{44100, lastFit + 1, 2}}, true},
+        {"second input too large", SRC_BATCH_NORMAL, wav, {{44100, 10, 2}, {44100, lastFit + 1, 2}}, true},
+        {"interleaved channels add up",
+         SRC_BATCH_INTERLEAVE_ALL,
+         wav,
+         {{44100, lastFit, 1}, {44100, lastFit, 1}},
+         false},
+        {"interleaved longest counts", SRC_BATCH_INTERLEAVE_ALL, wav, {{44100, 10, 1}, {44100, lastFit + 1, 1}}, true},
+        {"split files hold one channel", SRC_BATCH_SPLIT, wav, {{44100, lastFit + 1, 2}}, false},
+        {"split one channel too long", SRC_BATCH_SPLIT, wav, {{44100, 2 * lastFit + 2, 2}}, true},
         // A product that wraps in 64 bits must not look small.
-        {"wrapping length", BatchNormal, wav, {{44100, huge, 8}}, true},
-        {"wrapping length, many channels", BatchInterleaveAll, wav, {{44100, huge, 64}, {44100, huge, 64}}, true},
+        {"wrapping length", SRC_BATCH_NORMAL, wav, {{44100, huge, 8}}, true},
+        {"wrapping length, many channels", SRC_BATCH_INTERLEAVE_ALL, wav, {{44100, huge, 64}, {44100, huge, 64}}, true},
     };
     for (const FakeCase& e : table)
     {
@@ -236,7 +240,8 @@ TEST(ConfigurationCheck, FourGigabyteLimitKeepsRoomForHeaders)
     }
     // A saturated need is more than any disk.
     EXPECT_EQ(
-        CheckFake(tmp, {"unlimited but wrapping", BatchNormal, w64, {{44100, huge, 64}, {44100, huge, 64}}, false}),
+        CheckFake(tmp,
+                  {"unlimited but wrapping", SRC_BATCH_NORMAL, w64, {{44100, huge, 64}, {44100, huge, 64}}, false}),
         21);
 }
 
@@ -254,8 +259,8 @@ TEST(ConfigurationCheck, DiskSpaceLineCountsMarginPerOutputFile)
         int mode;
         uint64_t need;
     } table[] = {
-        {BatchNormal, 176400 + kTargetFileMargin},
-        {BatchSplit, 2 * (88200 + kTargetFileMargin)},
+        {SRC_BATCH_NORMAL, 176400 + kTargetFileMargin},
+        {SRC_BATCH_SPLIT, 2 * (88200 + kTargetFileMargin)},
     };
     for (const auto& e : table)
     {
@@ -264,7 +269,7 @@ TEST(ConfigurationCheck, DiskSpaceLineCountsMarginPerOutputFile)
         EXPECT_EQ(c.Check(true), 0);
         const std::string out = testing::internal::GetCapturedStdout();
         const std::string line =
-            std::string("\tbytes required:          ") + (const char*)FormatByteSize(e.need).utf8_str();
+            std::string("\tbytes required:          ") + (const char*)SrcFormatByteSize(e.need).utf8_str();
         EXPECT_NE(out.find("Disk space:\n\ttotal disk capacity:     "), std::string::npos) << out;
         EXPECT_NE(out.find(line), std::string::npos) << out;
     }

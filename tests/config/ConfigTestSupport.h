@@ -63,7 +63,7 @@ public:
                              bool stripChannel) const override
     {
         return SrcConfigurationBase<T>::ComposeTargetPath(folder, input, postfix, stripChannel,
-                                                          TargetExtensionForFormat(m_format));
+                                                          SrcTargetExtensionForFormat(m_format));
     }
 };
 

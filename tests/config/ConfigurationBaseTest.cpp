@@ -5,7 +5,7 @@
 TEST(ConfigurationBase, DefaultsAndErrorTexts)
 {
     PcmMode c;
-    EXPECT_EQ(c.m_batchMode, BatchSmartInterleave);
+    EXPECT_EQ(c.m_batchMode, SRC_BATCH_SMART_INTERLEAVE);
     EXPECT_EQ(c.m_destination, "");
     EXPECT_EQ(c.m_gain, 1.0);
     EXPECT_EQ(c.m_postfix, "-src");

@@ -29,7 +29,7 @@ TEST(InputFileInfoDsd, ProbeReadsRateLengthChannelsAndComments)
     EXPECT_EQ(record.GetChannels(), 2);
     EXPECT_EQ(record.GetLength(), 8000u);
     EXPECT_EQ(record.GetChannelIds(), (std::vector<std::string>{"SLFT", "SRGT"}));
-    EXPECT_EQ(record.GetDsdFileType(), DsdFileDsdiff);
+    EXPECT_EQ(record.GetDsdFileType(), SRC_DSD_FILE_DSDIFF);
     ASSERT_EQ(record.GetComments().size(), 1u);
     EXPECT_EQ(record.GetComments()[0].GetText(), "made here");
 
@@ -58,13 +58,13 @@ TEST(InputFileInfoDsd, RefusesWhatCannotBeConverted)
         int type;
         const char* message;
     } table[] = {
-        {"take.raw", DsdFileRaw, "Raw DSD not supported."},
-        {"take.dsf", DsdFileUnknown, "Unknown DSD file format."},
-        {"pcmrate.dff", DsdFileUnknown, "DSDIFF sample rate (44100 Hz) not supported."},
-        {"none.dff", DsdFileUnknown, "DSDIFF"}, // the reader or the record refuses it
-        {"pcm.dff", DsdFileUnknown, "DSDIFF open failed with \""},
-        {"missing.dff", DsdFileUnknown, "DSDIFF open failed with \""},
-        {"pipe.dff", DsdFileUnknown, "is not a regular file."},
+        {"take.raw", SRC_DSD_FILE_RAW, "Raw DSD not supported."},
+        {"take.dsf", SRC_DSD_FILE_UNKNOWN, "Unknown DSD file format."},
+        {"pcmrate.dff", SRC_DSD_FILE_UNKNOWN, "DSDIFF sample rate (44100 Hz) not supported."},
+        {"none.dff", SRC_DSD_FILE_UNKNOWN, "DSDIFF"}, // the reader or the record refuses it
+        {"pcm.dff", SRC_DSD_FILE_UNKNOWN, "DSDIFF open failed with \""},
+        {"missing.dff", SRC_DSD_FILE_UNKNOWN, "DSDIFF open failed with \""},
+        {"pipe.dff", SRC_DSD_FILE_UNKNOWN, "is not a regular file."},
     };
     for (const auto& e : table)
     {
@@ -139,7 +139,7 @@ TEST(InputFileInfoDsd, InconsistentHeaderRefusedByProbeAndCheck)
 
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        EXPECT_EQ(c.Check(false), ConfigInputNotLoadable) << e.what;
+        EXPECT_EQ(c.Check(false), SRC_CONFIG_INPUT_NOT_LOADABLE) << e.what;
         testing::internal::GetCapturedStdout();
         EXPECT_NE(testing::internal::GetCapturedStderr().find("Erroneous input file \"" + path + "\""),
                   std::string::npos);

@@ -11,34 +11,34 @@ namespace
 const uint64_t kMax = std::numeric_limits<uint64_t>::max();
 }
 
-TEST(FileGroupKind, ClassifiesTheChannelPart)
+TEST(SrcFileGroupKind, ClassifiesTheChannelPart)
 {
     struct
     {
         const char* path;
-        FileGroupKind kind;
+        SrcFileGroupKind kind;
     } table[] = {
-        {"/in/take.wav", FileGroupKind::Single},
-        {"/in/take.L.wav", FileGroupKind::ChannelLetterInName},
-        {"/in/take.r.aif", FileGroupKind::ChannelLetterInName},
-        {"/in/take.3.wav", FileGroupKind::ChannelNumberInName},
-        {"/in/take.8.wav", FileGroupKind::ChannelNumberInName},
-        {"/in/take.L", FileGroupKind::ChannelLetterExtension},
-        {"/in/take.R", FileGroupKind::ChannelLetterExtension},
-        {"/in/take.1", FileGroupKind::ChannelNumberExtension},
-        {"/in/take.L.R", FileGroupKind::ChannelLetterExtension}, // the last extension wins
-        {"/in/mix.9.wav", FileGroupKind::Single},
-        {"/in/mix.0.wav", FileGroupKind::Single},
-        {"/in/mix.10.wav", FileGroupKind::Single},
-        {"/in/mix.LR.wav", FileGroupKind::Single},
-        {"/in/noext", FileGroupKind::Single},
-        {"/in.L/take", FileGroupKind::Single}, // a dot in a folder is no channel part
+        {"/in/take.wav", SRC_FILE_GROUP_SINGLE},
+        {"/in/take.L.wav", SRC_FILE_GROUP_CHANNEL_LETTER_IN_NAME},
+        {"/in/take.r.aif", SRC_FILE_GROUP_CHANNEL_LETTER_IN_NAME},
+        {"/in/take.3.wav", SRC_FILE_GROUP_CHANNEL_NUMBER_IN_NAME},
+        {"/in/take.8.wav", SRC_FILE_GROUP_CHANNEL_NUMBER_IN_NAME},
+        {"/in/take.L", SRC_FILE_GROUP_CHANNEL_LETTER_EXTENSION},
+        {"/in/take.R", SRC_FILE_GROUP_CHANNEL_LETTER_EXTENSION},
+        {"/in/take.1", SRC_FILE_GROUP_CHANNEL_NUMBER_EXTENSION},
+        {"/in/take.L.R", SRC_FILE_GROUP_CHANNEL_LETTER_EXTENSION}, // the last extension wins
+        {"/in/mix.9.wav", SRC_FILE_GROUP_SINGLE},
+        {"/in/mix.0.wav", SRC_FILE_GROUP_SINGLE},
+        {"/in/mix.10.wav", SRC_FILE_GROUP_SINGLE},
+        {"/in/mix.LR.wav", SRC_FILE_GROUP_SINGLE},
+        {"/in/noext", SRC_FILE_GROUP_SINGLE},
+        {"/in.L/take", SRC_FILE_GROUP_SINGLE}, // a dot in a folder is no channel part
     };
     for (const auto& e : table)
-        EXPECT_EQ(ClassifyFileGroup(wxFileName(e.path)), e.kind) << e.path;
+        EXPECT_EQ(SrcClassifyFileGroup(wxFileName(e.path)), e.kind) << e.path;
 }
 
-TEST(FileGroupKind, PartnersShareKindAndStemExactly)
+TEST(SrcFileGroupKind, PartnersShareKindAndStemExactly)
 {
     struct
     {
@@ -59,10 +59,10 @@ TEST(FileGroupKind, PartnersShareKindAndStemExactly)
         {"/in/take.L.wav", "/in/take.x.R.wav", false},
     };
     for (const auto& e : table)
-        EXPECT_EQ(IsSameFileGroup(wxFileName(e.a), wxFileName(e.b)), e.same) << e.a << " / " << e.b;
+        EXPECT_EQ(SrcIsSameFileGroup(wxFileName(e.a), wxFileName(e.b)), e.same) << e.a << " / " << e.b;
 }
 
-TEST(FormatByteSize, UnitsChangeStrictlyAboveTheirSize)
+TEST(SrcFormatByteSize, UnitsChangeStrictlyAboveTheirSize)
 {
     struct
     {
@@ -74,30 +74,30 @@ TEST(FormatByteSize, UnitsChangeStrictlyAboveTheirSize)
         {1073741825, "1.00 GB"}, {635564288, "606.12 MB"}, {kMax, "17179869184.00 GB"},
     };
     for (const auto& e : table)
-        EXPECT_EQ(FormatByteSize(e.bytes), e.text) << e.bytes;
+        EXPECT_EQ(SrcFormatByteSize(e.bytes), e.text) << e.bytes;
 }
 
 TEST(TargetSizeEstimate, FormulaAndSaturation)
 {
     // 16 bits at 44.1 kHz, one hour of stereo.
-    const uint64_t r16 = TargetBitsPerSecond(44100, 16.0f);
+    const uint64_t r16 = SrcTargetBitsPerSecond(44100, 16.0f);
     EXPECT_EQ(r16, 705600u);
-    EXPECT_EQ(EstimateTargetFileSize(44100ull * 3600, r16, 2, 44100), 635040000u);
+    EXPECT_EQ(SrcEstimateTargetFileSize(44100ull * 3600, r16, 2, 44100), 635040000u);
     // A different input rate scales the length: 1 s at 96 kHz is 1 s of target.
-    EXPECT_EQ(EstimateTargetFileSize(96000, r16, 1, 96000), 88200u);
+    EXPECT_EQ(SrcEstimateTargetFileSize(96000, r16, 1, 96000), 88200u);
     // FLAC counts 8.8 bits, multiplied as float and truncated.
-    EXPECT_EQ(TargetBitsPerSecond(44100, 8.8f), (uint64_t)(44100.0f * 8.8f));
-    EXPECT_EQ(TargetBitsPerSecond(44100, 0.0f), 0u);
-    EXPECT_EQ(TargetBitsPerSecond(44100, -1.0f), 0u);
-    EXPECT_EQ(TargetBitsPerSecond(44100, std::numeric_limits<float>::quiet_NaN()), 0u);
-    EXPECT_EQ(TargetBitsPerSecond(44100, std::numeric_limits<float>::infinity()), kMax);
+    EXPECT_EQ(SrcTargetBitsPerSecond(44100, 8.8f), (uint64_t)(44100.0f * 8.8f));
+    EXPECT_EQ(SrcTargetBitsPerSecond(44100, 0.0f), 0u);
+    EXPECT_EQ(SrcTargetBitsPerSecond(44100, -1.0f), 0u);
+    EXPECT_EQ(SrcTargetBitsPerSecond(44100, std::numeric_limits<float>::quiet_NaN()), 0u);
+    EXPECT_EQ(SrcTargetBitsPerSecond(44100, std::numeric_limits<float>::infinity()), kMax);
 
     // Products that do not fit 64 bits saturate instead of wrapping to small sizes.
-    EXPECT_EQ(EstimateTargetFileSize(kMax, kMax, 1, 44100), kMax);
-    EXPECT_EQ(EstimateTargetFileSize(1ull << 62, 1ull << 40, 1ull << 40, 44100), kMax);
-    EXPECT_EQ(EstimateTargetFileSize(1ull << 40, 705600, 8, 44100), (1ull << 40) * 16);
-    EXPECT_EQ(EstimateTargetFileSize(100, 705600, 2, 0), kMax);
-    EXPECT_EQ(EstimateTargetFileSize(0, 705600, 2, 44100), 0u);
+    EXPECT_EQ(SrcEstimateTargetFileSize(kMax, kMax, 1, 44100), kMax);
+    EXPECT_EQ(SrcEstimateTargetFileSize(1ull << 62, 1ull << 40, 1ull << 40, 44100), kMax);
+    EXPECT_EQ(SrcEstimateTargetFileSize(1ull << 40, 705600, 8, 44100), (1ull << 40) * 16);
+    EXPECT_EQ(SrcEstimateTargetFileSize(100, 705600, 2, 0), kMax);
+    EXPECT_EQ(SrcEstimateTargetFileSize(0, 705600, 2, 44100), 0u);
 }
 
 TEST(TargetExtension, ByMajorFormatAndDsdType)
@@ -113,8 +113,8 @@ TEST(TargetExtension, ByMajorFormatAndDsdType)
         {0x0FF20000, "mp3"}, {0x060002, "invalid"}, {0x10010002, "wav"}, // bits above the major format ignored
     };
     for (const auto& e : table)
-        EXPECT_EQ(TargetExtensionForFormat(e.word), e.ext) << std::hex << e.word;
-    EXPECT_EQ(TargetExtensionForDsdType(1), "dff");
-    EXPECT_EQ(TargetExtensionForDsdType(2), "raw");
-    EXPECT_EQ(TargetExtensionForDsdType(0), "invalid");
+        EXPECT_EQ(SrcTargetExtensionForFormat(e.word), e.ext) << std::hex << e.word;
+    EXPECT_EQ(SrcTargetExtensionForDsdType(1), "dff");
+    EXPECT_EQ(SrcTargetExtensionForDsdType(2), "raw");
+    EXPECT_EQ(SrcTargetExtensionForDsdType(0), "invalid");
 }

@@ -59,7 +59,7 @@ TEST_F(SixFiles, GroupsFollowTheNamesWhateverTheBatchMode)
     EXPECT_EQ(Names(GroupPaths(m_config.m_inputFiles)),
               (std::vector<std::string>{"drums.1.aif", "drums.2.aif", "intro.wav", "solo.L.wav", "song.L.wav",
                                         "song.R.wav"}));
-    for (int mode : {BatchNormal, BatchSmartInterleave, BatchInterleaveAll, BatchSplit})
+    for (int mode : {SRC_BATCH_NORMAL, SRC_BATCH_SMART_INTERLEAVE, SRC_BATCH_INTERLEAVE_ALL, SRC_BATCH_SPLIT})
     {
         m_config.m_batchMode = mode;
         m_config.RemoveInputFile(5);
@@ -81,18 +81,18 @@ TEST_F(SixFiles, JobsAndTargetsPerBatchMode)
         unsigned jobs;
         std::vector<std::string> targets; // output 0 up, then one past the last, which is empty
     } table[] = {
-        {BatchSmartInterleave, true, 4, {"intro-x.wav", "solo.L-x.wav", "drums-x.wav", "song-x.wav", ""}},
-        {BatchNormal,
+        {SRC_BATCH_SMART_INTERLEAVE, true, 4, {"intro-x.wav", "solo.L-x.wav", "drums-x.wav", "song-x.wav", ""}},
+        {SRC_BATCH_NORMAL,
          true,
          6,
          {"drums.1-x.wav", "drums.2-x.wav", "intro-x.wav", "solo.L-x.wav", "song.L-x.wav", "song.R-x.wav", ""}},
-        {BatchInterleaveAll, true, 1, {"drums.1-x.wav", ""}},
-        {BatchSplit,
+        {SRC_BATCH_INTERLEAVE_ALL, true, 1, {"drums.1-x.wav", ""}},
+        {SRC_BATCH_SPLIT,
          true,
          6,
          {"drums.1-x.1.wav", "drums.2-x.1.wav", "intro-x.1.wav", "intro-x.2.wav", "solo.L-x.1.wav", "song.L-x.1.wav",
           "song.R-x.1.wav", ""}},
-        {BatchSplit,
+        {SRC_BATCH_SPLIT,
          false,
          6,
          {"drums.1.1.wav", "drums.2.1.wav", "intro.1.wav", "intro.2.wav", "solo.L.1.wav", "song.L.1.wav",
@@ -129,18 +129,18 @@ TEST_F(SixFiles, JobInputsAndTargets)
         std::vector<int> targets;
         std::vector<std::string> inputs;
     } table[] = {
-        {BatchSmartInterleave, 1, {1}, {"solo.L.wav"}},
-        {BatchSmartInterleave, 2, {2}, {"drums.1.aif", "drums.2.aif"}},
-        {BatchSmartInterleave, 3, {3}, {"song.L.wav", "song.R.wav"}},
-        {BatchSmartInterleave, 4, {}, {}},
-        {BatchInterleaveAll,
+        {SRC_BATCH_SMART_INTERLEAVE, 1, {1}, {"solo.L.wav"}},
+        {SRC_BATCH_SMART_INTERLEAVE, 2, {2}, {"drums.1.aif", "drums.2.aif"}},
+        {SRC_BATCH_SMART_INTERLEAVE, 3, {3}, {"song.L.wav", "song.R.wav"}},
+        {SRC_BATCH_SMART_INTERLEAVE, 4, {}, {}},
+        {SRC_BATCH_INTERLEAVE_ALL,
          0,
          {0},
          {"drums.1.aif", "drums.2.aif", "intro.wav", "solo.L.wav", "song.L.wav", "song.R.wav"}},
-        {BatchSplit, 2, {2, 3}, {"intro.wav"}},
-        {BatchSplit, 3, {4}, {"solo.L.wav"}},
-        {BatchNormal, 5, {5}, {"song.R.wav"}},
-        {BatchNormal, 6, {}, {}},
+        {SRC_BATCH_SPLIT, 2, {2, 3}, {"intro.wav"}},
+        {SRC_BATCH_SPLIT, 3, {4}, {"solo.L.wav"}},
+        {SRC_BATCH_NORMAL, 5, {5}, {"song.R.wav"}},
+        {SRC_BATCH_NORMAL, 6, {}, {}},
     };
     for (const auto& e : table)
     {
@@ -157,10 +157,10 @@ TEST(Targets, ChannelExtensionsAndEmptyConfiguration)
 {
     TempFolder tmp;
     PcmMode config;
-    for (int mode : {BatchNormal, BatchSmartInterleave, BatchInterleaveAll, BatchSplit})
+    for (int mode : {SRC_BATCH_NORMAL, SRC_BATCH_SMART_INTERLEAVE, SRC_BATCH_INTERLEAVE_ALL, SRC_BATCH_SPLIT})
     {
         config.m_batchMode = mode;
-        EXPECT_EQ(config.GetJobCount(), mode == BatchInterleaveAll ? 1u : 0u);
+        EXPECT_EQ(config.GetJobCount(), mode == SRC_BATCH_INTERLEAVE_ALL ? 1u : 0u);
         EXPECT_EQ(config.GetTargetPath(0), "");
         EXPECT_TRUE(config.GetJobInputs(0).empty());
     }
@@ -174,10 +174,10 @@ TEST(Targets, ChannelExtensionsAndEmptyConfiguration)
     ASSERT_EQ(config.m_inputFiles.size(), 2u);
     config.m_destination = tmp / "out";
     config.m_postfix = "-x";
-    config.m_batchMode = BatchNormal;
+    config.m_batchMode = SRC_BATCH_NORMAL;
     EXPECT_EQ(config.GetTargetPath(0), tmp / "out/take-x.wav");
     EXPECT_EQ(config.GetTargetPath(1), tmp / "out/take-x.wav");
-    config.m_batchMode = BatchSmartInterleave;
+    config.m_batchMode = SRC_BATCH_SMART_INTERLEAVE;
     EXPECT_EQ(config.GetJobCount(), 1u);
     EXPECT_EQ(config.GetTargetPath(0), tmp / "out/take-x.wav");
     config.m_format = 0x0F0002; // a major format without an extension

@@ -29,7 +29,7 @@ TEST(KeptPlan, FollowsEveryChangeAndStaysWithItsConfiguration)
 
     ASSERT_EQ(c.AddInputFile(wxFileName(in + "/take.L.wav"), true), 0);
     EXPECT_EQ(Targets(c), (std::vector<std::string>{"a-x.wav", "take-x.wav"}));
-    c.m_batchMode = BatchNormal;
+    c.m_batchMode = SRC_BATCH_NORMAL;
     EXPECT_EQ(Targets(c), (std::vector<std::string>{"a-x.wav", "take.L-x.wav", "take.R-x.wav"}));
     c.m_postfix = "-y";
     c.m_format = SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
@@ -49,7 +49,7 @@ TEST(KeptPlan, FollowsEveryChangeAndStaysWithItsConfiguration)
     // The check reads the inputs again: a file that became stereo gives two Split files.
     PcmMode split;
     ASSERT_EQ(split.AddInputFile(wxFileName(in + "/a.wav"), false), 0);
-    split.m_batchMode = BatchSplit;
+    split.m_batchMode = SRC_BATCH_SPLIT;
     split.m_destination = tmp / "out";
     EXPECT_EQ(split.GetOutputPlan().GetOutputs().size(), 1u);
     ASSERT_TRUE(WriteRampFile(in + "/a.wav", 44100, 2, 8));
@@ -71,7 +71,7 @@ TEST(KeptPlan, TwoThreadsAskingAtOnceSeeOnePlan)
     }
     PcmMode source;
     ASSERT_EQ(source.AddInputFiles(files, false), 0);
-    source.m_batchMode = BatchSplit;
+    source.m_batchMode = SRC_BATCH_SPLIT;
     for (int round = 0; round < 20; ++round)
     {
         const PcmMode c(source); // no plan yet

@@ -11,8 +11,8 @@ namespace
 class ModeCheck : public testing::Test
 {
 protected:
-    void SetUp() override { SetVerbosity(1); }
-    void TearDown() override { SetVerbosity(3); }
+    void SetUp() override { SrcSetVerbosity(1); }
+    void TearDown() override { SrcSetVerbosity(3); }
 
     // Adds a fresh PCM file of `channels` channels to the configuration.
     void AddInput(SrcConfigurationBase<SrcInputFileInfoPcm>& config, const std::string& name, int channels,
@@ -55,7 +55,7 @@ TEST_F(ModeCheck, PcmTargetIsNormalisedAndJudged)
         EXPECT_EQ(config.m_targetFormat.format, c.formatAfter) << std::hex << c.format;
     }
     // What libsndfile refuses after normalisation (here a channel count it never sees from us).
-    config.m_targetFormat = DefaultPcmTarget();
+    config.m_targetFormat = SrcDefaultPcmTarget();
     config.m_quantizer = 0;
     config.m_targetFormat.channels = 0;
     EXPECT_EQ(config.Check(false), 33);
@@ -159,20 +159,23 @@ TEST_F(ModeCheck, CustomChannelStringsMustFitEveryOutput)
         int code;
     };
     const Case cases[] = {
-        {BatchNormal, {{"a.wav", 2}, {"b.wav", 2}}, 2, 0},
-        {BatchNormal, {{"a.wav", 2}, {"b.wav", 1}}, 2, 30}, // the first input fits, the second does not
-        {BatchSplit, {{"a.wav", 2}, {"b.wav", 6}}, 1, 0},
-        {BatchSplit, {{"a.wav", 1}}, 2, 30},
-        {BatchInterleaveAll, {{"a.wav", 2}, {"b.wav", 2}, {"c.wav", 1}}, 5, 0},
-        {BatchInterleaveAll, {{"a.wav", 2}, {"b.wav", 2}, {"c.wav", 1}}, 4, 30},
+        {SRC_BATCH_NORMAL, {{"a.wav", 2}, {"b.wav", 2}}, 2, 0},
+        {SRC_BATCH_NORMAL, {{"a.wav", 2}, {"b.wav", 1}}, 2, 30}, // the first input fits, the second does not
+        {SRC_BATCH_SPLIT, {{"a.wav", 2}, {"b.wav", 6}}, 1, 0},
+        {SRC_BATCH_SPLIT, {{"a.wav", 1}}, 2, 30},
+        {SRC_BATCH_INTERLEAVE_ALL, {{"a.wav", 2}, {"b.wav", 2}, {"c.wav", 1}}, 5, 0},
+        {SRC_BATCH_INTERLEAVE_ALL, {{"a.wav", 2}, {"b.wav", 2}, {"c.wav", 1}}, 4, 30},
         // Smart: group 0 holds one stereo file, then two multi-mono pairs.
-        {BatchSmartInterleave, {{"s.wav", 2}, {"x.L.wav", 1}, {"x.R.wav", 1}, {"y.1.wav", 1}, {"y.2.wav", 1}}, 2, 0},
-        {BatchSmartInterleave,
+        {SRC_BATCH_SMART_INTERLEAVE,
+         {{"s.wav", 2}, {"x.L.wav", 1}, {"x.R.wav", 1}, {"y.1.wav", 1}, {"y.2.wav", 1}},
+         2,
+         0},
+        {SRC_BATCH_SMART_INTERLEAVE,
          {{"s.wav", 2}, {"x.L.wav", 1}, {"x.R.wav", 1}, {"z.1.wav", 1}, {"z.2.wav", 1}, {"z.3.wav", 1}},
          2,
          30},
-        {BatchSmartInterleave, {{"z.1.wav", 1}, {"z.2.wav", 1}, {"z.3.wav", 1}}, 3, 0}, // group 0 empty
-        {BatchSmartInterleave, {{"s.wav", 2}, {"t.wav", 1}}, 2, 30},
+        {SRC_BATCH_SMART_INTERLEAVE, {{"z.1.wav", 1}, {"z.2.wav", 1}, {"z.3.wav", 1}}, 3, 0}, // group 0 empty
+        {SRC_BATCH_SMART_INTERLEAVE, {{"s.wav", 2}, {"t.wav", 1}}, 2, 30},
     };
     for (const Case& c : cases)
     {
@@ -185,11 +188,11 @@ TEST_F(ModeCheck, CustomChannelStringsMustFitEveryOutput)
         }
         config.m_destination = wxString::FromUTF8(local.Path());
         config.m_batchMode = c.batch;
-        config.m_channelMode = ChannelModeCustom;
+        config.m_channelMode = SRC_CHANNEL_MODE_CUSTOM;
         for (int i = 0; i < c.strings; ++i)
             config.m_channelStrings.Add(wxString::Format("CH%02d", i));
         EXPECT_EQ(config.Check(false), c.code) << "batch " << c.batch << ", " << c.strings << " strings";
-        config.m_channelMode = ChannelModeAuto; // Auto ignores strings left over
+        config.m_channelMode = SRC_CHANNEL_MODE_AUTO; // Auto ignores strings left over
         EXPECT_EQ(config.Check(false), 0);
     }
 }
@@ -199,7 +202,7 @@ TEST_F(ModeCheck, CustomChannelStringsArePrintableAscii)
 {
     SrcConfigurationP2D config;
     AddInput(config, "a.wav", 1);
-    config.m_channelMode = ChannelModeCustom;
+    config.m_channelMode = SRC_CHANNEL_MODE_CUSTOM;
     const struct
     {
         wxString id;
@@ -223,7 +226,7 @@ TEST_F(ModeCheck, CustomChannelStringsArePrintableAscii)
         EXPECT_EQ(config.Check(false), c.code) << c.id.utf8_str();
     }
     EXPECT_EQ(config.GetErrorText(32), "Custom channel strings must be printable ASCII characters.");
-    config.m_channelMode = ChannelModeAuto; // never written then
+    config.m_channelMode = SRC_CHANNEL_MODE_AUTO; // never written then
     EXPECT_EQ(config.Check(false), 0);
 }
 
@@ -237,7 +240,7 @@ TEST_F(ModeCheck, ChannelModeAndDsdType)
         config.m_channelMode = mode;
         EXPECT_EQ(config.Check(false), 29) << mode;
     }
-    config.m_channelMode = ChannelModeAuto;
+    config.m_channelMode = SRC_CHANNEL_MODE_AUTO;
     // Only the library's DSD rates: a PCM rate read from a file would fail the first job only
     // after its target folder was made.
     for (const auto& c :

@@ -14,11 +14,11 @@ class ModeD2P : public testing::Test
 protected:
     void SetUp() override
     {
-        SetVerbosity(1);
+        SrcSetVerbosity(1);
         ASSERT_TRUE(WriteDff(dir / "a.dff", 2822400, 2, 1000));
         ASSERT_TRUE(WriteRampFile(dir / "p.wav", 44100, 2, 64));
     }
-    void TearDown() override { SetVerbosity(3); }
+    void TearDown() override { SrcSetVerbosity(3); }
 
     SrcConfigurationD2P Valid()
     {

@@ -70,11 +70,11 @@ class ModeFile : public testing::Test
 protected:
     void SetUp() override
     {
-        SetVerbosity(1); // the probes' anatomy lines are not what these tests look at
+        SrcSetVerbosity(1); // the probes' anatomy lines are not what these tests look at
         ASSERT_TRUE(WriteRampFile(dir / "a.wav", 44100, 2, 100));
         ASSERT_TRUE(WriteRampFile(dir / "b.wav", 44100, 1, 100));
     }
-    void TearDown() override { SetVerbosity(3); }
+    void TearDown() override { SrcSetVerbosity(3); }
     TempFolder dir;
 };
 } // namespace

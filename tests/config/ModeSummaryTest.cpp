@@ -10,8 +10,8 @@ namespace
 class ModeSummary : public testing::Test
 {
 protected:
-    void SetUp() override { SetVerbosity(1); }
-    void TearDown() override { SetVerbosity(3); }
+    void SetUp() override { SrcSetVerbosity(1); }
+    void TearDown() override { SrcSetVerbosity(3); }
 
     wxString Add(SrcConfigurationBase<SrcInputFileInfoPcm>& config, const std::string& name, int channels,
                  int frames = 64)
@@ -66,7 +66,7 @@ TEST_F(ModeSummary, WholeConfigurationAndItsJob)
 
     ASSERT_EQ(config.SaveToFile(dir / "c.src"), 0);
     config.m_postfix = "";
-    config.m_batchMode = BatchNormal;
+    config.m_batchMode = SRC_BATCH_NORMAL;
     config.m_targetFormat.format = 0x220007;
     config.m_quantizer = 4;
     text.clear();
@@ -89,7 +89,7 @@ TEST_F(ModeSummary, JobsOfSplitAndSmartInterleave)
     Add(split, "a.wav", 2);
     const wxString b = Add(split, "b.wav", 2);
     split.m_destination = Out();
-    split.m_batchMode = BatchSplit;
+    split.m_batchMode = SRC_BATCH_SPLIT;
     wxString text;
     split.Describe(text, 1);
     EXPECT_EQ(text.BeforeFirst('\n'), "  Target files:  " + Out() + "/b-p2p.1.wav, " + Out() + "/b-p2p.2.wav");
@@ -132,7 +132,7 @@ TEST_F(ModeSummary, PcmToDsdBlock)
                     "  Stabilizer:             On\n"
                     "  History:                Off\n"
                     "  History autosave:       Off\n");
-    config.m_channelMode = ChannelModeCustom;
+    config.m_channelMode = SRC_CHANNEL_MODE_CUSTOM;
     text.clear();
     config.Describe(text, -1);
     EXPECT_NE(text.find("  Channel mode:           Custom, channel strings: \n"), wxString::npos);

@@ -29,47 +29,47 @@ TEST(PcmTargetFormat, NormalisationTable)
     for (const Case& c : cases)
     {
         int word = c.in;
-        EXPECT_EQ(NormalizePcmTargetFormat(word), c.ok) << std::hex << c.in;
+        EXPECT_EQ(SrcNormalizePcmTargetFormat(word), c.ok) << std::hex << c.in;
         EXPECT_EQ(word, c.out) << std::hex << c.in;
     }
 }
 
 TEST(PcmTargetFormat, BytesPerSampleAndLimits)
 {
-    EXPECT_FLOAT_EQ(EstimateBytesPerSample(0x200060, 0.5f), 0.2267574f);
-    EXPECT_FLOAT_EQ(EstimateBytesPerSample(0x200060, 0.0f), 0.09070295f);
-    EXPECT_FLOAT_EQ(EstimateBytesPerSample(0x200060, 1.0f), 0.5668934f);
-    EXPECT_FLOAT_EQ(EstimateBytesPerSample(0x200060, 0.25f), 0.1558957f);   // rounded up to step 3
-    EXPECT_FLOAT_EQ(EstimateBytesPerSample(0x200060, -0.05f), 0.09070295f); // rounds up to step 0
-    EXPECT_FLOAT_EQ(EstimateBytesPerSample(0x200060, -0.5f), 0.5668934f);   // step -5 is outside
-    EXPECT_FLOAT_EQ(EstimateBytesPerSample(0x200060, 7.0f), 0.5668934f);
-    EXPECT_FLOAT_EQ(EstimateBytesPerSample(0x200002, 0.5f), 8.0f);
-    EXPECT_FLOAT_EQ(EstimateBytesPerSample(0x170003, 0.1f), 1.65f);
-    EXPECT_FLOAT_EQ(EstimateBytesPerSample(0x170002, 0.1f), 1.1f);
-    EXPECT_FLOAT_EQ(EstimateBytesPerSample(0x170006, 0.1f), 2.2f);
-    EXPECT_FLOAT_EQ(EstimateBytesPerSample(0x010003, 0.5f), 3.0f);
-    EXPECT_FLOAT_EQ(EstimateBytesPerSample(0x010005, 0.5f), 8.0f);
-    EXPECT_FLOAT_EQ(EstimateBytesPerSample(0x010006, 0.5f), 4.0f);
+    EXPECT_FLOAT_EQ(SrcEstimateBytesPerSample(0x200060, 0.5f), 0.2267574f);
+    EXPECT_FLOAT_EQ(SrcEstimateBytesPerSample(0x200060, 0.0f), 0.09070295f);
+    EXPECT_FLOAT_EQ(SrcEstimateBytesPerSample(0x200060, 1.0f), 0.5668934f);
+    EXPECT_FLOAT_EQ(SrcEstimateBytesPerSample(0x200060, 0.25f), 0.1558957f);   // rounded up to step 3
+    EXPECT_FLOAT_EQ(SrcEstimateBytesPerSample(0x200060, -0.05f), 0.09070295f); // rounds up to step 0
+    EXPECT_FLOAT_EQ(SrcEstimateBytesPerSample(0x200060, -0.5f), 0.5668934f);   // step -5 is outside
+    EXPECT_FLOAT_EQ(SrcEstimateBytesPerSample(0x200060, 7.0f), 0.5668934f);
+    EXPECT_FLOAT_EQ(SrcEstimateBytesPerSample(0x200002, 0.5f), 8.0f);
+    EXPECT_FLOAT_EQ(SrcEstimateBytesPerSample(0x170003, 0.1f), 1.65f);
+    EXPECT_FLOAT_EQ(SrcEstimateBytesPerSample(0x170002, 0.1f), 1.1f);
+    EXPECT_FLOAT_EQ(SrcEstimateBytesPerSample(0x170006, 0.1f), 2.2f);
+    EXPECT_FLOAT_EQ(SrcEstimateBytesPerSample(0x010003, 0.5f), 3.0f);
+    EXPECT_FLOAT_EQ(SrcEstimateBytesPerSample(0x010005, 0.5f), 8.0f);
+    EXPECT_FLOAT_EQ(SrcEstimateBytesPerSample(0x010006, 0.5f), 4.0f);
 
-    EXPECT_EQ(GetMaxPcmTargetFileSize(0x010002), 4294967295ull);
-    EXPECT_EQ(GetMaxPcmTargetFileSize(0x0B0002), UINT64_MAX);
-    EXPECT_EQ(GetMaxPcmTargetFileSize(0x220002), UINT64_MAX);
+    EXPECT_EQ(SrcGetMaxPcmTargetFileSize(0x010002), 4294967295ull);
+    EXPECT_EQ(SrcGetMaxPcmTargetFileSize(0x0B0002), UINT64_MAX);
+    EXPECT_EQ(SrcGetMaxPcmTargetFileSize(0x220002), UINT64_MAX);
 }
 
 TEST(FormatText, RateAndDuration)
 {
-    EXPECT_EQ(FormatRate(44100), "44.1kHz");
-    EXPECT_EQ(FormatRate(48000), "48.0kHz");
-    EXPECT_EQ(FormatRate(2822400), "2822.4kHz");
-    EXPECT_EQ(FormatDuration(44100ull * 3723 + 22050, 44100), "1h:2m:3s.500ms");
-    EXPECT_EQ(FormatDuration(66150, 44100), "0h:0m:1s.500ms");
-    EXPECT_EQ(FormatDuration(1323000, 44100), "0h:0m:30s.0ms");
-    EXPECT_EQ(FormatDuration(0, 0), "0h:0m:0s.0ms");
-    EXPECT_EQ(FormatDuration(12345, -1), "0h:0m:0s.0ms");
+    EXPECT_EQ(SrcFormatRate(44100), "44.1kHz");
+    EXPECT_EQ(SrcFormatRate(48000), "48.0kHz");
+    EXPECT_EQ(SrcFormatRate(2822400), "2822.4kHz");
+    EXPECT_EQ(SrcFormatDuration(44100ull * 3723 + 22050, 44100), "1h:2m:3s.500ms");
+    EXPECT_EQ(SrcFormatDuration(66150, 44100), "0h:0m:1s.500ms");
+    EXPECT_EQ(SrcFormatDuration(1323000, 44100), "0h:0m:30s.0ms");
+    EXPECT_EQ(SrcFormatDuration(0, 0), "0h:0m:0s.0ms");
+    EXPECT_EQ(SrcFormatDuration(12345, -1), "0h:0m:0s.0ms");
     // DSD: 30 s at 5.6 MHz is beyond 32 bits once multiplied by 1000.
-    EXPECT_EQ(FormatDuration(5644800ull * 30 + 2822400, 5644800), "0h:0m:30s.500ms");
+    EXPECT_EQ(SrcFormatDuration(5644800ull * 30 + 2822400, 5644800), "0h:0m:30s.500ms");
     // 10 hours of DSD256-like length at 2822400 Hz: frames beyond 2^32.
-    EXPECT_EQ(FormatDuration(2822400ull * 36000 + 282240, 2822400), "10h:0m:0s.100ms");
+    EXPECT_EQ(SrcFormatDuration(2822400ull * 36000 + 282240, 2822400), "10h:0m:0s.100ms");
 }
 
 TEST(FormatText, NumbersIgnoreTheProcessLocale)
@@ -81,26 +81,26 @@ TEST(FormatText, NumbersIgnoreTheProcessLocale)
     char plain[16];
     snprintf(plain, sizeof plain, "%.1f", 1.5);
     ASSERT_STREQ(plain, "1,5");
-    EXPECT_EQ(FormatRate(96000), "96.0kHz");
+    EXPECT_EQ(SrcFormatRate(96000), "96.0kHz");
     EXPECT_EQ(SrcFormatC("%g|%f", 0.9772372209558107, 16.0), "0.977237|16.000000");
 }
 
 TEST(FormatText, NamesAndJoin)
 {
-    EXPECT_STREQ(GetEncodingName(0x010002, false), "16 bit fixed point");
-    EXPECT_STREQ(GetEncodingName(0x010002, true), "16bit");
-    EXPECT_STREQ(GetEncodingName(0x0FF1FFF1, true), "dsd");
-    EXPECT_STREQ(GetEncodingName(0x200060, false), "Vorbis lossy");
-    EXPECT_STREQ(GetEncodingName(0x010005, false), "Invalid encoding");
-    EXPECT_STREQ(GetEncodingName(0x010005, true), "invalid");
-    EXPECT_EQ(GetFormatName(0x220002), "RF64 Wave format (raw)");
-    EXPECT_EQ(GetFormatName(0x20020003), "Audio Interchange File Format (aiff)");
-    EXPECT_EQ(GetFormatName(0x0FF10000), "DSDIFF (dff)");
-    EXPECT_EQ(GetFormatName(0x990000), "Invalid File Format");
+    EXPECT_STREQ(SrcGetEncodingName(0x010002, false), "16 bit fixed point");
+    EXPECT_STREQ(SrcGetEncodingName(0x010002, true), "16bit");
+    EXPECT_STREQ(SrcGetEncodingName(0x0FF1FFF1, true), "dsd");
+    EXPECT_STREQ(SrcGetEncodingName(0x200060, false), "Vorbis lossy");
+    EXPECT_STREQ(SrcGetEncodingName(0x010005, false), "Invalid encoding");
+    EXPECT_STREQ(SrcGetEncodingName(0x010005, true), "invalid");
+    EXPECT_EQ(SrcGetFormatName(0x220002), "RF64 Wave format (raw)");
+    EXPECT_EQ(SrcGetFormatName(0x20020003), "Audio Interchange File Format (aiff)");
+    EXPECT_EQ(SrcGetFormatName(0x0FF10000), "DSDIFF (dff)");
+    EXPECT_EQ(SrcGetFormatName(0x990000), "Invalid File Format");
 
     wxArrayString items;
-    EXPECT_EQ(JoinStrings(items, ", ", "!"), "!");
+    EXPECT_EQ(SrcJoinStrings(items, ", ", "!"), "!");
     items.Add("SLFT");
     items.Add("SRGT");
-    EXPECT_EQ(JoinStrings(items, ", ", ""), "SLFT, SRGT");
+    EXPECT_EQ(SrcJoinStrings(items, ", ", ""), "SLFT, SRGT");
 }

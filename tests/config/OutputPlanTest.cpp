@@ -52,10 +52,10 @@ TEST(OutputPlan, JobsOutputsChannelsAndStemsPerBatchMode)
         int mode;
         std::vector<std::string> jobs;
     } table[] = {
-        {BatchNormal, {"0> 0:1", "1> 1:1", "2> 2:2", "3> 3:1", "4> 4:1", "5> 5:3"}},
-        {BatchSmartInterleave, {"2> 2:2 @0", "5> 5:3 @0", "01> 0:2s @1", "34> 3:2s @2"}},
-        {BatchInterleaveAll, {"012345> 0:9"}},
-        {BatchSplit, {"0> 0:1.1", "1> 1:1.1", "2> 2:1.1 2:1.2", "3> 3:1.1", "4> 4:1.1", "5> 5:1.1 5:1.2 5:1.3"}},
+        {SRC_BATCH_NORMAL, {"0> 0:1", "1> 1:1", "2> 2:2", "3> 3:1", "4> 4:1", "5> 5:3"}},
+        {SRC_BATCH_SMART_INTERLEAVE, {"2> 2:2 @0", "5> 5:3 @0", "01> 0:2s @1", "34> 3:2s @2"}},
+        {SRC_BATCH_INTERLEAVE_ALL, {"012345> 0:9"}},
+        {SRC_BATCH_SPLIT, {"0> 0:1.1", "1> 1:1.1", "2> 2:1.1 2:1.2", "3> 3:1.1", "4> 4:1.1", "5> 5:1.1 5:1.2 5:1.3"}},
         {7, {"0> 0:1", "1> 1:1", "2> 2:2", "3> 3:1", "4> 4:1", "5> 5:3"}}, // unknown: as Normal
     };
     for (const auto& e : table)
@@ -75,17 +75,18 @@ TEST(OutputPlan, JobsOutputsChannelsAndStemsPerBatchMode)
 TEST(OutputPlan, EmptyInputsAndGroups)
 {
     // Interleave All always has its one job; without inputs it writes nothing.
-    const SrcOutputPlan all(BatchInterleaveAll, {}, {});
+    const SrcOutputPlan all(SRC_BATCH_INTERLEAVE_ALL, {}, {});
     EXPECT_EQ(Lines(all), (std::vector<std::string>{">"}));
     EXPECT_TRUE(all.GetOutputs().empty());
-    for (int mode : {BatchNormal, BatchSmartInterleave, BatchSplit})
+    for (int mode : {SRC_BATCH_NORMAL, SRC_BATCH_SMART_INTERLEAVE, SRC_BATCH_SPLIT})
     {
         EXPECT_EQ(SrcOutputPlan(mode, {}, {}).GetJobCount(), 0u) << mode;
         EXPECT_EQ(SrcOutputPlan(mode, {}, {{}}).GetJobCount(), 0u) << mode;
     }
     // A Split input without channels still is a job, with no file; numbering goes on after it.
-    EXPECT_EQ(Lines(SrcOutputPlan(BatchSplit, {0, 2}, {{0, 1}})), (std::vector<std::string>{"0>", "1> 1:1.1 1:1.2"}));
+    EXPECT_EQ(Lines(SrcOutputPlan(SRC_BATCH_SPLIT, {0, 2}, {{0, 1}})),
+              (std::vector<std::string>{"0>", "1> 1:1.1 1:1.2"}));
     // Indices beyond the inputs are dropped, so the plan never names a missing input.
-    EXPECT_EQ(Lines(SrcOutputPlan(BatchSmartInterleave, {1, 1}, {{7}, {0, 1, 9}})),
+    EXPECT_EQ(Lines(SrcOutputPlan(SRC_BATCH_SMART_INTERLEAVE, {1, 1}, {{7}, {0, 1, 9}})),
               (std::vector<std::string>{"01> 0:2s @1"}));
 }

@@ -159,7 +159,7 @@ TEST(SrcFileDocument, ReadRefusesWhatIsNoSmallFile)
     {
         std::ofstream big(dir / "big.src", std::ios::binary);
         big << "Manufacturer=Quelmar Labs\n";
-        big.seekp(SrcConfigurationFile::MaxFileBytes);
+        big.seekp(SrcConfigurationFile::MAX_FILE_BYTES);
         big << "x";
     }
     EXPECT_EQ(doc.Read(dir / "big.src"), 2);

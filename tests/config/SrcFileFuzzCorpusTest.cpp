@@ -12,7 +12,7 @@ const std::string kCorpus = KORVANE_TEST_SOURCE_DIR "/fuzz/corpus/srcfile/";
 
 TEST(SrcFileFuzzCorpus, EverySeedAndEveryPrefixKeepsTheInvariants)
 {
-    SetVerbosity(0);
+    SrcSetVerbosity(0);
     const std::vector<std::string> names = CorpusFiles(kCorpus);
     ASSERT_GE(names.size(), 4u);
     for (const std::string& name : names)
@@ -24,5 +24,5 @@ TEST(SrcFileFuzzCorpus, EverySeedAndEveryPrefixKeepsTheInvariants)
             ASSERT_EQ(korvane_fuzz::FuzzSrcFileBytes(reinterpret_cast<const uint8_t*>(bytes.data()), n), 0)
                 << name << " cut at " << n;
     }
-    SetVerbosity(3);
+    SrcSetVerbosity(3);
 }

@@ -13,10 +13,10 @@ class SuperBatch : public testing::Test
 protected:
     void SetUp() override
     {
-        SetVerbosity(1);
+        SrcSetVerbosity(1);
         ASSERT_TRUE(WriteRampFile(dir / "a.wav", 44100, 2, 64));
     }
-    void TearDown() override { SetVerbosity(3); }
+    void TearDown() override { SrcSetVerbosity(3); }
 
     // A configuration that passes its check, told apart by its postfix.
     template <typename Mode> Mode Valid(const char* postfix)

@@ -14,18 +14,18 @@ std::vector<std::string> Strings(const wxArrayString& list)
 }
 } // namespace
 
-TEST(CheckTargetCollision, ListsOverwritesOnceAndCollisionsAgainstTheFirstSource)
+TEST(SrcCheckTargetCollision, ListsOverwritesOnceAndCollisionsAgainstTheFirstSource)
 {
     TempFolder tmp;
     ASSERT_TRUE(WriteRampFile(tmp / "exists.wav", 44100, 1, 4));
     const std::string t = std::string((tmp / "exists.wav").c_str());
     const std::string n = std::string((tmp / "new.wav").c_str());
     wxArrayString overwrites, targets, collisions;
-    CheckTargetCollision(overwrites, targets, collisions, tmp / "exists.wav", "a");
-    CheckTargetCollision(overwrites, targets, collisions, tmp / "new.wav", "b");
-    CheckTargetCollision(overwrites, targets, collisions, tmp / "exists.wav", "c");
-    CheckTargetCollision(overwrites, targets, collisions, tmp / "NEW.wav", "d"); // case makes another target
-    CheckTargetCollision(overwrites, targets, collisions, tmp / "new.wav", "e");
+    SrcCheckTargetCollision(overwrites, targets, collisions, tmp / "exists.wav", "a");
+    SrcCheckTargetCollision(overwrites, targets, collisions, tmp / "new.wav", "b");
+    SrcCheckTargetCollision(overwrites, targets, collisions, tmp / "exists.wav", "c");
+    SrcCheckTargetCollision(overwrites, targets, collisions, tmp / "NEW.wav", "d"); // case makes another target
+    SrcCheckTargetCollision(overwrites, targets, collisions, tmp / "new.wav", "e");
     EXPECT_EQ(Strings(overwrites), (std::vector<std::string>{"a", t}));
     EXPECT_EQ(Strings(collisions), (std::vector<std::string>{"a", "c", t, "b", "e", n}));
     EXPECT_EQ(targets.size(), 6u);
@@ -45,14 +45,14 @@ TEST(ListTargetConflicts, CollisionsAndOverwritesPerBatchMode)
     c.m_postfix = "-x";
     wxArrayString overwrites, collisions;
 
-    c.m_batchMode = BatchSmartInterleave;
+    c.m_batchMode = SRC_BATCH_SMART_INTERLEAVE;
     EXPECT_EQ(c.ListTargetConflicts(overwrites, collisions), 0);
     EXPECT_TRUE(overwrites.empty());
     EXPECT_TRUE(collisions.empty());
 
     // In Normal take.L and take.R both become take-x.wav.
     ASSERT_TRUE(WriteRampFile(out + "/take-x.wav", 44100, 1, 4));
-    c.m_batchMode = BatchNormal;
+    c.m_batchMode = SRC_BATCH_NORMAL;
     EXPECT_EQ(c.ListTargetConflicts(overwrites, collisions), 25);
     const std::string L = (in + "/take.L"), R = (in + "/take.R");
     const std::string target = (out + "/take-x.wav");
@@ -62,7 +62,7 @@ TEST(ListTargetConflicts, CollisionsAndOverwritesPerBatchMode)
 
     // Split: every channel file names its input as source.
     ASSERT_TRUE(WriteRampFile(out + "/solo-x.1.wav", 44100, 1, 4));
-    c.m_batchMode = BatchSplit;
+    c.m_batchMode = SRC_BATCH_SPLIT;
     EXPECT_EQ(c.ListTargetConflicts(overwrites, collisions), 25);
     EXPECT_EQ(Strings(overwrites), (std::vector<std::string>{(in + "/solo.wav"), (out + "/solo-x.1.wav")}));
 
@@ -94,17 +94,17 @@ TEST(ListTargetConflicts, TargetThatIsItsOwnInputIsRefused)
         const char* second = nullptr; // another input beside a.wav
         const char* postfixText = "_x";
     } table[] = {
-        {"same folder, no postfix", BatchNormal, in, false, 34},
-        {"same folder through a link", BatchNormal, tmp / "link", false, 34},
-        {"same folder spelled with dots", BatchSmartInterleave, in + "/../in/.", false, 34},
-        {"a hard link of the input", BatchNormal, other, false, 34},
-        {"postfix keeps them apart", BatchNormal, in, true, 0},
-        {"another folder", BatchNormal, tmp / "out", false, 0},
+        {"same folder, no postfix", SRC_BATCH_NORMAL, in, false, 34},
+        {"same folder through a link", SRC_BATCH_NORMAL, tmp / "link", false, 34},
+        {"same folder spelled with dots", SRC_BATCH_SMART_INTERLEAVE, in + "/../in/.", false, 34},
+        {"a hard link of the input", SRC_BATCH_NORMAL, other, false, 34},
+        {"postfix keeps them apart", SRC_BATCH_NORMAL, in, true, 0},
+        {"another folder", SRC_BATCH_NORMAL, tmp / "out", false, 0},
         // a_x.wav, read by the second job, would be written by the first.
-        {"a later job's input", BatchNormal, in, true, 34, "a_x.wav"},
-        {"an input of the one job", BatchInterleaveAll, in, true, 34, "a_x.wav"},
+        {"a later job's input", SRC_BATCH_NORMAL, in, true, 34, "a_x.wav"},
+        {"an input of the one job", SRC_BATCH_INTERLEAVE_ALL, in, true, 34, "a_x.wav"},
         // a-x.wav sorts first: the second job would write over what the first has read.
-        {"an earlier job's input", BatchNormal, in, true, 34, "a-x.wav", "-x"},
+        {"an earlier job's input", SRC_BATCH_NORMAL, in, true, 34, "a-x.wav", "-x"},
     };
     for (const char* name : {"a_x.wav", "a-x.wav"})
         ASSERT_TRUE(WriteRampFile(in + "/" + name, 44100, 1, 4));
@@ -138,7 +138,7 @@ TEST(ListTargetConflicts, TargetThatIsItsOwnInputIsRefused)
     wxArrayString overwrites, collisions;
     EXPECT_EQ(group.ListTargetConflicts(overwrites, collisions), 0);
     // ...but in Normal each file would overwrite itself.
-    group.m_batchMode = BatchNormal;
+    group.m_batchMode = SRC_BATCH_NORMAL;
     EXPECT_EQ(group.ListTargetConflicts(overwrites, collisions), 34);
     EXPECT_EQ(group.Check(false), 34);
 }

@@ -39,25 +39,25 @@ protected:
 TEST_F(Workspace, LoadingPicksTheModeThatAcceptsTheFile)
 {
     SrcWorkspace w;
-    EXPECT_EQ(w.GetMode(), P2P);
+    EXPECT_EQ(w.GetMode(), SRC_MODE_P2P);
     EXPECT_EQ(w.GetCurrent(), &w.GetP2P());
     EXPECT_EQ(w.GetConfiguration(3), nullptr);
-    w.SetModified(P2D, true);
+    w.SetModified(SRC_MODE_P2D, true);
 
     const wxString file = SaveP2D("p2d.src");
     ModeLogCapture log;
-    EXPECT_EQ(w.LoadFile(file), P2D);
-    EXPECT_EQ(w.GetMode(), P2D);
-    EXPECT_FALSE(w.IsModified(P2D));
-    EXPECT_TRUE(w.IsValid(P2D)) << "checked when selected";
+    EXPECT_EQ(w.LoadFile(file), SRC_MODE_P2D);
+    EXPECT_EQ(w.GetMode(), SRC_MODE_P2D);
+    EXPECT_FALSE(w.IsModified(SRC_MODE_P2D));
+    EXPECT_TRUE(w.IsValid(SRC_MODE_P2D)) << "checked when selected";
     EXPECT_EQ(w.GetP2D().m_fileName.GetFullPath(), file);
     EXPECT_EQ(w.GetP2D().m_inputFiles.size(), 1u);
 
     WriteBytes(dir / "junk.src", "not a configuration");
-    w.SetModified(P2D, true);
+    w.SetModified(SRC_MODE_P2D, true);
     EXPECT_EQ(w.LoadFile(Path("junk.src")), -1);
-    EXPECT_EQ(w.GetMode(), P2D);
-    EXPECT_TRUE(w.IsModified(P2D));
+    EXPECT_EQ(w.GetMode(), SRC_MODE_P2D);
+    EXPECT_TRUE(w.IsModified(SRC_MODE_P2D));
     EXPECT_EQ(w.GetP2D().m_inputFiles.size(), 1u);
     EXPECT_NE(log.Text().find("P2D configuration sucessfully loaded from"), std::string::npos) << log.Text();
     EXPECT_NE(log.Text().find("Incompatible configuration at"), std::string::npos) << log.Text();
@@ -65,9 +65,9 @@ TEST_F(Workspace, LoadingPicksTheModeThatAcceptsTheFile)
 
 TEST_F(Workspace, TemplatesLoadWithoutTheirFileAndABadOneIsForgotten)
 {
-    ThePreferences().Write("/Settings/TemplateP2D", SaveP2D("template.src"));
+    SrcThePreferences().Write("/Settings/TemplateP2D", SaveP2D("template.src"));
     WriteBytes(dir / "bad.src", "garbage");
-    ThePreferences().Write("/Settings/TemplateD2P", Path("bad.src"));
+    SrcThePreferences().Write("/Settings/TemplateD2P", Path("bad.src"));
 
     SrcWorkspace w;
     ModeLogCapture log;
@@ -76,7 +76,7 @@ TEST_F(Workspace, TemplatesLoadWithoutTheirFileAndABadOneIsForgotten)
     EXPECT_FALSE(w.GetP2D().m_fileName.IsOk()) << "Save must not write over the template";
     EXPECT_TRUE(w.GetD2P() == SrcConfigurationD2P());
     wxString key = "unchanged";
-    ThePreferences().Read("/Settings/TemplateD2P", &key);
+    SrcThePreferences().Read("/Settings/TemplateD2P", &key);
     EXPECT_TRUE(key.empty());
     EXPECT_NE(
         log.Text().find("Invalid template \"" + std::string(Path("bad.src").utf8_str()) + "\". Ignored and removed."),
@@ -91,49 +91,49 @@ TEST_F(Workspace, EditsMarkTheModeOnlyWhenSomethingChanged)
     ModeLogCapture log;
     SrcConfigurationP2D same = w.GetP2D();
     EXPECT_FALSE(w.ApplyEditedP2D(same));
-    EXPECT_FALSE(w.IsModified(P2D));
+    EXPECT_FALSE(w.IsModified(SRC_MODE_P2D));
 
     // A setting only the PCM-to-DSD mode has.
     SrcConfigurationP2D edited = w.GetP2D();
     edited.SetDither(!edited.GetDither());
     EXPECT_TRUE(w.ApplyEditedP2D(edited));
-    EXPECT_TRUE(w.IsModified(P2D));
+    EXPECT_TRUE(w.IsModified(SRC_MODE_P2D));
     EXPECT_EQ(w.GetP2D().GetDither(), edited.GetDither());
 
     // An edit that leaves the mode unusable is kept, and the flag says so.
     SrcConfigurationP2D emptied = w.GetP2D();
     emptied.m_inputFiles.clear();
     EXPECT_TRUE(w.ApplyEditedP2D(emptied));
-    EXPECT_FALSE(w.IsValid(P2D));
+    EXPECT_FALSE(w.IsValid(SRC_MODE_P2D));
     EXPECT_NE(log.Text().find("P2D configuration changed."), std::string::npos) << log.Text();
 }
 
 TEST_F(Workspace, InputsBlankAndSaveSetTheFlagsOfTheCurrentModeOnly)
 {
     SrcWorkspace w;
-    w.SetMode(P2P);
+    w.SetMode(SRC_MODE_P2P);
     std::vector<wxFileName> files{wxFileName(Path("a.wav"))};
     EXPECT_TRUE(w.AddInputsToCurrent(files));
-    EXPECT_TRUE(w.IsModified(P2P));
+    EXPECT_TRUE(w.IsModified(SRC_MODE_P2P));
     EXPECT_EQ(w.GetP2P().m_inputFiles.size(), 1u);
-    EXPECT_FALSE(w.IsModified(P2D));
+    EXPECT_FALSE(w.IsModified(SRC_MODE_P2D));
 
     w.GetP2P().m_destination = wxString::FromUTF8(dir.Path());
-    EXPECT_EQ(w.Save(P2P, Path("p2p.src")), 0);
-    EXPECT_FALSE(w.IsModified(P2P));
-    w.SetModified(P2P, true);
-    EXPECT_NE(w.Save(P2P, Path("missing/folder/p2p.src")), 0);
-    EXPECT_TRUE(w.IsModified(P2P)) << "a failed save keeps the changes marked";
+    EXPECT_EQ(w.Save(SRC_MODE_P2P, Path("p2p.src")), 0);
+    EXPECT_FALSE(w.IsModified(SRC_MODE_P2P));
+    w.SetModified(SRC_MODE_P2P, true);
+    EXPECT_NE(w.Save(SRC_MODE_P2P, Path("missing/folder/p2p.src")), 0);
+    EXPECT_TRUE(w.IsModified(SRC_MODE_P2P)) << "a failed save keeps the changes marked";
 
-    w.SetValid(P2P, true);
+    w.SetValid(SRC_MODE_P2P, true);
     ModeLogCapture log;
     EXPECT_TRUE(w.BlankCurrent());
     EXPECT_TRUE(w.GetP2P().m_inputFiles.empty());
-    EXPECT_FALSE(w.IsModified(P2P));
-    EXPECT_FALSE(w.IsValid(P2P));
+    EXPECT_FALSE(w.IsModified(SRC_MODE_P2P));
+    EXPECT_FALSE(w.IsValid(SRC_MODE_P2P));
     EXPECT_NE(log.Text().find("P2P configuration flushed."), std::string::npos);
 
-    w.SetMode(static_cast<ConversionMode>(7));
+    w.SetMode(static_cast<SrcConversionMode>(7));
     EXPECT_EQ(w.GetCurrent(), nullptr);
     EXPECT_FALSE(w.BlankCurrent());
     EXPECT_FALSE(w.AddInputsToCurrent(files));

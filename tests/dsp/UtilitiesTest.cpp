@@ -103,8 +103,8 @@ TEST(LogMessage, LineShapePerLevel)
         EXPECT_EQ(line.substr(11), std::string(e.prefix) + "hello\n") << e.level;
     }
     testing::internal::CaptureStdout();
-    QDspLogMessage("a", 0, false);
-    QDspLogMessage("b", 0, true);
+    QDspLogMessage("a", QDSP_LOG_INFO, false);
+    QDspLogMessage("b", QDSP_LOG_INFO, true);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.size(), 11u + 1 + 11 + 2);
     EXPECT_EQ(out.substr(11, 1), "a");

@@ -94,7 +94,7 @@ TEST(D2PBatch, MonoAndStereoInOneTargetOfTheLongestLength)
     ASSERT_TRUE(WriteDff(dir / "a.dff", kDsdRate, 1, Pattern({0xEE}, monoFrames)));         // +0.5
     ASSERT_TRUE(WriteDff(dir / "b.dff", kDsdRate, 2, Pattern({0x88, 0xEA}, stereoFrames))); // -0.5, +0.25
     SrcConfigurationD2P config;
-    ASSERT_TRUE(AddInputs(config, {dir / "a.dff", dir / "b.dff"}, dir / "out", BatchInterleaveAll));
+    ASSERT_TRUE(AddInputs(config, {dir / "a.dff", dir / "b.dff"}, dir / "out", SRC_BATCH_INTERLEAVE_ALL));
     ConfigureFloat(config);
     ASSERT_EQ(config.Check(false), 0);
     const RunResult run = RunConversion<SrcConversionD2P>(config, 1024);
@@ -132,7 +132,7 @@ TEST(D2PBatch, OutputDoesNotDependOnTheBlockSize)
     for (int block : {1000, 1001, 32896})
     {
         SrcConfigurationD2P config;
-        ASSERT_TRUE(AddInputs(config, {dir / "noise.dff"}, dir / ("out" + std::to_string(block)), BatchNormal));
+        ASSERT_TRUE(AddInputs(config, {dir / "noise.dff"}, dir / ("out" + std::to_string(block)), SRC_BATCH_NORMAL));
         ConfigureFloat(config, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 88200);
         const RunResult run = RunConversion<SrcConversionD2P>(config, block);
         ASSERT_EQ(run.jobsDone, 1) << run.out;
@@ -175,7 +175,7 @@ TEST(D2PBatch, ConverterBlockOfPartialBytesIsRefused)
     }
     ASSERT_TRUE(WriteDff(dir / "in.dff", kDsdRate, 1, Pattern({0xAA}, 4000)));
     SrcConfigurationD2P config;
-    ASSERT_TRUE(AddInputs(config, {dir / "in.dff"}, dir / "out", BatchNormal));
+    ASSERT_TRUE(AddInputs(config, {dir / "in.dff"}, dir / "out", SRC_BATCH_NORMAL));
     ConfigureFloat(config, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000);
     const std::string coefficients = dir.Path();
     const RunResult run = RunConversion<SrcConversionD2P>(
@@ -197,7 +197,7 @@ TEST(D2PBatch, TruncatedInputIsRefused)
     const std::string path = dir / "cut.dff";
     ASSERT_TRUE(WriteDff(path, kDsdRate, 2, Pattern({0xEE, 0x88}, 8000)));
     SrcConfigurationD2P config;
-    ASSERT_TRUE(AddInputs(config, {path}, dir / "out", BatchNormal));
+    ASSERT_TRUE(AddInputs(config, {path}, dir / "out", SRC_BATCH_NORMAL));
     ConfigureFloat(config);
     const uint64_t size = std::filesystem::file_size(path);
     // Cuts the comment-less file inside its sound data, leaving 2999.5 byte frames.
@@ -214,7 +214,7 @@ TEST(D2PBatch, TruncatedInputIsRefused)
 
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    EXPECT_EQ(config.Check(false), ConfigInputNotLoadable);
+    EXPECT_EQ(config.Check(false), SRC_CONFIG_INPUT_NOT_LOADABLE);
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
 }
@@ -238,12 +238,12 @@ TEST(D2PBatch, BextFromTheStartTime)
         const char* mode;
     };
     const Case cases[] = {
-        {"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, BatchNormal, start, true, expected, "M=stereo"},
-        {"rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_24, BatchNormal, start, true, expected, "M=stereo"},
-        {"split wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, BatchSplit, start, true, expected, "M=mono"},
-        {"aiff takes none", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, BatchNormal, start, false, 0, ""},
-        {"no start time", SF_FORMAT_WAV | SF_FORMAT_PCM_24, BatchNormal, 0, false, 0, ""},
-        {"start within the latency", SF_FORMAT_WAV | SF_FORMAT_PCM_24, BatchNormal, 64, true, 0, "M=stereo"},
+        {"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, SRC_BATCH_NORMAL, start, true, expected, "M=stereo"},
+        {"rf64", SF_FORMAT_RF64 | SF_FORMAT_PCM_24, SRC_BATCH_NORMAL, start, true, expected, "M=stereo"},
+        {"split wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, SRC_BATCH_SPLIT, start, true, expected, "M=mono"},
+        {"aiff takes none", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, SRC_BATCH_NORMAL, start, false, 0, ""},
+        {"no start time", SF_FORMAT_WAV | SF_FORMAT_PCM_24, SRC_BATCH_NORMAL, 0, false, 0, ""},
+        {"start within the latency", SF_FORMAT_WAV | SF_FORMAT_PCM_24, SRC_BATCH_NORMAL, 64, true, 0, "M=stereo"},
     };
     for (const Case& c : cases)
     {
@@ -261,7 +261,7 @@ TEST(D2PBatch, BextFromTheStartTime)
         EXPECT_EQ(Count(run.out, "} Target "), c.bext ? 1u : 0u) << run.out;
         EXPECT_EQ(Count(run.out, "BWF time reference clipped to zero"), c.bext && c.timeReference == 0 ? 1u : 0u);
         std::set<std::string> references;
-        const int targets = c.batchMode == BatchSplit ? 2 : 1;
+        const int targets = c.batchMode == SRC_BATCH_SPLIT ? 2 : 1;
         for (int t = 0; t < targets; ++t)
         {
             const Bext b = ReadBext(TargetOf(config, t));
@@ -277,7 +277,7 @@ TEST(D2PBatch, BextFromTheStartTime)
             EXPECT_EQ(b.originatorReference.size(), 32u);
             references.insert(b.originatorReference);
             EXPECT_EQ(
-                Count(run.out, c.batchMode == BatchSplit
+                Count(run.out, c.batchMode == SRC_BATCH_SPLIT
                                    ? "BWF meta data transfered for job 0, split output file " + std::to_string(t) + "."
                                    : std::string("BWF meta data transfered for job 0.")),
                 1u);
@@ -297,7 +297,7 @@ TEST(D2PBatch, AbortAndFailedWrite)
     ASSERT_TRUE(WriteDff(dir / "long.dff", kDsdRate, 2, Pattern({0xEE, 0x88}, 5 * kDsdRate / 8)));
     ASSERT_TRUE(WriteDff(dir / "short.dff", kDsdRate, 2, Pattern({0xEE, 0x88}, 1000)));
     SrcConfigurationD2P config;
-    ASSERT_TRUE(AddInputs(config, {dir / "long.dff", dir / "short.dff"}, dir / "out", BatchNormal));
+    ASSERT_TRUE(AddInputs(config, {dir / "long.dff", dir / "short.dff"}, dir / "out", SRC_BATCH_NORMAL));
     ConfigureFloat(config);
     ASSERT_EQ(config.Check(false), 0);
     ASSERT_TRUE(PutFileBytes(TargetOf(config, 0), "the earlier take"));

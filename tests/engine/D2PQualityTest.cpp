@@ -38,7 +38,7 @@ TEST_P(D2PQuality, MatchesAnIdealDecodingOfTheSameBits)
                      Sine(static_cast<size_t>(kInputSeconds * rate), std::pow(10.0, -6.0 / 20.0), 997.0, rate)));
     }
     SrcConfigurationP2D p2d;
-    ASSERT_TRUE(AddInputs(p2d, inputs, dir / "dsd", BatchNormal));
+    ASSERT_TRUE(AddInputs(p2d, inputs, dir / "dsd", SRC_BATCH_NORMAL));
     p2d.m_dsdRate = dsdRate;
     p2d.m_modulatorType = 2;
     ASSERT_EQ(p2d.Check(false), 0);
@@ -49,7 +49,7 @@ TEST_P(D2PQuality, MatchesAnIdealDecodingOfTheSameBits)
     for (int pcmRate : {44100, 88200})
     {
         SrcConfigurationD2P d2p;
-        ASSERT_TRUE(AddInputs(d2p, dsdFiles, dir / ("pcm" + std::to_string(pcmRate)), BatchNormal));
+        ASSERT_TRUE(AddInputs(d2p, dsdFiles, dir / ("pcm" + std::to_string(pcmRate)), SRC_BATCH_NORMAL));
         d2p.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
         d2p.m_targetFormat.samplerate = pcmRate;
         d2p.m_gain = 1.0;

@@ -27,7 +27,7 @@ public:
     int channels = 1;
     int blocks = 1;      // WriteBlock returns false after this many blocks; -1: never
     int endlessJob = -1; // job whose WriteBlock never returns false
-    int mode = PerChannelThreads;
+    int mode = PER_CHANNEL_THREADS;
     int failBegin = -1;                                 // job whose BeginJob fails
     int readNothing = -1;                               // job whose first ReadBlock fails
     int failJob = -1, failChannel = -1, failBlock = -1; // one ProcessChannel returns false

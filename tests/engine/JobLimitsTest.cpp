@@ -87,31 +87,31 @@ TEST(JobLimits, JobsWithTooManyChannelsAreRefusedBeforeAnythingIsBuilt)
         {"P2P, a 1024-channel header between mono files",
          p2p,
          {mono, wide, mono2},
-         BatchNormal,
+         SRC_BATCH_NORMAL,
          2,
          "The job of \"" + wide + "\" has 1024 channels, more than the 256 this conversion takes."},
         {"P2D, a 1024-channel header",
          p2d,
          {wide, mono},
-         BatchNormal,
+         SRC_BATCH_NORMAL,
          1,
          "The job of \"" + wide + "\" has 1024 channels, more than the 64 this conversion takes - aborting job."},
         {"P2D, two files that fit alone but not together",
          p2d,
          {half, half2},
-         BatchInterleaveAll,
+         SRC_BATCH_INTERLEAVE_ALL,
          0,
          "The job of \"" + half + "\" has 80 channels, more than the 64 this conversion takes - aborting job."},
         {"P2D, split: every target has one channel, the job still has all",
          p2d,
          {wide},
-         BatchSplit,
+         SRC_BATCH_SPLIT,
          0,
          "has 1024 channels, more than the 64"},
         {"D2P, a 100-channel header",
          d2p,
          {dsdWide, dsdMono},
-         BatchNormal,
+         SRC_BATCH_NORMAL,
          1,
          "The job of \"" + dsdWide + "\" has 100 channels, more than the 64 this conversion takes."},
     };
@@ -141,7 +141,7 @@ TEST(JobLimits, TheBoundIsInclusive)
     const struct
     {
         int kind, most;
-    } kinds[] = {{SrcJobPcmToPcm, 256}, {SrcJobPcmToDsd, 64}, {SrcJobDsdToPcm, 64}};
+    } kinds[] = {{SRC_JOB_PCM_TO_PCM, 256}, {SRC_JOB_PCM_TO_DSD, 64}, {SRC_JOB_DSD_TO_PCM, 64}};
     for (const auto& k : kinds)
     {
         SCOPED_TRACE(k.kind);

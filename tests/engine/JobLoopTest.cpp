@@ -27,9 +27,9 @@ TEST(JobLoop, HookOrderByCase)
         int jobs, channels, blocks, mode, failBegin, readNothing, failJob, failChannel, failBlock;
         const char* expected;
     };
-    const int PCT = SrcMultiProcessing::PerChannelThreads;
-    const int SEQ = SrcMultiProcessing::Sequential;
-    const int NCS = SrcMultiProcessing::NoChannelStep;
+    const int PCT = SrcMultiProcessing::PER_CHANNEL_THREADS;
+    const int SEQ = SrcMultiProcessing::SEQUENTIAL;
+    const int NCS = SrcMultiProcessing::NO_CHANNEL_STEP;
     const Case cases[] = {
         {"no jobs", 0, 2, 1, PCT, -1, -1, -1, -1, -1, "N"},
         {"two blocks", 1, 2, 2, PCT, -1, -1, -1, -1, -1, "B0 R0 P0:0 P0:1 W0 R0 P0:0 P0:1 W0 E0 N"},

@@ -61,13 +61,14 @@ TEST(Launcher, QuestionsComeBeforeOrAfterTheConversionIsMadeAndARefusalLeavesItI
     ASSERT_TRUE(WritePcmFile(dir / "a.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 44100, {Tone(3000)}));
     ASSERT_TRUE(WritePcmFile(dir / "b.wav", kFloatWav, 48000, {Tone(3000)}));
     SrcConfigurationP2P overwrite;
-    ASSERT_TRUE(Configure(overwrite, {dir / "a.wav"}, dir / "out", BatchNormal, kFloatWav, 44100));
+    ASSERT_TRUE(Configure(overwrite, {dir / "a.wav"}, dir / "out", SRC_BATCH_NORMAL, kFloatWav, 44100));
     ASSERT_EQ(mkdir((dir / "out").c_str(), 0777), 0);
     ASSERT_TRUE(WritePcmFile(TargetOf(overwrite, 0), kFloatWav, 44100, {Tone(10)}));
     SrcConfigurationP2P collision; // a.wav and a.aiff both become a-p2p.wav
-    ASSERT_TRUE(Configure(collision, {dir / "a.wav", dir / "a.aiff"}, dir / "other", BatchNormal, kFloatWav, 44100));
+    ASSERT_TRUE(
+        Configure(collision, {dir / "a.wav", dir / "a.aiff"}, dir / "other", SRC_BATCH_NORMAL, kFloatWav, 44100));
     SrcConfigurationP2P mixed; // two rates in one interleaved job
-    Configure(mixed, {dir / "a.wav", dir / "b.wav"}, dir / "mixed", BatchInterleaveAll, kFloatWav, 44100);
+    Configure(mixed, {dir / "a.wav", dir / "b.wav"}, dir / "mixed", SRC_BATCH_INTERLEAVE_ALL, kFloatWav, 44100);
 
     convtest::EventCatcher events(60);
     const struct
@@ -78,11 +79,11 @@ TEST(Launcher, QuestionsComeBeforeOrAfterTheConversionIsMadeAndARefusalLeavesItI
         std::vector<std::string> steps;
         size_t listed;
     } cases[] = {
-        {&overwrite, false, SimpleConversionOverwrites, {"overwrites"}, 2},
-        {&overwrite, true, SimpleConversionOverwrites, {"make", "overwrites"}, 2},
-        {&collision, false, SimpleConversionCollisions, {"collisions"}, 3},
-        {&mixed, false, SimpleConversionInconsistent, {}, 0},
-        {&mixed, true, SimpleConversionInconsistent, {}, 0},
+        {&overwrite, false, SRC_SIMPLE_CONVERSION_OVERWRITES, {"overwrites"}, 2},
+        {&overwrite, true, SRC_SIMPLE_CONVERSION_OVERWRITES, {"make", "overwrites"}, 2},
+        {&collision, false, SRC_SIMPLE_CONVERSION_COLLISIONS, {"collisions"}, 3},
+        {&mixed, false, SRC_SIMPLE_CONVERSION_INCONSISTENT, {}, 0},
+        {&mixed, true, SRC_SIMPLE_CONVERSION_INCONSISTENT, {}, 0},
     };
     for (const auto& c : cases)
     {
@@ -99,14 +100,14 @@ TEST(Launcher, QuestionsComeBeforeOrAfterTheConversionIsMadeAndARefusalLeavesItI
         EXPECT_FALSE(launcher.IsRunning());
         // Only a conversion that was made logs its summary.
         EXPECT_EQ(out.find("==== Conversion summary: ====") != std::string::npos, c.makeFirst && c.listed > 0) << out;
-        if (c.result == SimpleConversionInconsistent)
+        if (c.result == SRC_SIMPLE_CONVERSION_INCONSISTENT)
         {
             EXPECT_NE(launcher.GetCheckResult(), 0);
             EXPECT_EQ(launcher.GetCheckResult(), c.configuration->Check(false));
         }
     }
     EXPECT_EQ(events.allDone, 0);
-    EXPECT_EQ(SrcConversionLauncher().Start(nullptr, SrcLaunchQuestions()), SimpleConversionInconsistent);
+    EXPECT_EQ(SrcConversionLauncher().Start(nullptr, SrcLaunchQuestions()), SRC_SIMPLE_CONVERSION_INCONSISTENT);
 }
 
 TEST(Launcher, AnAcceptedOverwriteRunsAndReplacesTheTarget)
@@ -115,7 +116,7 @@ TEST(Launcher, AnAcceptedOverwriteRunsAndReplacesTheTarget)
     TempFolder dir;
     ASSERT_TRUE(WritePcmFile(dir / "a.wav", kFloatWav, 44100, {Tone(3000)}));
     SrcConfigurationP2P config;
-    ASSERT_TRUE(Configure(config, {dir / "a.wav"}, dir / "out", BatchNormal, kFloatWav, 44100));
+    ASSERT_TRUE(Configure(config, {dir / "a.wav"}, dir / "out", SRC_BATCH_NORMAL, kFloatWav, 44100));
     ASSERT_EQ(mkdir((dir / "out").c_str(), 0777), 0);
     ASSERT_TRUE(WritePcmFile(TargetOf(config, 0), kFloatWav, 44100, {Tone(10)}));
     const int framesBefore = FramesOf(TargetOf(config, 0));
@@ -128,11 +129,11 @@ TEST(Launcher, AnAcceptedOverwriteRunsAndReplacesTheTarget)
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     r = launcher.Start(&config, asked.Questions(&events, false));
-    EXPECT_EQ(launcher.Start(&config, asked.Questions(&events, false)), SimpleConversionAlreadyRunning);
+    EXPECT_EQ(launcher.Start(&config, asked.Questions(&events, false)), SRC_SIMPLE_CONVERSION_ALREADY_RUNNING);
     EXPECT_TRUE(events.WaitAllDone());
     testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
-    ASSERT_EQ(r, SimpleConversionOk) << err;
+    ASSERT_EQ(r, SRC_SIMPLE_CONVERSION_OK) << err;
     EXPECT_EQ(asked.steps, std::vector<std::string>({"overwrites", "make", "starting"}));
     EXPECT_EQ(asked.started, launcher.GetConversion());
     EXPECT_EQ(events.jobsDone, 1);

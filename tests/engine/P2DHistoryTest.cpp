@@ -8,7 +8,7 @@
 #include "SrcConfigurationP2D.h"
 #include "SrcConversionP2D.h"
 #include "SrcFormatText.h"
-#include "SrcModulationHistoryLink.h"
+#include "SrcModHistoryLink.h"
 
 using namespace dsdtest;
 
@@ -19,7 +19,7 @@ namespace
 const int kRate = 44100, kDsdRate = 2822400;
 
 // Records what the conversion asks of the window, from whichever thread asks.
-class FakeHistoryWindow : public SrcModulationHistoryLink
+class FakeHistoryWindow : public SrcModHistoryLink
 {
 public:
     bool Show(bool show) override
@@ -77,7 +77,7 @@ private:
 };
 
 FakeHistoryWindow* g_made = nullptr;
-SrcModulationHistoryLink* MakeWindow(wxEvtHandler*, const wxString& title, int x, int y, int width, int height)
+SrcModHistoryLink* MakeWindow(wxEvtHandler*, const wxString& title, int x, int y, int width, int height)
 {
     g_made = new FakeHistoryWindow();
     g_made->calls.push_back("made " + Utf8(title) + " at " + std::to_string(x) + "," + std::to_string(y) + " size " +
@@ -94,7 +94,7 @@ void Configure(SrcConfigurationP2D& config, const TempFolder& dir, bool overload
         for (double& v : x)
             v = v >= 0.0 ? 1.0 : -1.0;
     ASSERT_TRUE(WriteWav(dir / "in.wav", kRate, 2, Interleave({x, x})));
-    ASSERT_TRUE(AddInputs(config, {dir / "in.wav"}, dir / "out", BatchNormal));
+    ASSERT_TRUE(AddInputs(config, {dir / "in.wav"}, dir / "out", SRC_BATCH_NORMAL));
     config.m_gain = overload ? 2.0 : 1.0;
 }
 } // namespace
@@ -109,11 +109,11 @@ TEST(P2DHistory, WindowGetsEveryPointOfTheJobAndSavesOnlyThatHistory)
     ASSERT_EQ(config.Check(false), 0);
 
     // No window yet: Run makes one through the history's factory and keeps it in the slot.
-    SrcModulationHistoryLink* slot = nullptr;
-    SrcModulationHistoryLink::WindowFactory() = &MakeWindow;
+    SrcModHistoryLink* slot = nullptr;
+    SrcModHistoryLink::WindowFactory() = &MakeWindow;
     const RunResult run =
         RunConversion<SrcConversionP2D>(config, 4096, [&](SrcConversionP2D& c) { c.SetHistoryWindowSlot(&slot); });
-    SrcModulationHistoryLink::WindowFactory() = nullptr;
+    SrcModHistoryLink::WindowFactory() = nullptr;
     ASSERT_EQ(run.jobsDone, 1) << run.out;
     ASSERT_EQ(slot, g_made);
     ASSERT_NE(g_made, nullptr);
@@ -147,7 +147,7 @@ TEST(P2DHistory, TheRunKeepsTheWindowItStartedWith)
     config.m_history = true;
     ASSERT_EQ(config.Check(false), 0);
     FakeHistoryWindow first, later;
-    SrcModulationHistoryLink* field = &first;
+    SrcModHistoryLink* field = &first;
     const RunResult run = RunConversion<SrcConversionP2D>(
         config, 4096, [&](SrcConversionP2D& c) { c.SetHistoryWindowSlot(&field); },
         [&](SrcConversionP2D& c)
@@ -172,7 +172,7 @@ TEST(P2DHistory, FileCommandsComeBackWhenTheThreadCannotStart)
     Configure(config, dir, false);
     config.m_history = true;
     FakeHistoryWindow window;
-    SrcModulationHistoryLink* field = &window;
+    SrcModHistoryLink* field = &window;
     EventCatcher catcher;
     testing::internal::CaptureStdout();
     {
@@ -196,7 +196,7 @@ TEST(P2DHistory, HistoryOffTouchesNoHistory)
     config.m_history = false;
     config.m_historyAutoSave = true;
     FakeHistoryWindow window;
-    SrcModulationHistoryLink* slot = &window;
+    SrcModHistoryLink* slot = &window;
     const RunResult run = RunConversion<SrcConversionP2D>(config, 4096,
                                                           [&](SrcConversionP2D& c)
                                                           {
@@ -217,7 +217,7 @@ TEST(P2DHistory, FileCommandsComeBackWhenNoJobEnds)
     config.m_history = true;
     config.m_channelMode = 7;
     FakeHistoryWindow window;
-    SrcModulationHistoryLink* slot = &window;
+    SrcModHistoryLink* slot = &window;
     const RunResult run =
         RunConversion<SrcConversionP2D>(config, 4096, [&](SrcConversionP2D& c) { c.SetHistoryWindowSlot(&slot); });
     EXPECT_EQ(run.jobsDone, 0);
@@ -251,7 +251,7 @@ TEST(P2DHistory, ResetsAreLoggedWhenNoWindowRecordsThem)
         config.m_history = c.history;
         config.m_stabilizer = c.stabilizer;
         FakeHistoryWindow window;
-        SrcModulationHistoryLink* slot = c.window ? &window : nullptr;
+        SrcModHistoryLink* slot = c.window ? &window : nullptr;
         const RunResult run = RunConversion<SrcConversionP2D>(
             config, 4096,
             [&](SrcConversionP2D& conversion) { conversion.SetHistoryWindowSlot(c.window ? &slot : nullptr); });
@@ -272,9 +272,9 @@ TEST(P2DHistory, ResetsAreLoggedWhenNoWindowRecordsThem)
 
 TEST(P2DHistory, ResetTimeText)
 {
-    EXPECT_EQ(FormatDuration(0, kDsdRate), "0h:0m:0s.0ms");
+    EXPECT_EQ(SrcFormatDuration(0, kDsdRate), "0h:0m:0s.0ms");
     const uint64_t p = (uint64_t(3600) * 25 + 61) * kDsdRate + kDsdRate / 1000 * 7 + 5;
-    EXPECT_EQ(FormatDuration(p, kDsdRate), "25h:1m:1s.7ms");
+    EXPECT_EQ(SrcFormatDuration(p, kDsdRate), "25h:1m:1s.7ms");
     // Beyond 32 bits of samples the position still counts.
-    EXPECT_EQ(FormatDuration(uint64_t(1) << 40, kDsdRate), "108h:12m:46s.194ms");
+    EXPECT_EQ(SrcFormatDuration(uint64_t(1) << 40, kDsdRate), "108h:12m:46s.194ms");
 }

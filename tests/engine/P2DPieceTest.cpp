@@ -90,7 +90,7 @@ Reference WholeBlocks(const Row& r, const std::vector<std::vector<double>>& x)
             if (modulators[c].m_resets > 0)
                 ref.resetLines.push_back(
                     Utf8(wxString::Format("Modulator resets (%i) in channel %i at: ", modulators[c].m_resets, c + 1) +
-                         FormatDuration((b + 1) * out, r.dsdRate)));
+                         SrcFormatDuration((b + 1) * out, r.dsdRate)));
             modulators[c].ClearBlockReport();
         }
     }
@@ -126,7 +126,7 @@ TEST_P(P2DPieces, TargetIsTheWholeBlockRunBitForBit)
         input[c] = Column(read, r.channels, c, 0, r.frames); // as the source reads it
 
     SrcConfigurationP2D config;
-    ASSERT_TRUE(AddInputs(config, {dir / "in.wav"}, dir / "out", BatchNormal));
+    ASSERT_TRUE(AddInputs(config, {dir / "in.wav"}, dir / "out", SRC_BATCH_NORMAL));
     config.m_dsdRate = r.dsdRate;
     config.m_modulatorType = r.type;
     config.m_gain = r.gain;

@@ -52,7 +52,7 @@ TEST_P(P2DQuality, LevelFollowsTheGainChainAndInBandNoiseMeetsTheModulator)
                              Interleave({Sine(frames, left, 997.0, rate), Sine(frames, right, 1499.0, rate)})));
     }
     SrcConfigurationP2D config;
-    ASSERT_TRUE(AddInputs(config, inputs, dir / "out", BatchNormal));
+    ASSERT_TRUE(AddInputs(config, inputs, dir / "out", SRC_BATCH_NORMAL));
     config.m_dsdRate = row.dsdRate;
     config.m_modulatorType = row.type;
     config.m_gain = row.gain;

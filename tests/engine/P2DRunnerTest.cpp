@@ -50,7 +50,7 @@ public:
                    });
         guard.StartOnce(300000);
         m_done = false;
-        if (m_runner.Start(&config) != SimpleConversionOk)
+        if (m_runner.Start(&config) != SRC_SIMPLE_CONVERSION_OK)
             return -1;
         loop.Run();
         m_loop = nullptr;
@@ -90,15 +90,15 @@ TEST(P2DRunner, RoundTripInEveryBatchMode)
     // The default target, 16 bits with TPDF dither, adds 1/4 LSB^2 of white noise.
     const double lsb = 1.0 / 32768.0, ditherPower = 0.25 * lsb * lsb;
     const Case cases[] = {
-        {BatchNormal, 2, 1, 2, 1},
-        {BatchSmartInterleave, 2, 1, 2, 1},
-        {BatchInterleaveAll, 1, 3, 1, 3},
-        {BatchSplit, 3, 1, 3, 1},
+        {SRC_BATCH_NORMAL, 2, 1, 2, 1},
+        {SRC_BATCH_SMART_INTERLEAVE, 2, 1, 2, 1},
+        {SRC_BATCH_INTERLEAVE_ALL, 1, 3, 1, 3},
+        {SRC_BATCH_SPLIT, 3, 1, 3, 1},
     };
     // Small blocks: the default ones hold seconds of DSD.
     UseTestHome();
-    ThePreferences().Write("/Settings/BufferSizeP2D", 4096L);
-    ThePreferences().Write("/Settings/BufferSizeD2P", 4096L);
+    SrcThePreferences().Write("/Settings/BufferSizeP2D", 4096L);
+    SrcThePreferences().Write("/Settings/BufferSizeD2P", 4096L);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.batchMode);

@@ -58,7 +58,7 @@ TEST(P2DTarget, StartTimeFromBextCommentAndLength)
         ASSERT_TRUE(WriteInput(paths.back(), in.frames, in.timeReference));
     }
     SrcConfigurationP2D config;
-    ASSERT_TRUE(AddInputs(config, paths, dir / "out", BatchNormal));
+    ASSERT_TRUE(AddInputs(config, paths, dir / "out", SRC_BATCH_NORMAL));
     ASSERT_EQ(config.Check(false), 0);
     const RunResult run = RunConversion<SrcConversionP2D>(config, kBlock);
     ASSERT_EQ(run.jobsDone, 3) << run.out;
@@ -88,7 +88,7 @@ TEST(P2DTarget, AbortedJobLeavesTheEarlierFileAndNoTarget)
     TempFolder dir;
     ASSERT_TRUE(WriteInput(dir / "long.wav", 20 * kRate, -1));
     SrcConfigurationP2D config;
-    ASSERT_TRUE(AddInputs(config, {dir / "long.wav"}, dir / "out", BatchNormal));
+    ASSERT_TRUE(AddInputs(config, {dir / "long.wav"}, dir / "out", SRC_BATCH_NORMAL));
     const std::string target = TargetOf(config, 0);
     ASSERT_TRUE(PutFileBytes(target, "the earlier take"));
     const RunResult run =
@@ -108,7 +108,7 @@ TEST(P2DTarget, FailedDsdWriteFailsTheJob)
     ASSERT_TRUE(WriteInput(dir / "a.wav", kRate, -1));
     ASSERT_TRUE(WriteInput(dir / "b.wav", kRate / 100, -1));
     SrcConfigurationP2D config;
-    ASSERT_TRUE(AddInputs(config, {dir / "a.wav", dir / "b.wav"}, dir / "out", BatchNormal));
+    ASSERT_TRUE(AddInputs(config, {dir / "a.wav", dir / "b.wav"}, dir / "out", SRC_BATCH_NORMAL));
     ASSERT_EQ(config.Check(false), 0);
 
     // Files of this process may not grow past 256 kB: a's four blocks of 94 kB fail, b's one does not.

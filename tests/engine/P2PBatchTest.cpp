@@ -34,7 +34,7 @@ TEST(P2PBatch, SplitWritesOneMonoTargetPerChannelInInputOrder)
     ASSERT_TRUE(WritePcmFile(dir / "a.wav", kFloatWav, fi, {Tones({500}, 0.3, fi, n), Tones({700}, 0.2, fi, n)}));
     ASSERT_TRUE(WritePcmFile(dir / "b.wav", kFloatWav, fi, {Tones({900}, 0.4, fi, n)}));
     SrcConfigurationP2P config;
-    ASSERT_TRUE(Configure(config, {dir / "a.wav", dir / "b.wav"}, dir / "out", BatchSplit,
+    ASSERT_TRUE(Configure(config, {dir / "a.wav", dir / "b.wav"}, dir / "out", SRC_BATCH_SPLIT,
                           SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 44100));
     config.m_gain = 1.0;
     const RunResult run = RunP2P(config);
@@ -73,8 +73,8 @@ TEST(P2PBatch, SmartInterleaveJoinsAMultiMonoSetLeftFirst)
     ASSERT_TRUE(WritePcmFile(dir / "x.R.wav", kFloatWav, rate, {right}));
     SrcConfigurationP2P config;
     // x.L brings its partner x.R.
-    ASSERT_TRUE(Configure(config, {dir / "p.wav", dir / "q.wav", dir / "x.L.wav"}, dir / "out", BatchSmartInterleave,
-                          kFloatWav, rate, 0, true));
+    ASSERT_TRUE(Configure(config, {dir / "p.wav", dir / "q.wav", dir / "x.L.wav"}, dir / "out",
+                          SRC_BATCH_SMART_INTERLEAVE, kFloatWav, rate, 0, true));
     ASSERT_EQ(config.GetJobCount(), 3u);
     config.m_gain = 1.0;
     const RunResult run = RunP2P(config);
@@ -110,12 +110,12 @@ TEST(P2PBatch, InterleaveAllJoinsEveryInputAndRefusesMixedRates)
     ASSERT_TRUE(WritePcmFile(dir / "c.wav", kFloatWav, 44100, {Tones({900}, 0.4, 44100, n)}));
 
     SrcConfigurationP2P mixed;
-    EXPECT_FALSE(Configure(mixed, {dir / "a.wav", dir / "c.wav"}, dir / "out", BatchInterleaveAll,
+    EXPECT_FALSE(Configure(mixed, {dir / "a.wav", dir / "c.wav"}, dir / "out", SRC_BATCH_INTERLEAVE_ALL,
                            SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 44100));
-    EXPECT_EQ(mixed.Check(false), ConfigRateMismatch);
+    EXPECT_EQ(mixed.Check(false), SRC_CONFIG_RATE_MISMATCH);
 
     SrcConfigurationP2P config;
-    ASSERT_TRUE(Configure(config, {dir / "a.wav", dir / "b.wav"}, dir / "out", BatchInterleaveAll,
+    ASSERT_TRUE(Configure(config, {dir / "a.wav", dir / "b.wav"}, dir / "out", SRC_BATCH_INTERLEAVE_ALL,
                           SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 44100));
     config.m_gain = 1.0;
     const RunResult run = RunP2P(config);

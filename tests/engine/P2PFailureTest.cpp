@@ -60,7 +60,7 @@ TEST(P2PFailure, JobsThatCannotBeginFailWithAnError)
     {
         SCOPED_TRACE(c.name);
         SrcConfigurationP2P config;
-        ASSERT_TRUE(Configure(config, {dir / "a.wav", dir / "b.wav"}, dir / "out", BatchNormal, kFloatWav, 44100));
+        ASSERT_TRUE(Configure(config, {dir / "a.wav", dir / "b.wav"}, dir / "out", SRC_BATCH_NORMAL, kFloatWav, 44100));
         if (c.badPostfix)
             config.m_postfix = wxString("-p2p") + wxUniChar(0xD800);
         const RunResult run = RunP2P(config, c.blockSize, c.coeffDir);
@@ -114,7 +114,7 @@ TEST(P2PFailure, AFailedWriteFailsItsJobOnly)
         ASSERT_TRUE(WritePcmFile(dir / "small.wav", kFloatWav, c.inRate, {Tone(2000)}));
         SrcConfigurationP2P config;
         ASSERT_TRUE(
-            Configure(config, {dir / "big.wav", dir / "small.wav"}, dir / "out", BatchNormal, kFloatWav, 44100));
+            Configure(config, {dir / "big.wav", dir / "small.wav"}, dir / "out", SRC_BATCH_NORMAL, kFloatWav, 44100));
         if (c.earlierFile)
         {
             ASSERT_TRUE(PutFileBytes(TargetOf(config, 0), "the earlier take"));

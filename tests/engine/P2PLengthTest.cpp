@@ -58,14 +58,14 @@ TEST(P2PLength, EqualRatesCopyExactlyAndMixedBatchesResampleTheRest)
     ASSERT_TRUE(WritePcmFile(dir / "b.wav", kFloatWav, 48000, {Noise(4800, 3)}));
     ASSERT_TRUE(WritePcmFile(dir / "c.wav", kFloatWav, 44100, {std::vector<double>()}));
     SrcConfigurationP2P config;
-    ASSERT_TRUE(
-        Configure(config, {dir / "a.wav", dir / "b.wav", dir / "c.wav"}, dir / "out", BatchNormal, kFloatWav, 44100));
+    ASSERT_TRUE(Configure(config, {dir / "a.wav", dir / "b.wav", dir / "c.wav"}, dir / "out", SRC_BATCH_NORMAL,
+                          kFloatWav, 44100));
     config.m_gain = 1.0;
     // The modes are those of jobs one after another.
     SrcConversionP2P::SetDefaultSideJobs(1);
     const RunResult run = RunP2P(config, 4096);
     EXPECT_EQ(run.jobsDone, 3) << run.err;
-    EXPECT_EQ(run.lastMode, SrcMultiProcessing::NoChannelStep);
+    EXPECT_EQ(run.lastMode, SrcMultiProcessing::NO_CHANNEL_STEP);
 
     EXPECT_EQ(ReadAudio(TargetOf(config, 0)).channels, std::vector<std::vector<double>>({l, r}));
     EXPECT_EQ(FramesOf(TargetOf(config, 1)), (sf_count_t)ExpectedLength(4800, 48000, 44100, 4096).formula);
@@ -79,8 +79,8 @@ TEST(P2PLength, EqualRatesCopyExactlyAndMixedBatchesResampleTheRest)
 
     // Last job resampled: its mode is chosen afresh.
     SrcConfigurationP2P second;
-    ASSERT_TRUE(Configure(second, {dir / "a.wav", dir / "b.wav"}, dir / "out2", BatchNormal, kFloatWav, 44100));
-    EXPECT_EQ(RunP2P(second, 4096).lastMode, SrcMultiProcessing::PerChannelThreads);
+    ASSERT_TRUE(Configure(second, {dir / "a.wav", dir / "b.wav"}, dir / "out2", SRC_BATCH_NORMAL, kFloatWav, 44100));
+    EXPECT_EQ(RunP2P(second, 4096).lastMode, SrcMultiProcessing::PER_CHANNEL_THREADS);
     SrcConversionP2P::SetDefaultSideJobs(0);
 }
 
@@ -95,7 +95,7 @@ TEST(P2PLength, FinalLengthDoesNotDependOnTheBlockSize)
     {
         SCOPED_TRACE(blockSize);
         SrcConfigurationP2P config;
-        ASSERT_TRUE(Configure(config, {dir / "a.wav"}, dir / ("out" + std::to_string(blockSize)), BatchNormal,
+        ASSERT_TRUE(Configure(config, {dir / "a.wav"}, dir / ("out" + std::to_string(blockSize)), SRC_BATCH_NORMAL,
                               kFloatWav, 44100));
         const RunResult run = RunP2P(config, blockSize);
         ASSERT_EQ(run.jobsDone, 1) << run.err;
@@ -138,7 +138,7 @@ TEST(P2PLength, EveryContainerEndsAtTheAskedLength)
         SCOPED_TRACE(testing::Message() << std::hex << c.format);
         SrcConfigurationP2P config;
         ASSERT_TRUE(Configure(config, {dir / "a44.wav", dir / "a48.wav"}, dir / ("out" + std::to_string(k++)),
-                              BatchNormal, c.format, 44100));
+                              SRC_BATCH_NORMAL, c.format, 44100));
         const RunResult run = RunP2P(config, 4096);
         ASSERT_EQ(run.jobsDone, 2) << run.err;
         EXPECT_EQ(FramesOf(TargetOf(config, 0)), (sf_count_t)frames);
@@ -166,7 +166,7 @@ TEST(P2PLength, AnAbortLeavesTheEarlierFileAndNoTarget)
         SCOPED_TRACE(rate);
         SrcConfigurationP2P config;
         ASSERT_TRUE(Configure(config, {dir / (rate == 44100 ? "a44.wav" : "a48.wav")},
-                              dir / ("out" + std::to_string(rate)), BatchNormal, kFloatWav, 44100));
+                              dir / ("out" + std::to_string(rate)), SRC_BATCH_NORMAL, kFloatWav, 44100));
         const std::string target = TargetOf(config, 0);
         ASSERT_TRUE(PutFileBytes(target, "the earlier take"));
         const RunResult run = RunP2P(config, 256, KORVANE_COEFF_DIR, StopAtOnce);

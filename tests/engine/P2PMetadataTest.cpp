@@ -61,12 +61,12 @@ TEST(P2PMetadata, BextIsConvertedShiftedAndCompleted)
 {
     const int wav24 = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
     const BextCase cases[] = {
-        {"one hour, 48k to 44.1k", 48000, 44100, 172800000ull, BatchNormal, 1, wav24, false},
-        {"rising rate", 44100, 96000, 158760003ull, BatchNormal, 2, SF_FORMAT_RF64 | SF_FORMAT_PCM_24, false},
-        {"beyond 2^53 at the same rate", 44100, 44100, 9007199254740993ull, BatchNormal, 2, wav24, false},
-        {"shorter than the latency", 48000, 44100, 10ull, BatchNormal, 1, wav24, true},
-        {"split", 96000, 44100, 96000ull * 60, BatchSplit, 2, wav24, false},
-        {"AIFF takes none", 48000, 44100, 48000ull, BatchNormal, 1, SF_FORMAT_AIFF | SF_FORMAT_PCM_24, false},
+        {"one hour, 48k to 44.1k", 48000, 44100, 172800000ull, SRC_BATCH_NORMAL, 1, wav24, false},
+        {"rising rate", 44100, 96000, 158760003ull, SRC_BATCH_NORMAL, 2, SF_FORMAT_RF64 | SF_FORMAT_PCM_24, false},
+        {"beyond 2^53 at the same rate", 44100, 44100, 9007199254740993ull, SRC_BATCH_NORMAL, 2, wav24, false},
+        {"shorter than the latency", 48000, 44100, 10ull, SRC_BATCH_NORMAL, 1, wav24, true},
+        {"split", 96000, 44100, 96000ull * 60, SRC_BATCH_SPLIT, 2, wav24, false},
+        {"AIFF takes none", 48000, 44100, 48000ull, SRC_BATCH_NORMAL, 1, SF_FORMAT_AIFF | SF_FORMAT_PCM_24, false},
     };
     for (const BextCase& c : cases)
     {
@@ -96,8 +96,8 @@ TEST(P2PMetadata, BextIsConvertedShiftedAndCompleted)
         EXPECT_NE(run.out.find("Target BEXT\n"), std::string::npos);
 
         const bool takesBext = (c.format & SF_FORMAT_TYPEMASK) != SF_FORMAT_AIFF;
-        const int files = c.batchMode == BatchSplit ? c.channels : 1;
-        if (c.batchMode == BatchSplit)
+        const int files = c.batchMode == SRC_BATCH_SPLIT ? c.channels : 1;
+        if (c.batchMode == SRC_BATCH_SPLIT)
         {
             const size_t second = run.out.find("BWF meta data transfered for job 0, split output file 1.");
             const size_t first = run.out.find("BWF meta data transfered for job 0, split output file 0.");
@@ -121,7 +121,7 @@ TEST(P2PMetadata, BextIsConvertedShiftedAndCompleted)
             EXPECT_EQ(reference.size(), 32u);
             EXPECT_EQ(reference.substr(0, 17), "XXQLMKORVANExxxxx");
             const std::string history = out.GetCodingHistory();
-            const int targetChannels = c.batchMode == BatchSplit ? 1 : c.channels;
+            const int targetChannels = c.batchMode == SRC_BATCH_SPLIT ? 1 : c.channels;
             QDspBwfInfo line;
             line.AddCodingHistory(targetChannels, c.outRate, 24);
             EXPECT_EQ(history.find(in.GetCodingHistory()), 0u) << history;
@@ -145,7 +145,8 @@ TEST(P2PMetadata, TagsAndId3ArriveOnEveryTarget)
     ASSERT_TRUE(QDspId3::AttachToFile(dir / "a.wav", tag.data(), static_cast<uint32_t>(tag.size()), why)) << why;
 
     SrcConfigurationP2P config;
-    ASSERT_TRUE(Configure(config, {dir / "a.wav"}, dir / "out", BatchSplit, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100));
+    ASSERT_TRUE(
+        Configure(config, {dir / "a.wav"}, dir / "out", SRC_BATCH_SPLIT, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100));
     const RunResult run = RunP2P(config);
     ASSERT_EQ(run.jobsDone, 1) << run.err;
     // libsndfile adds its own name to a software tag it writes, the input's included.

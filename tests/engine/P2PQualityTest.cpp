@@ -57,8 +57,8 @@ TEST_P(P2PQuality, OutputFileMeetsTheConverterFigures)
         {Tones(passTones, amp, fi, frames), Tones(stopTones, amp, fi, frames), Tones({997}, level, fi, frames)}));
 
     SrcConfigurationP2P config;
-    ASSERT_TRUE(
-        Configure(config, {input}, dir / "out", BatchNormal, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, static_cast<int>(fo)));
+    ASSERT_TRUE(Configure(config, {input}, dir / "out", SRC_BATCH_NORMAL, SF_FORMAT_WAV | SF_FORMAT_DOUBLE,
+                          static_cast<int>(fo)));
     const double gain = config.m_gain;
     const RunResult run = RunP2P(config);
     ASSERT_EQ(run.jobsDone, 1) << run.err;
@@ -123,8 +123,8 @@ TEST(P2PDither, EveryDitherDecodesWithItsNoiseFloor)
             const std::string out = dir / ("out" + std::to_string(bits) + "_" + std::to_string(quantizer));
             SrcConfigurationP2P config;
             const int subtype = bits == 16 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_24;
-            ASSERT_TRUE(
-                Configure(config, {input}, out, BatchNormal, SF_FORMAT_WAV | subtype, static_cast<int>(fo), quantizer));
+            ASSERT_TRUE(Configure(config, {input}, out, SRC_BATCH_NORMAL, SF_FORMAT_WAV | subtype, static_cast<int>(fo),
+                                  quantizer));
             config.m_gain = 1.0;
             const RunResult run = RunP2P(config);
             ASSERT_EQ(run.jobsDone, 1) << run.err;

@@ -107,8 +107,8 @@ TEST(P2PSideBySide, JobsSideBySideWriteWhatJobsOneAfterAnotherWrite)
         ASSERT_TRUE(WritePcmFile(inputs.back(), kFloatWav, rates[i % 4], {Noise(200 + 700 * (i % 5), i + 1)}));
     }
     SrcConfigurationP2P one, side;
-    ASSERT_TRUE(Configure(one, inputs, dir / "one", BatchNormal, kPcm16, 44100, QDSP_QUANTIZER_TPDF));
-    ASSERT_TRUE(Configure(side, inputs, dir / "side", BatchNormal, kPcm16, 44100, QDSP_QUANTIZER_TPDF));
+    ASSERT_TRUE(Configure(one, inputs, dir / "one", SRC_BATCH_NORMAL, kPcm16, 44100, QDSP_QUANTIZER_TPDF));
+    ASSERT_TRUE(Configure(side, inputs, dir / "side", SRC_BATCH_NORMAL, kPcm16, 44100, QDSP_QUANTIZER_TPDF));
     // Both runs start at the same place of the fixed cycle of seeds.
     QDspSetFixedSeeds(true);
     std::vector<uint32_t> cycle;
@@ -173,8 +173,8 @@ TEST(P2PSideBySide, AStopKeepsOnlyTheTargetsOfFinishedJobsWhole)
     // 24 bits, truncated: no dither, so any two runs write the same bytes.
     const int format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
     SrcConfigurationP2P whole, stopped;
-    ASSERT_TRUE(Configure(whole, inputs, dir / "whole", BatchNormal, format, 44100, QDSP_QUANTIZER_TRUNCATE));
-    ASSERT_TRUE(Configure(stopped, inputs, dir / "stopped", BatchNormal, format, 44100, QDSP_QUANTIZER_TRUNCATE));
+    ASSERT_TRUE(Configure(whole, inputs, dir / "whole", SRC_BATCH_NORMAL, format, 44100, QDSP_QUANTIZER_TRUNCATE));
+    ASSERT_TRUE(Configure(stopped, inputs, dir / "stopped", SRC_BATCH_NORMAL, format, 44100, QDSP_QUANTIZER_TRUNCATE));
     const SideRun reference = RunSide(whole, 4);
     ASSERT_EQ(reference.jobs.size(), 16u) << reference.err;
     const SideRun run = RunSide(stopped, 4, 1);

@@ -63,7 +63,7 @@ private:
         {
             const int result = m_runner.Start(current);
             results.push_back(result);
-            if (result == SimpleConversionOk)
+            if (result == SRC_SIMPLE_CONVERSION_OK)
             {
                 if (secondStart < 0)
                     secondStart = m_runner.Start(current);
@@ -191,15 +191,15 @@ TEST(Runner, BlockSizeComesFromTheSettingsWithinItsRange)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.stored);
-        ThePreferences().DeleteEntry("/Settings/BufferSizeP2P");
+        SrcThePreferences().DeleteEntry("/Settings/BufferSizeP2P");
         if (c.stored != 0x7fffffff)
-            ThePreferences().Write("/Settings/BufferSizeP2P", c.stored);
+            SrcThePreferences().Write("/Settings/BufferSizeP2P", c.stored);
         int size = 0;
         const Captured log = Capture([&] { size = SrcSimpleConversion::ReadBlockSize("P2P"); });
         EXPECT_EQ(size, c.expected);
         EXPECT_EQ(log.out.find("[warning] Block size ") != std::string::npos, c.warning) << log.out;
     }
-    ThePreferences().DeleteEntry("/Settings/BufferSizeP2P");
+    SrcThePreferences().DeleteEntry("/Settings/BufferSizeP2P");
 }
 
 // The last configuration of a super batch runs first; each logs its summary, its start,
@@ -212,8 +212,8 @@ TEST(Runner, SuperBatchRunsEveryConfigurationToItsEnd)
     ASSERT_TRUE(WritePcmFile(dir / "two.wav", kFloatWav, 44100, {Tone(20000)}));
     ASSERT_TRUE(WritePcmFile(dir / "three.wav", kFloatWav, 44100, {Tone(10000)}));
     SrcConfigurationP2P first, second;
-    ASSERT_TRUE(Configure(first, {dir / "one.wav"}, dir / "first", BatchNormal, kFloatWav, 44100));
-    ASSERT_TRUE(Configure(second, {dir / "two.wav", dir / "three.wav"}, dir / "second", BatchNormal,
+    ASSERT_TRUE(Configure(first, {dir / "one.wav"}, dir / "first", SRC_BATCH_NORMAL, kFloatWav, 44100));
+    ASSERT_TRUE(Configure(second, {dir / "two.wav", dir / "three.wav"}, dir / "second", SRC_BATCH_NORMAL,
                           SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100));
     SrcConfigurationSuperBatch batch;
     ASSERT_EQ(batch.Add(first, false), 0);
@@ -223,7 +223,7 @@ TEST(Runner, SuperBatchRunsEveryConfigurationToItsEnd)
     CommandLineStandIn commandLine(runner, batch);
     const Captured log = Capture([&] { ASSERT_TRUE(commandLine.Run()); });
     EXPECT_EQ(commandLine.results, std::vector<int>({0, 0}));
-    EXPECT_EQ(commandLine.secondStart, SimpleConversionAlreadyRunning);
+    EXPECT_EQ(commandLine.secondStart, SRC_SIMPLE_CONVERSION_ALREADY_RUNNING);
     EXPECT_EQ(commandLine.finished, 2);
     EXPECT_EQ(commandLine.failedJobs, 0);
     EXPECT_EQ(batch.GetCount(), 0u);
@@ -293,7 +293,7 @@ TEST(Runner, EachJobsEndComesBeforeTheNextJobsLines)
     {
         SCOPED_TRACE(run);
         SrcConfigurationP2P config;
-        ASSERT_TRUE(Configure(config, inputs, dir / ("out" + std::to_string(run)), BatchNormal, kFloatWav, 44100));
+        ASSERT_TRUE(Configure(config, inputs, dir / ("out" + std::to_string(run)), SRC_BATCH_NORMAL, kFloatWav, 44100));
         SrcConfigurationSuperBatch batch;
         ASSERT_EQ(batch.Add(config, false), 0);
         SrcSimpleConversion runner;
@@ -328,27 +328,28 @@ TEST(Runner, RefusedConfigurationsLeaveTheRunnerReady)
     ASSERT_TRUE(WritePcmFile(dir / "b.wav", kFloatWav, 48000, {Tone(3000)}));
 
     SrcConfigurationP2P overwrite;
-    ASSERT_TRUE(Configure(overwrite, {dir / "a.wav"}, dir / "out", BatchNormal, kFloatWav, 44100));
+    ASSERT_TRUE(Configure(overwrite, {dir / "a.wav"}, dir / "out", SRC_BATCH_NORMAL, kFloatWav, 44100));
     ASSERT_EQ(mkdir((dir / "out").c_str(), 0777), 0);
     ASSERT_TRUE(WritePcmFile(TargetOf(overwrite, 0), kFloatWav, 44100, {Tone(10)}));
 
     SrcConfigurationP2P collision; // a.wav and a.aiff both become a-p2p.wav
-    ASSERT_TRUE(Configure(collision, {dir / "a.wav", dir / "a.aiff"}, dir / "other", BatchNormal, kFloatWav, 44100));
+    ASSERT_TRUE(
+        Configure(collision, {dir / "a.wav", dir / "a.aiff"}, dir / "other", SRC_BATCH_NORMAL, kFloatWav, 44100));
 
     SrcConfigurationP2P mixed;
-    Configure(mixed, {dir / "a.wav", dir / "b.wav"}, dir / "mixed", BatchInterleaveAll, kFloatWav, 44100);
+    Configure(mixed, {dir / "a.wav", dir / "b.wav"}, dir / "mixed", SRC_BATCH_INTERLEAVE_ALL, kFloatWav, 44100);
 
     class OtherMode : public SrcConfigurationP2P
     {
     public:
         wxString GetModuleName() const override { return "XYZ"; }
     } unknown;
-    Configure(unknown, {dir / "a.wav"}, dir / "unknown", BatchNormal, kFloatWav, 44100);
+    Configure(unknown, {dir / "a.wav"}, dir / "unknown", SRC_BATCH_NORMAL, kFloatWav, 44100);
 
     SrcSimpleConversion runner;
     int r = -1;
     Captured log = Capture([&] { r = runner.Start(&overwrite); });
-    EXPECT_EQ(r, SimpleConversionOverwrites);
+    EXPECT_EQ(r, SRC_SIMPLE_CONVERSION_OVERWRITES);
     EXPECT_NE(log.err.find("The following overwrites have been detected:\n[source]      " + dir / "a.wav" +
                            "\n[destination] " + TargetOf(overwrite, 0) +
                            "\nConversion aborted. If you don't care about overwrites you can\nset Korvane into "
@@ -358,16 +359,16 @@ TEST(Runner, RefusedConfigurationsLeaveTheRunnerReady)
     EXPECT_FALSE(runner.IsRunning());
 
     log = Capture([&] { r = runner.Start(&collision); });
-    EXPECT_EQ(r, SimpleConversionCollisions);
+    EXPECT_EQ(r, SRC_SIMPLE_CONVERSION_COLLISIONS);
     EXPECT_NE(log.err.find("The following collisions have been detected:\n[source a]    " + dir / "a.aiff" +
                            "\n[source b]    " + dir / "a.wav" + "\n[destination] " + TargetOf(collision, 0) + "\n"),
               std::string::npos)
         << log.err;
 
     log = Capture([&] { r = runner.Start(&mixed); });
-    EXPECT_EQ(r, SimpleConversionInconsistent);
+    EXPECT_EQ(r, SRC_SIMPLE_CONVERSION_INCONSISTENT);
     log = Capture([&] { r = runner.Start(&unknown); });
-    EXPECT_EQ(r, SimpleConversionUnknownConfiguration);
+    EXPECT_EQ(r, SRC_SIMPLE_CONVERSION_UNKNOWN_CONFIGURATION);
     EXPECT_NE(log.err.find("Unknown configuration."), std::string::npos);
     EXPECT_FALSE(runner.IsRunning());
 
@@ -393,15 +394,15 @@ TEST(Runner, FailedJobsAreCountedAndTheRunStillEnds)
     ASSERT_TRUE(WritePcmFile(dir / "a.wav", kFloatWav, 48000, {Tone(3000)}));
     ASSERT_TRUE(WritePcmFile(dir / "b.wav", kFloatWav, 44100, {Tone(3000)}));
     SrcConfigurationP2P config;
-    ASSERT_TRUE(Configure(config, {dir / "a.wav", dir / "b.wav"}, dir / "out", BatchNormal, kFloatWav, 44100));
+    ASSERT_TRUE(Configure(config, {dir / "a.wav", dir / "b.wav"}, dir / "out", SRC_BATCH_NORMAL, kFloatWav, 44100));
     SrcConfigurationSuperBatch batch;
     ASSERT_EQ(batch.Add(config, false), 0);
 
-    ThePreferences().Write("/Settings/CoeffDir", wxString::FromUTF8((dir / "no coefficients").c_str()));
+    SrcThePreferences().Write("/Settings/CoeffDir", wxString::FromUTF8((dir / "no coefficients").c_str()));
     SrcSimpleConversion runner;
     CommandLineStandIn commandLine(runner, batch);
     const Captured log = Capture([&] { ASSERT_TRUE(commandLine.Run()); });
-    ThePreferences().DeleteEntry("/Settings/CoeffDir");
+    SrcThePreferences().DeleteEntry("/Settings/CoeffDir");
 
     EXPECT_EQ(commandLine.finished, 1);
     EXPECT_EQ(commandLine.failedJobs, 1);
@@ -418,7 +419,7 @@ TEST(Runner, AConversionThreadThatCannotStartIsReported)
     TempFolder dir;
     ASSERT_TRUE(WritePcmFile(dir / "a.wav", kFloatWav, 44100, {Tone(3000)}));
     SrcConfigurationP2P config;
-    ASSERT_TRUE(Configure(config, {dir / "a.wav"}, dir / "out", BatchNormal, kFloatWav, 44100));
+    ASSERT_TRUE(Configure(config, {dir / "a.wav"}, dir / "out", SRC_BATCH_NORMAL, kFloatWav, 44100));
 
     class Refused : public SrcConversionP2P
     {
@@ -454,7 +455,7 @@ TEST(Runner, AConversionThreadThatCannotStartIsReported)
         runner.run = failure.second;
         int r = -1;
         const Captured log = Capture([&] { r = runner.Start(&config); });
-        EXPECT_EQ(r, SimpleConversionThreadFailed);
+        EXPECT_EQ(r, SRC_SIMPLE_CONVERSION_THREAD_FAILED);
         EXPECT_NE(log.err.find("The conversion thread could not be started"), std::string::npos) << log.err;
         EXPECT_FALSE(runner.IsRunning());
     }

@@ -72,8 +72,8 @@ TEST(ThreadStartFailure, RealConversionsFailOrCarryOnWhenThreadsAreRefused)
     auto runP2P = [&](const std::string& out)
     {
         SrcConfigurationP2P config;
-        EXPECT_TRUE(
-            p2ptest::Configure(config, {pcm}, out, BatchNormal, p2ptest::kFloatWav, 96000, QDSP_QUANTIZER_TRUNCATE));
+        EXPECT_TRUE(p2ptest::Configure(config, {pcm}, out, SRC_BATCH_NORMAL, p2ptest::kFloatWav, 96000,
+                                       QDSP_QUANTIZER_TRUNCATE));
         const p2ptest::RunResult run = p2ptest::RunP2P(config, 4096);
         Outcome o;
         o.jobsDone = run.jobsDone;
@@ -85,7 +85,7 @@ TEST(ThreadStartFailure, RealConversionsFailOrCarryOnWhenThreadsAreRefused)
     auto runP2D = [&](const std::string& out)
     {
         SrcConfigurationP2D config;
-        EXPECT_TRUE(dsdtest::AddInputs(config, {pcm}, out, BatchNormal));
+        EXPECT_TRUE(dsdtest::AddInputs(config, {pcm}, out, SRC_BATCH_NORMAL));
         config.SetDither(false);
         EXPECT_EQ(config.Check(false), 0);
         const dsdtest::RunResult run = dsdtest::RunConversion<SrcConversionP2D>(config, 4096);

@@ -71,7 +71,7 @@ inline int CheckInvariants(const SrcModHistoryData& d, size_t size)
     if (d.capacity - d.recordCount > d.growthStep)
         return 4; // room no file holds
     for (int i = d.recordCount; i < d.capacity; ++i)
-        if (std::memcmp(&d.records[i], &kEmptyModHistoryPoint, sizeof(ModHistoryPoint)) != 0)
+        if (std::memcmp(&d.records[i], &kEmptyModHistoryPoint, sizeof(SrcModHistoryPoint)) != 0)
             return 5;
     return 0;
 }
@@ -106,7 +106,8 @@ inline int FuzzMlhBytes(const uint8_t* data, size_t size)
             x.capacity != y.capacity || x.growthStep != y.growthStep || x.recordCount != y.recordCount ||
             x.viewPosition != y.viewPosition || x.levelZoom != y.levelZoom || x.timeZoom != y.timeZoom)
             return 12;
-        if (x.capacity > 0 && std::memcmp(x.records.get(), y.records.get(), sizeof(ModHistoryPoint) * x.capacity) != 0)
+        if (x.capacity > 0 &&
+            std::memcmp(x.records.get(), y.records.get(), sizeof(SrcModHistoryPoint) * x.capacity) != 0)
             return 13;
     }
     // Drawn as loaded, at the zooms it asks for (clamped by the setters) and both ends.

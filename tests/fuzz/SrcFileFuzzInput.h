@@ -53,7 +53,7 @@ inline int FuzzSrcFileBytes(const uint8_t* data, size_t size)
 {
     SrcConfigurationFile doc;
     if (doc.Parse(reinterpret_cast<const char*>(data), size) != 0)
-        return size > static_cast<size_t>(SrcConfigurationFile::MaxFileBytes) ? 0 : 1;
+        return size > static_cast<size_t>(SrcConfigurationFile::MAX_FILE_BYTES) ? 0 : 1;
     for (const char* module : {"P2P", "P2D", "D2P"})
     {
         wxString version;

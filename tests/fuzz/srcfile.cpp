@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    SetVerbosity(0); // a refused gain is logged; that would only slow the fuzzer down
+    SrcSetVerbosity(0); // a refused gain is logged; that would only slow the fuzzer down
     return 0;
 }
 

@@ -83,7 +83,7 @@ protected:
         guitest::UseTestHomeWithDataDir();
         ASSERT_TRUE(guitest::LoadProgramResources());
         // Every test starts as a first run: no places, no widths, no folders.
-        SrcPreferences& store = ThePreferences();
+        SrcPreferences& store = SrcThePreferences();
         for (const char* group : {"/winpos", "/Settings/col-widths", "/LastDirs"})
             store.DeleteGroup(group);
         wxFileName::Mkdir(Path(dir / "out"), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
@@ -101,7 +101,7 @@ protected:
     }
     template <typename T> void Add(T& configuration, const wxString& path)
     {
-        ASSERT_EQ(configuration.AddInputFile(wxFileName(path), false), ConfigNoError) << path;
+        ASSERT_EQ(configuration.AddInputFile(wxFileName(path), false), SRC_CONFIG_NO_ERROR) << path;
     }
 
     TempFolder dir{"editors-"};
@@ -127,13 +127,13 @@ TEST_F(EditorTest, P2PTakesWhatIsPickedAndTyped)
 
     bool ok = false;
     ASSERT_TRUE(WithModal<SrcConfigurationEditorP2P>(
-        hook, [&] { ok = EditConfiguration(nullptr, source, edited); },
+        hook, [&] { ok = SrcEditConfiguration(nullptr, source, edited); },
         [&](SrcConfigurationEditorP2P& e)
         {
             EXPECT_EQ(e.GetTitle(), "PCM to PCM Configuration");
             // The validated controls sit in static boxes, which the dialog-wide transfers reach.
             EXPECT_NE(Control<wxChoice>(&e, "ID_CHOICE_RATE")->GetParent(), &e);
-            EXPECT_EQ(e.statusText->GetValue(), "Configuration valid.\n");
+            EXPECT_EQ(e.m_statusText->GetValue(), "Configuration valid.\n");
             wxChoice* format = Control<wxChoice>(&e, "ID_CHOICE_FORMAT");
             ASSERT_EQ(format->GetCount(), 5u);
             ASSERT_TRUE(guitest::PickItem(Control<wxChoice>(&e, "ID_CHOICE_TYPE"), "FLAC"));
@@ -144,16 +144,16 @@ TEST_F(EditorTest, P2PTakesWhatIsPickedAndTyped)
             ASSERT_TRUE(guitest::PickItem(Control<wxChoice>(&e, "ID_CHOICE_DITHER"), "POWr2"));
             ASSERT_TRUE(guitest::PickItem(Control<wxChoice>(&e, "ID_CHOICE_BATCH"), "Normal: one target per input"));
             wxComboBox* gain = Control<wxComboBox>(&e, "ID_COMBO_GAIN");
-            ASSERT_TRUE(TypeAndEnter(gain, "-3", [&] { return e.configuration.m_gain == GainOfDb(-3); }));
+            ASSERT_TRUE(TypeAndEnter(gain, "-3", [&] { return e.m_configuration.m_gain == GainOfDb(-3); }));
             wxTextCtrl* folder = Control<wxTextCtrl>(&e, "ID_TEXTCTRL_FOLDER");
             ASSERT_TRUE(
-                TypeAndEnter(folder, destination, [&] { return e.configuration.m_destination == destination; }));
+                TypeAndEnter(folder, destination, [&] { return e.m_configuration.m_destination == destination; }));
             wxTextCtrl* postfix = Control<wxTextCtrl>(&e, "ID_TEXTCTRL_POSTFIX");
-            ASSERT_TRUE(TypeAndEnter(postfix, "-master", [&] { return e.configuration.m_postfix == "-master"; }));
+            ASSERT_TRUE(TypeAndEnter(postfix, "-master", [&] { return e.m_configuration.m_postfix == "-master"; }));
             // The target names follow every change.
-            EXPECT_EQ(e.fileList->GetItemText(0, 5), "a-master.flac");
-            EXPECT_EQ(e.fileList->GetItemText(1, 2), "0h:1m:15s.0ms");
-            EXPECT_EQ(e.statusText->GetValue(), "Configuration valid.\n");
+            EXPECT_EQ(e.m_fileList->GetItemText(0, 5), "a-master.flac");
+            EXPECT_EQ(e.m_fileList->GetItemText(1, 2), "0h:1m:15s.0ms");
+            EXPECT_EQ(e.m_statusText->GetValue(), "Configuration valid.\n");
             EXPECT_TRUE(e.Validate());
             EXPECT_TRUE(guitest::SaveScreenshot(&e, "editor-p2p"));
             EXPECT_TRUE(PressOk(e));
@@ -165,7 +165,7 @@ TEST_F(EditorTest, P2PTakesWhatIsPickedAndTyped)
     expected.m_targetFormat.format = 0x170000 | 0x0003;
     expected.m_targetFormat.samplerate = 96000;
     expected.m_quantizer = 2;
-    expected.m_batchMode = BatchNormal;
+    expected.m_batchMode = SRC_BATCH_NORMAL;
     expected.m_gain = GainOfDb(-3);
     expected.m_destination = destination;
     expected.m_postfix = "-master";
@@ -183,7 +183,7 @@ TEST_F(EditorTest, P2DTakesModeControlsAndChannelStrings)
 
     bool ok = false;
     ASSERT_TRUE(WithModal<SrcConfigurationEditorP2D>(
-        hook, [&] { ok = EditConfiguration(nullptr, source, edited); },
+        hook, [&] { ok = SrcEditConfiguration(nullptr, source, edited); },
         [&](SrcConfigurationEditorP2D& e)
         {
             wxTextCtrl* strings = Control<wxTextCtrl>(&e, "ID_TEXTCTRL_CHANNEL_STRINGS");
@@ -195,11 +195,11 @@ TEST_F(EditorTest, P2DTakesModeControlsAndChannelStrings)
             ASSERT_TRUE(guitest::PickItem(Control<wxChoice>(&e, "ID_CHOICE_CHANNEL_MODE"), "Custom"));
             ASSERT_TRUE(guitest::WaitFor([&] { return strings->IsEnabled(); }));
             // Custom channels without strings: the check says so at once.
-            EXPECT_NE(e.statusText->GetValue(), "Configuration valid.\n");
+            EXPECT_NE(e.m_statusText->GetValue(), "Configuration valid.\n");
             ASSERT_TRUE(
-                TypeAndEnter(strings, "l, r", [&] { return e.configuration.m_channelStrings.GetCount() == 2; }));
+                TypeAndEnter(strings, "l, r", [&] { return e.m_configuration.m_channelStrings.GetCount() == 2; }));
             EXPECT_EQ(strings->GetValue(), "L, R");
-            EXPECT_EQ(e.statusText->GetValue(), "Configuration valid.\n");
+            EXPECT_EQ(e.m_statusText->GetValue(), "Configuration valid.\n");
             ASSERT_TRUE(ClickCheck(Control<wxCheckBox>(&e, "ID_CHECKBOX_HISTORY")));
             // The autosave box follows the history box at once.
             ASSERT_TRUE(guitest::WaitFor([&] { return autosave->IsEnabled(); }));
@@ -207,8 +207,8 @@ TEST_F(EditorTest, P2DTakesModeControlsAndChannelStrings)
             ASSERT_TRUE(ClickCheck(Control<wxCheckBox>(&e, "ID_CHECKBOX_STABILIZER")));
             ASSERT_TRUE(ClickCheck(Control<wxCheckBox>(&e, "ID_CHECKBOX_DITHER")));
             ASSERT_TRUE(Click(Control<wxButton>(&e, "ID_BUTTON_GENERATE"),
-                              [&] { return e.configuration.m_postfix == "-p2d"; }));
-            EXPECT_EQ(e.fileList->GetItemText(0, 5), "take-p2d.dff");
+                              [&] { return e.m_configuration.m_postfix == "-p2d"; }));
+            EXPECT_EQ(e.m_fileList->GetItemText(0, 5), "take-p2d.dff");
             EXPECT_TRUE(guitest::SaveScreenshot(&e, "editor-p2d"));
             EXPECT_TRUE(PressOk(e));
         }));
@@ -217,7 +217,7 @@ TEST_F(EditorTest, P2DTakesModeControlsAndChannelStrings)
     SrcConfigurationP2D expected = before;
     expected.m_modulatorType = 2;
     expected.m_dsdRate = 5644800;
-    expected.m_channelMode = ChannelModeCustom;
+    expected.m_channelMode = SRC_CHANNEL_MODE_CUSTOM;
     expected.m_channelStrings = valtest::Labels({"L", "R"});
     expected.m_history = true;
     expected.m_historyAutoSave = true;
@@ -238,10 +238,10 @@ TEST_F(EditorTest, D2PEncodingChoiceRechecksAtOnceAndGeneratesThePostfix)
 
     bool ok = false;
     ASSERT_TRUE(WithModal<SrcConfigurationEditorD2P>(
-        hook, [&] { ok = EditConfiguration(nullptr, source, edited); },
+        hook, [&] { ok = SrcEditConfiguration(nullptr, source, edited); },
         [&](SrcConfigurationEditorD2P& e)
         {
-            EXPECT_EQ(e.fileList->GetItemText(0, 7), "[0] Hall A, [1] Take 3");
+            EXPECT_EQ(e.m_fileList->GetItemText(0, 7), "[0] Hall A, [1] Take 3");
             wxChoice* dither = Control<wxChoice>(&e, "ID_CHOICE_DITHER");
             EXPECT_TRUE(dither->IsEnabled());
             ASSERT_TRUE(guitest::PickItem(Control<wxChoice>(&e, "ID_CHOICE_TYPE"), "AIFF"));
@@ -251,9 +251,9 @@ TEST_F(EditorTest, D2PEncodingChoiceRechecksAtOnceAndGeneratesThePostfix)
             EXPECT_EQ(dither->GetSelection(), wxNOT_FOUND);
             ASSERT_TRUE(guitest::PickItem(Control<wxChoice>(&e, "ID_CHOICE_RATE"), "88.2 kHz"));
             ASSERT_TRUE(Click(Control<wxButton>(&e, "ID_BUTTON_GENERATE"),
-                              [&] { return e.configuration.m_postfix == "-d2p(float88.2kHz)"; }));
+                              [&] { return e.m_configuration.m_postfix == "-d2p(float88.2kHz)"; }));
             EXPECT_EQ(Control<wxTextCtrl>(&e, "ID_TEXTCTRL_POSTFIX")->GetValue(), "-d2p(float88.2kHz)");
-            EXPECT_EQ(e.fileList->GetItemText(1, 5), "encore-d2p(float88.2kHz).aiff");
+            EXPECT_EQ(e.m_fileList->GetItemText(1, 5), "encore-d2p(float88.2kHz).aiff");
             EXPECT_TRUE(guitest::SaveScreenshot(&e, "editor-d2p"));
             EXPECT_TRUE(PressOk(e));
         }));
@@ -277,11 +277,11 @@ TEST_F(EditorTest, CancelAndTheCloseBoxChangeNothingAndTheCloseBoxKeepsThePlace)
 
     bool ok = true;
     ASSERT_TRUE(WithModal<SrcConfigurationEditorP2P>(
-        hook, [&] { ok = EditConfiguration(nullptr, source, edited); },
+        hook, [&] { ok = SrcEditConfiguration(nullptr, source, edited); },
         [&](SrcConfigurationEditorP2P& e)
         {
             ASSERT_TRUE(guitest::PickItem(Control<wxChoice>(&e, "ID_CHOICE_RATE"), "192 kHz"));
-            ASSERT_EQ(e.configuration.GetTargetRate(), 192000);
+            ASSERT_EQ(e.m_configuration.GetTargetRate(), 192000);
             EXPECT_TRUE(Click(dynamic_cast<wxButton*>(e.FindWindow(wxID_CANCEL)), [&] { return !e.IsModal(); }));
         }));
     EXPECT_FALSE(ok);
@@ -291,12 +291,12 @@ TEST_F(EditorTest, CancelAndTheCloseBoxChangeNothingAndTheCloseBoxKeepsThePlace)
     ok = true;
     wxSize size;
     ASSERT_TRUE(WithModal<SrcConfigurationEditorP2P>(
-        hook, [&] { ok = EditConfiguration(nullptr, source, edited); },
+        hook, [&] { ok = SrcEditConfiguration(nullptr, source, edited); },
         [&](SrcConfigurationEditorP2P& e)
         {
             ASSERT_TRUE(guitest::PickItem(Control<wxChoice>(&e, "ID_CHOICE_RATE"), "48 kHz"));
             e.SetClientSize(e.GetClientSize() + wxSize(40, 30));
-            e.fileList->SetColumnWidth(0, 333);
+            e.m_fileList->SetColumnWidth(0, 333);
             size = e.GetClientSize();
             e.Close();
             EXPECT_FALSE(e.IsModal());
@@ -305,26 +305,26 @@ TEST_F(EditorTest, CancelAndTheCloseBoxChangeNothingAndTheCloseBoxKeepsThePlace)
     EXPECT_TRUE(source == before);
     EXPECT_TRUE(edited == untouched);
     long stored = 0;
-    EXPECT_TRUE(ThePreferences().Read("/Settings/col-widths/p2p-config-0", &stored));
+    EXPECT_TRUE(SrcThePreferences().Read("/Settings/col-widths/p2p-config-0", &stored));
     EXPECT_EQ(stored, 333);
-    EXPECT_TRUE(ThePreferences().Read("winpos/p2p-config-dx", &stored));
+    EXPECT_TRUE(SrcThePreferences().Read("winpos/p2p-config-dx", &stored));
     EXPECT_EQ(stored, size.x);
 
     // Opened again: the place and the widths come back; another mode keeps its own.
     ASSERT_TRUE(WithModal<SrcConfigurationEditorP2P>(
-        hook, [&] { ok = EditConfiguration(nullptr, source, edited); },
+        hook, [&] { ok = SrcEditConfiguration(nullptr, source, edited); },
         [&](SrcConfigurationEditorP2P& e)
         {
             EXPECT_EQ(e.GetClientSize(), size);
-            EXPECT_EQ(e.fileList->GetColumnWidth(0), 333);
+            EXPECT_EQ(e.m_fileList->GetColumnWidth(0), 333);
             e.Close();
         }));
     SrcConfigurationD2P d2p, d2pEdited;
     ASSERT_TRUE(WithModal<SrcConfigurationEditorD2P>(
-        hook, [&] { ok = EditConfiguration(nullptr, d2p, d2pEdited); },
+        hook, [&] { ok = SrcEditConfiguration(nullptr, d2p, d2pEdited); },
         [&](SrcConfigurationEditorD2P& e)
         {
-            EXPECT_EQ(e.fileList->GetColumnWidth(0), FirstColumnWidth("Source"));
+            EXPECT_EQ(e.m_fileList->GetColumnWidth(0), SrcFirstColumnWidth("Source"));
             e.Close();
         }));
 }
@@ -334,20 +334,21 @@ TEST_F(EditorTest, FirstRunColumnsShowTheirHeadings)
     SrcConfigurationD2P source;
     SrcConfigurationD2P edited;
     ASSERT_TRUE(WithModal<SrcConfigurationEditorD2P>(
-        hook, [&] { EditConfiguration(nullptr, source, edited); },
+        hook, [&] { SrcEditConfiguration(nullptr, source, edited); },
         [&](SrcConfigurationEditorD2P& e)
         {
-            ASSERT_EQ(e.fileList->GetColumnCount(), 8);
-            for (int c = 0; c < e.fileList->GetColumnCount(); ++c)
+            ASSERT_EQ(e.m_fileList->GetColumnCount(), 8);
+            for (int c = 0; c < e.m_fileList->GetColumnCount(); ++c)
             {
                 wxListItem column;
                 column.SetMask(wxLIST_MASK_TEXT);
-                e.fileList->GetColumn(c, column);
-                EXPECT_GE(e.fileList->GetColumnWidth(c), FirstColumnWidth(column.GetText())) << c;
-                EXPECT_GT(e.fileList->GetColumnWidth(c), e.fileList->GetTextExtent(column.GetText()).x) << c;
+                e.m_fileList->GetColumn(c, column);
+                EXPECT_GE(e.m_fileList->GetColumnWidth(c), SrcFirstColumnWidth(column.GetText())) << c;
+                EXPECT_GT(e.m_fileList->GetColumnWidth(c), e.m_fileList->GetTextExtent(column.GetText()).x) << c;
             }
             // Without inputs, with a destination of nothing.
-            EXPECT_EQ(e.statusText->GetValue(), e.configuration.GetErrorText(e.configuration.Check(false)) + "\n");
+            EXPECT_EQ(e.m_statusText->GetValue(),
+                      e.m_configuration.GetErrorText(e.m_configuration.Check(false)) + "\n");
             EXPECT_FALSE(e.Validate());
             e.Close();
         }));
@@ -362,63 +363,64 @@ TEST_F(EditorTest, AddRemoveAndTheListKeys)
     SrcConfigurationP2P edited;
     bool ok = false;
     ASSERT_TRUE(WithModal<SrcConfigurationEditorP2P>(
-        hook, [&] { ok = EditConfiguration(nullptr, source, edited); },
+        hook, [&] { ok = SrcEditConfiguration(nullptr, source, edited); },
         [&](SrcConfigurationEditorP2P& e)
         {
             choosers.chosenFiles = wxArrayString();
             for (const wxString& p : {c, Path(dir / "notes.txt"), a, b})
                 choosers.chosenFiles.Add(p);
             choosers.chosenFilesFolder = Path(dir.Path());
-            ASSERT_TRUE(Click(Control<wxButton>(&e, "ID_BUTTON_ADD"), [&] { return e.fileList->GetItemCount() == 3; }));
+            ASSERT_TRUE(
+                Click(Control<wxButton>(&e, "ID_BUTTON_ADD"), [&] { return e.m_fileList->GetItemCount() == 3; }));
             EXPECT_EQ(choosers.lastMessage, "Select input files");
-            EXPECT_EQ(choosers.lastWildcard, PcmInputWildcard());
+            EXPECT_EQ(choosers.lastWildcard, SrcPcmInputWildcard());
             ASSERT_EQ(hook.boxes.size(), 1u);
             EXPECT_EQ(hook.boxes[0].caption, "Error");
             EXPECT_EQ(hook.boxes[0].message,
                       "The file \"" + Path(dir / "notes.txt") + "\" is either corrupt or not supported.");
             wxString folder;
-            EXPECT_TRUE(ThePreferences().Read("/LastDirs/PcmIn", &folder));
+            EXPECT_TRUE(SrcThePreferences().Read("/LastDirs/PcmIn", &folder));
             EXPECT_EQ(folder, Path(dir.Path()));
             // Sorted by path; the first input named the destination.
-            EXPECT_EQ(e.fileList->GetItemText(0), "a.wav");
-            EXPECT_EQ(e.fileList->GetItemText(2), "c.wav");
-            EXPECT_EQ(e.configuration.m_destination, Path(dir / "src"));
-            EXPECT_EQ(e.statusText->GetValue(), "Configuration valid.\n");
+            EXPECT_EQ(e.m_fileList->GetItemText(0), "a.wav");
+            EXPECT_EQ(e.m_fileList->GetItemText(2), "c.wav");
+            EXPECT_EQ(e.m_configuration.m_destination, Path(dir / "src"));
+            EXPECT_EQ(e.m_statusText->GetValue(), "Configuration valid.\n");
 
             // Insert in the list opens the file dialog, in the folder last used.
             choosers.chosenFiles = wxArrayString();
             choosers.chosenFiles.Add(d);
-            ASSERT_TRUE(guitest::FocusOn(e.fileList));
+            ASSERT_TRUE(guitest::FocusOn(e.m_fileList));
             wxUIActionSimulator sim;
             sim.Char(WXK_INSERT);
-            ASSERT_TRUE(guitest::WaitFor([&] { return e.fileList->GetItemCount() == 4; }));
+            ASSERT_TRUE(guitest::WaitFor([&] { return e.m_fileList->GetItemCount() == 4; }));
             EXPECT_EQ(choosers.lastStart, Path(dir.Path()));
 
             // Rows 1 and 3 (b, d) go; the others keep their order.
-            ASSERT_TRUE(ClickRow(e.fileList, 1, false));
-            ASSERT_TRUE(ClickRow(e.fileList, 3, true));
+            ASSERT_TRUE(ClickRow(e.m_fileList, 1, false));
+            ASSERT_TRUE(ClickRow(e.m_fileList, 3, true));
             ASSERT_TRUE(
-                Click(Control<wxButton>(&e, "ID_BUTTON_REMOVE"), [&] { return e.fileList->GetItemCount() == 2; }));
-            EXPECT_EQ(e.fileList->GetItemText(0), "a.wav");
-            EXPECT_EQ(e.fileList->GetItemText(1), "c.wav");
+                Click(Control<wxButton>(&e, "ID_BUTTON_REMOVE"), [&] { return e.m_fileList->GetItemCount() == 2; }));
+            EXPECT_EQ(e.m_fileList->GetItemText(0), "a.wav");
+            EXPECT_EQ(e.m_fileList->GetItemText(1), "c.wav");
             // Delete removes the selected row; arrows still move in the list.
-            ASSERT_TRUE(ClickRow(e.fileList, 0, false));
+            ASSERT_TRUE(ClickRow(e.m_fileList, 0, false));
             sim.Char(WXK_DOWN);
-            ASSERT_TRUE(guitest::WaitFor([&] { return e.fileList->GetItemState(1, wxLIST_STATE_SELECTED) != 0; }));
+            ASSERT_TRUE(guitest::WaitFor([&] { return e.m_fileList->GetItemState(1, wxLIST_STATE_SELECTED) != 0; }));
             sim.Char(WXK_DELETE);
-            ASSERT_TRUE(guitest::WaitFor([&] { return e.fileList->GetItemCount() == 1; }));
-            EXPECT_EQ(e.fileList->GetItemText(0), "a.wav");
+            ASSERT_TRUE(guitest::WaitFor([&] { return e.m_fileList->GetItemCount() == 1; }));
+            EXPECT_EQ(e.m_fileList->GetItemText(0), "a.wav");
             // Nothing selected: nothing goes, the status is computed anew.
-            e.fileList->SetItemState(0, 0, wxLIST_STATE_SELECTED);
-            e.statusText->ChangeValue("stale");
-            ASSERT_TRUE(
-                Click(Control<wxButton>(&e, "ID_BUTTON_REMOVE"), [&] { return e.statusText->GetValue() != "stale"; }));
-            EXPECT_EQ(e.fileList->GetItemCount(), 1);
-            EXPECT_EQ(e.fileList->GetItemText(0), "a.wav");
-            EXPECT_EQ(e.statusText->GetValue(), "Configuration valid.\n");
-            ASSERT_TRUE(
-                Click(Control<wxButton>(&e, "ID_BUTTON_REMOVE_ALL"), [&] { return e.fileList->GetItemCount() == 0; }));
-            EXPECT_EQ(e.statusText->GetValue(), "No input files specified.\n");
+            e.m_fileList->SetItemState(0, 0, wxLIST_STATE_SELECTED);
+            e.m_statusText->ChangeValue("stale");
+            ASSERT_TRUE(Click(Control<wxButton>(&e, "ID_BUTTON_REMOVE"),
+                              [&] { return e.m_statusText->GetValue() != "stale"; }));
+            EXPECT_EQ(e.m_fileList->GetItemCount(), 1);
+            EXPECT_EQ(e.m_fileList->GetItemText(0), "a.wav");
+            EXPECT_EQ(e.m_statusText->GetValue(), "Configuration valid.\n");
+            ASSERT_TRUE(Click(Control<wxButton>(&e, "ID_BUTTON_REMOVE_ALL"),
+                              [&] { return e.m_fileList->GetItemCount() == 0; }));
+            EXPECT_EQ(e.m_statusText->GetValue(), "No input files specified.\n");
 
             // OK on an invalid copy asks; Cancel keeps the dialog open, OK keeps the copy.
             hook.answers = {wxID_CANCEL, wxID_OK};
@@ -435,27 +437,27 @@ TEST_F(EditorTest, AddRemoveAndTheListKeys)
 TEST_F(EditorTest, BrowseSetsTheDestinationAndRemembersTheFolder)
 {
     Choosers choosers;
-    ThePreferences().Write("/LastDirs/DsdOut", Path(dir.Path()));
+    SrcThePreferences().Write("/LastDirs/DsdOut", Path(dir.Path()));
     SrcConfigurationP2D source;
     Add(source, Pcm("a.wav"));
     SrcConfigurationP2D edited;
     ASSERT_TRUE(WithModal<SrcConfigurationEditorP2D>(
-        hook, [&] { EditConfiguration(nullptr, source, edited); },
+        hook, [&] { SrcEditConfiguration(nullptr, source, edited); },
         [&](SrcConfigurationEditorP2D& e)
         {
             // Cancelled: nothing changes.
             ASSERT_TRUE(Click(Control<wxButton>(&e, "ID_BUTTON_BROWSE"), [&] { return choosers.folderCalls == 1; }));
             EXPECT_EQ(choosers.lastStart, Path(dir.Path()));
-            EXPECT_EQ(e.configuration.m_destination, Path(dir / "src"));
+            EXPECT_EQ(e.m_configuration.m_destination, Path(dir / "src"));
             choosers.chosenFolder = Path(dir / "out");
             ASSERT_TRUE(Click(Control<wxButton>(&e, "ID_BUTTON_BROWSE"),
-                              [&] { return e.configuration.m_destination == Path(dir / "out"); }));
+                              [&] { return e.m_configuration.m_destination == Path(dir / "out"); }));
             EXPECT_EQ(choosers.lastMessage, "Select Destination Directory.");
             EXPECT_EQ(Control<wxTextCtrl>(&e, "ID_TEXTCTRL_FOLDER")->GetValue(), Path(dir / "out"));
             e.Close();
         }));
     wxString folder;
-    EXPECT_TRUE(ThePreferences().Read("/LastDirs/DsdOut", &folder));
+    EXPECT_TRUE(SrcThePreferences().Read("/LastDirs/DsdOut", &folder));
     EXPECT_EQ(folder, Path(dir / "out"));
 }
 
@@ -472,25 +474,25 @@ TEST_F(EditorTest, OverwritesAndCollisionsShowInTheStatus)
 
     SrcConfigurationP2P edited;
     ASSERT_TRUE(WithModal<SrcConfigurationEditorP2P>(
-        hook, [&] { EditConfiguration(nullptr, source, edited); },
+        hook, [&] { SrcEditConfiguration(nullptr, source, edited); },
         [&](SrcConfigurationEditorP2P& e)
         {
-            EXPECT_EQ(e.statusText->GetValue(), "Configuration valid.\n"
-                                                "These files are going to be overwritten:\n\t" +
-                                                    Path(dir / "out/song-p2p.wav") +
-                                                    "\n"
-                                                    "Source file collision detected:\n\t\"" +
-                                                    Path(dir / "one/take.wav") + "\" collides with \"" +
-                                                    Path(dir / "two/take.wav") + "\"\n");
+            EXPECT_EQ(e.m_statusText->GetValue(), "Configuration valid.\n"
+                                                  "These files are going to be overwritten:\n\t" +
+                                                      Path(dir / "out/song-p2p.wav") +
+                                                      "\n"
+                                                      "Source file collision detected:\n\t\"" +
+                                                      Path(dir / "one/take.wav") + "\" collides with \"" +
+                                                      Path(dir / "two/take.wav") + "\"\n");
             EXPECT_TRUE(guitest::SaveScreenshot(&e, "editor-p2p-conflicts"));
             // Without the postfix the existing file is no target any more; the collision stays.
             wxTextCtrl* postfix = Control<wxTextCtrl>(&e, "ID_TEXTCTRL_POSTFIX");
             ASSERT_TRUE(ClickCheck(Control<wxCheckBox>(&e, "ID_CHECKBOX_POSTFIX")));
             EXPECT_FALSE(postfix->IsEnabled());
-            EXPECT_EQ(e.statusText->GetValue(), "Configuration valid.\n"
-                                                "Source file collision detected:\n\t\"" +
-                                                    Path(dir / "one/take.wav") + "\" collides with \"" +
-                                                    Path(dir / "two/take.wav") + "\"\n");
+            EXPECT_EQ(e.m_statusText->GetValue(), "Configuration valid.\n"
+                                                  "Source file collision detected:\n\t\"" +
+                                                      Path(dir / "one/take.wav") + "\" collides with \"" +
+                                                      Path(dir / "two/take.wav") + "\"\n");
             e.Close();
         }));
 }
@@ -511,7 +513,7 @@ TEST_F(EditorTest, DroppedFilesComeWithTheirSetAndTheRefusedAreNamed)
     SrcConfigurationP2P edited;
     bool ok = false;
     ASSERT_TRUE(WithModal<SrcConfigurationEditorP2P>(
-        hook, [&] { ok = EditConfiguration(nullptr, source, edited); },
+        hook, [&] { ok = SrcEditConfiguration(nullptr, source, edited); },
         [&](SrcConfigurationEditorP2P& e)
         {
             // The smart box is not ticked: a drop brings the set all the same.
@@ -522,7 +524,7 @@ TEST_F(EditorTest, DroppedFilesComeWithTheirSetAndTheRefusedAreNamed)
             for (const wxString& p : {left, notes, folder, plain, mixLeft, missing})
                 names.Add(p);
             EXPECT_TRUE(target->OnDropFiles(20, 20, names));
-            EXPECT_EQ(e.fileList->GetItemCount(), 4);
+            EXPECT_EQ(e.m_fileList->GetItemCount(), 4);
             EXPECT_TRUE(hook.boxes.empty()) << "no box inside the drop";
             ASSERT_TRUE(guitest::WaitFor([&] { return hook.boxes.size() == 1; }));
             EXPECT_EQ(hook.boxes[0].caption, "Warning");
@@ -531,11 +533,11 @@ TEST_F(EditorTest, DroppedFilesComeWithTheirSetAndTheRefusedAreNamed)
                                                  "multi-mono set of \"" + mixLeft + "\" could be read.\nThe file \"" +
                                                  missing + "\" can not be read.");
             // Smart Interleave: the set is one target.
-            EXPECT_EQ(e.fileList->GetItemText(0, 5), "mix.L-p2p.wav");
-            EXPECT_EQ(e.fileList->GetItemText(1, 5), "solo-p2p.wav");
-            EXPECT_EQ(e.fileList->GetItemText(2, 5), "take-p2p.wav");
-            EXPECT_EQ(e.fileList->GetItemText(3, 5), "take-p2p.wav");
-            EXPECT_EQ(e.statusText->GetValue(), "Configuration valid.\n");
+            EXPECT_EQ(e.m_fileList->GetItemText(0, 5), "mix.L-p2p.wav");
+            EXPECT_EQ(e.m_fileList->GetItemText(1, 5), "solo-p2p.wav");
+            EXPECT_EQ(e.m_fileList->GetItemText(2, 5), "take-p2p.wav");
+            EXPECT_EQ(e.m_fileList->GetItemText(3, 5), "take-p2p.wav");
+            EXPECT_EQ(e.m_statusText->GetValue(), "Configuration valid.\n");
             EXPECT_TRUE(PressOk(e));
         }));
     ASSERT_TRUE(ok);
@@ -551,22 +553,22 @@ TEST_F(EditorTest, ValidateAnswersForTheControlsAndLeavesTheCopy)
     source.m_destination = Path(dir / "out");
     SrcConfigurationP2P edited;
     ASSERT_TRUE(WithModal<SrcConfigurationEditorP2P>(
-        hook, [&] { EditConfiguration(nullptr, source, edited); },
+        hook, [&] { SrcEditConfiguration(nullptr, source, edited); },
         [&](SrcConfigurationEditorP2P& e)
         {
             EXPECT_TRUE(e.Validate());
-            const SrcConfigurationP2P copy = e.configuration;
+            const SrcConfigurationP2P copy = e.m_configuration;
             wxComboBox* gain = Control<wxComboBox>(&e, "ID_COMBO_GAIN");
             ASSERT_TRUE(guitest::TypeInto(gain, "loud"));
             EXPECT_FALSE(e.Validate());
-            EXPECT_TRUE(e.configuration == copy);
+            EXPECT_TRUE(e.m_configuration == copy);
             wxTextCtrl* postfix = Control<wxTextCtrl>(&e, "ID_TEXTCTRL_POSTFIX");
             ASSERT_TRUE(guitest::TypeInto(postfix, "a:b"));
-            ASSERT_TRUE(TypeAndEnter(gain, "1", [&] { return e.configuration.m_gain == GainOfDb(1); }));
+            ASSERT_TRUE(TypeAndEnter(gain, "1", [&] { return e.m_configuration.m_gain == GainOfDb(1); }));
             // The postfix with a forbidden character came along; the check refuses it.
-            EXPECT_EQ(e.configuration.m_postfix, "a:b");
+            EXPECT_EQ(e.m_configuration.m_postfix, "a:b");
             EXPECT_FALSE(e.Validate());
-            EXPECT_NE(e.statusText->GetValue(), "Configuration valid.\n");
+            EXPECT_NE(e.m_statusText->GetValue(), "Configuration valid.\n");
             e.Close();
         }));
 }
@@ -604,12 +606,12 @@ TEST(EditorStatus, ConflictsAreListedLastFirst)
 {
     const wxArrayString overwrites = valtest::Labels({"s1", "t1", "s2", "t2"});
     const wxArrayString collisions = valtest::Labels({"e1", "s1", "t1", "e2", "s2", "t2"});
-    EXPECT_EQ(ConfigurationStatusText(0, "", overwrites, collisions),
+    EXPECT_EQ(SrcConfigurationStatusText(0, "", overwrites, collisions),
               "Configuration valid.\nThese files are going to be overwritten:\n\tt2\n\tt1\n"
               "Source file collision detected:\n\t\"e2\" collides with \"s2\"\n\t\"e1\" collides with \"s1\"\n");
-    EXPECT_EQ(ConfigurationStatusText(17, "No input files specified.", wxArrayString(), wxArrayString()),
+    EXPECT_EQ(SrcConfigurationStatusText(17, "No input files specified.", wxArrayString(), wxArrayString()),
               "No input files specified.\n");
-    EXPECT_EQ(ColumnWidthKey("p2p-config", 3), "/Settings/col-widths/p2p-config-3");
+    EXPECT_EQ(SrcColumnWidthKey("p2p-config", 3), "/Settings/col-widths/p2p-config-3");
 }
 
 // Text typed into a box and left with Tab, never entered: every button that rewrites the controls
@@ -624,7 +626,7 @@ TEST_F(EditorTest, TypedTextSurvivesEveryButton)
     SrcConfigurationP2P edited;
     bool ok = false;
     ASSERT_TRUE(WithModal<SrcConfigurationEditorP2P>(
-        hook, [&] { ok = EditConfiguration(nullptr, source, edited); },
+        hook, [&] { ok = SrcEditConfiguration(nullptr, source, edited); },
         [&](SrcConfigurationEditorP2P& e)
         {
             wxTextCtrl* folder = Control<wxTextCtrl>(&e, "ID_TEXTCTRL_FOLDER");
@@ -636,10 +638,10 @@ TEST_F(EditorTest, TypedTextSurvivesEveryButton)
                 const char* button;
                 std::function<bool()> done;
             } cases[] = {
-                {"ID_BUTTON_GENERATE", [&] { return e.configuration.m_postfix == "-p2p(16bit44.1kHz)"; }},
-                {"ID_BUTTON_ADD", [&] { return e.fileList->GetItemCount() == 2; }},
-                {"ID_BUTTON_REMOVE", [&] { return e.statusText->GetValue() != "stale"; }},
-                {"ID_BUTTON_REMOVE_ALL", [&] { return e.fileList->GetItemCount() == 0; }},
+                {"ID_BUTTON_GENERATE", [&] { return e.m_configuration.m_postfix == "-p2p(16bit44.1kHz)"; }},
+                {"ID_BUTTON_ADD", [&] { return e.m_fileList->GetItemCount() == 2; }},
+                {"ID_BUTTON_REMOVE", [&] { return e.m_statusText->GetValue() != "stale"; }},
+                {"ID_BUTTON_REMOVE_ALL", [&] { return e.m_fileList->GetItemCount() == 0; }},
             };
             int n = 0;
             for (const auto& c : cases)
@@ -649,10 +651,10 @@ TEST_F(EditorTest, TypedTextSurvivesEveryButton)
                 ASSERT_TRUE(guitest::TypeInto(folder, typed));
                 wxUIActionSimulator().Char(WXK_TAB);
                 ASSERT_TRUE(guitest::WaitFor([&] { return wxWindow::FindFocus() != folder; }));
-                e.statusText->ChangeValue("stale");
+                e.m_statusText->ChangeValue("stale");
                 ASSERT_TRUE(Click(Control<wxButton>(&e, c.button), c.done));
                 EXPECT_EQ(folder->GetValue(), typed);
-                EXPECT_EQ(e.configuration.m_destination, typed);
+                EXPECT_EQ(e.m_configuration.m_destination, typed);
             }
             EXPECT_TRUE(guitest::SaveScreenshot(&e, "editor-p2p-typed-folder-kept"));
             EXPECT_TRUE(PressOk(e));
@@ -673,7 +675,7 @@ TEST_F(EditorTest, RefusedGainIsNamedAndKeepsTheOtherChanges)
     SrcConfigurationP2P edited;
     bool ok = false;
     ASSERT_TRUE(WithModal<SrcConfigurationEditorP2P>(
-        hook, [&] { ok = EditConfiguration(nullptr, source, edited); },
+        hook, [&] { ok = SrcEditConfiguration(nullptr, source, edited); },
         [&](SrcConfigurationEditorP2P& e)
         {
             wxComboBox* gain = Control<wxComboBox>(&e, "ID_COMBO_GAIN");
@@ -688,21 +690,22 @@ TEST_F(EditorTest, RefusedGainIsNamedAndKeepsTheOtherChanges)
                 ASSERT_TRUE(guitest::TypeInto(postfix, mine));
                 const wxString line =
                     "The gain \"" + wxString(text) + "\" is not a usable number of dB; it stays at " + shown + " dB.\n";
-                ASSERT_TRUE(TypeAndEnter(gain, text, [&] { return e.statusText->GetValue().StartsWith(line); }));
-                EXPECT_EQ(e.statusText->GetValue(), line + "Configuration valid.\n");
-                EXPECT_EQ(e.configuration.m_gain, GainOfDb(-3));
+                ASSERT_TRUE(TypeAndEnter(gain, text, [&] { return e.m_statusText->GetValue().StartsWith(line); }));
+                EXPECT_EQ(e.m_statusText->GetValue(), line + "Configuration valid.\n");
+                EXPECT_EQ(e.m_configuration.m_gain, GainOfDb(-3));
                 EXPECT_EQ(gain->GetValue(), shown);
-                EXPECT_EQ(e.configuration.m_postfix, mine);
+                EXPECT_EQ(e.m_configuration.m_postfix, mine);
                 EXPECT_EQ(postfix->GetValue(), mine);
             }
             EXPECT_TRUE(guitest::SaveScreenshot(&e, "editor-p2p-refused-gain"));
             // A readable gain clears the line.
-            ASSERT_TRUE(TypeAndEnter(gain, "-6", [&] { return e.configuration.m_gain == GainOfDb(-6); }));
-            EXPECT_EQ(e.statusText->GetValue(), "Configuration valid.\n");
+            ASSERT_TRUE(TypeAndEnter(gain, "-6", [&] { return e.m_configuration.m_gain == GainOfDb(-6); }));
+            EXPECT_EQ(e.m_statusText->GetValue(), "Configuration valid.\n");
 
             // OK with a gain that is no number keeps the dialog open and says why.
             ASSERT_TRUE(guitest::TypeInto(gain, "loud"));
-            ASSERT_TRUE(Click(OkButton(&e), [&] { return e.statusText->GetValue().StartsWith("The gain \"loud\""); }));
+            ASSERT_TRUE(
+                Click(OkButton(&e), [&] { return e.m_statusText->GetValue().StartsWith("The gain \"loud\""); }));
             EXPECT_TRUE(e.IsModal());
             EXPECT_TRUE(hook.boxes.empty());
             EXPECT_TRUE(PressOk(e));

@@ -92,7 +92,7 @@ inline void UnloadResource(const char* file)
 inline void EmptySettings()
 {
     convtest::UseTestHome();
-    SrcPreferences& store = ThePreferences();
+    SrcPreferences& store = SrcThePreferences();
     store.DeleteAll();
     store.Flush();
 }

@@ -134,21 +134,21 @@ TEST_F(InputListTest, RowsOfMixedInputsInEveryBatchMode)
 TEST_F(InputListTest, TargetPathsPerInput)
 {
     const wxString sep = wxFileName::GetPathSeparator();
-    source.m_batchMode = BatchSmartInterleave;
-    std::vector<wxArrayString> paths = InputListTargetPaths(source);
+    source.m_batchMode = SRC_BATCH_SMART_INTERLEAVE;
+    std::vector<wxArrayString> paths = SrcInputListTargetPaths(source);
     ASSERT_EQ(paths.size(), 5u);
     EXPECT_EQ(paths[0].GetCount(), 1u);
     EXPECT_EQ(paths[0][0], folder + sep + "a_take-p2p.wav");
     EXPECT_EQ(paths[3][0], folder + sep + "voice-p2p.wav");
     EXPECT_EQ(paths[4][0], paths[3][0]);
     source.m_batchMode = 9; // shown as Normal
-    paths = InputListTargetPaths(source);
-    EXPECT_EQ(JoinTargetNames(paths[4]), "voice.R-p2p.wav");
-    EXPECT_EQ(JoinTargetNames(wxArrayString()), "");
+    paths = SrcInputListTargetPaths(source);
+    EXPECT_EQ(SrcJoinTargetNames(paths[4]), "voice.R-p2p.wav");
+    EXPECT_EQ(SrcJoinTargetNames(wxArrayString()), "");
 
     SrcConfigurationP2P none;
-    EXPECT_TRUE(InputListTargetPaths(none).empty());
-    EXPECT_TRUE(InputListRows(none).empty());
+    EXPECT_TRUE(SrcInputListTargetPaths(none).empty());
+    EXPECT_TRUE(SrcInputListRows(none).empty());
 }
 
 TEST(InputListDsd, ChannelIdsAndComments)
@@ -181,7 +181,7 @@ TEST(InputListEditor, FirstRunColumnsFitHeadingsAndTexts)
 {
     guitest::UseTestHomeWithDataDir();
     ASSERT_TRUE(guitest::LoadProgramResources());
-    ThePreferences().DeleteGroup("/Settings/col-widths");
+    SrcThePreferences().DeleteGroup("/Settings/col-widths");
     TempFolder tmp("korvane-inputlist-");
     const wxString folder = wxString::FromUTF8(tmp.Path());
     ASSERT_TRUE(WritePcm(tmp / "take_01.wav", 44100, 2, 455000));
@@ -207,20 +207,20 @@ TEST(InputListEditor, FirstRunColumnsFitHeadingsAndTexts)
     };
     edtest::DialogHook hook;
     ASSERT_TRUE(edtest::WithModal<SrcConfigurationEditorP2P>(
-        hook, [&] { EditConfiguration(nullptr, p2p, p2pEdited); },
+        hook, [&] { SrcEditConfiguration(nullptr, p2p, p2pEdited); },
         [&](SrcConfigurationEditorP2P& e)
         {
-            EXPECT_EQ(e.fileList->GetItemText(0, 2), "0h:0m:10s.317ms");
-            fits(e.fileList, "P2P");
+            EXPECT_EQ(e.m_fileList->GetItemText(0, 2), "0h:0m:10s.317ms");
+            fits(e.m_fileList, "P2P");
             EXPECT_TRUE(guitest::SaveScreenshot(&e, "inputlist-first-run-p2p"));
             e.Close();
         }));
-    ThePreferences().DeleteGroup("/Settings/col-widths");
+    SrcThePreferences().DeleteGroup("/Settings/col-widths");
     ASSERT_TRUE(edtest::WithModal<SrcConfigurationEditorD2P>(
-        hook, [&] { EditConfiguration(nullptr, d2p, d2pEdited); },
+        hook, [&] { SrcEditConfiguration(nullptr, d2p, d2pEdited); },
         [&](SrcConfigurationEditorD2P& e)
         {
-            fits(e.fileList, "D2P");
+            fits(e.m_fileList, "D2P");
             EXPECT_TRUE(guitest::SaveScreenshot(&e, "inputlist-first-run-d2p"));
             e.Close();
         }));

@@ -174,13 +174,13 @@ TEST_F(LogWindow, ColoursAndFontFromTheSettings)
     first->Destroy();
     guitest::Pump();
 
-    ThePreferences().Write("/Settings/ColorBack", wxString("#FFFFF0"));
-    ThePreferences().Write("/Settings/ColorText", wxString("navy"));
+    SrcThePreferences().Write("/Settings/ColorBack", wxString("#FFFFF0"));
+    SrcThePreferences().Write("/Settings/ColorText", wxString("navy"));
     Open();
     EXPECT_EQ(text->GetBackgroundColour(), wxColour(0xFF, 0xFF, 0xF0));
     EXPECT_EQ(text->GetForegroundColour(), wxColour("navy"));
-    ThePreferences().DeleteEntry("/Settings/ColorBack");
-    ThePreferences().DeleteEntry("/Settings/ColorText");
+    SrcThePreferences().DeleteEntry("/Settings/ColorBack");
+    SrcThePreferences().DeleteEntry("/Settings/ColorText");
 }
 
 TEST_F(LogWindow, UserCloseOnlyHidesIt)

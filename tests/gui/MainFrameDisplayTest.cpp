@@ -14,7 +14,7 @@ enum Run
     Aborting // abort confirmed, conversion object not yet deleted
 };
 
-SrcMainFrameState State(Run run, bool valid, bool box, int mode = P2P, const wxString& name = "")
+SrcMainFrameState State(Run run, bool valid, bool box, int mode = SRC_MODE_P2P, const wxString& name = "")
 {
     SrcMainFrameState s;
     s.conversion = run != Idle;
@@ -88,11 +88,11 @@ TEST(MainFrameDisplay, TitleNamesTheModeAndItsFile)
         const char* title;
         int selected;
     } cases[] = {
-        {P2P, false, "", "Korvane - [p2p] ", P2P},
-        {P2P, false, "live", "Korvane - [p2p] live", P2P},
-        {P2D, false, "a & b", "Korvane - [p2d] a & b", P2D},
-        {D2P, false, "live", "Korvane - [d2p] live", D2P},
-        {D2P, true, "live", "Korvane - Super Batch", D2P},
+        {SRC_MODE_P2P, false, "", "Korvane - [p2p] ", SRC_MODE_P2P},
+        {SRC_MODE_P2P, false, "live", "Korvane - [p2p] live", SRC_MODE_P2P},
+        {SRC_MODE_P2D, false, "a & b", "Korvane - [p2d] a & b", SRC_MODE_P2D},
+        {SRC_MODE_D2P, false, "live", "Korvane - [d2p] live", SRC_MODE_D2P},
+        {SRC_MODE_D2P, true, "live", "Korvane - Super Batch", SRC_MODE_D2P},
         {7, false, "", "Korvane", -1},
         {-1, false, "x", "Korvane - x", -1},
     };
@@ -104,5 +104,5 @@ TEST(MainFrameDisplay, TitleNamesTheModeAndItsFile)
         EXPECT_EQ(d.selectedMode, c.selected);
     }
     // The title does not depend on the run.
-    EXPECT_EQ(SrcMainFrameDisplay::Of(State(Paused, true, false, D2P, "live")).title, "Korvane - [d2p] live");
+    EXPECT_EQ(SrcMainFrameDisplay::Of(State(Paused, true, false, SRC_MODE_D2P, "live")).title, "Korvane - [d2p] live");
 }

@@ -57,9 +57,9 @@ TEST_F(MainFrameEdit, OkTakesTheCopyOverAndCancelChangesNothing)
 {
     const std::string take = frametest::WriteWav(dir / "take.wav");
     SrcMainFrame* frame = Shown();
-    ASSERT_EQ(frame->Workspace().GetP2P().AddInputFile(wxFileName(frametest::Str(take)), false), ConfigNoError);
+    ASSERT_EQ(frame->Workspace().GetP2P().AddInputFile(wxFileName(frametest::Str(take)), false), SRC_CONFIG_NO_ERROR);
     frame->Workspace().GetP2P().m_destination = frametest::Str(dir.Path());
-    frame->Workspace().SetModified(P2P, false);
+    frame->Workspace().SetModified(SRC_MODE_P2P, false);
 
     ASSERT_TRUE(EditWith<SrcConfigurationEditorP2P>(frame,
                                                     [&](SrcConfigurationEditorP2P& e)
@@ -69,8 +69,8 @@ TEST_F(MainFrameEdit, OkTakesTheCopyOverAndCancelChangesNothing)
                                                         EXPECT_TRUE(Press(e, wxID_OK));
                                                     }));
     EXPECT_EQ(frame->Workspace().GetP2P().GetTargetRate(), 96000);
-    EXPECT_TRUE(frame->Workspace().IsModified(P2P));
-    EXPECT_TRUE(frame->Workspace().IsValid(P2P));
+    EXPECT_TRUE(frame->Workspace().IsModified(SRC_MODE_P2P));
+    EXPECT_TRUE(frame->Workspace().IsValid(SRC_MODE_P2P));
     EXPECT_TRUE(frametest::LogShows(frame, "P2P configuration changed."));
 
     const SrcConfigurationP2P before = frame->Workspace().GetP2P();
@@ -120,10 +120,10 @@ TEST_F(MainFrameEdit, ADroppedDsdFileOpensTheD2PEditorWithIt)
         },
         [&](SrcConfigurationEditorD2P& e)
         {
-            listed = e.configuration.m_inputFiles.size();
+            listed = e.m_configuration.m_inputFiles.size();
             EXPECT_TRUE(Press(e, wxID_CANCEL));
         }));
-    EXPECT_EQ(frame->Workspace().GetMode(), D2P);
+    EXPECT_EQ(frame->Workspace().GetMode(), SRC_MODE_D2P);
     EXPECT_EQ(listed, 1u);
     // Cancel keeps what the drop added to the frame's own configuration.
     EXPECT_EQ(frame->Workspace().GetD2P().m_inputFiles.size(), 1u);

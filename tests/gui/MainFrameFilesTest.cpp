@@ -58,28 +58,28 @@ protected:
 TEST_F(MainFrameFiles, OpenLoadsIntoTheModeOfTheFileAndKeepsTheFolder)
 {
     SaveConfigurations();
-    ThePreferences().Write("/LastDirs/ConfFile", "/start");
+    SrcThePreferences().Write("/LastDirs/ConfFile", "/start");
     SrcMainFrame* frame = Build();
     frame->Show();
 
     AnswerChooser(""); // Cancel
     ASSERT_TRUE(Choose(frame, "ID_FILE_OPEN"));
     wxString folder;
-    ThePreferences().Read("/LastDirs/ConfFile", &folder);
+    SrcThePreferences().Read("/LastDirs/ConfFile", &folder);
     EXPECT_EQ(folder, "/start");
     EXPECT_EQ(frame->GetTitle(), "Korvane - [p2p] ");
 
     AnswerChooser(Str(dir / "p2d.src"));
     ASSERT_TRUE(Choose(frame, "ID_FILE_OPEN"));
-    EXPECT_EQ(frame->Workspace().GetMode(), P2D);
-    EXPECT_TRUE(frame->Workspace().IsValid(P2D));
+    EXPECT_EQ(frame->Workspace().GetMode(), SRC_MODE_P2D);
+    EXPECT_TRUE(frame->Workspace().IsValid(SRC_MODE_P2D));
     EXPECT_EQ(frame->GetTitle(), "Korvane - [p2d] p2d");
     EXPECT_TRUE(Item(frame, "ID_SET_P2D")->IsChecked());
     EXPECT_FALSE(Item(frame, "ID_SET_P2P")->IsChecked());
     EXPECT_TRUE(Control<wxRadioButton>(frame, "ID_RADIO_P2D")->GetValue());
     EXPECT_TRUE(Control<wxButton>(frame, "ID_BUTTON_CONVERT")->IsEnabled());
     EXPECT_TRUE(LogShows(frame, "P2D configuration sucessfully loaded from \"" + Str(dir / "p2d.src") + "\"."));
-    ThePreferences().Read("/LastDirs/ConfFile", &folder);
+    SrcThePreferences().Read("/LastDirs/ConfFile", &folder);
     EXPECT_EQ(folder, Str(dir.Path()));
 
     // A file no mode accepts changes nothing but the folder.
@@ -87,9 +87,9 @@ TEST_F(MainFrameFiles, OpenLoadsIntoTheModeOfTheFileAndKeepsTheFolder)
     std::ofstream(dir / "sub/bad.src") << "[Header]\nModule=XYZ\n";
     AnswerChooser(Str(dir / "sub/bad.src"));
     ASSERT_TRUE(Choose(frame, "ID_FILE_OPEN"));
-    EXPECT_EQ(frame->Workspace().GetMode(), P2D);
+    EXPECT_EQ(frame->Workspace().GetMode(), SRC_MODE_P2D);
     EXPECT_TRUE(LogShows(frame, "Incompatible configuration at \"" + Str(dir / "sub/bad.src") + "\"."));
-    ThePreferences().Read("/LastDirs/ConfFile", &folder);
+    SrcThePreferences().Read("/LastDirs/ConfFile", &folder);
     EXPECT_EQ(folder, Str(dir / "sub"));
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_FALSE(asked[0].save);
@@ -105,11 +105,11 @@ TEST_F(MainFrameFiles, SaveWritesTheOwnFileOrAsksForOne)
     frame->Show();
     ASSERT_TRUE(frame->LoadConfigurationFile(wxFileName(Str(dir / "p2p.src"))));
     frame->Workspace().GetP2P().m_postfix = "-edited";
-    frame->Workspace().SetModified(P2P, true);
+    frame->Workspace().SetModified(SRC_MODE_P2P, true);
     AnswerChooser(Str(dir / "never.src"));
     ASSERT_TRUE(Choose(frame, "ID_FILE_SAVE"));
     EXPECT_TRUE(asked.empty());
-    EXPECT_FALSE(frame->Workspace().IsModified(P2P));
+    EXPECT_FALSE(frame->Workspace().IsModified(SRC_MODE_P2P));
     EXPECT_NE(ReadAll(dir / "p2p.src").find("-edited"), std::string::npos);
 
     // A configuration without a file of its own (a template's, a blank one) asks for a name.
@@ -125,7 +125,7 @@ TEST_F(MainFrameFiles, SaveWritesTheOwnFileOrAsksForOne)
     EXPECT_EQ(SrcRecentConfigurations::Get(0), Str(dir / "never.src"));
 
     // A failed save says why, in the log and in a box, and keeps the modified flag.
-    frame->Workspace().SetModified(P2P, true);
+    frame->Workspace().SetModified(SRC_MODE_P2P, true);
     const wxString blocked = Str(dir / "missing-folder/x.src");
     AnswerChooser(blocked);
     wxString caption, text;
@@ -133,7 +133,7 @@ TEST_F(MainFrameFiles, SaveWritesTheOwnFileOrAsksForOne)
     EXPECT_EQ(caption, "Error");
     EXPECT_EQ(text.BeforeLast('"').BeforeLast('"'), "Saving configuration to \"" + blocked + "\" failed with ");
     EXPECT_TRUE(text.EndsWith("\""));
-    EXPECT_TRUE(frame->Workspace().IsModified(P2P));
+    EXPECT_TRUE(frame->Workspace().IsModified(SRC_MODE_P2P));
     EXPECT_EQ(frame->Workspace().GetP2P().m_fileName.GetFullPath(), Str(dir / "never.src"));
     EXPECT_TRUE(LogShows(frame, text));
 }
@@ -174,7 +174,7 @@ TEST_F(MainFrameFiles, SaveAsAsksBeforeTheAddedExtensionReplacesAFile)
     ASSERT_TRUE(Choose(frame, "ID_FILE_SAVE_AS"));
     EXPECT_EQ(frame->Workspace().GetP2P().m_fileName.GetFullPath(), Str(dir / "notes.src"));
     wxString folder;
-    ThePreferences().Read("/LastDirs/ConfFile", &folder);
+    SrcThePreferences().Read("/LastDirs/ConfFile", &folder);
     EXPECT_EQ(folder, Str(dir.Path()));
 }
 
@@ -185,7 +185,7 @@ TEST_F(MainFrameFiles, BlankConfigurationEmptiesTheModeButNotARunningOne)
     frame->Show();
     ASSERT_TRUE(frame->LoadConfigurationFile(wxFileName(Str(dir / "p2p.src"))));
     ASSERT_TRUE(frame->LoadConfigurationFile(wxFileName(Str(dir / "p2d.src"))));
-    frame->Workspace().SetModified(P2D, true);
+    frame->Workspace().SetModified(SRC_MODE_P2D, true);
 
     IdleConversion* running = new IdleConversion(frame);
     frame->Launcher().Adopt(running);
@@ -197,8 +197,8 @@ TEST_F(MainFrameFiles, BlankConfigurationEmptiesTheModeButNotARunningOne)
     ASSERT_TRUE(Choose(frame, "ID_MENU_LOAD_BLANK_CONF"));
     EXPECT_TRUE(frame->Workspace().GetP2D().m_inputFiles.empty());
     EXPECT_FALSE(frame->Workspace().GetP2D().m_fileName.IsOk());
-    EXPECT_FALSE(frame->Workspace().IsModified(P2D));
-    EXPECT_FALSE(frame->Workspace().IsValid(P2D));
+    EXPECT_FALSE(frame->Workspace().IsModified(SRC_MODE_P2D));
+    EXPECT_FALSE(frame->Workspace().IsValid(SRC_MODE_P2D));
     EXPECT_EQ(frame->Workspace().GetP2P().m_inputFiles.size(), 1u);
     EXPECT_EQ(frame->GetTitle(), "Korvane - [p2d] ");
     EXPECT_FALSE(Control<wxButton>(frame, "ID_BUTTON_CONVERT")->IsEnabled());
@@ -215,19 +215,19 @@ TEST_F(MainFrameFiles, RecentListKeepsTenNewestFirstInTheFileMenu)
     EXPECT_EQ(Recent()[2], "");
     EXPECT_FALSE(SrcRecentConfigurations::Add("/x/a.src"));
     EXPECT_TRUE(SrcRecentConfigurations::Add("/X/a.src")); // case counts
-    ThePreferences().DeleteGroup("/RecentConfigurations");
+    SrcThePreferences().DeleteGroup("/RecentConfigurations");
     for (int i = 0; i < 11; ++i)
         SrcRecentConfigurations::Add(wxString::Format("/x/%i.src", i));
     EXPECT_EQ(Recent()[0], "/x/10.src");
     EXPECT_EQ(Recent()[9], "/x/1.src");
-    ThePreferences().DeleteGroup("/RecentConfigurations");
+    SrcThePreferences().DeleteGroup("/RecentConfigurations");
 
     SaveConfigurations();
     const wxString odd = Str(dir / "rock & roll $HOME.src");
     ASSERT_TRUE(wxCopyFile(Str(dir / "p2d.src"), odd));
-    ThePreferences().Write(SrcRecentConfigurations::Key(0), odd);
-    ThePreferences().Write(SrcRecentConfigurations::Key(1), Str(dir / "gone.src"));
-    ThePreferences().Write(SrcRecentConfigurations::Key(3), Str(dir / "p2p.src"));
+    SrcThePreferences().Write(SrcRecentConfigurations::Key(0), odd);
+    SrcThePreferences().Write(SrcRecentConfigurations::Key(1), Str(dir / "gone.src"));
+    SrcThePreferences().Write(SrcRecentConfigurations::Key(3), Str(dir / "p2p.src"));
     SrcMainFrame* frame = Build();
     frame->Show();
 
@@ -245,10 +245,10 @@ TEST_F(MainFrameFiles, RecentListKeepsTenNewestFirstInTheFileMenu)
     ASSERT_TRUE(Choose(frame, 6002));
     EXPECT_TRUE(LogShows(frame, "Incompatible configuration at \"" + Str(dir / "gone.src") + "\"."));
     EXPECT_EQ(Recent()[1], Str(dir / "gone.src"));
-    EXPECT_EQ(frame->Workspace().GetMode(), P2P);
+    EXPECT_EQ(frame->Workspace().GetMode(), SRC_MODE_P2P);
 
     ASSERT_TRUE(Choose(frame, 6004));
-    EXPECT_EQ(frame->Workspace().GetMode(), P2P);
+    EXPECT_EQ(frame->Workspace().GetMode(), SRC_MODE_P2P);
     EXPECT_EQ(frame->Workspace().GetP2P().m_inputFiles.size(), 1u);
     EXPECT_EQ(Recent()[0], Str(dir / "p2p.src"));
     EXPECT_EQ(Recent()[1], odd);
@@ -260,7 +260,7 @@ TEST_F(MainFrameFiles, RecentListKeepsTenNewestFirstInTheFileMenu)
     EXPECT_EQ(std::get<0>(items[2]), 6003);
 
     ASSERT_TRUE(Choose(frame, 6002));
-    EXPECT_EQ(frame->Workspace().GetMode(), P2D);
+    EXPECT_EQ(frame->Workspace().GetMode(), SRC_MODE_P2D);
     EXPECT_EQ(frame->Workspace().GetP2D().m_fileName.GetFullPath(), odd);
     EXPECT_EQ(frame->GetTitle(), "Korvane - [p2d] rock & roll $HOME");
     // Reloading the newest entry rebuilds nothing.
@@ -271,7 +271,7 @@ TEST_F(MainFrameFiles, RecentListKeepsTenNewestFirstInTheFileMenu)
     // The id one past the list is bound and does nothing.
     wxCommandEvent past(wxEVT_MENU, 6011);
     EXPECT_TRUE(frame->HandleWindowEvent(past));
-    EXPECT_EQ(frame->Workspace().GetMode(), P2D);
+    EXPECT_EQ(frame->Workspace().GetMode(), SRC_MODE_P2D);
 
     // While a conversion exists the submenu cannot be opened.
     IdleConversion* running = new IdleConversion(frame);

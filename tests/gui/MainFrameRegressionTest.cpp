@@ -12,8 +12,8 @@
 #include "PcmFile.h"
 #include "QDspRandomSeed.h"
 #include "SrcModHistoryFile.h"
+#include "SrcModHistoryFrame.h"
 #include "SrcModHistoryPanel.h"
-#include "SrcModulationHistory.h"
 #include "ToneAnalysis.h"
 
 using namespace frametest;
@@ -53,11 +53,11 @@ protected:
     {
         MainFrameTest::SetUp();
         QDspSetRegressionTestMode(true);
-        ThePreferences().Write("/Settings/CoeffDir", wxString(KORVANE_COEFF_DIR));
+        SrcThePreferences().Write("/Settings/CoeffDir", wxString(KORVANE_COEFF_DIR));
     }
     void TearDown() override
     {
-        ThePreferences().DeleteEntry("/Settings/CoeffDir");
+        SrcThePreferences().DeleteEntry("/Settings/CoeffDir");
         QDspSetRegressionTestMode(false);
         MainFrameTest::TearDown();
     }
@@ -142,7 +142,7 @@ TEST_F(WindowAndCommandLine, AP2DRunWithHistoryFeedsTheHistoryWindow)
 {
     const std::vector<double> x = tones::Sine(44100 * 2, 0.25, 997.0, 44100);
     ASSERT_TRUE(WritePcmFile(dir / "take.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, {x, x}));
-    SrcModulationHistory::Install(SrcHistoryWindowServices());
+    SrcModHistoryFrame::Install(SrcModHistoryWindowServices());
     SrcMainFrame* frame = Build();
     frame->Show();
     guitest::Settle(frame);
@@ -153,9 +153,9 @@ TEST_F(WindowAndCommandLine, AP2DRunWithHistoryFeedsTheHistoryWindow)
     p2d.m_destination = Str(dir.MakeDir("out"));
     ASSERT_EQ(p2d.SaveToFile(Str(dir / "p2d.src")), 0);
     RunWindow(frame, "p2d.src");
-    SrcModulationHistory::Uninstall();
+    SrcModHistoryFrame::Uninstall();
 
-    SrcModulationHistory* window = dynamic_cast<SrcModulationHistory*>(frame->HistoryWindow());
+    SrcModHistoryFrame* window = dynamic_cast<SrcModHistoryFrame*>(frame->HistoryWindow());
     ASSERT_TRUE(window);
     EXPECT_TRUE(guitest::WaitFor([&] { return window->IsShown(); }));
     SrcModHistoryStore saved(1600);
@@ -166,5 +166,5 @@ TEST_F(WindowAndCommandLine, AP2DRunWithHistoryFeedsTheHistoryWindow)
     EXPECT_GE(file.Data().recordCount, 2 * 86);
     ASSERT_EQ(shown.Data().recordCount, file.Data().recordCount);
     EXPECT_EQ(0, std::memcmp(shown.Data().records.get(), file.Data().records.get(),
-                             sizeof(ModHistoryPoint) * file.Data().recordCount));
+                             sizeof(SrcModHistoryPoint) * file.Data().recordCount));
 }

@@ -58,8 +58,8 @@ protected:
     void SetUp() override
     {
         MainFrameTest::SetUp();
-        ThePreferences().Write("/Settings/CoeffDir", wxString(KORVANE_COEFF_DIR));
-        ThePreferences().Write("/Settings/BufferSizeP2P", 4096L);
+        SrcThePreferences().Write("/Settings/CoeffDir", wxString(KORVANE_COEFF_DIR));
+        SrcThePreferences().Write("/Settings/BufferSizeP2P", 4096L);
     }
     void TearDown() override
     {
@@ -70,8 +70,8 @@ protected:
                     f->Conversion()->Stop();
                     ASSERT_TRUE(guitest::WaitFor([f] { return !f->Conversion(); }, 60000));
                 }
-        ThePreferences().DeleteEntry("/Settings/CoeffDir");
-        ThePreferences().DeleteEntry("/Settings/BufferSizeP2P");
+        SrcThePreferences().DeleteEntry("/Settings/CoeffDir");
+        SrcThePreferences().DeleteEntry("/Settings/BufferSizeP2P");
         MainFrameTest::TearDown();
     }
     // A stereo tone file of seconds at 44.1 kHz.
@@ -125,7 +125,7 @@ TEST_F(MainFrameRun, ConvertRunsTwoTonesToTheEndAndLogsIt)
 {
     SrcMainFrame* frame = Shown();
     Configure(frame->Workspace().GetP2P(), {Tone("a.wav", 2.0), Tone("b.wav", 3.0)}, dir.MakeDir("out"));
-    frame->SetMode(P2P);
+    frame->SetMode(SRC_MODE_P2P);
     // The run may end within the click's own event handling.
     ASSERT_TRUE(Click(Convert(frame), [&]
                       { return frame->Conversion() != nullptr || LogText(frame).Contains("All jobs processed."); }));
@@ -146,10 +146,10 @@ TEST_F(MainFrameRun, ConvertRunsTwoTonesToTheEndAndLogsIt)
 TEST_F(MainFrameRun, PauseLeavesThePauseOutAndAbortEndsAPausedRun)
 {
     // Small blocks: the run takes long enough to be seen between two ticks.
-    ThePreferences().Write("/Settings/BufferSizeP2P", 256L);
+    SrcThePreferences().Write("/Settings/BufferSizeP2P", 256L);
     SrcMainFrame* frame = Shown();
     Configure(frame->Workspace().GetP2P(), {Tone("long.wav", 120.0)}, dir.MakeDir("out"));
-    frame->SetMode(P2P);
+    frame->SetMode(SRC_MODE_P2P);
     ASSERT_TRUE(StartPaused(frame));
     EXPECT_EQ(Convert(frame)->GetLabelText(), "Continue");
     guitest::SaveScreenshot(frame, "main-frame-paused");
@@ -199,7 +199,7 @@ TEST_F(MainFrameRun, NoToTheAbortQuestionLetsTheRunGoOn)
 {
     SrcMainFrame* frame = Shown();
     Configure(frame->Workspace().GetP2P(), {Tone("long.wav", 60.0)}, dir.MakeDir("out"));
-    frame->SetMode(P2P);
+    frame->SetMode(SRC_MODE_P2P);
     ASSERT_TRUE(StartPaused(frame));
     wxString caption, text;
     wxCommandEvent none;
@@ -289,14 +289,14 @@ TEST_F(MainFrameRun, ClosingDuringARunWaitsForItsEndAndStartsNoFurtherEntry)
     for (const std::string& name : FolderEntries(out))
         EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
     int x = 0;
-    EXPECT_TRUE(ThePreferences().Read("winpos/main-x", &x));
+    EXPECT_TRUE(SrcThePreferences().Read("winpos/main-x", &x));
 }
 
 TEST_F(MainFrameRun, CancelInASaveQuestionKeepsTheFrameAlsoOnTheExitCommand)
 {
     SrcMainFrame* frame = Shown();
-    frame->Workspace().SetModified(P2P, true);
-    frame->Workspace().SetModified(D2P, true);
+    frame->Workspace().SetModified(SRC_MODE_P2P, true);
+    frame->Workspace().SetModified(SRC_MODE_D2P, true);
     wxString caption, text;
     wxTEST_DIALOG(ASSERT_TRUE(Choose(frame, "wxID_EXIT")), Answer(wxID_CANCEL, &caption, &text));
     EXPECT_EQ(caption, "Korvane Exit");
@@ -413,10 +413,10 @@ TEST_F(MainFrameRun, ClosingWhileAGeneratorWritesStopsItBeforeAnythingGoes)
 
 TEST_F(MainFrameRun, APauseAtAJobsEndKeepsTheNextJobsClockStill)
 {
-    ThePreferences().Write("/Settings/BufferSizeP2P", 256L);
+    SrcThePreferences().Write("/Settings/BufferSizeP2P", 256L);
     SrcMainFrame* frame = Shown();
     Configure(frame->Workspace().GetP2P(), {Tone("long.wav", 120.0)}, dir.MakeDir("out"));
-    frame->SetMode(P2P);
+    frame->SetMode(SRC_MODE_P2P);
     ASSERT_TRUE(StartPaused(frame));
     const auto waitMs = [](int ms)
     {
@@ -449,7 +449,7 @@ TEST_F(MainFrameRun, AnEditorClickQueuedByADropNeverReachesARun)
 {
     SrcMainFrame* frame = Shown();
     Configure(frame->Workspace().GetP2P(), {Tone("long.wav", 120.0)}, dir.MakeDir("out"));
-    frame->SetMode(P2P);
+    frame->SetMode(SRC_MODE_P2P);
     wxFileDropTarget* target = dynamic_cast<wxFileDropTarget*>(frame->GetDropTarget());
     ASSERT_TRUE(target);
     wxArrayString dropped;
@@ -470,7 +470,7 @@ TEST_F(MainFrameRun, TheEndOfARunShowsItsFinalFiguresAndTheNextStartsClear)
 {
     SrcMainFrame* frame = Shown();
     Configure(frame->Workspace().GetP2P(), {Tone("a.wav", 2.0), Tone("b.wav", 3.0)}, dir.MakeDir("out"));
-    frame->SetMode(P2P);
+    frame->SetMode(SRC_MODE_P2P);
     // The run may end within the click's own event handling.
     ASSERT_TRUE(Click(Convert(frame), [&]
                       { return frame->Conversion() != nullptr || LogText(frame).Contains("All jobs processed."); }));
@@ -491,7 +491,7 @@ TEST_F(MainFrameRun, TheEndOfARunShowsItsFinalFiguresAndTheNextStartsClear)
     guitest::SaveScreenshot(frame, "main-frame-run-finished");
 
     // The next run begins with nothing of the last one.
-    ThePreferences().Write("/Settings/BufferSizeP2P", 256L);
+    SrcThePreferences().Write("/Settings/BufferSizeP2P", 256L);
     frame->Workspace().GetP2P() = SrcConfigurationP2P();
     Configure(frame->Workspace().GetP2P(), {Tone("long.wav", 120.0)}, dir.MakeDir("out2"));
     ASSERT_TRUE(frame->StartConversion());
@@ -516,7 +516,7 @@ TEST_F(MainFrameRun, NoToAStartQuestionStartsNothingAndTouchesNoFile)
     const std::vector<double> x = Sine(44100, kAmplitude, kTone, 44100);
     ASSERT_TRUE(WritePcmFile(dir / "take.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 44100, {x, x}));
     Configure(frame->Workspace().GetP2P(), {wav, dir / "take.aiff"}, out);
-    frame->SetMode(P2P);
+    frame->SetMode(SRC_MODE_P2P);
     {
         wxFFile old(Str(out + "/take-p2p.wav"), "wb");
         ASSERT_TRUE(old.Write(wxString("an older take"), wxConvISO8859_1));

@@ -50,8 +50,8 @@ TEST_F(MainFrame, TakesThePanelsSizeAndOpensItsLogWindowBesideIt)
     ASSERT_TRUE(frame->ProgressGauge());
     EXPECT_EQ(frame->ProgressGauge()->GetRange(), 1000);
     EXPECT_EQ(frame->GetMenuBar(), frame->LoadedMenuBar());
-    EXPECT_EQ(frame->Workspace().GetMode(), P2P);
-    EXPECT_EQ(frame->Workspace().GetConfiguration(P2D), &frame->Workspace().GetP2D());
+    EXPECT_EQ(frame->Workspace().GetMode(), SRC_MODE_P2P);
+    EXPECT_EQ(frame->Workspace().GetConfiguration(SRC_MODE_P2D), &frame->Workspace().GetP2D());
 
     wxWindow* log = wxWindow::FindWindowByName("SRC_LOG_FRAME", frame);
     ASSERT_TRUE(log);
@@ -64,10 +64,10 @@ TEST_F(MainFrame, TakesThePanelsSizeAndOpensItsLogWindowBesideIt)
 
 TEST_F(MainFrame, StoredPlaceMovesItButNeverSizesIt)
 {
-    ThePreferences().Write("winpos/main-x", 300L);
-    ThePreferences().Write("winpos/main-y", 120L);
-    ThePreferences().Write("winpos/main-dx", 900L);
-    ThePreferences().Write("winpos/main-dy", 900L);
+    SrcThePreferences().Write("winpos/main-x", 300L);
+    SrcThePreferences().Write("winpos/main-y", 120L);
+    SrcThePreferences().Write("winpos/main-dx", 900L);
+    SrcThePreferences().Write("winpos/main-dy", 900L);
     SrcMainFrame* frame = Build();
     frame->Show();
     guitest::Settle(frame);
@@ -78,11 +78,11 @@ TEST_F(MainFrame, StoredPlaceMovesItButNeverSizesIt)
     frame->Close();
     ASSERT_TRUE(guitest::WaitFor([] { return wxTopLevelWindows.empty(); }));
     int x = 0, logX = -1, logDx = -1;
-    EXPECT_TRUE(ThePreferences().Read("winpos/main-x", &x));
+    EXPECT_TRUE(SrcThePreferences().Read("winpos/main-x", &x));
     EXPECT_EQ(x, 300);
-    EXPECT_TRUE(ThePreferences().Read("winpos/log-x", &logX));
+    EXPECT_TRUE(SrcThePreferences().Read("winpos/log-x", &logX));
     EXPECT_GT(logX, 300);
-    EXPECT_TRUE(ThePreferences().Read("winpos/log-dx", &logDx));
+    EXPECT_TRUE(SrcThePreferences().Read("winpos/log-dx", &logDx));
     EXPECT_GT(logDx, 0);
 }
 
@@ -91,8 +91,8 @@ TEST_F(MainFrame, TemplatesFillTheConfigurationsAndABadOneIsDropped)
     SrcConfigurationP2P p2pTemplate;
     p2pTemplate.m_postfix = "-mastered";
     ASSERT_EQ(p2pTemplate.SaveToFile(Str(dir / "p2p-template.src")), 0);
-    ThePreferences().Write("/Settings/TemplateP2P", Str(dir / "p2p-template.src"));
-    ThePreferences().Write("/Settings/TemplateP2D", Str(dir / "missing.src"));
+    SrcThePreferences().Write("/Settings/TemplateP2P", Str(dir / "p2p-template.src"));
+    SrcThePreferences().Write("/Settings/TemplateP2D", Str(dir / "missing.src"));
 
     SrcMainFrame* frame = Build();
     ASSERT_TRUE(frame->IsComplete());
@@ -102,9 +102,9 @@ TEST_F(MainFrame, TemplatesFillTheConfigurationsAndABadOneIsDropped)
     EXPECT_FALSE(frame->Workspace().GetP2P().m_fileName.IsOk());
     EXPECT_EQ(frame->Workspace().GetP2D().m_postfix, "-p2d");
     wxString key = "unchanged";
-    EXPECT_TRUE(ThePreferences().Read("/Settings/TemplateP2D", &key));
+    EXPECT_TRUE(SrcThePreferences().Read("/Settings/TemplateP2D", &key));
     EXPECT_EQ(key, "");
-    EXPECT_FALSE(frame->Workspace().IsModified(P2P));
+    EXPECT_FALSE(frame->Workspace().IsModified(SRC_MODE_P2P));
     // The log window existed already: the error went there and to cerr.log.
     wxWindow* log = wxWindow::FindWindowByName("SRC_LOG_FRAME", frame);
     ASSERT_TRUE(log);
@@ -125,14 +125,14 @@ TEST_F(MainFrame, ConfigurationFilesSelectTheirMode)
     SrcMainFrame* frame = Build();
     ASSERT_TRUE(frame->IsComplete());
     EXPECT_TRUE(frame->LoadConfigurationFile(wxFileName(Str(dir / "b.src"))));
-    EXPECT_EQ(frame->Workspace().GetMode(), P2D);
+    EXPECT_EQ(frame->Workspace().GetMode(), SRC_MODE_P2D);
     EXPECT_EQ(frame->Workspace().GetP2D().m_inputFiles.size(), 1u);
     EXPECT_EQ(frame->Workspace().GetP2D().m_fileName.GetFullPath(), Str(dir / "b.src"));
     EXPECT_TRUE(frame->LoadConfigurationFile(wxFileName(Str(dir / "a.src"))));
-    EXPECT_EQ(frame->Workspace().GetMode(), P2P);
-    EXPECT_TRUE(frame->Workspace().IsValid(P2P));
+    EXPECT_EQ(frame->Workspace().GetMode(), SRC_MODE_P2P);
+    EXPECT_TRUE(frame->Workspace().IsValid(SRC_MODE_P2P));
     EXPECT_FALSE(frame->LoadConfigurationFile(wxFileName(Str(dir / "c.src"))));
-    EXPECT_EQ(frame->Workspace().GetMode(), P2P);
+    EXPECT_EQ(frame->Workspace().GetMode(), SRC_MODE_P2P);
     EXPECT_EQ(frame->Workspace().GetP2P().m_inputFiles.size(), 1u);
 }
 

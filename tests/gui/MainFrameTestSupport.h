@@ -149,7 +149,7 @@ protected:
     }
     static void ClearSettings()
     {
-        SrcPreferences& p = ThePreferences();
+        SrcPreferences& p = SrcThePreferences();
         for (const char* part : {"-x", "-y", "-dx", "-dy"})
         {
             p.DeleteEntry(wxString("winpos/main") + part);

@@ -12,7 +12,7 @@
 #include <wx/radiobut.h>
 
 #include "MainFrameTestSupport.h"
-#include "SrcModulationHistoryLink.h"
+#include "SrcModHistoryLink.h"
 #include "ValidatorTestSupport.h"
 
 using namespace frametest;
@@ -45,7 +45,7 @@ wxString Shown(SrcMainFrame* frame)
 }
 
 // A history window that records what the frame asks of it.
-class FakeHistory : public SrcModulationHistoryLink
+class FakeHistory : public SrcModHistoryLink
 {
 public:
     bool Show(bool show) override
@@ -77,7 +77,7 @@ TEST_F(MainFrameWindow, ModesFollowTheRadioButtonsAndTheMenu)
 
     wxRadioButton* d2p = Control<wxRadioButton>(frame, "ID_RADIO_D2P");
     ASSERT_TRUE(Click(
-        d2p, [&] { return frame->Workspace().GetMode() == D2P; }, ClickAt::Mark));
+        d2p, [&] { return frame->Workspace().GetMode() == SRC_MODE_D2P; }, ClickAt::Mark));
     EXPECT_EQ(frame->GetTitle(), "Korvane - [d2p] ");
     EXPECT_TRUE(Item(frame, "ID_SET_D2P")->IsChecked());
     EXPECT_FALSE(Item(frame, "ID_SET_P2P")->IsChecked());
@@ -86,14 +86,14 @@ TEST_F(MainFrameWindow, ModesFollowTheRadioButtonsAndTheMenu)
     EXPECT_FALSE(Item(frame, "ID_PROC_CONV")->IsEnabled());
 
     // Only the selected mode is checked again: P2P keeps its earlier result.
-    frame->Workspace().SetValid(P2P, false);
+    frame->Workspace().SetValid(SRC_MODE_P2P, false);
     ASSERT_TRUE(Choose(frame, "ID_SET_P2D"));
-    EXPECT_EQ(frame->Workspace().GetMode(), P2D);
-    EXPECT_FALSE(frame->Workspace().IsValid(P2P));
+    EXPECT_EQ(frame->Workspace().GetMode(), SRC_MODE_P2D);
+    EXPECT_FALSE(frame->Workspace().IsValid(SRC_MODE_P2P));
     EXPECT_TRUE(Control<wxRadioButton>(frame, "ID_RADIO_P2D")->GetValue());
     EXPECT_TRUE(Item(frame, "ID_SET_P2D")->IsChecked());
     ASSERT_TRUE(Choose(frame, "ID_SET_P2P"));
-    EXPECT_TRUE(frame->Workspace().IsValid(P2P));
+    EXPECT_TRUE(frame->Workspace().IsValid(SRC_MODE_P2P));
     EXPECT_EQ(frame->GetTitle(), "Korvane - [p2p] live");
 
     // The super-batch box: Convert is offered whatever the mode's check says; no mode can be chosen.
@@ -116,7 +116,7 @@ TEST_F(MainFrameWindow, ARunLocksEverythingThatEditsUntilItsObjectIsGone)
     SrcMainFrame* frame = Build();
     frame->Show();
     guitest::Settle(frame);
-    frame->Workspace().SetValid(P2P, true);
+    frame->Workspace().SetValid(SRC_MODE_P2P, true);
     frame->UpdateWindowUI();
     const wxString idle = Shown(frame);
     EXPECT_EQ(idle, "ID_BUTTON_EDITCONFIG+ ID_BUTTON_CONVERT+ ID_BUTTON_ABORT- ID_CHECK_SUPER_BATCH+ ID_RADIO_P2P+ "
@@ -174,9 +174,9 @@ TEST_F(MainFrameWindow, DroppedFilesGoToTheModeTheFirstOnePicks)
     wxArrayString dsd;
     dsd.Add(Str(dir / "TAKE.DFF"));
     EXPECT_TRUE(target->OnDropFiles(10, 10, dsd));
-    EXPECT_EQ(frame->Workspace().GetMode(), D2P);
+    EXPECT_EQ(frame->Workspace().GetMode(), SRC_MODE_D2P);
     EXPECT_EQ(frame->Workspace().GetD2P().m_inputFiles.size(), 1u);
-    EXPECT_TRUE(frame->Workspace().IsModified(D2P));
+    EXPECT_TRUE(frame->Workspace().IsModified(SRC_MODE_D2P));
     EXPECT_EQ(editClicks, 0);
     EXPECT_TRUE(guitest::WaitFor([&] { return editClicks == 1; }));
 
@@ -186,10 +186,10 @@ TEST_F(MainFrameWindow, DroppedFilesGoToTheModeTheFirstOnePicks)
     pcm.Add(Str(WriteWav(dir / "b.wav")));
     pcm.Add(Str(dir / "TAKE.DFF"));
     EXPECT_TRUE(target->OnDropFiles(10, 10, pcm));
-    EXPECT_EQ(frame->Workspace().GetMode(), P2P);
+    EXPECT_EQ(frame->Workspace().GetMode(), SRC_MODE_P2P);
     EXPECT_EQ(frame->Workspace().GetP2P().m_inputFiles.size(), 2u);
     EXPECT_EQ(frame->Workspace().GetD2P().m_inputFiles.size(), 1u);
-    EXPECT_TRUE(frame->Workspace().IsValid(P2P));
+    EXPECT_TRUE(frame->Workspace().IsValid(SRC_MODE_P2P));
     EXPECT_EQ(frame->GetTitle(), "Korvane - [p2p] ");
 
     // P2D keeps PCM drops; a file that cannot be read adds nothing but still counts as a change.
@@ -197,9 +197,9 @@ TEST_F(MainFrameWindow, DroppedFilesGoToTheModeTheFirstOnePicks)
     wxArrayString unreadable;
     unreadable.Add(Str(dir / "nothing.wav"));
     EXPECT_TRUE(target->OnDropFiles(10, 10, unreadable));
-    EXPECT_EQ(frame->Workspace().GetMode(), P2D);
+    EXPECT_EQ(frame->Workspace().GetMode(), SRC_MODE_P2D);
     EXPECT_TRUE(frame->Workspace().GetP2D().m_inputFiles.empty());
-    EXPECT_TRUE(frame->Workspace().IsModified(P2D));
+    EXPECT_TRUE(frame->Workspace().IsModified(SRC_MODE_P2D));
     EXPECT_TRUE(guitest::WaitFor([&] { return editClicks == 3; }));
 
     // While an editor is open a drop is refused, and still reported to the toolkit as taken.
@@ -246,9 +246,9 @@ TEST_F(MainFrameWindow, HelpOpensTheManualThatShipsOrSaysWhyNot)
     {
         SCOPED_TRACE(c.value ? c.value : "viewer fails");
         if (c.value)
-            ThePreferences().Write("/Settings/ManualPdf", wxString(c.value));
+            SrcThePreferences().Write("/Settings/ManualPdf", wxString(c.value));
         else
-            ThePreferences().DeleteEntry("/Settings/ManualPdf");
+            SrcThePreferences().DeleteEntry("/Settings/ManualPdf");
         launches = c.launches;
         const wxString path = c.value ? wxString(c.value) : opened[0];
         wxString caption, text;
@@ -280,24 +280,24 @@ TEST_F(MainFrameWindow, ViewShowsTheLogAndTheHistoryWindow)
     EXPECT_TRUE(guitest::WaitFor([&] { return log->IsShown(); }, 10000));
 
     // Without a history window in the program the command says so.
-    SrcModulationHistoryLink::Factory installed = SrcModulationHistoryLink::WindowFactory();
-    SrcModulationHistoryLink::WindowFactory() = nullptr;
+    SrcModHistoryLink::Factory installed = SrcModHistoryLink::WindowFactory();
+    SrcModHistoryLink::WindowFactory() = nullptr;
     ASSERT_TRUE(Choose(frame, "ID_VIEW_HIST"));
     EXPECT_FALSE(frame->HistoryWindow());
     EXPECT_TRUE(LogShows(frame, "The modulation level history window is not available in this build."));
 
     // Made once, with the frame as its parent, and shown at every use.
-    SrcModulationHistoryLink::WindowFactory() =
+    SrcModHistoryLink::WindowFactory() =
         [](wxEvtHandler* parent, const wxString& title, int x, int y, int width, int height)
     {
         madeParent = parent;
         madeTitle = title;
         madePlace = wxRect(x, y, width, height);
-        return static_cast<SrcModulationHistoryLink*>(madeHistory = new FakeHistory);
+        return static_cast<SrcModHistoryLink*>(madeHistory = new FakeHistory);
     };
     ASSERT_TRUE(Choose(frame, "ID_VIEW_HIST"));
     ASSERT_TRUE(Choose(frame, "ID_VIEW_HIST"));
-    SrcModulationHistoryLink::WindowFactory() = installed;
+    SrcModHistoryLink::WindowFactory() = installed;
     ASSERT_TRUE(madeHistory);
     EXPECT_EQ(frame->HistoryWindow(), madeHistory);
     EXPECT_EQ(madeParent, frame);
@@ -323,12 +323,12 @@ TEST_F(MainFrameWindow, PicturesOfTheThreeModes)
         ASSERT_TRUE(frame->LoadConfigurationFile(wxFileName(Str(dir / name))));
     const struct
     {
-        ConversionMode mode;
+        SrcConversionMode mode;
         const char* title;
         const char* picture;
-    } modes[] = {{P2P, "Korvane - [p2p] studio session", "main-frame-p2p"},
-                 {P2D, "Korvane - [p2d] to dsd64", "main-frame-p2d"},
-                 {D2P, "Korvane - [d2p] from dsd", "main-frame-d2p"}};
+    } modes[] = {{SRC_MODE_P2P, "Korvane - [p2p] studio session", "main-frame-p2p"},
+                 {SRC_MODE_P2D, "Korvane - [p2d] to dsd64", "main-frame-p2d"},
+                 {SRC_MODE_D2P, "Korvane - [d2p] from dsd", "main-frame-d2p"}};
     for (const auto& m : modes)
     {
         frame->SetMode(m.mode);

@@ -46,27 +46,27 @@ wxWindow* Button(wxWindow* d, const std::string& id)
 
 bool Has(const wxString& key)
 {
-    return ThePreferences().HasEntry(key);
+    return SrcThePreferences().HasEntry(key);
 }
 
 wxString Text(const wxString& key)
 {
     wxString value = "(missing)";
-    ThePreferences().Read(key, &value);
+    SrcThePreferences().Read(key, &value);
     return value;
 }
 
 long Number(const wxString& key)
 {
     long value = -1;
-    ThePreferences().Read(key, &value);
+    SrcThePreferences().Read(key, &value);
     return value;
 }
 
 wxString Facility()
 {
     wxString code, serial;
-    BwfOriginatorDefaults(code, serial);
+    SrcBwfOriginatorDefaults(code, serial);
     return code;
 }
 
@@ -100,7 +100,7 @@ TEST_F(PreferencesDialog, ShowsWhatConversionsUseAndOKOnAnUntouchedDialogChanges
         EmptySettings();
         for (int m = 0; m < 3; ++m)
             if (e.stored[m])
-                ThePreferences().Write(wxString("/Settings/BufferSize") + kModes[m], wxString(e.stored[m]));
+                SrcThePreferences().Write(wxString("/Settings/BufferSize") + kModes[m], wxString(e.stored[m]));
         int before[3];
         for (int m = 0; m < 3; ++m)
             before[m] = SrcSimpleConversion::ReadBlockSize(kModes[m]);
@@ -254,8 +254,8 @@ TEST_F(PreferencesDialog, TemplatesAreCheckedSetAndDeletedAtOnce)
     ASSERT_EQ(SrcConfigurationP2P().SaveToFile(p2p), 0);
     ASSERT_EQ(SrcConfigurationP2D().SaveToFile(p2d), 0);
     ASSERT_EQ(SrcConfigurationD2P().SaveToFile(d2p), 0);
-    ThePreferences().Write("/Settings/TemplateP2D", p2d);
-    ThePreferences().Write("/Settings/TemplateD2P", p2d); // not a D2P configuration
+    SrcThePreferences().Write("/Settings/TemplateP2D", p2d);
+    SrcThePreferences().Write("/Settings/TemplateD2P", p2d); // not a D2P configuration
 
     testing::internal::CaptureStderr();
     SrcPreferencesDlg dialog(nullptr);
@@ -273,7 +273,7 @@ TEST_F(PreferencesDialog, TemplatesAreCheckedSetAndDeletedAtOnce)
         RunModal(&dialog,
                  [&]
                  {
-                     ThePreferences().Write("/LastDirs/ConfFile", wxString("/var"));
+                     SrcThePreferences().Write("/LastDirs/ConfFile", wxString("/var"));
                      chooser.Answer(p2p);
                      Click(Button(&dialog, "ID_BUTTON_SET_TMPL_P2P"));
                      EXPECT_TRUE(guitest::WaitFor([] { return Text("/Settings/TemplateP2P") != "(missing)"; }));
@@ -285,7 +285,7 @@ TEST_F(PreferencesDialog, TemplatesAreCheckedSetAndDeletedAtOnce)
                      EXPECT_EQ(chooser.calls[0].wildcard, "Configurations (*.src)|*.src;");
 
                      // A D2P file is no P2P template: refused, the old one stays; its folder is remembered.
-                     ThePreferences().Write("/LastDirs/ConfFile", wxString("/"));
+                     SrcThePreferences().Write("/LastDirs/ConfFile", wxString("/"));
                      testing::internal::CaptureStderr();
                      chooser.Answer(d2p);
                      Click(Button(&dialog, "ID_BUTTON_SET_TMPL_P2P"));
@@ -316,14 +316,14 @@ TEST_F(PreferencesDialog, TemplatesAreCheckedSetAndDeletedAtOnce)
     EXPECT_EQ(Text("/Settings/TemplateP2P"), p2p) << "Cancel keeps a template set";
     EXPECT_EQ(Text("/Settings/TemplateP2D"), "") << "and one deleted";
     EXPECT_EQ(Text("/Settings/TemplateD2P"), "");
-    EXPECT_EQ(CheckedTemplatePathP2P("/Settings/TemplateP2P"), p2p);
-    EXPECT_EQ(CheckedTemplatePathP2D("/Settings/TemplateP2D"), "");
+    EXPECT_EQ(SrcCheckedTemplatePathP2P("/Settings/TemplateP2P"), p2p);
+    EXPECT_EQ(SrcCheckedTemplatePathP2D("/Settings/TemplateP2D"), "");
 }
 
 TEST_F(PreferencesDialog, ColoursAreStoredAndAppliedToTheLogAtOnce)
 {
-    ThePreferences().Write("/Settings/ColorBack", wxString("no colour"));
-    ThePreferences().Write("/Settings/ColorText", wxString("#102030"));
+    SrcThePreferences().Write("/Settings/ColorBack", wxString("no colour"));
+    SrcThePreferences().Write("/Settings/ColorText", wxString("#102030"));
     EXPECT_EQ(SrcFrameLog::ReadColour("/Settings/ColorBack", "#000000"), wxColour(0, 0, 0));
     EXPECT_EQ(SrcPreferencesDlg::ColourText(wxColour(255, 0, 0)), "red");
     EXPECT_EQ(SrcPreferencesDlg::ColourText(wxColour(1, 2, 3)), "rgb(1, 2, 3)");

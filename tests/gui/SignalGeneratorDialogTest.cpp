@@ -415,12 +415,12 @@ TEST_F(SignalGeneratorDialog, ClosingDuringARunStopsTheWorkerAndKeepsThePlace)
         else
             Click(Control<wxWindow>("wxID_CANCEL"));
         ASSERT_TRUE(guitest::WaitFor([&] { return !dialog; })) << way << ": the dialog destroys itself";
-        EXPECT_TRUE(ThePreferences().HasEntry("winpos/sig-gen-x"));
+        EXPECT_TRUE(SrcThePreferences().HasEntry("winpos/sig-gen-x"));
         const Pcm f = ReadPcm(path);
         ASSERT_TRUE(f.ok) << "the partial file is closed and opens";
         EXPECT_EQ(f.info.frames % 4096, 0);
         EXPECT_GT(f.info.frames, 0);
-        ThePreferences().DeleteGroup("winpos");
+        SrcThePreferences().DeleteGroup("winpos");
     }
 }
 

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "EditorTestSupport.h"
+#include "SrcConfigurationListValidator.h"
 #include "SrcSuperBatchEditor.h"
-#include "SrcValidatorConfigurationList.h"
 
 using namespace edtest;
 
@@ -19,8 +19,8 @@ protected:
     {
         guitest::UseTestHomeWithDataDir();
         ASSERT_TRUE(guitest::LoadProgramResources());
-        ThePreferences().DeleteGroup("/winpos");
-        ThePreferences().DeleteGroup("/LastDirs");
+        SrcThePreferences().DeleteGroup("/winpos");
+        SrcThePreferences().DeleteGroup("/LastDirs");
         ASSERT_TRUE(valtest::WritePcm(dir / "tone.wav", 44100, 2, 44100));
         ASSERT_TRUE(valtest::WriteDff(dir / "tone.dff", 2822400, 2, 2822400 / 8));
         std::ofstream(dir / "notes.src") << "not a configuration\n";
@@ -30,10 +30,10 @@ protected:
     template <typename T> wxString Saved(const std::string& name, const std::string& input)
     {
         T configuration;
-        EXPECT_EQ(configuration.AddInputFile(wxFileName(Path(dir / input)), false), ConfigNoError);
+        EXPECT_EQ(configuration.AddInputFile(wxFileName(Path(dir / input)), false), SRC_CONFIG_NO_ERROR);
         configuration.m_destination = Path(dir / "out");
         const wxString path = Path(dir / (name + ".src"));
-        EXPECT_EQ(configuration.SaveToFile(path), ConfigNoError);
+        EXPECT_EQ(configuration.SaveToFile(path), SRC_CONFIG_NO_ERROR);
         return path;
     }
 
@@ -74,13 +74,13 @@ TEST_F(SuperBatchEditorTest, AddedInDialogOrderRunFirstAndAFileNoModeLoadsIsRefu
     SrcConfigurationSuperBatch edited;
     bool ok = false;
     ASSERT_TRUE(WithModal<SrcSuperBatchEditor>(
-        hook, [&] { ok = EditSuperBatch(nullptr, owned, edited); },
+        hook, [&] { ok = SrcEditSuperBatch(nullptr, owned, edited); },
         [&](SrcSuperBatchEditor& e)
         {
-            ASSERT_EQ(e.list->GetItemCount(), 1);
+            ASSERT_EQ(e.m_list->GetItemCount(), 1);
             choosers.chosenFiles = Paths({a, b, junk, c});
             choosers.chosenFilesFolder = Path(dir.Path());
-            ASSERT_TRUE(Click(Control<wxButton>(&e, "ID_BUTTON_ADD"), [&] { return e.list->GetItemCount() == 4; }));
+            ASSERT_TRUE(Click(Control<wxButton>(&e, "ID_BUTTON_ADD"), [&] { return e.m_list->GetItemCount() == 4; }));
             EXPECT_EQ(choosers.lastMessage, "Select Configurations");
             EXPECT_EQ(choosers.lastWildcard, "Korvane Configurations (*.src)|*.src");
             ASSERT_EQ(hook.boxes.size(), 1u);
@@ -88,12 +88,12 @@ TEST_F(SuperBatchEditorTest, AddedInDialogOrderRunFirstAndAFileNoModeLoadsIsRefu
             EXPECT_EQ(hook.boxes[0].message,
                       "Adding configuration \"" + junk + "\" failed with \"Unknown or corrupt configuration.\"");
             // Stored order: after what was there, the dialog's list from its end.
-            EXPECT_EQ(Rows(e.list), (std::vector<std::vector<std::string>>{{"first", "P2P", dir.Path()},
-                                                                           {"c", "D2P", dir.Path()},
-                                                                           {"b", "P2D", dir.Path()},
-                                                                           {"a", "P2P", dir.Path()}}));
+            EXPECT_EQ(Rows(e.m_list), (std::vector<std::vector<std::string>>{{"first", "P2P", dir.Path()},
+                                                                             {"c", "D2P", dir.Path()},
+                                                                             {"b", "P2D", dir.Path()},
+                                                                             {"a", "P2P", dir.Path()}}));
             for (int column = 0; column < 3; ++column)
-                EXPECT_GE(e.list->GetColumnWidth(column), e.list->GetTextExtent(e.list->GetItemText(3, column)).x)
+                EXPECT_GE(e.m_list->GetColumnWidth(column), e.m_list->GetTextExtent(e.m_list->GetItemText(3, column)).x)
                     << column;
             EXPECT_TRUE(guitest::SaveScreenshot(&e, "editor-super-batch"));
             EXPECT_TRUE(Click(OkButton(&e), [&] { return !e.IsModal(); }));
@@ -102,10 +102,10 @@ TEST_F(SuperBatchEditorTest, AddedInDialogOrderRunFirstAndAFileNoModeLoadsIsRefu
     EXPECT_EQ(Names(edited), (std::vector<std::string>{"first", "c", "b", "a"}));
     EXPECT_EQ(Names(owned), (std::vector<std::string>{"first"}));
     wxString folder;
-    EXPECT_TRUE(ThePreferences().Read("/LastDirs/ConfFile", &folder));
+    EXPECT_TRUE(SrcThePreferences().Read("/LastDirs/ConfFile", &folder));
     EXPECT_EQ(folder, Path(dir.Path()));
     long x = 0;
-    EXPECT_TRUE(ThePreferences().Read("winpos/super-batch-editor-x", &x));
+    EXPECT_TRUE(SrcThePreferences().Read("winpos/super-batch-editor-x", &x));
 }
 
 TEST_F(SuperBatchEditorTest, DroppedInDropOrderRefusedNamedAndRemovedByRow)
@@ -117,24 +117,25 @@ TEST_F(SuperBatchEditorTest, DroppedInDropOrderRefusedNamedAndRemovedByRow)
     SrcConfigurationSuperBatch owned, edited;
     bool ok = false;
     ASSERT_TRUE(WithModal<SrcSuperBatchEditor>(
-        hook, [&] { ok = EditSuperBatch(nullptr, owned, edited); },
+        hook, [&] { ok = SrcEditSuperBatch(nullptr, owned, edited); },
         [&](SrcSuperBatchEditor& e)
         {
             wxFileDropTarget* target = dynamic_cast<wxFileDropTarget*>(e.GetDropTarget());
             ASSERT_TRUE(target);
             EXPECT_TRUE(target->OnDropFiles(10, 10, Paths({a, junk, b, c})));
-            EXPECT_EQ(Names(e.superBatch), (std::vector<std::string>{"a", "b", "c"}));
+            EXPECT_EQ(Names(e.m_superBatch), (std::vector<std::string>{"a", "b", "c"}));
             EXPECT_TRUE(hook.boxes.empty()) << "no box inside the drop";
             ASSERT_TRUE(guitest::WaitFor([&] { return hook.boxes.size() == 1; }));
             EXPECT_EQ(hook.boxes[0].caption, "Warning");
             EXPECT_EQ(hook.boxes[0].message,
                       "Adding configuration \"" + junk + "\" failed with \"Unknown or corrupt configuration.\"");
 
-            ASSERT_TRUE(ClickRow(e.list, 0, false));
-            ASSERT_TRUE(ClickRow(e.list, 2, true));
-            ASSERT_TRUE(Click(Control<wxButton>(&e, "ID_BUTTON_REMOVE"), [&] { return e.list->GetItemCount() == 1; }));
-            EXPECT_EQ(e.list->GetItemText(0), "b");
-            EXPECT_EQ(e.list->GetItemData(0), 0);
+            ASSERT_TRUE(ClickRow(e.m_list, 0, false));
+            ASSERT_TRUE(ClickRow(e.m_list, 2, true));
+            ASSERT_TRUE(
+                Click(Control<wxButton>(&e, "ID_BUTTON_REMOVE"), [&] { return e.m_list->GetItemCount() == 1; }));
+            EXPECT_EQ(e.m_list->GetItemText(0), "b");
+            EXPECT_EQ(e.m_list->GetItemData(0), 0);
             EXPECT_TRUE(Click(OkButton(&e), [&] { return !e.IsModal(); }));
         }));
     ASSERT_TRUE(ok);
@@ -154,11 +155,11 @@ TEST_F(SuperBatchEditorTest, CancelAndTheCloseBoxKeepTheOwnersBatchRemoveAllEmpt
     {
         bool ok = true;
         ASSERT_TRUE(WithModal<SrcSuperBatchEditor>(
-            hook, [&] { ok = EditSuperBatch(nullptr, owned, edited); },
+            hook, [&] { ok = SrcEditSuperBatch(nullptr, owned, edited); },
             [&](SrcSuperBatchEditor& e)
             {
-                ASSERT_TRUE(
-                    Click(Control<wxButton>(&e, "ID_BUTTON_REMOVE_ALL"), [&] { return e.list->GetItemCount() == 0; }));
+                ASSERT_TRUE(Click(Control<wxButton>(&e, "ID_BUTTON_REMOVE_ALL"),
+                                  [&] { return e.m_list->GetItemCount() == 0; }));
                 if (closeBox)
                     e.Close();
                 else
@@ -172,12 +173,12 @@ TEST_F(SuperBatchEditorTest, CancelAndTheCloseBoxKeepTheOwnersBatchRemoveAllEmpt
 
     bool ok = false;
     ASSERT_TRUE(WithModal<SrcSuperBatchEditor>(
-        hook, [&] { ok = EditSuperBatch(nullptr, owned, edited); },
+        hook, [&] { ok = SrcEditSuperBatch(nullptr, owned, edited); },
         [&](SrcSuperBatchEditor& e)
         {
             ASSERT_TRUE(
-                Click(Control<wxButton>(&e, "ID_BUTTON_REMOVE_ALL"), [&] { return e.list->GetItemCount() == 0; }));
-            EXPECT_EQ(e.list->GetColumnCount(), 3);
+                Click(Control<wxButton>(&e, "ID_BUTTON_REMOVE_ALL"), [&] { return e.m_list->GetItemCount() == 0; }));
+            EXPECT_EQ(e.m_list->GetColumnCount(), 3);
             EXPECT_TRUE(Click(OkButton(&e), [&] { return !e.IsModal(); }));
         }));
     EXPECT_TRUE(ok);
@@ -191,7 +192,7 @@ TEST(SuperBatchEditor, WithoutItsLayoutNothingOpens)
     const wxString file = guitest::ResourceFile("superbatch.xrc");
     ASSERT_TRUE(wxXmlResource::Get()->Unload(file));
     SrcConfigurationSuperBatch batch, edited;
-    EXPECT_FALSE(EditSuperBatch(nullptr, batch, edited));
+    EXPECT_FALSE(SrcEditSuperBatch(nullptr, batch, edited));
     EXPECT_TRUE(wxXmlResource::Get()->Load(file));
 }
 
@@ -199,9 +200,10 @@ TEST(SuperBatchEditor, ListRowsNameFileTypeAndFolder)
 {
     SrcConfigurationD2P withFile;
     withFile.m_fileName = wxFileName("/masters/session 4/night.take.src");
-    EXPECT_EQ(valtest::Strings(ConfigurationListRow(withFile)),
+    EXPECT_EQ(valtest::Strings(SrcConfigurationListRow(withFile)),
               (std::vector<std::string>{"night.take", "D2P", "/masters/session 4"}));
-    EXPECT_EQ(valtest::Strings(ConfigurationListRow(SrcConfigurationP2D())), (std::vector<std::string>{"", "P2D", ""}));
-    EXPECT_EQ(SuperBatchRefusal("x.src", 3),
+    EXPECT_EQ(valtest::Strings(SrcConfigurationListRow(SrcConfigurationP2D())),
+              (std::vector<std::string>{"", "P2D", ""}));
+    EXPECT_EQ(SrcSuperBatchRefusal("x.src", 3),
               "Adding configuration \"x.src\" failed with \"Configuration check failed.\"");
 }

@@ -53,10 +53,10 @@ bool LibsndfileWrites(int word, int rate, int channels)
     return sf_format_check(&info) != 0;
 }
 
-std::set<int> Offered(const std::vector<EncodingChoice>& choices)
+std::set<int> Offered(const std::vector<SrcEncodingChoice>& choices)
 {
     std::set<int> out;
-    for (const EncodingChoice& c : choices)
+    for (const SrcEncodingChoice& c : choices)
         if (c.subtype != 0)
             out.insert(c.subtype);
     return out;
@@ -65,20 +65,20 @@ std::set<int> Offered(const std::vector<EncodingChoice>& choices)
 
 TEST(TargetFormatChoices, ContainerItems)
 {
-    ASSERT_EQ(ContainerItemCount(), (int)Containers().size());
-    for (int item = 0; item < ContainerItemCount(); ++item)
+    ASSERT_EQ(SrcContainerItemCount(), (int)Containers().size());
+    for (int item = 0; item < SrcContainerItemCount(); ++item)
     {
         const Container& c = Containers()[(size_t)item];
-        EXPECT_EQ(ContainerMajorFormat(item), c.major) << c.name;
-        EXPECT_EQ(ContainerItemForFormat(c.major | k24), item) << c.name;
+        EXPECT_EQ(SrcContainerMajorFormat(item), c.major) << c.name;
+        EXPECT_EQ(SrcContainerItemForFormat(c.major | k24), item) << c.name;
         // The encoding and the top bits stay when the container changes.
-        EXPECT_EQ(FormatWordForContainerItem((int)0x10000000 | SF_FORMAT_AIFF | k24, item),
+        EXPECT_EQ(SrcFormatWordForContainerItem((int)0x10000000 | SF_FORMAT_AIFF | k24, item),
                   (int)0x10000000 | c.major | k24);
     }
-    EXPECT_EQ(ContainerItemForFormat(0x0FF10000 | 0xFFF1), -1); // DSDIFF
-    EXPECT_EQ(ContainerItemForFormat(0x0FF20000), -1);          // MP3
-    EXPECT_EQ(FormatWordForContainerItem(0x0FF10000 | k16, -1), SF_FORMAT_WAV | k16);
-    EXPECT_EQ(FormatWordForContainerItem(SF_FORMAT_OGG | kVorbis, 14), SF_FORMAT_WAV | kVorbis);
+    EXPECT_EQ(SrcContainerItemForFormat(0x0FF10000 | 0xFFF1), -1); // DSDIFF
+    EXPECT_EQ(SrcContainerItemForFormat(0x0FF20000), -1);          // MP3
+    EXPECT_EQ(SrcFormatWordForContainerItem(0x0FF10000 | k16, -1), SF_FORMAT_WAV | k16);
+    EXPECT_EQ(SrcFormatWordForContainerItem(SF_FORMAT_OGG | kVorbis, 14), SF_FORMAT_WAV | kVorbis);
 }
 
 // Every container offers exactly what it lists and this libsndfile writes, at
@@ -93,28 +93,28 @@ TEST(TargetFormatChoices, EncodingsAreWhatLibsndfileWrites)
             if (LibsndfileWrites(c.major | encoding, 44100, 2))
                 writable.insert(encoding);
         const int first = writable.empty() ? k16 : *writable.begin();
-        const std::vector<EncodingChoice> choices = EncodingChoicesForFormat(c.major | first);
+        const std::vector<SrcEncodingChoice> choices = SrcEncodingChoicesForFormat(c.major | first);
         EXPECT_EQ(Offered(choices), writable) << c.name;
-        for (const EncodingChoice& choice : choices)
+        for (const SrcEncodingChoice& choice : choices)
         {
             ASSERT_NE(choice.subtype, 0) << c.name << ": a writable encoding needs no stand-in";
-            EXPECT_EQ(choice.label, GetEncodingName(choice.subtype, false)) << c.name;
+            EXPECT_EQ(choice.label, SrcGetEncodingName(choice.subtype, false)) << c.name;
             for (int rate : rates)
                 for (int channels = 1; channels <= 8; ++channels)
                     EXPECT_TRUE(LibsndfileWrites(c.major | choice.subtype, rate, channels))
                         << c.name << " " << choice.label << " " << rate << " " << channels;
-            QDspSinkFormat target = DefaultPcmTarget();
+            QDspSinkFormat target = SrcDefaultPcmTarget();
             target.format = c.major | choice.subtype;
-            EXPECT_EQ(CheckPcmTarget(target, 0), 0) << c.name << " " << choice.label;
+            EXPECT_EQ(SrcCheckPcmTarget(target, 0), 0) << c.name << " " << choice.label;
             EXPECT_EQ(target.format, c.major | choice.subtype) << c.name << " " << choice.label;
         }
     }
     // Listed but not written by this libsndfile: PAF's 32-bit is not offered.
-    EXPECT_EQ(Offered(EncodingChoicesForFormat(SF_FORMAT_PAF | k16)), (std::set<int>{k16, k24}));
-    const std::vector<EncodingChoice> ogg = EncodingChoicesForFormat(SF_FORMAT_OGG | kVorbis);
+    EXPECT_EQ(Offered(SrcEncodingChoicesForFormat(SF_FORMAT_PAF | k16)), (std::set<int>{k16, k24}));
+    const std::vector<SrcEncodingChoice> ogg = SrcEncodingChoicesForFormat(SF_FORMAT_OGG | kVorbis);
     ASSERT_EQ(ogg.size(), 1u);
     EXPECT_EQ(ogg[0].label, "Vorbis lossy");
-    EXPECT_TRUE(EncodingChoicesForFormat(0x0FF10000 | 0xFFF1).empty());
+    EXPECT_TRUE(SrcEncodingChoicesForFormat(0x0FF10000 | 0xFFF1).empty());
 }
 
 // A stored encoding the container cannot take is named as not available and
@@ -133,19 +133,19 @@ TEST(TargetFormatChoices, UnwritableEncodingIsShownNotChanged)
                           Case{SF_FORMAT_WAV | SF_FORMAT_PCM_S8, "Invalid encoding (not available)", 5},
                           Case{SF_FORMAT_OGG | k16, "16 bit fixed point (not available)", 1}})
     {
-        const std::vector<EncodingChoice> choices = EncodingChoicesForFormat(c.word);
+        const std::vector<SrcEncodingChoice> choices = SrcEncodingChoicesForFormat(c.word);
         ASSERT_EQ(choices.size(), c.offered + 1) << c.label;
         EXPECT_EQ(choices.back().label, c.label);
         EXPECT_EQ(choices.back().subtype, 0);
-        const int item = EncodingItemForFormat(choices, c.word);
+        const int item = SrcEncodingItemForFormat(choices, c.word);
         EXPECT_EQ(item, (int)c.offered);
-        EXPECT_EQ(FormatWordForEncoding(c.word, choices[(size_t)item].subtype), c.word);
+        EXPECT_EQ(SrcFormatWordForEncoding(c.word, choices[(size_t)item].subtype), c.word);
     }
-    const std::vector<EncodingChoice> wav = EncodingChoicesForFormat(SF_FORMAT_WAV | k24);
+    const std::vector<SrcEncodingChoice> wav = SrcEncodingChoicesForFormat(SF_FORMAT_WAV | k24);
     ASSERT_EQ(wav.size(), 5u);
-    EXPECT_EQ(EncodingItemForFormat(wav, SF_FORMAT_WAV | k24), 1);
-    EXPECT_EQ(FormatWordForEncoding(SF_FORMAT_WAV | k24, kFloat), SF_FORMAT_WAV | kFloat);
-    EXPECT_EQ(EncodingItemForFormat({}, SF_FORMAT_WAV | k24), -1);
+    EXPECT_EQ(SrcEncodingItemForFormat(wav, SF_FORMAT_WAV | k24), 1);
+    EXPECT_EQ(SrcFormatWordForEncoding(SF_FORMAT_WAV | k24, kFloat), SF_FORMAT_WAV | kFloat);
+    EXPECT_EQ(SrcEncodingItemForFormat({}, SF_FORMAT_WAV | k24), -1);
 }
 
 // The dither items store requantiser types, the codes of the QUANTIZER key;
@@ -156,26 +156,26 @@ TEST(TargetFormatChoices, DitherItemsAreRequantiserTypes)
     const char* names[] = {"TPDF", "POWr1", "POWr2", "POWr3", "Truncate"};
     for (int code = 0; code < 5; ++code)
     {
-        EXPECT_EQ(DitherItemForQuantizer(code), items[code]);
-        EXPECT_EQ(QuantizerForDitherItem(items[code], 99), code);
+        EXPECT_EQ(SrcDitherItemForQuantizer(code), items[code]);
+        EXPECT_EQ(SrcQuantizerForDitherItem(items[code], 99), code);
         EXPECT_STREQ(QDspQuantizerName((unsigned)code), names[code]);
         QDspQuantizer quantizer;
         EXPECT_EQ(quantizer.Init(44100, (unsigned)code, 1.0f), 0) << code;
     }
     for (int code : {5, 6, -1, 1000})
     {
-        EXPECT_EQ(DitherItemForQuantizer(code), -1) << code;
+        EXPECT_EQ(SrcDitherItemForQuantizer(code), -1) << code;
         QDspQuantizer quantizer;
         EXPECT_NE(quantizer.Init(44100, (unsigned)code, 1.0f), 0) << code;
-        QDspSinkFormat target = DefaultPcmTarget();
-        EXPECT_EQ(CheckPcmTarget(target, code), 29) << code;
+        QDspSinkFormat target = SrcDefaultPcmTarget();
+        EXPECT_EQ(SrcCheckPcmTarget(target, code), 29) << code;
     }
-    EXPECT_EQ(QuantizerForDitherItem(-1, 3), 3);
-    EXPECT_EQ(QuantizerForDitherItem(5, 3), 3);
+    EXPECT_EQ(SrcQuantizerForDitherItem(-1, 3), 3);
+    EXPECT_EQ(SrcQuantizerForDitherItem(5, 3), 3);
 
-    EXPECT_TRUE(DitherAppliesToFormat(SF_FORMAT_WAV | k16));
-    EXPECT_TRUE(DitherAppliesToFormat(SF_FORMAT_WAV | k32));
-    EXPECT_FALSE(DitherAppliesToFormat(SF_FORMAT_WAV | kFloat));
-    EXPECT_FALSE(DitherAppliesToFormat(SF_FORMAT_AIFF | kDouble));
-    EXPECT_FALSE(DitherAppliesToFormat(SF_FORMAT_OGG | kVorbis));
+    EXPECT_TRUE(SrcDitherAppliesToFormat(SF_FORMAT_WAV | k16));
+    EXPECT_TRUE(SrcDitherAppliesToFormat(SF_FORMAT_WAV | k32));
+    EXPECT_FALSE(SrcDitherAppliesToFormat(SF_FORMAT_WAV | kFloat));
+    EXPECT_FALSE(SrcDitherAppliesToFormat(SF_FORMAT_AIFF | kDouble));
+    EXPECT_FALSE(SrcDitherAppliesToFormat(SF_FORMAT_OGG | kVorbis));
 }

@@ -153,7 +153,7 @@ TEST_F(TargetFormatDialog, StoredUnwritableEncoding)
         EXPECT_EQ(Items(dlg->format), (std::vector<std::string>{"16 bit fixed point", "24 bit fixed point",
                                                                 "32 bit fixed point (not available)"}));
         EXPECT_EQ(dlg->format->GetSelection(), 2);
-        EXPECT_TRUE(TransferAllOrNoneFromWindow(*dlg.dialog, dlg->configuration));
+        EXPECT_TRUE(SrcTransferAllOrNoneFromWindow(*dlg.dialog, dlg->configuration));
         EXPECT_EQ(dlg->configuration.m_targetFormat.format, SF_FORMAT_PAF | SF_FORMAT_PCM_32);
     }
     // A container that is not offered (here the DSDIFF pseudo format) shows none and becomes WAV.
@@ -175,12 +175,12 @@ TEST(TargetFormatChoiceControl, LayoutItemsAreReplaced)
     configuration.m_targetFormat.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_24;
     wxDialog* parent = new wxDialog(nullptr, wxID_ANY, "Layout");
     wxChoice* choice = new wxChoice(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, Labels({"16 bit", "24 bit"}));
-    EXPECT_EQ(SelectedEncoding(*choice), 0);
-    choice->SetValidator(ValidatorChoiceFormat<SrcConfigurationP2P>(&configuration));
+    EXPECT_EQ(SrcSelectedEncoding(*choice), 0);
+    choice->SetValidator(SrcFormatChoiceValidator<SrcConfigurationP2P>(&configuration));
     EXPECT_TRUE(choice->GetValidator()->TransferToWindow());
     EXPECT_EQ(Items(choice), kAllFive);
     EXPECT_EQ(choice->GetSelection(), 1);
-    EXPECT_EQ(SelectedEncoding(*choice), SF_FORMAT_PCM_24);
+    EXPECT_EQ(SrcSelectedEncoding(*choice), SF_FORMAT_PCM_24);
     choice->SetSelection(3);
     EXPECT_TRUE(choice->GetValidator()->TransferFromWindow());
     EXPECT_EQ(configuration.m_targetFormat.format, SF_FORMAT_AIFF | SF_FORMAT_FLOAT);

@@ -9,7 +9,7 @@ TEST(ValidatorChoices, PickedItemsAndClickedBoxesReachTheCopy)
     ShownDialog<SrcConfigurationP2P> dlg(SrcConfigurationP2P{});
     EXPECT_EQ(dlg->batch->GetSelection(), 1);
     ASSERT_TRUE(PickItem(dlg->batch, "Interleave All"));
-    EXPECT_EQ(dlg->configuration.m_batchMode, BatchInterleaveAll);
+    EXPECT_EQ(dlg->configuration.m_batchMode, SRC_BATCH_INTERLEAVE_ALL);
     ASSERT_TRUE(PickItem(dlg->rate, "96000"));
     EXPECT_EQ(dlg->configuration.GetTargetRate(), 96000);
     ASSERT_TRUE(PickItem(dlg->dither, "POWr2"));
@@ -38,7 +38,7 @@ TEST(ValidatorChoices, DsdSettingsPickedAndClicked)
     ASSERT_TRUE(PickItem(dlg->rate, "5644800"));
     EXPECT_EQ(dlg->configuration.m_dsdRate, 5644800);
     ASSERT_TRUE(PickItem(dlg->channelMode, "Custom"));
-    EXPECT_EQ(dlg->configuration.m_channelMode, ChannelModeCustom);
+    EXPECT_EQ(dlg->configuration.m_channelMode, SRC_CHANNEL_MODE_CUSTOM);
     EXPECT_TRUE(dlg->channelStrings->IsEnabled());
 
     ASSERT_TRUE(ClickCheck(*dlg.dialog, dlg->stabilizer));
@@ -89,10 +89,10 @@ TEST(ValidatorChoices, SetUpOfValuesOutsideTheChoices)
     p2d.SetTargetRate(1234);
     p2d.m_modulatorType = 5;
     p2d.m_channelMode = 0;
-    p2d.m_dsdFileType = DsdFileRaw;
+    p2d.m_dsdFileType = SRC_DSD_FILE_RAW;
     p2d.SetHistory(false);
     p2d.SetHistoryAutoSave(true);
-    p2d.m_channelStrings = ParseChannelStrings("l,r");
+    p2d.m_channelStrings = SrcParseChannelStrings("l,r");
     {
         ShownDialog<SrcConfigurationP2D> dlg(p2d);
         EXPECT_EQ(dlg->configuration.m_dsdRate, 2822400);
@@ -106,8 +106,8 @@ TEST(ValidatorChoices, SetUpOfValuesOutsideTheChoices)
         EXPECT_EQ(dlg->channelStrings->GetValue(), "L, R");
         EXPECT_TRUE(dlg->TransferDataFromWindow());
         EXPECT_EQ(dlg->configuration.m_modulatorType, 0);
-        EXPECT_EQ(dlg->configuration.m_channelMode, ChannelModeAuto);
-        EXPECT_EQ(dlg->configuration.m_dsdFileType, DsdFileDsdiff);
+        EXPECT_EQ(dlg->configuration.m_channelMode, SRC_CHANNEL_MODE_AUTO);
+        EXPECT_EQ(dlg->configuration.m_dsdFileType, SRC_DSD_FILE_DSDIFF);
         EXPECT_TRUE(dlg->configuration.GetHistoryAutoSave());
         EXPECT_EQ(dlg->configuration.m_channelStrings.GetCount(), 2u);
     }
@@ -118,7 +118,7 @@ namespace
 // Every bound field of copy set to other values than source's; the inputs stay.
 void Scramble(SrcConfiguration& c)
 {
-    c.m_batchMode = BatchNormal;
+    c.m_batchMode = SRC_BATCH_NORMAL;
     c.m_destination = "elsewhere";
     c.m_gain = 0.25;
     c.m_postfix = "-x";
@@ -138,7 +138,7 @@ void ScrambleDsd(SrcConfigurationP2D& c)
     Scramble(c);
     c.SetTargetRate(2822400);
     c.m_modulatorType = 0;
-    c.m_channelMode = ChannelModeAuto;
+    c.m_channelMode = SRC_CHANNEL_MODE_AUTO;
     c.m_channelStrings.Clear();
     c.SetStabilizer(!c.GetStabilizer());
     c.SetDither(!c.GetDither());
@@ -163,7 +163,7 @@ template <typename T, typename Scrambler> void ExpectRoundTrip(const T& source, 
     EXPECT_TRUE(dlg->configuration == source) << "set-up changed the copy";
     scramble(dlg->configuration);
     EXPECT_FALSE(dlg->configuration == source);
-    EXPECT_TRUE(TransferAllOrNoneFromWindow(*dlg.dialog, dlg->configuration));
+    EXPECT_TRUE(SrcTransferAllOrNoneFromWindow(*dlg.dialog, dlg->configuration));
     EXPECT_TRUE(dlg->configuration == source) << Describe(dlg->configuration) << "\n" << Describe(source);
     EXPECT_TRUE(dlg->TransferDataToWindow());
     EXPECT_TRUE(dlg->TransferDataFromWindow());
@@ -174,7 +174,7 @@ template <typename T, typename Scrambler> void ExpectRoundTrip(const T& source, 
 TEST(ValidatorChoices, EveryFieldRoundTripsInEveryMode)
 {
     SrcConfigurationP2P p2p;
-    p2p.m_batchMode = BatchSplit;
+    p2p.m_batchMode = SRC_BATCH_SPLIT;
     p2p.m_destination = "/tmp/targets of today";
     p2p.m_gain = std::pow(10.0, 4.5 / 20.0);
     p2p.m_postfix = "-master";
@@ -185,7 +185,7 @@ TEST(ValidatorChoices, EveryFieldRoundTripsInEveryMode)
     ExpectRoundTrip(p2p, [](SrcConfigurationP2P& c) { ScramblePcmTarget(c); });
 
     SrcConfigurationD2P d2p;
-    d2p.m_batchMode = BatchInterleaveAll;
+    d2p.m_batchMode = SRC_BATCH_INTERLEAVE_ALL;
     d2p.m_destination = "out";
     d2p.m_gain = std::pow(10.0, 6.0 / 20.0);
     d2p.m_postfix = "";
@@ -195,14 +195,14 @@ TEST(ValidatorChoices, EveryFieldRoundTripsInEveryMode)
     ExpectRoundTrip(d2p, [](SrcConfigurationD2P& c) { ScramblePcmTarget(c); });
 
     SrcConfigurationP2D p2d;
-    p2d.m_batchMode = BatchNormal;
+    p2d.m_batchMode = SRC_BATCH_NORMAL;
     p2d.m_destination = "dsd";
     p2d.m_gain = std::pow(10.0, -3.25 / 20.0);
     p2d.m_postfix = "-sacd";
     p2d.SetTargetRate(5644800);
     p2d.m_modulatorType = 2;
-    p2d.m_channelMode = ChannelModeCustom;
-    p2d.m_channelStrings = ParseChannelStrings("mlft,mrgt,c,lfe,ls,rs");
+    p2d.m_channelMode = SRC_CHANNEL_MODE_CUSTOM;
+    p2d.m_channelStrings = SrcParseChannelStrings("mlft,mrgt,c,lfe,ls,rs");
     p2d.SetStabilizer(false);
     p2d.SetDither(true);
     p2d.SetHistory(true);
@@ -222,24 +222,25 @@ TEST(ValidatorChoices, WithoutTheirControlValidatorsDoNothing)
     wxButton* button = new wxButton(parent, wxID_ANY, "not a control they know");
 
     std::vector<wxValidator*> validators = {
-        new ValidatorChoiceBatch(&p2p),
+        new SrcBatchChoiceValidator(&p2p),
         new SrcDestinationValidator(&p2p),
         new SrcPostfixValidator(&p2p),
-        new ValidatorComboGain(&p2p),
-        new SrcValidatorCheckWWindow(&p2p, &SrcConfiguration::GetPostfixEnabled, &SrcConfiguration::SetPostfixEnabled,
-                                     nullptr, nullptr),
-        new ValidatorChoiceRate<SrcConfigurationP2P>(&p2p, PcmTargetRateTable(), 0),
-        new ValidatorChoiceType<SrcConfigurationP2P>(&p2p),
-        new ValidatorChoiceFormat<SrcConfigurationP2P>(&p2p),
-        new ValidatorChoiceQuantizer<SrcConfigurationP2P>(&p2p),
+        new SrcGainComboValidator(&p2p),
+        new SrcPostfixSwitchValidator(&p2p, &SrcConfiguration::GetPostfixEnabled, &SrcConfiguration::SetPostfixEnabled,
+                                      nullptr, nullptr),
+        new SrcRateChoiceValidator<SrcConfigurationP2P>(&p2p, SrcPcmTargetRateTable(), 0),
+        new SrcTypeChoiceValidator<SrcConfigurationP2P>(&p2p),
+        new SrcFormatChoiceValidator<SrcConfigurationP2P>(&p2p),
+        new SrcQuantizerChoiceValidator<SrcConfigurationP2P>(&p2p),
         new SrcInputListValidator<SrcInputFileInfoPcm>(&p2p),
-        new ValidatorChoiceDsdFileType(&p2d),
-        new ValidatorChoiceModulator(&p2d),
-        new ValidatorChannelMode(&p2d),
-        new ValidatorChString(&p2d),
-        new ValidatorCheck<SrcConfigurationP2D>(&p2d, &SrcConfigurationP2D::GetDither, &SrcConfigurationP2D::SetDither),
-        new SrcValidatorCheckHistoryAutoSave(&p2d, &SrcConfigurationP2D::GetHistoryAutoSave,
-                                             &SrcConfigurationP2D::SetHistoryAutoSave),
+        new SrcDsdFileTypeChoiceValidator(&p2d),
+        new SrcModulatorChoiceValidator(&p2d),
+        new SrcChannelModeChoiceValidator(&p2d),
+        new SrcChannelStringsValidator(&p2d),
+        new SrcCheckBoxValidator<SrcConfigurationP2D>(&p2d, &SrcConfigurationP2D::GetDither,
+                                                      &SrcConfigurationP2D::SetDither),
+        new SrcModHistoryAutoSaveValidator(&p2d, &SrcConfigurationP2D::GetHistoryAutoSave,
+                                           &SrcConfigurationP2D::SetHistoryAutoSave),
     };
     for (size_t i = 0; i < validators.size(); ++i)
     {

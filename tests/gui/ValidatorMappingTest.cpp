@@ -4,13 +4,13 @@
 #include <cmath>
 #include <limits>
 
+#include "SrcBatchChoiceValidator.h"
+#include "SrcChannelModeChoiceValidator.h"
+#include "SrcChannelStringsValidator.h"
 #include "SrcConfigurationP2D.h"
-#include "ValidatorChString.h"
-#include "ValidatorChannelMode.h"
-#include "ValidatorChoiceBatch.h"
-#include "ValidatorChoiceModulator.h"
-#include "ValidatorChoiceRate.h"
-#include "ValidatorComboGain.h"
+#include "SrcGainComboValidator.h"
+#include "SrcModulatorChoiceValidator.h"
+#include "SrcRateChoiceValidator.h"
 #include "ValidatorTestSupport.h"
 
 using valtest::Strings;
@@ -24,60 +24,60 @@ TEST(ValidatorMapping, ChoicesMapValuesByItemPosition)
     };
     for (const Case& c : {Case{0, 0, 0}, Case{1, 1, 1}, Case{2, 2, 2}, Case{3, 3, 3}, Case{7, -1, 7}, Case{-1, -1, -1}})
     {
-        EXPECT_EQ(BatchItemForMode(c.value), c.item) << c.value;
-        EXPECT_EQ(BatchModeForItem(c.item, c.value), c.stored) << c.value;
+        EXPECT_EQ(SrcBatchItemForMode(c.value), c.item) << c.value;
+        EXPECT_EQ(SrcBatchModeForItem(c.item, c.value), c.stored) << c.value;
     }
-    EXPECT_EQ(BatchModeForItem(4, 2), 2);
+    EXPECT_EQ(SrcBatchModeForItem(4, 2), 2);
 
     // A modulator type the choice cannot show becomes type 0, which item 0 stands for.
     for (const Case& c : {Case{0, 0, 0}, Case{1, 1, 1}, Case{2, 2, 2}, Case{5, 0, 0}, Case{-3, 0, 0}})
     {
-        EXPECT_EQ(ModulatorItemForType(c.value), c.item) << c.value;
-        EXPECT_EQ(ModulatorTypeForItem(c.item, c.value), c.stored) << c.value;
+        EXPECT_EQ(SrcModulatorItemForType(c.value), c.item) << c.value;
+        EXPECT_EQ(SrcModulatorTypeForItem(c.item, c.value), c.stored) << c.value;
     }
-    EXPECT_EQ(ModulatorTypeForItem(-1, 2), 2);
+    EXPECT_EQ(SrcModulatorTypeForItem(-1, 2), 2);
 
     for (const Case& c : {Case{1, 0, 1}, Case{2, 1, 2}, Case{0, 0, 1}, Case{9, 0, 1}})
     {
-        EXPECT_EQ(ChannelModeItemForMode(c.value), c.item) << c.value;
-        EXPECT_EQ(ChannelModeForItem(c.item), c.stored) << c.value;
+        EXPECT_EQ(SrcChannelModeItemForMode(c.value), c.item) << c.value;
+        EXPECT_EQ(SrcChannelModeForItem(c.item), c.stored) << c.value;
     }
-    EXPECT_EQ(ChannelModeForItem(-1), ChannelModeAuto);
+    EXPECT_EQ(SrcChannelModeForItem(-1), SRC_CHANNEL_MODE_AUTO);
 }
 
 TEST(ValidatorMapping, RateTablesAndTheirDefault)
 {
-    const wxArrayInt pcm = PcmTargetRateTable();
+    const wxArrayInt pcm = SrcPcmTargetRateTable();
     const int expected[] = {44100, 48000, 88200, 96000, 176400, 192000, 352800, 384000};
     ASSERT_EQ(pcm.GetCount(), 8u);
     for (int i = 0; i < 8; ++i)
     {
         EXPECT_EQ(pcm[i], expected[i]);
-        EXPECT_EQ(RateItemForRate(pcm, expected[i]), i);
-        EXPECT_EQ(RateForItem(pcm, i, 0), expected[i]);
+        EXPECT_EQ(SrcRateItemForRate(pcm, expected[i]), i);
+        EXPECT_EQ(SrcRateForItem(pcm, i, 0), expected[i]);
     }
-    EXPECT_EQ(RateItemForRate(pcm, 22050), -1);
-    EXPECT_EQ(RateForItem(pcm, -1, 0), 44100);
-    EXPECT_EQ(RateForItem(pcm, 8, 3), 96000);
+    EXPECT_EQ(SrcRateItemForRate(pcm, 22050), -1);
+    EXPECT_EQ(SrcRateForItem(pcm, -1, 0), 44100);
+    EXPECT_EQ(SrcRateForItem(pcm, 8, 3), 96000);
 
-    const wxArrayInt dsd = DsdTargetRateTable();
+    const wxArrayInt dsd = SrcDsdTargetRateTable();
     ASSERT_EQ(dsd.GetCount(), 2u);
     EXPECT_EQ(dsd[0], 2822400);
     EXPECT_EQ(dsd[1], 5644800);
-    EXPECT_EQ(RateItemForRate(dsd, 5644800), 1);
-    EXPECT_EQ(RateForItem(dsd, 5, 0), 2822400);
+    EXPECT_EQ(SrcRateItemForRate(dsd, 5644800), 1);
+    EXPECT_EQ(SrcRateForItem(dsd, 5, 0), 2822400);
     // Nothing to store from an empty table.
-    EXPECT_EQ(RateForItem(wxArrayInt(), 0, 0), 0);
+    EXPECT_EQ(SrcRateForItem(wxArrayInt(), 0, 0), 0);
 }
 
 TEST(ValidatorMapping, GainTextInDecibels)
 {
-    EXPECT_EQ(FormatGainDb(0.9772372209558107), "-0.200000");
-    EXPECT_EQ(FormatGainDb(1.9952623149688795), "6.000000");
-    EXPECT_EQ(FormatGainDb(1.0), "0.000000");
+    EXPECT_EQ(SrcFormatGainDb(0.9772372209558107), "-0.200000");
+    EXPECT_EQ(SrcFormatGainDb(1.9952623149688795), "6.000000");
+    EXPECT_EQ(SrcFormatGainDb(1.0), "0.000000");
     // No dB form: shown empty, never as "-inf" or "nan" that would be refused when read back.
     for (double g : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
-        EXPECT_EQ(FormatGainDb(g), "") << g;
+        EXPECT_EQ(SrcFormatGainDb(g), "") << g;
 
     struct Case
     {
@@ -109,16 +109,16 @@ TEST(ValidatorMapping, GainTextInDecibels)
     for (const Case& c : cases)
     {
         double gain = 0.5;
-        EXPECT_EQ(ParseGainDb(c.text, gain), c.accepted) << c.text;
+        EXPECT_EQ(SrcParseGainDb(c.text, gain), c.accepted) << c.text;
         if (c.accepted)
             EXPECT_DOUBLE_EQ(gain, c.gain) << c.text;
         else
             EXPECT_EQ(gain, 0.5) << c.text;
     }
     double gain = 0;
-    ASSERT_TRUE(ParseGainDb("6", gain));
+    ASSERT_TRUE(SrcParseGainDb("6", gain));
     EXPECT_EQ(gain, 1.9952623149688795); // exactly the P2D/D2P default
-    ASSERT_TRUE(ParseGainDb("-0.2", gain));
+    ASSERT_TRUE(SrcParseGainDb("-0.2", gain));
     EXPECT_EQ(gain, 0.9772372209558107);
 }
 
@@ -142,12 +142,12 @@ TEST(ValidatorMapping, ChannelStringsText)
         {" lfe1 , c ", {"LFE1", "C"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Strings(ParseChannelStrings(c.text)), c.strings) << c.text;
+        EXPECT_EQ(Strings(SrcParseChannelStrings(c.text)), c.strings) << c.text;
 
     wxArrayString strings;
-    EXPECT_EQ(JoinChannelStrings(strings), "");
+    EXPECT_EQ(SrcJoinChannelStrings(strings), "");
     strings.Add("SLFT");
     strings.Add("");
     strings.Add("C");
-    EXPECT_EQ(JoinChannelStrings(strings), "SLFT, , C");
+    EXPECT_EQ(SrcJoinChannelStrings(strings), "SLFT, , C");
 }

@@ -28,26 +28,26 @@
 #include "DffFixture.h"
 #include "GuiTestSupport.h"
 #include "PcmFile.h"
+#include "SrcBatchChoiceValidator.h"
+#include "SrcChannelModeChoiceValidator.h"
+#include "SrcChannelStringsValidator.h"
+#include "SrcCheckBoxValidator.h"
 #include "SrcConfigurationD2P.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConfigurationP2P.h"
 #include "SrcDestinationValidator.h"
+#include "SrcDsdFileTypeChoiceValidator.h"
+#include "SrcFormatChoiceValidator.h"
+#include "SrcGainComboValidator.h"
 #include "SrcInputListValidator.h"
+#include "SrcModHistoryAutoSaveValidator.h"
+#include "SrcModulatorChoiceValidator.h"
+#include "SrcPostfixSwitchValidator.h"
 #include "SrcPostfixValidator.h"
+#include "SrcQuantizerChoiceValidator.h"
+#include "SrcRateChoiceValidator.h"
 #include "SrcTransferFromWindow.h"
-#include "SrcValidatorCheckHistoryAutoSave.h"
-#include "SrcValidatorCheckWWindow.h"
-#include "ValidatorChString.h"
-#include "ValidatorChannelMode.h"
-#include "ValidatorCheck.h"
-#include "ValidatorChoiceBatch.h"
-#include "ValidatorChoiceDsdFileType.h"
-#include "ValidatorChoiceFormat.h"
-#include "ValidatorChoiceModulator.h"
-#include "ValidatorChoiceQuantizer.h"
-#include "ValidatorChoiceRate.h"
-#include "ValidatorChoiceType.h"
-#include "ValidatorComboGain.h"
+#include "SrcTypeChoiceValidator.h"
 
 namespace valtest
 {
@@ -182,7 +182,7 @@ public:
 
     void OnSettingChanged(wxCommandEvent&)
     {
-        lastTransfer = TransferAllOrNoneFromWindow(*this, configuration);
+        lastTransfer = SrcTransferAllOrNoneFromWindow(*this, configuration);
         UpdateStatus();
         TransferDataToWindow();
         ++changes;
@@ -245,35 +245,35 @@ private:
 
     void AttachValidators()
     {
-        postfixSwitch->SetValidator(SrcValidatorCheckWWindow(&configuration, &SrcConfiguration::GetPostfixEnabled,
-                                                             &SrcConfiguration::SetPostfixEnabled, postfix, generate));
+        postfixSwitch->SetValidator(SrcPostfixSwitchValidator(&configuration, &SrcConfiguration::GetPostfixEnabled,
+                                                              &SrcConfiguration::SetPostfixEnabled, postfix, generate));
         postfix->SetValidator(SrcPostfixValidator(&configuration));
         folder->SetValidator(SrcDestinationValidator(&configuration));
-        gain->SetValidator(ValidatorComboGain(&configuration));
-        batch->SetValidator(ValidatorChoiceBatch(&configuration));
+        gain->SetValidator(SrcGainComboValidator(&configuration));
+        batch->SetValidator(SrcBatchChoiceValidator(&configuration));
         list->SetValidator(SrcInputListValidator<Input>(&configuration));
         if constexpr (kPcmTarget)
         {
-            type->SetValidator(ValidatorChoiceType<T>(&configuration));
-            format->SetValidator(ValidatorChoiceFormat<T>(&configuration));
-            rate->SetValidator(ValidatorChoiceRate<T>(&configuration, PcmTargetRateTable(), 0));
-            dither->SetValidator(ValidatorChoiceQuantizer<T>(&configuration));
+            type->SetValidator(SrcTypeChoiceValidator<T>(&configuration));
+            format->SetValidator(SrcFormatChoiceValidator<T>(&configuration));
+            rate->SetValidator(SrcRateChoiceValidator<T>(&configuration, SrcPcmTargetRateTable(), 0));
+            dither->SetValidator(SrcQuantizerChoiceValidator<T>(&configuration));
         }
         else
         {
-            type->SetValidator(ValidatorChoiceDsdFileType(&configuration));
-            modulator->SetValidator(ValidatorChoiceModulator(&configuration));
-            rate->SetValidator(ValidatorChoiceRate<T>(&configuration, DsdTargetRateTable(), 0));
-            channelMode->SetValidator(ValidatorChannelMode(&configuration));
-            stabilizer->SetValidator(ValidatorCheck<SrcConfigurationP2D>(
+            type->SetValidator(SrcDsdFileTypeChoiceValidator(&configuration));
+            modulator->SetValidator(SrcModulatorChoiceValidator(&configuration));
+            rate->SetValidator(SrcRateChoiceValidator<T>(&configuration, SrcDsdTargetRateTable(), 0));
+            channelMode->SetValidator(SrcChannelModeChoiceValidator(&configuration));
+            stabilizer->SetValidator(SrcCheckBoxValidator<SrcConfigurationP2D>(
                 &configuration, &SrcConfigurationP2D::GetStabilizer, &SrcConfigurationP2D::SetStabilizer));
-            ditherBox->SetValidator(ValidatorCheck<SrcConfigurationP2D>(&configuration, &SrcConfigurationP2D::GetDither,
-                                                                        &SrcConfigurationP2D::SetDither));
-            history->SetValidator(ValidatorCheck<SrcConfigurationP2D>(&configuration, &SrcConfigurationP2D::GetHistory,
-                                                                      &SrcConfigurationP2D::SetHistory));
-            autosave->SetValidator(SrcValidatorCheckHistoryAutoSave(
+            ditherBox->SetValidator(SrcCheckBoxValidator<SrcConfigurationP2D>(
+                &configuration, &SrcConfigurationP2D::GetDither, &SrcConfigurationP2D::SetDither));
+            history->SetValidator(SrcCheckBoxValidator<SrcConfigurationP2D>(
+                &configuration, &SrcConfigurationP2D::GetHistory, &SrcConfigurationP2D::SetHistory));
+            autosave->SetValidator(SrcModHistoryAutoSaveValidator(
                 &configuration, &SrcConfigurationP2D::GetHistoryAutoSave, &SrcConfigurationP2D::SetHistoryAutoSave));
-            channelStrings->SetValidator(ValidatorChString(&configuration));
+            channelStrings->SetValidator(SrcChannelStringsValidator(&configuration));
         }
     }
 };

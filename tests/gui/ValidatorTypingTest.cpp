@@ -43,7 +43,7 @@ TEST(ValidatorTyping, GainTypedInDecibels)
         const double expected = c.accepted ? c.gain : before;
         EXPECT_DOUBLE_EQ(dlg->configuration.m_gain, expected) << c.text;
         EXPECT_TRUE(std::isfinite(dlg->configuration.m_gain)) << c.text;
-        EXPECT_EQ(dlg->gain->GetValue(), FormatGainDb(expected)) << c.text;
+        EXPECT_EQ(dlg->gain->GetValue(), SrcFormatGainDb(expected)) << c.text;
     }
 }
 
@@ -127,7 +127,7 @@ TEST(ValidatorTyping, PostfixAndDestinationAsTyped)
 TEST(ValidatorTyping, ChannelStringsTyped)
 {
     SrcConfigurationP2D source;
-    source.m_channelMode = ChannelModeCustom;
+    source.m_channelMode = SRC_CHANNEL_MODE_CUSTOM;
     ShownDialog<SrcConfigurationP2D> dlg(source);
     ASSERT_TRUE(dlg->channelStrings->IsEnabled());
     struct Case
@@ -149,7 +149,7 @@ TEST(ValidatorTyping, ChannelStringsTyped)
         ASSERT_TRUE(TypeAndEnter(*dlg.dialog, dlg->channelStrings, c.text)) << c.text;
         EXPECT_EQ(Strings(dlg->configuration.m_channelStrings), c.strings) << c.text;
         EXPECT_EQ(dlg->channelStrings->GetValue(), c.shown) << c.text;
-        EXPECT_EQ(dlg->configuration.m_channelMode, ChannelModeCustom);
+        EXPECT_EQ(dlg->configuration.m_channelMode, SRC_CHANNEL_MODE_CUSTOM);
     }
 }
 
@@ -159,7 +159,7 @@ TEST(ValidatorTyping, ChannelStringsTyped)
 TEST(ValidatorTyping, ChannelStringsWithControlOrNonAsciiRefused)
 {
     SrcConfigurationP2D source;
-    source.m_channelMode = ChannelModeCustom;
+    source.m_channelMode = SRC_CHANNEL_MODE_CUSTOM;
     source.m_channelStrings.Add("SLFT");
     source.m_channelStrings.Add("SRGT");
     ShownDialog<SrcConfigurationP2D> dlg(source);
@@ -192,9 +192,9 @@ TEST(ValidatorTyping, ChannelStringsWithControlOrNonAsciiRefused)
         sim.Char(WXK_RETURN);
         ASSERT_TRUE(guitest::WaitFor([&] { return dlg->changes > changes; }, 10000));
         EXPECT_EQ(dlg->lastTransfer, c.accepted) << c.text.utf8_str();
-        const wxArrayString expected = c.accepted ? ParseChannelStrings(c.text) : before;
+        const wxArrayString expected = c.accepted ? SrcParseChannelStrings(c.text) : before;
         EXPECT_EQ(Strings(dlg->configuration.m_channelStrings), Strings(expected)) << c.text.utf8_str();
-        EXPECT_EQ(dlg->channelStrings->GetValue(), JoinChannelStrings(expected)) << c.text.utf8_str();
+        EXPECT_EQ(dlg->channelStrings->GetValue(), SrcJoinChannelStrings(expected)) << c.text.utf8_str();
     }
     EXPECT_EQ(Strings(dlg->configuration.m_channelStrings), (std::vector<std::string>{"L", "R"}));
     EXPECT_TRUE(SaveDialogScreenshot(dlg.dialog, "validator-channel-strings-refused"));

@@ -26,13 +26,13 @@ wxFrame* MakeFrame(const wxString& title)
 
 void Store(const wxString& name, const char* part, int value)
 {
-    ThePreferences().Write("winpos/" + name + part, static_cast<long>(value));
+    SrcThePreferences().Write("winpos/" + name + part, static_cast<long>(value));
 }
 
 void Forget(const wxString& name)
 {
     for (const char* part : {"-x", "-y", "-dx", "-dy"})
-        ThePreferences().DeleteEntry("winpos/" + name + part);
+        SrcThePreferences().DeleteEntry("winpos/" + name + part);
 }
 } // namespace
 
@@ -68,14 +68,14 @@ TEST(WindowPosition, SavedPlaceComesBackInANewWindow)
     first->SetPosition(wxPoint(320, 240));
     first->SetClientSize(wxSize(520, 330));
     guitest::Settle(first);
-    SaveWindowPosition(first, "wp-test");
+    SrcSaveWindowPosition(first, "wp-test");
     const wxPoint where = first->GetPosition();
     const wxSize size = first->GetClientSize();
     EXPECT_EQ(where, wxPoint(320, 240));
     first->Destroy();
 
     wxFrame* second = MakeFrame("second");
-    RestoreWindowPosition(second, "wp-test", true);
+    SrcRestoreWindowPosition(second, "wp-test", true);
     second->Show();
     guitest::Settle(second);
     EXPECT_EQ(second->GetPosition(), where);
@@ -87,11 +87,11 @@ TEST(WindowPosition, SavedPlaceComesBackInANewWindow)
     // Stored smaller than the contents need, or half stored: the fitted size.
     Store("wp-test", "-dx", 50);
     Store("wp-test", "-dy", 50);
-    RestoreWindowPosition(second, "wp-test", true);
+    SrcRestoreWindowPosition(second, "wp-test", true);
     EXPECT_EQ(second->GetClientSize(), wxSize(300, 200));
     second->SetClientSize(wxSize(600, 600));
-    ThePreferences().DeleteEntry("winpos/wp-test-dy");
-    RestoreWindowPosition(second, "wp-test", true);
+    SrcThePreferences().DeleteEntry("winpos/wp-test-dy");
+    SrcRestoreWindowPosition(second, "wp-test", true);
     EXPECT_EQ(second->GetClientSize(), wxSize(300, 200));
     second->Destroy();
     guitest::Pump();
@@ -106,7 +106,7 @@ TEST(WindowPosition, HalfAPositionMovesNothingAndWithoutSizeKeepsTheSize)
     guitest::Settle(frame);
     const wxPoint before = frame->GetPosition();
     Store("wp-half", "-x", 700);
-    RestoreWindowPosition(frame, "wp-half", false);
+    SrcRestoreWindowPosition(frame, "wp-half", false);
     EXPECT_EQ(frame->GetPosition(), before);
 
     // Beyond the screen, position only: moved back onto it, the size untouched.
@@ -116,7 +116,7 @@ TEST(WindowPosition, HalfAPositionMovesNothingAndWithoutSizeKeepsTheSize)
     Store("wp-half", "-y", 90);
     Store("wp-half", "-dx", 999);
     Store("wp-half", "-dy", 999);
-    RestoreWindowPosition(frame, "wp-half", false);
+    SrcRestoreWindowPosition(frame, "wp-half", false);
     guitest::Settle(frame);
     EXPECT_EQ(frame->GetPosition(), wxPoint(screen.x - 100, 90));
     EXPECT_EQ(frame->GetClientSize(), size);
@@ -124,9 +124,9 @@ TEST(WindowPosition, HalfAPositionMovesNothingAndWithoutSizeKeepsTheSize)
     // Partly left of the screen is stored at the edge.
     frame->Move(-8, 30);
     guitest::Settle(frame);
-    SaveWindowPosition(frame, "wp-half");
+    SrcSaveWindowPosition(frame, "wp-half");
     int x = -1;
-    ASSERT_TRUE(ThePreferences().Read("winpos/wp-half-x", &x));
+    ASSERT_TRUE(SrcThePreferences().Read("winpos/wp-half-x", &x));
     EXPECT_EQ(x, 0);
     frame->Destroy();
     guitest::Pump();

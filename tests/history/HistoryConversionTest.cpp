@@ -8,14 +8,14 @@
 #include "SrcConfigurationP2D.h"
 #include "SrcConversionP2D.h"
 #include "SrcModHistoryFile.h"
+#include "SrcModHistoryLink.h"
 #include "SrcModHistoryPanel.h"
-#include "SrcModulationHistoryLink.h"
 
 // A PCM-to-DSD run records its history into the panel and autosaves it beside the target.
 namespace
 {
 // What the history window gives the engine, here straight onto a panel.
-class PanelLink : public SrcModulationHistoryLink
+class PanelLink : public SrcModHistoryLink
 {
 public:
     explicit PanelLink(SrcModHistoryPanel& panel) : m_panel(panel) {}
@@ -49,7 +49,7 @@ TEST(HistoryConversion, AutosavedHistoryLoadsBackEqual)
     const std::vector<double> left = Sine(2 * rate, 0.25, 997.0, rate), right = Sine(2 * rate, 0.1, 1503.0, rate);
     ASSERT_TRUE(WriteWav(dir / "take1.wav", rate, 2, Interleave({left, right})));
     SrcConfigurationP2D config;
-    ASSERT_TRUE(AddInputs(config, {dir / "take1.wav"}, dir / "out", BatchNormal));
+    ASSERT_TRUE(AddInputs(config, {dir / "take1.wav"}, dir / "out", SRC_BATCH_NORMAL));
     config.m_history = true;
     config.m_historyAutoSave = true;
     ASSERT_EQ(config.Check(false), 0);
@@ -57,7 +57,7 @@ TEST(HistoryConversion, AutosavedHistoryLoadsBackEqual)
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "Korvane MLW");
     SrcModHistoryPanel* panel = new SrcModHistoryPanel(frame, "Korvane MLW");
     PanelLink link(*panel);
-    SrcModulationHistoryLink* slot = &link;
+    SrcModHistoryLink* slot = &link;
     const RunResult run =
         RunConversion<SrcConversionP2D>(config, 8192, [&](SrcConversionP2D& c) { c.SetHistoryWindowSlot(&slot); });
     ASSERT_EQ(run.jobsDone, 1) << run.out;
@@ -76,7 +76,7 @@ TEST(HistoryConversion, AutosavedHistoryLoadsBackEqual)
         ASSERT_EQ(y.recordCount, x.recordCount);
         // About 2 s of DSD at 65536 samples a point, padding included.
         EXPECT_GE(y.recordCount, 2 * 86);
-        EXPECT_EQ(0, std::memcmp(x.records.get(), y.records.get(), sizeof(ModHistoryPoint) * x.recordCount));
+        EXPECT_EQ(0, std::memcmp(x.records.get(), y.records.get(), sizeof(SrcModHistoryPoint) * x.recordCount));
         // Within the tone (86 points) each point's input level is the sine's peak, 20 log10(a)
         // in dB SACD (full scale at 50 % modulation), and the louder channel drives harder.
         for (int p = 5; p < 80; ++p)

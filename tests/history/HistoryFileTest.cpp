@@ -105,7 +105,7 @@ TEST(HistoryFile, LoadGivesBackWhatWasSaved)
     EXPECT_EQ(y.viewPosition, -3);
     EXPECT_EQ(y.levelZoom, 0);
     EXPECT_EQ(y.timeZoom, 1000);
-    EXPECT_EQ(0, std::memcmp(x.records.get(), y.records.get(), sizeof(ModHistoryPoint) * x.capacity));
+    EXPECT_EQ(0, std::memcmp(x.records.get(), y.records.get(), sizeof(SrcModHistoryPoint) * x.capacity));
 }
 
 TEST(HistoryFile, CorruptHeadersAreRefusedAndTheStoreKeepsItsPoints)

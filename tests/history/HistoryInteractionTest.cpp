@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "GraphFixture.h"
-#include "SrcHistoryFileCommands.h"
+#include "SrcModHistoryFileCommands.h"
 #include "SrcModHistoryWheel.h"
 
 using namespace histtest;
@@ -268,7 +268,7 @@ TEST(HistoryInteraction, LoadStaysBusyForTheWholeConversion)
     };
     for (size_t r = 0; r < runs.size(); ++r)
     {
-        SrcHistoryFileCommands commands;
+        SrcModHistoryFileCommands commands;
         for (size_t s = 0; s < runs[r].size(); ++s)
         {
             const Step& step = runs[r][s];

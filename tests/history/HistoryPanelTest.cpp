@@ -221,7 +221,7 @@ TEST(HistoryPanel, FileDialogsRememberTheFolder)
     SrcModHistoryPanel& panel = *window.panel;
     GenerateHistory(panel, 10);
     const wxString folder = wxString::FromUTF8(dir.Path().c_str());
-    ThePreferences().Write("/LastDirs/ModLevHist", "/start");
+    SrcThePreferences().Write("/LastDirs/ModLevHist", "/start");
 
     // The chooser the user answers: its title and folder are kept, its answer given.
     struct Asked
@@ -242,21 +242,21 @@ TEST(HistoryPanel, FileDialogsRememberTheFolder)
     };
     wxString stored;
     panel.SaveHistoryDialog(); // cancelled
-    ThePreferences().Read("/LastDirs/ModLevHist", &stored);
+    SrcThePreferences().Read("/LastDirs/ModLevHist", &stored);
     EXPECT_EQ(stored, "/start");
 
     answer = folder + "/x.mlh";
     panel.SaveHistoryDialog();
     EXPECT_EQ(ReadBytes(dir / "x.mlh").size(), 44u + 12u * 20u);
-    ThePreferences().Read("/LastDirs/ModLevHist", &stored);
+    SrcThePreferences().Read("/LastDirs/ModLevHist", &stored);
     EXPECT_EQ(stored, folder);
 
     // A load that fails after OK still keeps its folder.
-    ThePreferences().Write("/LastDirs/ModLevHist", "/start");
+    SrcThePreferences().Write("/LastDirs/ModLevHist", "/start");
     wxString caption, text;
     answer = folder + "/none.mlh";
     wxTEST_DIALOG(panel.LoadHistoryDialog(), ExpectError(&caption, &text));
-    ThePreferences().Read("/LastDirs/ModLevHist", &stored);
+    SrcThePreferences().Read("/LastDirs/ModLevHist", &stored);
     EXPECT_EQ(stored, folder);
     SrcModHistoryPanel::HistoryFileChooser() = original;
 

@@ -10,7 +10,7 @@ using namespace histtest;
 
 namespace
 {
-SrcModHistoryData Snapshot(const SrcModHistoryStore& store, std::vector<ModHistoryPoint>* records = nullptr)
+SrcModHistoryData Snapshot(const SrcModHistoryStore& store, std::vector<SrcModHistoryPoint>* records = nullptr)
 {
     SrcModHistoryStore::Locked locked(store);
     const SrcModHistoryData& d = locked.Data();
@@ -27,7 +27,7 @@ SrcModHistoryData Snapshot(const SrcModHistoryStore& store, std::vector<ModHisto
     return copy;
 }
 
-bool IsEmpty(const ModHistoryPoint& r)
+bool IsEmpty(const SrcModHistoryPoint& r)
 {
     return r.inputLevel == -200000.0f && r.modulationLevel == -200000.0f && r.resets == 0;
 }
@@ -78,11 +78,11 @@ TEST(HistoryStore, ConstructionAndInitStartNewHistories)
     const unsigned long id = store.Init(1, 65536, 2822400);
     EXPECT_NE(id, first);
     EXPECT_EQ(id, store.GetHistoryId());
-    std::vector<ModHistoryPoint> records;
+    std::vector<SrcModHistoryPoint> records;
     d = Snapshot(store, &records);
     EXPECT_EQ(d.capacity, 40 * 1280);
     EXPECT_EQ(d.recordCount, 0);
-    for (const ModHistoryPoint& r : records)
+    for (const SrcModHistoryPoint& r : records)
         ASSERT_TRUE(IsEmpty(r));
 }
 
@@ -91,7 +91,7 @@ TEST(HistoryStore, AppendInterleavesByChannel)
     SrcModHistoryStore store(1280);
     AppendRamp(store, 2, 5); // records 0..9
     AppendRamp(store, 2, 3, 5);
-    std::vector<ModHistoryPoint> records;
+    std::vector<SrcModHistoryPoint> records;
     const SrcModHistoryData d = Snapshot(store, &records);
     ASSERT_EQ(d.recordCount, 16);
     for (int i = 10; i < 16; ++i)
@@ -115,7 +115,7 @@ TEST(HistoryStore, AppendGrowsByWholeStepsAndKeepsEveryRecord)
     SrcModHistoryStore store(1); // 40 records a channel: 80 for two
     AppendRamp(store, 2, 30);
     AppendRamp(store, 2, 100, 30); // 260 records needed: two more steps of 80
-    std::vector<ModHistoryPoint> records;
+    std::vector<SrcModHistoryPoint> records;
     const SrcModHistoryData d = Snapshot(store, &records);
     EXPECT_EQ(d.growthStep, 80);
     EXPECT_EQ(d.capacity, 320);
@@ -148,7 +148,7 @@ TEST(HistoryStore, AppendTakesOnlyWhatEveryStatusOfTheHistoryHolds)
     s.Add(0, -4, -5, 6);
     s.Add(1, -7, -8, 9);
     store.AppendPoints(s.buffer);
-    std::vector<ModHistoryPoint> records;
+    std::vector<SrcModHistoryPoint> records;
     EXPECT_EQ(Snapshot(store, &records).recordCount, 2);
     EXPECT_EQ(records[1].inputLevel, -7.0f);
     EXPECT_TRUE(IsEmpty(records[2]));

@@ -11,8 +11,8 @@
 #include "SrcConfigurationP2D.h"
 #include "SrcConversionP2D.h"
 #include "SrcModHistoryFile.h"
+#include "SrcModHistoryFrame.h"
 #include "SrcModHistoryPanel.h"
-#include "SrcModulationHistory.h"
 #include "WindowTestSupport.h"
 
 // PCM-to-DSD conversions with history on, run as the main window runs them: the window is
@@ -23,7 +23,7 @@ namespace
 using namespace dsdtest;
 const int kRate = 44100;
 
-bool Enabled(SrcModulationHistory* window, const char* id)
+bool Enabled(SrcModHistoryFrame* window, const char* id)
 {
     wxMenuItem* item = window->GetMenuBar() ? window->GetMenuBar()->FindItem(XRCID(id)) : nullptr;
     return item && item->IsEnabled();
@@ -75,7 +75,7 @@ private:
 
 struct Conversion
 {
-    Conversion(SrcConfigurationP2D& config, SrcModulationHistoryLink** slot) : catcher(0), p2d(&catcher, &config)
+    Conversion(SrcConfigurationP2D& config, SrcModHistoryLink** slot) : catcher(0), p2d(&catcher, &config)
     {
         p2d.SetBlockSize(8192);
         p2d.SetCoefficientDirectory(KORVANE_COEFF_DIR);
@@ -111,23 +111,23 @@ TEST(HistoryWindowRun, P2DConversionFeedsTheWindowLive)
     ASSERT_TRUE(WriteTake(dir / "take1.wav", 6.0));
     ASSERT_TRUE(WriteTake(dir / "take2.wav", 6.0, true));
     SrcConfigurationP2D config;
-    ASSERT_TRUE(AddInputs(config, {dir / "take1.wav", dir / "take2.wav"}, dir / "out", BatchNormal));
+    ASSERT_TRUE(AddInputs(config, {dir / "take1.wav", dir / "take2.wav"}, dir / "out", SRC_BATCH_NORMAL));
     config.m_history = true;
     config.m_historyAutoSave = true;
     ASSERT_EQ(config.Check(false), 0);
     ASSERT_EQ(config.GetJobCount(), 2u);
 
-    SrcModulationHistory::Install(SrcHistoryWindowServices());
-    SrcModulationHistoryLink* historyWindow = nullptr; // the main frame's field
+    SrcModHistoryFrame::Install(SrcModHistoryWindowServices());
+    SrcModHistoryLink* historyWindow = nullptr; // the main frame's field
     std::unique_ptr<CapturedOutput> log(new CapturedOutput);
-    SrcModulationHistory* window = nullptr;
+    SrcModHistoryFrame* window = nullptr;
     bool pausedIn[2] = {false, false}, loadFreeDuringRun = false, saveBusyInFirstJob = false,
          saveFreeInSecondJob = false;
     {
         Conversion c(config, &historyWindow);
         ASSERT_EQ(c.p2d.Create(), 0);
         ASSERT_EQ(c.p2d.Run(), 0);
-        window = dynamic_cast<SrcModulationHistory*>(historyWindow);
+        window = dynamic_cast<SrcModHistoryFrame*>(historyWindow);
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->GetTitle(), "Korvane MLW");
         EXPECT_TRUE(window->IsShown());
@@ -194,7 +194,7 @@ TEST(HistoryWindowRun, P2DConversionFeedsTheWindowLive)
         EXPECT_EQ(y.samplesPerPoint, 65536);
         EXPECT_EQ(y.sampleRate, 2822400);
         ASSERT_EQ(y.recordCount, x.recordCount);
-        EXPECT_EQ(0, std::memcmp(x.records.get(), y.records.get(), sizeof(ModHistoryPoint) * x.recordCount));
+        EXPECT_EQ(0, std::memcmp(x.records.get(), y.records.get(), sizeof(SrcModHistoryPoint) * x.recordCount));
         // 6 s of DSD is 258 points; the silent padding of the last block and the latency add some.
         EXPECT_GE(y.recordCount, 2 * 258);
         EXPECT_LE(y.recordCount, 2 * 300);
@@ -209,8 +209,8 @@ TEST(HistoryWindowRun, P2DConversionFeedsTheWindowLive)
             EXPECT_NEAR(y.records[2 * p + 1].inputLevel, level, 0.5) << p;
         }
         // The other channel's burst, and how much harder it drives the modulator.
-        const ModHistoryPoint& steady = f.Data().records[2 * 50 + 1];
-        const ModHistoryPoint& burst = f.Data().records[2 * 129 + 1];
+        const SrcModHistoryPoint& steady = f.Data().records[2 * 50 + 1];
+        const SrcModHistoryPoint& burst = f.Data().records[2 * 129 + 1];
         EXPECT_NEAR(steady.inputLevel, 20.0 * std::log10(0.2), 0.05);
         EXPECT_NEAR(burst.inputLevel, 20.0 * std::log10(0.7), 0.05);
         EXPECT_GT(burst.modulationLevel, steady.modulationLevel + 1.0f);
@@ -221,7 +221,7 @@ TEST(HistoryWindowRun, P2DConversionFeedsTheWindowLive)
     window->Hide();
     SrcConfigurationP2D again;
     ASSERT_TRUE(WriteTake(dir / "take3.wav", 1.0));
-    ASSERT_TRUE(AddInputs(again, {dir / "take3.wav"}, dir / "out", BatchNormal));
+    ASSERT_TRUE(AddInputs(again, {dir / "take3.wav"}, dir / "out", SRC_BATCH_NORMAL));
     again.m_history = true;
     {
         CapturedOutput againLog;
@@ -237,5 +237,5 @@ TEST(HistoryWindowRun, P2DConversionFeedsTheWindowLive)
     EXPECT_LT(SrcModHistoryStore::Locked(panel->Store()).Data().recordCount, 2 * 60);
     EXPECT_FALSE(wxFileName::FileExists(dir / "out/take3-p2d.mlh")); // no autosave asked for
     delete window;
-    SrcModulationHistory::Uninstall();
+    SrcModHistoryFrame::Uninstall();
 }

@@ -8,9 +8,9 @@
 #include <wx/testing.h>
 
 #include "HistoryTestSupport.h"
+#include "SrcModHistoryFindMaxDlg.h"
+#include "SrcModHistoryFrame.h"
 #include "SrcModHistoryPanel.h"
-#include "SrcModLevFindMaxDlg.h"
-#include "SrcModulationHistory.h"
 #include "SrcPreferences.h"
 #include "WindowTestSupport.h"
 
@@ -29,26 +29,26 @@ struct MainFrame
     ~MainFrame()
     {
         delete frame; // and the history window with it, as the toolkit does
-        SrcModulationHistory::Uninstall();
+        SrcModHistoryFrame::Uninstall();
     }
-    SrcModulationHistory* View() { return SrcModulationHistory::ShowFromView(frame, historyWindow); }
+    SrcModHistoryFrame* View() { return SrcModHistoryFrame::ShowFromView(frame, historyWindow); }
     wxFrame* frame;
-    SrcModulationHistoryLink* historyWindow = nullptr;
+    SrcModHistoryLink* historyWindow = nullptr;
 };
 
-wxMenuItem* Item(SrcModulationHistory* window, const char* id)
+wxMenuItem* Item(SrcModHistoryFrame* window, const char* id)
 {
     return window->GetMenuBar() ? window->GetMenuBar()->FindItem(XRCID(id)) : nullptr;
 }
 
-bool Enabled(SrcModulationHistory* window, const char* id)
+bool Enabled(SrcModHistoryFrame* window, const char* id)
 {
     wxMenuItem* item = Item(window, id);
     return item && item->IsEnabled();
 }
 
 // A menu command as choosing it gives it: a check item toggles first.
-void Choose(SrcModulationHistory* window, const char* id)
+void Choose(SrcModHistoryFrame* window, const char* id)
 {
     wxMenuItem* item = Item(window, id);
     ASSERT_NE(item, nullptr) << id;
@@ -86,8 +86,8 @@ TEST(HistoryWindow, ViewMakesOneWindowThatClosingOnlyHides)
 {
     RecordedPlaces places;
     MainFrame main;
-    SrcModulationHistory::Install(places.Services());
-    SrcModulationHistory* window = main.View();
+    SrcModHistoryFrame::Install(places.Services());
+    SrcModHistoryFrame* window = main.View();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(main.historyWindow, window);
     EXPECT_EQ(window->GetTitle(), "Korvane MLH");
@@ -119,7 +119,7 @@ TEST(HistoryWindow, ViewMakesOneWindowThatClosingOnlyHides)
 TEST(HistoryWindow, ViewCommandsSwitchTheCurves)
 {
     MainFrame main;
-    SrcModulationHistory* window = main.View();
+    SrcModHistoryFrame* window = main.View();
     SrcModHistoryPanel* panel = window->GetPanel();
     struct Case
     {
@@ -128,7 +128,7 @@ TEST(HistoryWindow, ViewCommandsSwitchTheCurves)
     } cases[] = {{"ID_MENU_VIEW_TOG_MODLEV", 2}, {"ID_MENU_VIEW_TOG_INLEV", 0}, {"ID_MENU_VIEW_TOG_NUMRST", 1}};
     for (const Case& c : cases)
     {
-        EXPECT_EQ(SrcModulationHistory::CurveKindOf(XRCID(c.id)), c.kind);
+        EXPECT_EQ(SrcModHistoryFrame::CurveKindOf(XRCID(c.id)), c.kind);
         ASSERT_NE(Item(window, c.id), nullptr);
         EXPECT_TRUE(Item(window, c.id)->IsChecked()) << c.id;
         EXPECT_TRUE(panel->IsCurveShown(c.kind));
@@ -136,7 +136,7 @@ TEST(HistoryWindow, ViewCommandsSwitchTheCurves)
         EXPECT_FALSE(panel->IsCurveShown(c.kind)) << c.id;
         EXPECT_FALSE(Item(window, c.id)->IsChecked());
     }
-    EXPECT_EQ(SrcModulationHistory::CurveKindOf(XRCID("ID_MENU_FILE_LOAD")), -1);
+    EXPECT_EQ(SrcModHistoryFrame::CurveKindOf(XRCID("ID_MENU_FILE_LOAD")), -1);
     EXPECT_FALSE(panel->IsCurveShown(3));
     panel->ToggleCurve(7); // no such curve: nothing changes
     for (int kind = 0; kind < 3; ++kind)
@@ -169,7 +169,7 @@ TEST(HistoryWindow, FileCommandsFollowTheConversionThreadInOrder)
 {
     TempDir dir;
     MainFrame main;
-    SrcModulationHistory* window = main.View();
+    SrcModHistoryFrame* window = main.View();
     EXPECT_TRUE(Enabled(window, "ID_MENU_FILE_LOAD"));
     EXPECT_TRUE(Enabled(window, "ID_MENU_FILE_SAVE"));
     window->SetFileMenuBusy(true); // the conversion's start, on the GUI thread
@@ -232,7 +232,7 @@ TEST(HistoryWindow, WithoutItsMenuBarTheGraphStillShows)
 {
     WithoutResource missing("history.xrc");
     MainFrame main;
-    SrcModulationHistory* window = nullptr;
+    SrcModHistoryFrame* window = nullptr;
     testing::internal::CaptureStderr();
     window = main.View();
     const std::string log = testing::internal::GetCapturedStderr();
@@ -261,11 +261,11 @@ TEST(HistoryWindow, MaximaCellTexts)
                  {3, 0, 0, 0, 7, "7 [#]"},
                  {3, 0, 0, 0, 4000000000u, "4000000000 [#]"}};
     for (const Case& c : cases)
-        EXPECT_EQ(SrcModLevFindMaxDlg::CellText(c.column, c.channel, c.modulation, c.input, c.resets), c.text);
-    EXPECT_EQ(SrcModLevFindMaxDlg::ColumnHeader(0), "Channel");
-    EXPECT_EQ(SrcModLevFindMaxDlg::ColumnHeader(1), "Modulation Level");
-    EXPECT_EQ(SrcModLevFindMaxDlg::ColumnHeader(2), "Input Level");
-    EXPECT_EQ(SrcModLevFindMaxDlg::ColumnHeader(3), "Resets");
+        EXPECT_EQ(SrcModHistoryFindMaxDlg::CellText(c.column, c.channel, c.modulation, c.input, c.resets), c.text);
+    EXPECT_EQ(SrcModHistoryFindMaxDlg::ColumnHeader(0), "Channel");
+    EXPECT_EQ(SrcModHistoryFindMaxDlg::ColumnHeader(1), "Modulation Level");
+    EXPECT_EQ(SrcModHistoryFindMaxDlg::ColumnHeader(2), "Input Level");
+    EXPECT_EQ(SrcModHistoryFindMaxDlg::ColumnHeader(3), "Resets");
 }
 
 namespace
@@ -285,10 +285,10 @@ std::vector<std::vector<std::string>> Rows(wxListCtrl* list)
     return rows;
 }
 
-SrcModLevFindMaxDlg* OpenDialog()
+SrcModHistoryFindMaxDlg* OpenDialog()
 {
     for (wxWindow* w : wxTopLevelWindows)
-        if (SrcModLevFindMaxDlg* d = dynamic_cast<SrcModLevFindMaxDlg*>(w))
+        if (SrcModHistoryFindMaxDlg* d = dynamic_cast<SrcModHistoryFindMaxDlg*>(w))
             if (d->IsShown())
                 return d;
     return nullptr;
@@ -302,8 +302,8 @@ TEST(HistoryWindow, MaximaDialogListsEveryChannel)
 {
     RecordedPlaces places;
     MainFrame main;
-    SrcModulationHistory::Install(places.Services());
-    SrcModulationHistory* window = main.View();
+    SrcModHistoryFrame::Install(places.Services());
+    SrcModHistoryFrame* window = main.View();
     SrcModHistoryPanel* panel = window->GetPanel();
     panel->Init(2, 65536, 2822400);
     Statuses s(2);
@@ -322,7 +322,7 @@ TEST(HistoryWindow, MaximaDialogListsEveryChannel)
         {
             // Inside the dialog's modal loop.
             shown = guitest::WaitFor([] { return OpenDialog() != nullptr; });
-            SrcModLevFindMaxDlg* dialog = OpenDialog();
+            SrcModHistoryFindMaxDlg* dialog = OpenDialog();
             if (!dialog)
                 return;
             guitest::Settle(dialog);
@@ -358,7 +358,7 @@ TEST(HistoryWindow, MaximaDialogListsEveryChannel)
         {
             if (!guitest::WaitFor([] { return OpenDialog() != nullptr; }))
                 return;
-            SrcModLevFindMaxDlg* dialog = OpenDialog();
+            SrcModHistoryFindMaxDlg* dialog = OpenDialog();
             six = Rows(dialog->GetList());
             dialog->Close();
         });
@@ -371,7 +371,7 @@ TEST(HistoryWindow, MaximaDialogListsEveryChannel)
 TEST(HistoryWindow, MaximaWithoutTheirDialogSayWhy)
 {
     MainFrame main;
-    SrcModulationHistory* window = main.View();
+    SrcModHistoryFrame* window = main.View();
     WithoutResource missing("findmax.xrc");
     wxString text;
     testing::internal::CaptureStderr();
@@ -393,9 +393,9 @@ int LevelZoomOf(SrcModHistoryPanel* panel)
 }
 
 // A window of a thousand points of two channels, laid out and painted.
-SrcModulationHistory* WindowWithHistory(MainFrame& main)
+SrcModHistoryFrame* WindowWithHistory(MainFrame& main)
 {
-    SrcModulationHistory* window = main.View();
+    SrcModHistoryFrame* window = main.View();
     window->SetClientSize(900, 500);
     SrcModHistoryPanel* panel = window->GetPanel();
     panel->Init(2, 65536, 2822400);
@@ -417,7 +417,7 @@ wxPoint OnScreen(wxWindow* w, const wxPoint& p)
 TEST(HistoryWindow, ZoomDragsWithThePointer)
 {
     MainFrame main;
-    SrcModulationHistory* window = WindowWithHistory(main);
+    SrcModHistoryFrame* window = WindowWithHistory(main);
     SrcModHistoryPanel* panel = window->GetPanel();
     const wxRect time = panel->Graph().Layout().TimeZoomRect(), level = panel->Graph().Layout().LevelZoomRect();
     wxUIActionSimulator sim;
@@ -480,7 +480,7 @@ TEST(HistoryWindow, ZoomDragsWithThePointer)
 TEST(HistoryWindow, WheelZoomsAndScrolls)
 {
     MainFrame main;
-    SrcModulationHistory* window = WindowWithHistory(main);
+    SrcModHistoryFrame* window = WindowWithHistory(main);
     SrcModHistoryPanel* panel = window->GetPanel();
     wxUIActionSimulator sim;
     sim.MouseMove(OnScreen(panel, wxPoint(400, 200)));
@@ -519,7 +519,7 @@ TEST(HistoryWindow, WheelZoomsAndScrolls)
 TEST(HistoryWindow, ScrollBarThumbMovesTheView)
 {
     MainFrame main;
-    SrcModulationHistory* window = WindowWithHistory(main);
+    SrcModHistoryFrame* window = WindowWithHistory(main);
     SrcModHistoryPanel* panel = window->GetPanel();
     const wxRect outer = panel->GetScreenRect();
     const wxSize client = panel->GetClientSize();
@@ -594,7 +594,7 @@ TEST(HistoryWindow, SaveAddsTheExtensionAndAsksBeforeReplacing)
 {
     TempDir dir;
     MainFrame main;
-    SrcModulationHistory* window = main.View();
+    SrcModHistoryFrame* window = main.View();
     SrcModHistoryStore& store = window->GetPanel()->Store();
     store.Init(2, 65536, 2822400);
     AppendRamp(store, 2, 30);
@@ -618,7 +618,7 @@ TEST(HistoryWindow, SaveAddsTheExtensionAndAsksBeforeReplacing)
     ASSERT_TRUE(wxFileExists(wxString::FromUTF8(saved.c_str())));
     EXPECT_EQ(ReadBytes(saved).size(), 44u + 60u * 12u);
     wxString folder;
-    EXPECT_TRUE(ThePreferences().Read("/LastDirs/ModLevHist", &folder));
+    EXPECT_TRUE(SrcThePreferences().Read("/LastDirs/ModLevHist", &folder));
     EXPECT_EQ(folder, wxString::FromUTF8(dir.Path().c_str()));
 
     // The same name again: the file with the extension exists, so the user is asked. No keeps it.

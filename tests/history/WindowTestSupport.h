@@ -10,7 +10,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include "GuiTestSupport.h"
-#include "SrcHistoryWindowServices.h"
+#include "SrcModHistoryWindowServices.h"
 
 namespace histtest
 {
@@ -72,9 +72,9 @@ inline bool WheelNotch(bool up)
 struct RecordedPlaces
 {
     std::vector<std::string> restored, saved;
-    SrcHistoryWindowServices Services()
+    SrcModHistoryWindowServices Services()
     {
-        SrcHistoryWindowServices s;
+        SrcModHistoryWindowServices s;
         s.restorePosition = [this](wxWindow*, const wxString& name, bool withSize)
         { restored.push_back(std::string(name.utf8_str()) + (withSize ? " with size" : "")); };
         s.savePosition = [this](wxWindow*, const wxString& name) { saved.push_back(std::string(name.utf8_str())); };

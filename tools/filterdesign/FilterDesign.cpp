@@ -40,9 +40,9 @@ const uint64_t kMaxSmallBlock = 1u << 19;
 
 enum Kind
 {
-    kWideDown,
-    kSharp,
-    kWideUp
+    KIND_WIDE_DOWN,
+    KIND_SHARP,
+    KIND_WIDE_UP
 };
 
 struct Stage
@@ -135,9 +135,9 @@ bool MakeStage(const Pair& p, Kind kind, int64_t r1, int64_t r2, Stage& s)
     s.attenuation = p.attenuation + kMargin;
     const double B = p.band;
     const double fp = p.passEdge;
-    if (kind == kSharp)
+    if (kind == KIND_SHARP)
         s.stopEdge = B;
-    else if (kind == kWideDown)
+    else if (kind == KIND_WIDE_DOWN)
         // What folds onto the kept band; below 2 B (DSD inputs only) what folds onto the passband.
         s.stopEdge = (double)r2 >= 2 * B ? (double)r2 - B : std::min(B, (double)r2 - fp);
     else
@@ -238,7 +238,7 @@ struct Search
             if (next <= r || next > pair->outRate)
                 continue;
             Stage s;
-            if (!MakeStage(*pair, kWideUp, r, next, s))
+            if (!MakeStage(*pair, KIND_WIDE_UP, r, next, s))
                 continue;
             chain.push_back(s);
             Up(chain, next);
@@ -254,7 +254,7 @@ struct Search
             if (next == r || !Allowed(next) || next > pair->outRate)
                 continue;
             Stage s;
-            if (!MakeStage(*pair, kSharp, r, next, s))
+            if (!MakeStage(*pair, KIND_SHARP, r, next, s))
                 continue;
             chain.push_back(s);
             Up(chain, next);
@@ -273,7 +273,7 @@ struct Search
             if (next >= r || !Allowed(next))
                 continue;
             Stage s;
-            if (!MakeStage(*pair, kWideDown, r, next, s))
+            if (!MakeStage(*pair, KIND_WIDE_DOWN, r, next, s))
                 continue;
             chain.push_back(s);
             Down(chain, next);

@@ -1,0 +1,4 @@
+#include "SrcQuantizerChoiceValidator.h"
+
+template class SrcQuantizerChoiceValidator<SrcConfigurationP2P>;
+template class SrcQuantizerChoiceValidator<SrcConfigurationD2P>;

@@ -1,0 +1,4 @@
+#include "SrcTypeChoiceValidator.h"
+
+template class SrcTypeChoiceValidator<SrcConfigurationP2P>;
+template class SrcTypeChoiceValidator<SrcConfigurationD2P>;
