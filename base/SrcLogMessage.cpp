@@ -111,31 +111,57 @@ void SrcLogMessage(const wxString& message, int level)
 
 void SrcLogLines::Add(std::string line, bool error)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_lines.emplace_back(std::move(line), error);
 }
 
 void SrcLogLines::Write()
 {
+    std::vector<std::pair<std::string, bool>> lines;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        lines.swap(m_lines);
+    }
     // Neighbouring lines of one stream go out in one write, so nothing comes between them.
     std::string run;
-    for (size_t i = 0; i < m_lines.size(); ++i)
+    for (size_t i = 0; i < lines.size(); ++i)
     {
-        run += m_lines[i].first;
-        if (i + 1 == m_lines.size() || m_lines[i + 1].second != m_lines[i].second)
+        run += lines[i].first;
+        if (i + 1 == lines.size() || lines[i + 1].second != lines[i].second)
         {
-            WriteLine(run, m_lines[i].second);
+            WriteLine(run, lines[i].second);
             run.clear();
         }
     }
-    m_lines.clear();
 }
 
-SrcLogHold::SrcLogHold(SrcLogLines& lines) : m_before(theHeldLines)
+namespace
 {
-    theHeldLines = &lines;
+void HoldLibraryLine(void* lines, std::string line, bool error)
+{
+    static_cast<SrcLogLines*>(lines)->Add(std::move(line), error);
+}
+} // namespace
+
+SrcLogHold::SrcLogHold(SrcLogLines* lines) : m_before(theHeldLines)
+{
+    theHeldLines = lines;
+    QDspThreadLogSink sink;
+    if (lines)
+    {
+        sink.sink = &HoldLibraryLine;
+        sink.context = lines;
+    }
+    m_beforeDsp = QDspExchangeThreadLogSink(sink);
 }
 
 SrcLogHold::~SrcLogHold()
 {
     theHeldLines = m_before;
+    QDspExchangeThreadLogSink(m_beforeDsp);
+}
+
+SrcLogLines* SrcHeldLogLines()
+{
+    return theHeldLines;
 }

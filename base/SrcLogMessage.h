@@ -1,9 +1,12 @@
 #pragma once
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include <wx/string.h>
+
+#include "QDspLogMessage.h"
 
 // The application's log: one line per message, "{hh:mm:ss.mmm} " first. Information and
 // warnings ("[warning] " before the text) go to the standard output, errors to the standard
@@ -33,6 +36,8 @@ std::string SrcLogLine(std::chrono::system_clock::time_point when, const wxStrin
 // Lines held back instead of written, whole and in the order they were logged, each with the
 // stream it belongs to: for work that runs beside other work and is to be shown in an order
 // of its own. Write sends them on and empties the list.
+// A job's helper threads may add to the same list (see SrcLogHold), so adding is locked; Write
+// and Empty are for the owner once those threads are done.
 class SrcLogLines
 {
 public:
@@ -41,19 +46,26 @@ public:
     bool Empty() const { return m_lines.empty(); }
 
 private:
+    std::mutex m_mutex;
     std::vector<std::pair<std::string, bool>> m_lines; // line, error stream
 };
 
 // While a thread holds one, what it logs goes to lines instead of the streams (the verbosity
-// still decides what is kept). Nested ones restore the one before.
+// still decides what is kept), the library's own lines too. Nested ones restore the one before.
+// A helper thread of the same work takes the lines its starter holds (SrcHeldLogLines) into a
+// hold of its own. A null list holds nothing.
 class SrcLogHold
 {
 public:
-    explicit SrcLogHold(SrcLogLines& lines);
+    explicit SrcLogHold(SrcLogLines* lines);
     ~SrcLogHold();
     SrcLogHold(const SrcLogHold&) = delete;
     SrcLogHold& operator=(const SrcLogHold&) = delete;
 
 private:
     SrcLogLines* m_before;
+    QDspThreadLogSink m_beforeDsp;
 };
+
+// The lines the calling thread holds back, or null.
+SrcLogLines* SrcHeldLogLines();

@@ -5,7 +5,20 @@
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <utility>
 #include <vector>
+
+namespace
+{
+thread_local QDspThreadLogSink theThreadSink;
+} // namespace
+
+QDspThreadLogSink QDspExchangeThreadLogSink(QDspThreadLogSink next)
+{
+    const QDspThreadLogSink before = theThreadSink;
+    theThreadSink = next;
+    return before;
+}
 
 std::string QDspLogStamp(long long unixSeconds)
 {
@@ -37,6 +50,11 @@ void QDspLogMessage(const std::string& text, int level, bool endLine)
     line += text;
     if (endLine)
         line += '\n';
+    if (theThreadSink.sink)
+    {
+        theThreadSink.sink(theThreadSink.context, std::move(line), toErr);
+        return;
+    }
     std::ostream& os = toErr ? std::cerr : std::cout;
     os.write(line.data(), static_cast<std::streamsize>(line.size()));
     os.flush();

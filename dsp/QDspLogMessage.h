@@ -16,6 +16,16 @@ enum
 // built first and written with one write, so lines of two threads never mix.
 void QDspLogMessage(const std::string& text, int level, bool endLine = true);
 
+// Where the calling thread's lines go instead of the streams while one is set: the
+// application holds back the lines of work that runs beside other work. Exchange sets the
+// thread's sink and returns the one before, which the caller restores.
+struct QDspThreadLogSink
+{
+    void (*sink)(void* context, std::string line, bool error) = nullptr;
+    void* context = nullptr;
+};
+QDspThreadLogSink QDspExchangeThreadLogSink(QDspThreadLogSink next);
+
 // printf into a byte string of any length; a null format gives "".
 void QDspFormatStringV(std::string& out, const char* format, va_list args);
 std::string QDspFormatString(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -308,7 +308,7 @@ void SrcMultiProcessing::RunSideTask(SideRecord& record)
 {
     const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     {
-        SrcLogHold hold(record.lines);
+        SrcLogHold hold(&record.lines);
         SideContext context(*this, record);
         bool began = false;
         {

@@ -156,7 +156,13 @@ bool SrcP2PJob::ReadPipelined(int job)
         std::memcpy(m_inputCopy.Channel(c), block.Channel(c), bytes);
     m_blocksDelivered = m_source.GetBlocksRead();
     if (m_blocksDelivered < m_source.GetBlockCount())
-        m_reader.Start([this] { return m_source.ReadBlock(); });
+        m_reader.Start(
+            [this, held = SrcHeldLogLines()]
+            {
+                // A failed read's lines belong with the job's own.
+                SrcLogHold hold(held);
+                return m_source.ReadBlock();
+            });
     return true;
 }
 
@@ -204,7 +210,12 @@ bool SrcP2PJob::WritePipelined(int job)
         return false;
     }
     QDspNChAudioBuffer<double>* block = &m_outputBlocks[m_current];
-    m_writer.Start([this, block] { return m_sink.Write(*block); });
+    m_writer.Start(
+        [this, block, held = SrcHeldLogLines()]
+        {
+            SrcLogHold hold(held);
+            return m_sink.Write(*block);
+        });
     m_current ^= 1;
     return m_blocksDelivered < m_blockCount;
 }

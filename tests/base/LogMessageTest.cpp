@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <regex>
+#include <thread>
 
 #include "ScopedTimeZone.h"
 #include "SrcLogMessage.h"
@@ -130,4 +131,45 @@ TEST_F(LogMessage, ErrorLineGoesWholeToStandardError)
     Captured c = Log("Disk full.", SRC_LOG_ERROR);
     EXPECT_TRUE(c.out.empty());
     EXPECT_TRUE(std::regex_match(c.err, std::regex(R"(^\{\d\d:\d\d:\d\d\.\d\d\d\} Disk full\.\n$)"))) << c.err;
+}
+
+TEST_F(LogMessage, HeldLinesOfTheWorkAndItsHelpersAndTheLibraryComeOutTogetherWhenWritten)
+{
+    SrcLogLines lines;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    {
+        SrcLogHold hold(&lines);
+        SrcLogMessage("first", SRC_LOG_INFO);
+        QDspLogMessage("from the library", QDSP_LOG_ERROR);
+        // A helper thread takes its starter's lines.
+        std::thread helper(
+            [held = SrcHeldLogLines()]
+            {
+                SrcLogHold helperHold(held);
+                QDspLogMessage("from a helper", QDSP_LOG_WARNING);
+            });
+        helper.join();
+        SrcLogMessage("last", SRC_LOG_INFO);
+    }
+    EXPECT_EQ(SrcHeldLogLines(), nullptr);
+    const std::string outBefore = testing::internal::GetCapturedStdout();
+    const std::string errBefore = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(outBefore.empty()) << outBefore;
+    EXPECT_TRUE(errBefore.empty()) << errBefore;
+
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    lines.Write();
+    QDspLogMessage("after the hold", QDSP_LOG_INFO);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    const size_t first = out.find("first"), helper = out.find("[warning] from a helper"), last = out.find("last");
+    ASSERT_NE(first, std::string::npos) << out;
+    ASSERT_NE(helper, std::string::npos) << out;
+    ASSERT_NE(last, std::string::npos) << out;
+    EXPECT_LT(first, helper);
+    EXPECT_LT(helper, last);
+    EXPECT_NE(out.find("after the hold"), std::string::npos) << out;
+    EXPECT_NE(err.find("[error] from the library"), std::string::npos) << err;
 }
