@@ -46,6 +46,35 @@ inline std::string Folder(const char* name)
     return folder;
 }
 
+// count copies of one 0.05 s 1 kHz mono 16-bit 48 kHz WAV in folder/in (take_00000.wav on),
+// the inputs of the many-files benchmarks; empty when they cannot be written.
+inline std::vector<wxFileName> TinyInputs(const std::string& folder, int count)
+{
+    std::filesystem::create_directories(folder + "/in");
+    const std::string first = folder + "/in/take_00000.wav";
+    SF_INFO info = SF_INFO();
+    info.samplerate = 48000;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(first.c_str(), SFM_WRITE, &info);
+    if (!f)
+        return {};
+    std::vector<short> tone(2400);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = static_cast<short>(8000.0 * std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(i) / 48000.0));
+    sf_writef_short(f, tone.data(), static_cast<sf_count_t>(tone.size()));
+    sf_close(f);
+    std::vector<wxFileName> files(1, wxFileName(first));
+    for (int i = 1; i < count; ++i)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "/in/take_%05d.wav", i);
+        std::filesystem::copy_file(first, folder + name, std::filesystem::copy_options::overwrite_existing);
+        files.push_back(wxFileName(folder + name));
+    }
+    return files;
+}
+
 // Written once: channel c holds amplitude sin(2 pi (frequency + step c) t) plus uniform noise of
 // the given peak, as 24-bit WAV. Empty when it cannot be written.
 inline std::string ToneWav(const std::string& path, int rate, int channels, double seconds, double amplitude,

@@ -44,30 +44,10 @@ const SrcConfigurationP2P* Case(int count)
         if (m.first == count)
             return &m.second;
     const std::string folder = Root() + "/n" + std::to_string(count);
-    fs::create_directories(folder + "/in");
     fs::create_directories(folder + "/out");
-    const std::string first = folder + "/in/take_00000.wav";
-    SF_INFO info = SF_INFO();
-    info.samplerate = 48000;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* f = sf_open(first.c_str(), SFM_WRITE, &info);
-    if (!f)
+    const std::vector<wxFileName> files = bench::TinyInputs(folder, count);
+    if (files.empty())
         return nullptr;
-    std::vector<short> tone(2400);
-    for (size_t i = 0; i < tone.size(); ++i)
-        tone[i] = (short)(8000.0 * std::sin(2.0 * M_PI * 1000.0 * (double)i / 48000.0));
-    sf_writef_short(f, tone.data(), (sf_count_t)tone.size());
-    sf_close(f);
-    std::vector<wxFileName> files;
-    for (int i = 0; i < count; ++i)
-    {
-        char name[32];
-        std::snprintf(name, sizeof name, "/in/take_%05d.wav", i);
-        if (i > 0)
-            fs::copy_file(first, folder + name);
-        files.push_back(wxFileName(folder + name));
-    }
     // The change times are now: a file changed within the last seconds is always read again.
     std::this_thread::sleep_for(std::chrono::milliseconds(3500));
     SrcConfigurationP2P config;

@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <wx/init.h>
 
+#include "BenchSupport.h"
 #include "SrcConfigurationP2P.h"
 #include "SrcInputListValidator.h"
 
@@ -34,14 +35,7 @@ namespace fs = std::filesystem;
 
 std::string Root()
 {
-    static std::string root;
-    if (root.empty())
-    {
-        std::string pattern = "/tmp/korvane_scalebench_XXXXXX";
-        if (mkdtemp(&pattern[0]))
-            root = pattern;
-    }
-    return root;
+    return bench::Folder("scalebench");
 }
 
 // The folder of a case, with its inputs and s.src written once.
@@ -50,28 +44,9 @@ std::string Case(int count)
     const std::string folder = Root() + "/n" + std::to_string(count);
     if (fs::exists(folder + "/s.src"))
         return folder;
-    fs::create_directories(folder + "/in");
-    const std::string first = folder + "/in/take_00000.wav";
-    SF_INFO info = SF_INFO();
-    info.samplerate = 48000;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* f = sf_open(first.c_str(), SFM_WRITE, &info);
-    if (!f)
+    const std::vector<wxFileName> files = bench::TinyInputs(folder, count);
+    if (files.empty())
         return std::string();
-    std::vector<short> tone(2400);
-    for (size_t i = 0; i < tone.size(); ++i)
-        tone[i] = (short)(8000.0 * std::sin(2.0 * M_PI * 1000.0 * (double)i / 48000.0));
-    sf_writef_short(f, tone.data(), (sf_count_t)tone.size());
-    sf_close(f);
-    std::vector<wxFileName> files(1, wxFileName(first));
-    for (int i = 1; i < count; ++i)
-    {
-        char name[32];
-        std::snprintf(name, sizeof name, "/in/take_%05d.wav", i);
-        fs::copy_file(first, folder + name);
-        files.push_back(wxFileName(folder + name));
-    }
     SrcConfigurationP2P config;
     if (config.AddInputFiles(files, false) != SRC_CONFIG_NO_ERROR)
         return std::string();

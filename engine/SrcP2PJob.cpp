@@ -180,35 +180,30 @@ bool SrcP2PJob::WriteBlock(int job)
     if (!m_resamplers.empty())
         return WritePipelined(job);
     const bool written = m_sink.Write(m_source.GetBlock());
-    m_figures.framesPerBlock = SrcCut32(m_source.GetBlock().Frames());
-    m_figures.blocksDone = SrcCut32(m_source.GetBlocksRead());
-    m_figures.blocksTotal = SrcCut32(m_source.GetBlockCount());
+    if (!NoteWritten(written, m_source.GetBlock().Frames(), m_source.GetBlocksRead(), m_source.GetBlockCount(), job))
+        return false;
+    return m_source.GetBlocksRead() < m_source.GetBlockCount();
+}
+
+bool SrcP2PJob::NoteWritten(bool written, uint64_t frames, uint64_t done, uint64_t total, int job)
+{
+    m_figures.framesPerBlock = SrcCut32(frames);
+    m_figures.blocksDone = SrcCut32(done);
+    m_figures.blocksTotal = SrcCut32(total);
     m_figures.sampleRate = static_cast<uint32_t>(m_sourceRate);
     m_figures.written = true;
-    if (!written)
-    {
-        SrcLogWriteFailed(job);
-        m_failed = true;
-        return false;
-    }
-    return m_source.GetBlocksRead() < m_source.GetBlockCount();
+    if (written)
+        return true;
+    SrcLogWriteFailed(job);
+    m_failed = true;
+    return false;
 }
 
 bool SrcP2PJob::WritePipelined(int job)
 {
     // The worker may be reading: the source's counters are not touched here.
-    const bool written = m_writer.Wait();
-    m_figures.framesPerBlock = SrcCut32(m_inputCopy.Frames());
-    m_figures.blocksDone = SrcCut32(m_blocksDelivered);
-    m_figures.blocksTotal = SrcCut32(m_blockCount);
-    m_figures.sampleRate = static_cast<uint32_t>(m_sourceRate);
-    m_figures.written = true;
-    if (!written)
-    {
-        SrcLogWriteFailed(job);
-        m_failed = true;
+    if (!NoteWritten(m_writer.Wait(), m_inputCopy.Frames(), m_blocksDelivered, m_blockCount, job))
         return false;
-    }
     QDspNChAudioBuffer<double>* block = &m_outputBlocks[m_current];
     m_writer.Start(
         [this, block, held = SrcHeldLogLines()]

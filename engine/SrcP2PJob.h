@@ -58,6 +58,9 @@ private:
     void TransferMetadata(int job, int channels, int inRate);
     bool ReadPipelined(int job);
     bool WritePipelined(int job);
+    // Keeps the figures of the block just written; false, the error logged and the job failed, when
+    // it was not written.
+    bool NoteWritten(bool written, uint64_t frames, uint64_t done, uint64_t total, int job);
     uint64_t JobLength() const;
 
     Settings m_settings;
