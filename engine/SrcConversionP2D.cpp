@@ -15,9 +15,12 @@
 #include "QDspTempTarget.h"
 #include "QDspVersion.h"
 #include "SrcConfigurationP2D.h"
-#include "SrcConversionUtil.h"
 #include "SrcFormatText.h"
+#include "SrcJobConverter.h"
+#include "SrcJobFiles.h"
+#include "SrcJobIo.h"
 #include "SrcJobLimits.h"
+#include "SrcJobTiming.h"
 #include "SrcLogMessage.h"
 #include "SrcMultiBytePath.h"
 
