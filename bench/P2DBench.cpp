@@ -23,9 +23,9 @@
 #include "QDspRateIndex.h"
 #include "QDspSrc.h"
 #include "QDspSrcStage.h"
+#include "SrcBlockSize.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConversionP2D.h"
-#include "SrcConversionUtil.h"
 
 namespace
 {

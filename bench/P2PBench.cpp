@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "SrcBlockSize.h"
 #include "SrcConfigurationP2P.h"
 #include "SrcConversionP2P.h"
-#include "SrcConversionUtil.h"
 
 extern char** environ;
 

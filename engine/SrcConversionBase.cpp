@@ -10,7 +10,8 @@
 
 #include "SrcBwfOriginator.h"
 #include "SrcConfiguration.h"
-#include "SrcConversionUtil.h"
+#include "SrcJobIo.h"
+#include "SrcJobTiming.h"
 #include "SrcLogMessage.h"
 #include "SrcMultiBytePath.h"
 

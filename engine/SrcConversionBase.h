@@ -6,7 +6,9 @@
 #include <wx/string.h>
 #include <wx/thread.h>
 
-#include "SrcConversionUtil.h"
+#include "SrcBlockSize.h"
+#include "SrcJobFiles.h"
+#include "SrcJobIo.h"
 #include "SrcMultiProcessing.h"
 #include "SrcProgressSnapshot.h"
 

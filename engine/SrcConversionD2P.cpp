@@ -7,8 +7,11 @@
 
 #include "QDspBwfInfo.h"
 #include "SrcConfigurationD2P.h"
-#include "SrcConversionUtil.h"
+#include "SrcJobConverter.h"
+#include "SrcJobFiles.h"
+#include "SrcJobIo.h"
 #include "SrcJobLimits.h"
+#include "SrcJobTiming.h"
 #include "SrcLogMessage.h"
 
 namespace

@@ -10,6 +10,7 @@
 #include "QDspScalarAudioBuffer.h"
 #include "QDspSink.h"
 #include "QDspSrc.h"
+#include "SrcBlockWorker.h"
 #include "SrcConversionBase.h"
 
 class SrcConfigurationD2P;

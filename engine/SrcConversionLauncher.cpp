@@ -1,5 +1,6 @@
 #include "SrcConversionLauncher.h"
 
+#include "SrcBlockSize.h"
 #include "SrcConfiguration.h"
 #include "SrcConfigurationD2P.h"
 #include "SrcConfigurationP2D.h"
@@ -8,7 +9,6 @@
 #include "SrcConversionD2P.h"
 #include "SrcConversionP2D.h"
 #include "SrcConversionP2P.h"
-#include "SrcConversionUtil.h"
 #include "SrcLogMessage.h"
 #include "SrcPreferences.h"
 

@@ -5,8 +5,9 @@
 #include <string>
 #include <unordered_set>
 
+#include "SrcBlockSize.h"
 #include "SrcConfigurationP2P.h"
-#include "SrcConversionUtil.h"
+#include "SrcJobFiles.h"
 
 namespace
 {

@@ -2,6 +2,7 @@
 #include <memory>
 #include <vector>
 
+#include "SrcBlockSize.h"
 #include "SrcConversionBase.h"
 #include "SrcP2PJob.h"
 

@@ -1,6 +1,6 @@
 #include "SrcJobLimits.h"
 
-#include "SrcConversionUtil.h"
+#include "SrcJobFiles.h"
 #include "SrcLogMessage.h"
 
 int SrcMaxJobChannels(int kind)

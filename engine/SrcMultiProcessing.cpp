@@ -5,8 +5,8 @@
 #include <new>
 
 #include "QDspParallel.h"
+#include "SrcBlockWorker.h"
 #include "SrcChannelThread.h"
-#include "SrcConversionUtil.h"
 #include "SrcLogMessage.h"
 
 namespace

@@ -4,7 +4,9 @@
 
 #include "QDspBwfInfo.h"
 #include "SrcConfigurationP2P.h"
+#include "SrcJobConverter.h"
 #include "SrcJobLimits.h"
+#include "SrcJobTiming.h"
 #include "SrcLogMessage.h"
 #include "SrcPcmTargetFormat.h"
 

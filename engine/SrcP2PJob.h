@@ -8,7 +8,9 @@
 #include "QDspSink.h"
 #include "QDspSource.h"
 #include "QDspSrc.h"
-#include "SrcConversionUtil.h"
+#include "SrcBlockWorker.h"
+#include "SrcJobFiles.h"
+#include "SrcJobIo.h"
 #include "SrcMultiProcessing.h"
 
 class SrcConfigurationP2P;

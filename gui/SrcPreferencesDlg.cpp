@@ -6,10 +6,10 @@
 #include <wx/msgdlg.h>
 #include <wx/xrc/xmlres.h>
 
+#include "SrcBlockSize.h"
 #include "SrcConfigurationD2P.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConfigurationP2P.h"
-#include "SrcConversionUtil.h"
 #include "SrcFileChooser.h"
 #include "SrcFrameLog.h"
 #include "SrcLogMessage.h"

@@ -13,7 +13,7 @@
 #include "SrcConversionD2P.h"
 #include "SrcConversionP2D.h"
 #include "SrcConversionP2P.h"
-#include "SrcConversionUtil.h"
+#include "SrcJobFiles.h"
 #include "SrcJobLimits.h"
 #include "TempFolder.h"
 

@@ -7,8 +7,8 @@
 #include "QDspInterpolDs.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConversionP2D.h"
-#include "SrcConversionUtil.h"
 #include "SrcFormatText.h"
+#include "SrcJobTiming.h"
 
 using namespace dsdtest;
 

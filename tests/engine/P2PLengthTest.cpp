@@ -10,7 +10,7 @@
 #include "P2PTestSupport.h"
 #include "QDspRateIndex.h"
 #include "QDspSrc.h"
-#include "SrcConversionUtil.h"
+#include "SrcJobTiming.h"
 #include "SrcSignals.h"
 
 using namespace p2ptest;

@@ -1,0 +1,14 @@
+#include "SrcBlockSize.h"
+
+#include "SrcLogMessage.h"
+
+bool SrcCheckBlockSize(int frames, const wxString& suffix)
+{
+    if (frames >= SRC_MIN_BLOCK_SIZE && frames <= SRC_MAX_BLOCK_SIZE)
+        return true;
+    SrcLogMessage(wxString::Format("Block size %i is outside %i to %i frames.", frames,
+                                   static_cast<int>(SRC_MIN_BLOCK_SIZE), static_cast<int>(SRC_MAX_BLOCK_SIZE)) +
+                      suffix,
+                  SRC_LOG_ERROR);
+    return false;
+}

@@ -1,0 +1,56 @@
+#include "SrcBlockWorker.h"
+
+SrcBlockWorker::SrcBlockWorker() : m_started(false), m_busy(false), m_result(true), m_start(0, 0), m_done(0, 0) {}
+
+SrcBlockWorker::~SrcBlockWorker()
+{
+    if (m_started)
+    {
+        Wait();
+        RequestStop();
+        m_start.Post();
+    }
+    StopBeforeDestruction();
+}
+
+void SrcBlockWorker::Start(std::function<bool()> task)
+{
+    Wait();
+    m_task = std::move(task);
+    if (!m_started)
+        m_started = Create() == SrcThreadResult::OK && Run() == SrcThreadResult::OK;
+    m_busy = true;
+    if (!m_started)
+    {
+        // Without a thread the task runs here, but stays pending until Wait like a threaded
+        // one: a caller that sees no pending task does the work itself and would do it twice.
+        m_result = m_task();
+        return;
+    }
+    m_start.Post();
+}
+
+bool SrcBlockWorker::Wait()
+{
+    if (m_busy)
+    {
+        if (m_started)
+            m_done.Wait();
+        m_busy = false;
+    }
+    const bool result = m_result;
+    m_result = true;
+    return result;
+}
+
+int SrcBlockWorker::Entry()
+{
+    for (;;)
+    {
+        m_start.Wait();
+        if (ShouldStop())
+            return 0;
+        m_result = m_task ? m_task() : false;
+        m_done.Post();
+    }
+}

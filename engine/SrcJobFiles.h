@@ -1,0 +1,68 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "SrcConfigurationBase.h"
+#include "SrcLogMessage.h"
+
+// Appends nothing and returns false when the path cannot be converted for the library
+// (SrcMultiBytePath has logged it); otherwise stores the converted path in out.
+bool SrcPathToBytes(const wxString& path, std::string& out);
+
+// What one job reads and writes, its paths converted for the library.
+struct SrcJobFiles
+{
+    std::vector<std::string> inputs;
+    std::vector<std::string> targets;
+    std::vector<int> targetChannels; // per target: 1 in Split, else every channel of the job
+    int inRate = 0;                  // of the first input
+    int channels = 0;                // of all inputs together
+};
+
+// Fills files with the inputs and targets of job; false (logged) when the job has no input
+// or no target, a path cannot be converted, or Split has not one target per channel.
+// ending closes the error lines ("." or " - aborting job."). announceGroups logs which
+// group a Smart-interleave job is; rejectNoChannels fails a job whose inputs have none.
+template <typename T>
+bool SrcCollectJobFiles(const SrcConfigurationBase<T>& config, int job, const wxString& ending, bool announceGroups,
+                        bool rejectNoChannels, SrcJobFiles& files)
+{
+    const SrcOutputPlan& plan = config.GetOutputPlan();
+    const SrcPlannedJob* planned = plan.GetJob(static_cast<unsigned>(job));
+    if (!planned || planned->inputs.empty() || planned->outputs.empty())
+    {
+        SrcLogMessage(wxString::Format("Job %i has no input or no target", job) + ending, SRC_LOG_ERROR);
+        return false;
+    }
+    if (announceGroups && planned->group == 0)
+        SrcLogMessage(wxString::Format("Preparing \"group 0\" file #%i.", job), SRC_LOG_INFO);
+    else if (announceGroups && planned->group > 0)
+        SrcLogMessage(wxString::Format("Preparing smart group #%i.", planned->group - 1), SRC_LOG_INFO);
+    const std::vector<const T*> records = config.GetJobInputs(plan, static_cast<unsigned>(job));
+    files.inRate = records[0]->GetSampleRate();
+    files.channels = planned->channels;
+    for (const T* record : records)
+    {
+        files.inputs.emplace_back();
+        if (!SrcPathToBytes(record->GetFullPath(), files.inputs.back()))
+            return false;
+    }
+    const int targets = static_cast<int>(planned->outputs.size());
+    if ((rejectNoChannels && files.channels <= 0) ||
+        (config.m_batchMode == SRC_BATCH_SPLIT && targets != files.channels))
+    {
+        SrcLogMessage(wxString::Format("Job %i has %i channels but %i targets", job, files.channels, targets) + ending,
+                      SRC_LOG_ERROR);
+        return false;
+    }
+    for (int number : planned->outputs)
+    {
+        files.targets.emplace_back();
+        if (!SrcPathToBytes(config.GetTargetPath(plan, number), files.targets.back()))
+            return false;
+        files.targetChannels.push_back(plan.GetOutputs()[static_cast<size_t>(number)].channels);
+    }
+    return true;
+}

@@ -1,0 +1,121 @@
+#include "SrcJobIo.h"
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "QDspBwfInfo.h"
+#include "QDspRoutingTable.h"
+#include "SrcLogMessage.h"
+
+bool SrcOpenSource(QDspSource& source, const SrcJobFiles& files, int block, int job, const wxString& ending)
+{
+    QDspRoutingTable routing;
+    routing.Resize(static_cast<uint32_t>(files.channels));
+    for (int c = 0; c < files.channels; ++c)
+        routing[static_cast<uint32_t>(c)] = c;
+    const int result = source.Open(files.inputs, routing, block);
+    if (result != QDspSource::OPEN_OK)
+    {
+        SrcLogMessage(wxString::Format("Creating source failed with %i", result) + ending, SRC_LOG_ERROR);
+        return false;
+    }
+    if (source.GetSampleRate() != files.inRate)
+    {
+        // The file changed since the configuration was checked: its converter would be wrong.
+        SrcLogMessage(wxString::Format("The input of job %i has %i Hz now, %i Hz expected", job, source.GetSampleRate(),
+                                       files.inRate) +
+                          ending,
+                      SRC_LOG_ERROR);
+        return false;
+    }
+    return true;
+}
+
+void SrcLogReadFailed(int job)
+{
+    // Silence in place of unreadable audio would pass for a good conversion.
+    SrcLogMessage(wxString::Format("Reading the input of job %i failed.", job), SRC_LOG_ERROR);
+}
+
+void SrcLogWriteFailed(int job)
+{
+    SrcLogMessage(wxString::Format("Writing the targets of job %i failed.", job), SRC_LOG_ERROR);
+}
+
+bool SrcOpenSink(QDspSink& sink, const SrcJobFiles& files, const QDspSinkFormat& format, int quantizer, int block,
+                 double gain, uint64_t length)
+{
+    std::vector<QDspSinkFormat> formats;
+    for (int channels : files.targetChannels)
+    {
+        formats.push_back(format);
+        formats.back().channels = channels;
+    }
+    const int result = sink.Open(files.targets, formats, quantizer, block, static_cast<float>(gain));
+    if (result != QDspSink::OPEN_OK)
+    {
+        SrcLogMessage(wxString::Format("Creating sink failed with %i.", result), SRC_LOG_ERROR);
+        return false;
+    }
+    // FLAC and Ogg files cannot be cut afterwards: no container gets more than its length.
+    sink.SetFrameLimit(length);
+    return true;
+}
+
+void SrcTransferBroadcastInfo(QDspSink& sink, QDspBwfInfo& bext, bool split, bool lastFirst, int channels, int rate,
+                              int bits, const wxString& facility, const wxString& serial, int job)
+{
+    const std::string facilityCode(facility.utf8_str());
+    const std::string serialNumber(serial.utf8_str());
+    if (split)
+    {
+        bext.AddCodingHistory(1, rate, bits);
+        const int count = sink.GetFileCount();
+        for (int i = 0; i < count; ++i)
+        {
+            const int file = lastFirst ? count - 1 - i : i;
+            // Each target its own reference.
+            QDspSetOriginatorReference(bext, facilityCode, serialNumber);
+            if (sink.SetBroadcastInfo(file, bext))
+                SrcLogMessage(wxString::Format("BWF meta data transfered for job %i, split output file %i.", job, file),
+                              SRC_LOG_INFO);
+        }
+    }
+    else
+    {
+        QDspSetOriginatorReference(bext, facilityCode, serialNumber);
+        bext.AddCodingHistory(channels, rate, bits);
+        if (sink.SetBroadcastInfo(0, bext))
+            SrcLogMessage(wxString::Format("BWF meta data transfered for job %i.", job), SRC_LOG_INFO);
+    }
+    std::ostringstream dump;
+    QDspDumpBext(bext, dump, rate);
+    SrcLogMessage("Target " + wxString::FromUTF8(dump.str().c_str()), SRC_LOG_INFO);
+}
+
+bool SrcFinishSink(QDspSink& sink, uint64_t length, int job, bool ok, bool stopped)
+{
+    if (stopped || !ok)
+    {
+        // Part of a file would pass for the whole take; an earlier file of the name stays.
+        sink.Discard();
+        if (stopped && ok)
+            SrcLogStoppedJob(job);
+        return false;
+    }
+    // Clamped by the sink to what was written, so an abort or a failure never pads a target.
+    sink.Truncate(-1, length);
+    // Closing finishes the headers and attaches ID3 tags; the job is done only then.
+    if (!sink.Close() && ok)
+    {
+        SrcLogMessage(wxString::Format("Finishing the targets of job %i failed.", job), SRC_LOG_ERROR);
+        ok = false;
+    }
+    return ok;
+}
+
+void SrcLogStoppedJob(int job)
+{
+    SrcLogMessage(wxString::Format("Job %i was stopped; its targets were not kept.", job), SRC_LOG_WARNING);
+}

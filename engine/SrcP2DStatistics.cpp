@@ -1,0 +1,70 @@
+// SrcConversionP2D's modulator statistics: the level history and the logged resets.
+#include "SrcConversionP2D.h"
+
+#include <algorithm>
+
+#include <wx/filename.h>
+
+#include "QDspTempTarget.h"
+#include "SrcFormatText.h"
+#include "SrcJobFiles.h"
+#include "SrcLogMessage.h"
+#include "SrcMultiBytePath.h"
+
+void SrcConversionP2D::UpdateHistory()
+{
+    // The channel threads wait for the next block, so the statuses hold still.
+    if (SrcModHistoryLink* window = HistoryWindow())
+    {
+        // Only whole points of samples that reached the targets.
+        uint64_t limit = m_byteFramesWritten * 8 / HISTORY_POINT_SAMPLES;
+        if (limit > m_historyPointLimit)
+            limit = m_historyPointLimit;
+        const uint64_t room = limit > m_historyPoints ? limit - m_historyPoints : 0;
+        uint32_t taken = UINT32_MAX;
+        for (size_t c = 0; c < m_modulators.size() && c < m_statuses.Count(); ++c)
+        {
+            QDspDsStatus& status = m_modulators[c]->m_status;
+            if (status.m_pointCount > room)
+                status.m_pointCount = static_cast<uint32_t>(room);
+            taken = std::min(taken, status.m_pointCount);
+            m_statuses[static_cast<uint32_t>(c)] = &status;
+        }
+        if (taken != UINT32_MAX)
+            m_historyPoints += taken;
+        window->AppendPoints(m_statuses);
+    }
+    for (QDspDeltaSigmaBase* modulator : m_modulators)
+        modulator->ClearBlockReport();
+}
+
+void SrcConversionP2D::ReportModulatorResets()
+{
+    for (size_t c = m_modulators.size(); c-- > 0;)
+    {
+        QDspDeltaSigmaBase* modulator = m_modulators[c];
+        if (modulator->m_resets > 0)
+        {
+            // The DSD sample at the end of the current block, padding blocks included.
+            const uint64_t position = m_source.GetBlocksRead() * static_cast<uint64_t>(m_outputBlock);
+            SrcLogMessage(wxString::Format("Modulator resets (%i) in channel %i at: ", modulator->m_resets,
+                                           static_cast<int>(c) + 1) +
+                              SrcFormatDuration(position, m_dsdRate),
+                          SRC_LOG_WARNING);
+        }
+        modulator->ClearBlockReport();
+    }
+}
+
+void SrcConversionP2D::AutoSaveHistory(SrcModHistoryLink& window, const std::string& target)
+{
+    wxFileName path(SrcMultiBytePath::ToText(target.c_str()));
+    path.SetExt("mlh");
+    // Written like the target, so that an earlier history file is replaced whole or not at all.
+    // The window reports a failed write itself.
+    std::string bytes;
+    QDspTempTarget temp;
+    if (SrcPathToBytes(path.GetFullPath(), bytes) && temp.Create(bytes) == 0 &&
+        window.SaveHistory(SrcMultiBytePath::ToText(temp.GetPath().c_str()), m_historyId))
+        temp.Commit();
+}
