@@ -20,17 +20,17 @@ wxDEFINE_EVENT(SrcEvtAllJobsDone, wxThreadEvent);
 wxDEFINE_EVENT(SrcEvtJobDone, wxThreadEvent);
 
 SrcConversionBase::SrcConversionBase(wxEvtHandler* handler, SrcConfiguration* config)
-    : eventHandler(handler), configuration(config), bufferSize(0)
+    : m_eventHandler(handler), m_configuration(config), m_bufferSize(0)
 {
-    SetJobCount(configuration ? static_cast<int>(configuration->GetJobCount()) : 0);
-    if (configuration)
+    SetJobCount(m_configuration ? static_cast<int>(m_configuration->GetJobCount()) : 0);
+    if (m_configuration)
     {
         wxString summary;
-        configuration->Describe(summary, -1);
+        m_configuration->Describe(summary, -1);
         SrcLogMessage("==== Conversion summary: ====\n" + summary, SRC_LOG_INFO);
     }
     SetProcessingMode(PER_CHANNEL_THREADS);
-    SrcBwfOriginatorDefaults(bwfFacilityCode, bwfRecorderSerial);
+    SrcBwfOriginatorDefaults(m_bwfFacilityCode, m_bwfRecorderSerial);
 }
 
 SrcConversionBase::~SrcConversionBase()
@@ -47,10 +47,10 @@ bool SrcConversionBase::BeginJob(int job)
 
 bool SrcConversionBase::PrepareJob(int job) const
 {
-    if (!configuration)
+    if (!m_configuration)
         return false;
     // The resolved form is the folder the configuration checked and its target paths name.
-    wxString destination = configuration->GetResolvedDestination();
+    wxString destination = m_configuration->GetResolvedDestination();
     if (!wxDirExists(destination))
     {
         SrcMultiBytePath path;
@@ -63,15 +63,15 @@ bool SrcConversionBase::PrepareJob(int job) const
         }
     }
     wxString summary;
-    configuration->Describe(summary, job);
+    m_configuration->Describe(summary, job);
     SrcLogMessage(wxString::Format("---- Summary for job %i: ----\n", job + 1) + summary, SRC_LOG_INFO);
     return true;
 }
 
 void SrcConversionBase::NotifyDone()
 {
-    if (eventHandler)
-        wxQueueEvent(eventHandler, new wxThreadEvent(SrcEvtAllJobsDone));
+    if (m_eventHandler)
+        wxQueueEvent(m_eventHandler, new wxThreadEvent(SrcEvtAllJobsDone));
 }
 
 void SrcConversionBase::PostJobDone(int job)
@@ -96,7 +96,7 @@ void SrcConversionBase::ReleaseJob(int job, bool done, const SrcJobFigures& figu
 
 void SrcConversionBase::PostJobDone(int job, std::chrono::steady_clock::duration elapsed)
 {
-    if (!eventHandler)
+    if (!m_eventHandler)
         return;
     bool ownFigures = false;
     SrcProgressSnapshot finished;
@@ -113,7 +113,7 @@ void SrcConversionBase::PostJobDone(int job, std::chrono::steady_clock::duration
     LogJobDone(job, ownFigures, finished, elapsed);
     wxThreadEvent* event = new wxThreadEvent(SrcEvtJobDone);
     event->SetInt(job);
-    wxQueueEvent(eventHandler, event);
+    wxQueueEvent(m_eventHandler, event);
 }
 
 void SrcConversionBase::LogJobDone(int job, bool ownFigures, const SrcProgressSnapshot& figures,
@@ -122,7 +122,7 @@ void SrcConversionBase::LogJobDone(int job, bool ownFigures, const SrcProgressSn
     const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
     const wxString clock = wxTimeSpan::Milliseconds(wxLongLong(ms > 0 ? ms : 0)).Format("%H:%M:%S");
     wxString line = wxString::Format("Job %i of %i processed.", job + 1, GetJobCount()) + " Elapsed time: " + clock;
-    if (jobDoneSpeed)
+    if (m_jobDoneSpeed)
     {
         double speed = 0.0;
         if (ownFigures && figures.sampleRate > 0 && figures.blocksTotal > 0 && ms > 0)

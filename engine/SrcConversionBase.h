@@ -50,20 +50,20 @@ public:
     int GetFinishedJob(SrcProgressSnapshot& figures, int64_t* elapsedMs = nullptr) const;
 
     // Set by the creator after construction and before Create.
-    void SetBlockSize(int frames) { bufferSize = frames; }
-    void SetCoefficientDirectory(const wxString& dir) { coefficientDir = dir; }
+    void SetBlockSize(int frames) { m_bufferSize = frames; }
+    void SetCoefficientDirectory(const wxString& dir) { m_coefficientDir = dir; }
     // Parts of new EBU originator references of the targets: 5 and 12 characters.
     void SetBwfOriginator(const wxString& facilityCode, const wxString& recorderSerial)
     {
-        bwfFacilityCode = facilityCode;
-        bwfRecorderSerial = recorderSerial;
+        m_bwfFacilityCode = facilityCode;
+        m_bwfRecorderSerial = recorderSerial;
     }
     // The conversion thread logs "Job N of M processed." itself as each job ends, before the
     // next job's lines; true adds the job's conversion speed, as the window shows it.
-    void SetJobDoneSpeed(bool shown) { jobDoneSpeed = shown; }
+    void SetJobDoneSpeed(bool shown) { m_jobDoneSpeed = shown; }
     // At most this many jobs at once where a conversion can run them side by side; 0: as many
     // as suit the machine.
-    void SetSideJobs(int jobs) { sideJobs = jobs; }
+    void SetSideJobs(int jobs) { m_sideJobs = jobs; }
 
     // The modulation history of a PCM-to-DSD conversion: the creator's window pointer, which Run
     // may fill (GUI thread), and a redraw from the owner's timer. Nothing for the other modes.
@@ -112,15 +112,15 @@ protected:
     // For conversion destructors, before their own members go.
     void StopConversion() { StopBeforeDestruction(); }
 
-    wxEvtHandler* eventHandler;      // not owned
-    SrcConfiguration* configuration; // not owned
+    wxEvtHandler* m_eventHandler;      // not owned
+    SrcConfiguration* m_configuration; // not owned
 
-    int bufferSize;           // block length in frames for the readers and converters
-    wxString coefficientDir;  // folder of the architecture and coefficient files
-    wxString bwfFacilityCode; // from the settings unless set
-    wxString bwfRecorderSerial;
-    bool jobDoneSpeed = false;
-    int sideJobs = 0;
+    int m_bufferSize;           // block length in frames for the readers and converters
+    wxString m_coefficientDir;  // folder of the architecture and coefficient files
+    wxString m_bwfFacilityCode; // from the settings unless set
+    wxString m_bwfRecorderSerial;
+    bool m_jobDoneSpeed = false;
+    int m_sideJobs = 0;
 
 private:
     void PostJobDone(int job, std::chrono::steady_clock::duration elapsed);
@@ -145,7 +145,7 @@ bool SrcConversionBase::BeginJobFiles(const SrcConfigurationBase<T>& config, int
 {
     if (!SrcConversionBase::BeginJob(job))
         return false;
-    if (!SrcCheckBlockSize(bufferSize, blockEnding))
+    if (!SrcCheckBlockSize(m_bufferSize, blockEnding))
         return false;
     if (!SrcCollectJobFiles(config, job, ending, announceGroups, rejectNoChannels, files))
         return false;
@@ -159,7 +159,7 @@ bool SrcConversionBase::PrepareJobFiles(const SrcConfigurationBase<T>& config, i
                                         const wxString& ending, bool announceGroups, bool rejectNoChannels,
                                         SrcJobFiles& files) const
 {
-    return PrepareJob(job) && SrcCheckBlockSize(bufferSize, blockEnding) &&
+    return PrepareJob(job) && SrcCheckBlockSize(m_bufferSize, blockEnding) &&
            SrcCollectJobFiles(config, job, ending, announceGroups, rejectNoChannels, files);
 }
 template <typename Release>

@@ -74,7 +74,7 @@ bool SrcConversionD2P::BeginJob(int job)
     const int channels = files.channels;
 
     // Whole bytes per block.
-    const uint32_t block = (static_cast<uint32_t>(bufferSize) + 7) / 8 * 8;
+    const uint32_t block = (static_cast<uint32_t>(m_bufferSize) + 7) / 8 * 8;
     QDspSrc prototype;
     // A block must be whole bytes of every channel: a partial byte would shift the bits.
     auto blocksFit = [](const QDspSrc& converter)
@@ -88,7 +88,7 @@ bool SrcConversionD2P::BeginJob(int job)
                       SRC_LOG_ERROR);
         return false;
     };
-    if (!SrcMakeConverters(prototype, m_resamplers, channels, m_dsdRate, m_outRate, coefficientDir, block, ".",
+    if (!SrcMakeConverters(prototype, m_resamplers, channels, m_dsdRate, m_outRate, m_coefficientDir, block, ".",
                            blocksFit))
         return false;
     m_inputBlock = prototype.GetInputBlockSize();
@@ -172,7 +172,7 @@ void SrcConversionD2P::TransferStartTime(int job, int channels)
     QDspBwfInfo bext;
     bext.SetTimeReference(SrcShiftTimeReference(SrcConvertTimeReference(start, m_dsdRate, m_outRate), m_latency));
     SrcTransferBroadcastInfo(m_sink, bext, m_d2p->m_batchMode == SRC_BATCH_SPLIT, false, channels, m_outRate,
-                             static_cast<int>(m_d2p->GetTargetBitsPerSample()), bwfFacilityCode, bwfRecorderSerial,
+                             static_cast<int>(m_d2p->GetTargetBitsPerSample()), m_bwfFacilityCode, m_bwfRecorderSerial,
                              job);
 }
 

@@ -32,7 +32,7 @@ int SrcConversionP2D::Run()
     {
         if (!*m_historySlot)
             if (SrcModHistoryLink::Factory make = SrcModHistoryLink::WindowFactory())
-                *m_historySlot = make(eventHandler, "Korvane MLW", -1, -1, -1, -1);
+                *m_historySlot = make(m_eventHandler, "Korvane MLW", -1, -1, -1, -1);
         if (SrcModHistoryLink* window = *m_historySlot)
         {
             window->Show(true);
@@ -89,7 +89,7 @@ bool SrcConversionP2D::BeginJob(int job)
         // Made for the job's block (which sets the block sizes and the latency) and then
         // left: its whole-block buffers are what the pieces avoid.
         QDspSrc prototype;
-        if (!SrcInitConverter(prototype, m_inRate, m_dsdRate, coefficientDir, static_cast<uint32_t>(bufferSize),
+        if (!SrcInitConverter(prototype, m_inRate, m_dsdRate, m_coefficientDir, static_cast<uint32_t>(m_bufferSize),
                               " - aborting job."))
             return false;
         m_inputBlock = prototype.GetInputBlockSize();

@@ -17,7 +17,7 @@ std::atomic<int> theSideJobs{0};
 SrcConversionP2P::SrcConversionP2P(wxEvtHandler* handler, SrcConfigurationP2P* config)
     : SrcConversionBase(handler, config), m_p2p(config)
 {
-    bufferSize = SRC_DEFAULT_BLOCK_SIZE;
+    m_bufferSize = SRC_DEFAULT_BLOCK_SIZE;
     m_jobs.emplace_back(new (std::nothrow) SrcP2PJob());
 }
 
@@ -45,10 +45,10 @@ SrcP2PJob::Settings SrcConversionP2P::JobSettings() const
 {
     SrcP2PJob::Settings settings;
     settings.p2p = m_p2p;
-    settings.bufferSize = bufferSize;
-    settings.coefficientDir = coefficientDir;
-    settings.bwfFacilityCode = bwfFacilityCode;
-    settings.bwfRecorderSerial = bwfRecorderSerial;
+    settings.bufferSize = m_bufferSize;
+    settings.coefficientDir = m_coefficientDir;
+    settings.bwfFacilityCode = m_bwfFacilityCode;
+    settings.bwfRecorderSerial = m_bwfRecorderSerial;
     return settings;
 }
 
@@ -123,7 +123,7 @@ bool SrcConversionP2P::JobsStayApart() const
 
 int SrcConversionP2P::SideBySideWidth()
 {
-    const int width = sideJobs > 0 ? sideJobs : DefaultSideJobs();
+    const int width = m_sideJobs > 0 ? m_sideJobs : DefaultSideJobs();
     if (width < 2 || !m_p2p || !JobsStayApart())
         return 1;
     while (static_cast<int>(m_jobs.size()) < width)
