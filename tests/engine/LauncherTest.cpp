@@ -57,18 +57,9 @@ TEST(Launcher, QuestionsComeBeforeOrAfterTheConversionIsMadeAndARefusalLeavesItI
 {
     UseTestHome();
     TempFolder dir;
-    ASSERT_TRUE(WritePcmFile(dir / "a.wav", kFloatWav, 44100, {Tone(3000)}));
-    ASSERT_TRUE(WritePcmFile(dir / "a.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 44100, {Tone(3000)}));
-    ASSERT_TRUE(WritePcmFile(dir / "b.wav", kFloatWav, 48000, {Tone(3000)}));
-    SrcConfigurationP2P overwrite;
-    ASSERT_TRUE(Configure(overwrite, {dir / "a.wav"}, dir / "out", SRC_BATCH_NORMAL, kFloatWav, 44100));
-    ASSERT_EQ(mkdir((dir / "out").c_str(), 0777), 0);
-    ASSERT_TRUE(WritePcmFile(TargetOf(overwrite, 0), kFloatWav, 44100, {Tone(10)}));
-    SrcConfigurationP2P collision; // a.wav and a.aiff both become a-p2p.wav
-    ASSERT_TRUE(
-        Configure(collision, {dir / "a.wav", dir / "a.aiff"}, dir / "other", SRC_BATCH_NORMAL, kFloatWav, 44100));
-    SrcConfigurationP2P mixed; // two rates in one interleaved job
-    Configure(mixed, {dir / "a.wav", dir / "b.wav"}, dir / "mixed", SRC_BATCH_INTERLEAVE_ALL, kFloatWav, 44100);
+    StartQuestions made;
+    ASSERT_TRUE(made.Make(dir.Path()));
+    SrcConfigurationP2P &overwrite = made.overwrite, &collision = made.collision, &mixed = made.mixed;
 
     convtest::EventCatcher events(60);
     const struct

@@ -97,6 +97,32 @@ inline bool Configure(SrcConfigurationP2P& config, const std::vector<std::string
     return config.Check(false) == 0;
 }
 
+// Configurations a start refuses or asks about, over files made in folder: one whose target
+// exists (an overwrite), a.wav and a.aiff that both become a-p2p.wav (a collision), and two
+// rates in one interleaved job (mixed, which the check refuses).
+struct StartQuestions
+{
+    SrcConfigurationP2P overwrite, collision, mixed;
+
+    // False, with the failures reported, when a file could not be made.
+    bool Make(const std::string& folder)
+    {
+        const auto in = [&](const char* name) { return folder + "/" + name; };
+        if (!WritePcmFile(in("a.wav"), kFloatWav, 44100, {Tone(3000)}) ||
+            !WritePcmFile(in("a.aiff"), SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 44100, {Tone(3000)}) ||
+            !WritePcmFile(in("b.wav"), kFloatWav, 48000, {Tone(3000)}))
+            return false;
+        if (!Configure(overwrite, {in("a.wav")}, in("out"), SRC_BATCH_NORMAL, kFloatWav, 44100) ||
+            !std::filesystem::create_directory(in("out")) ||
+            !WritePcmFile(TargetOf(overwrite, 0), kFloatWav, 44100, {Tone(10)}))
+            return false;
+        if (!Configure(collision, {in("a.wav"), in("a.aiff")}, in("other"), SRC_BATCH_NORMAL, kFloatWav, 44100))
+            return false;
+        Configure(mixed, {in("a.wav"), in("b.wav")}, in("mixed"), SRC_BATCH_INTERLEAVE_ALL, kFloatWav, 44100);
+        return true;
+    }
+};
+
 // Waits at most 120 s for a run to end.
 class EventCatcher : public convtest::EventCatcher
 {
