@@ -99,6 +99,16 @@ protected:
         return frame;
     }
     static wxButton* Convert(SrcMainFrame* f) { return Control<wxButton>(f, "ID_BUTTON_CONVERT"); }
+    // Converts a 2 s and a 3 s tone with a click on Convert, and waits for the run's end.
+    bool ConvertTwoTones(SrcMainFrame* frame)
+    {
+        Configure(frame->Workspace().GetP2P(), {Tone("a.wav", 2.0), Tone("b.wav", 3.0)}, dir.MakeDir("out"));
+        frame->SetMode(SRC_MODE_P2P);
+        // The run may end within the click's own event handling.
+        return Click(Convert(frame), [&]
+                     { return frame->Conversion() != nullptr || LogText(frame).Contains("All jobs processed."); }) &&
+               LogShows(frame, "All jobs processed.");
+    }
     static wxButton* Abort(SrcMainFrame* f) { return Control<wxButton>(f, "ID_BUTTON_ABORT"); }
     static uint32_t BlocksDone(SrcMainFrame* f) { return f->Conversion()->GetProgress().blocksDone; }
     // Starts the mode's run with a click and pauses it at once through the menu.
@@ -124,12 +134,7 @@ protected:
 TEST_F(MainFrameRun, ConvertRunsTwoTonesToTheEndAndLogsIt)
 {
     SrcMainFrame* frame = Shown();
-    Configure(frame->Workspace().GetP2P(), {Tone("a.wav", 2.0), Tone("b.wav", 3.0)}, dir.MakeDir("out"));
-    frame->SetMode(SRC_MODE_P2P);
-    // The run may end within the click's own event handling.
-    ASSERT_TRUE(Click(Convert(frame), [&]
-                      { return frame->Conversion() != nullptr || LogText(frame).Contains("All jobs processed."); }));
-    ASSERT_TRUE(LogShows(frame, "All jobs processed."));
+    ASSERT_TRUE(ConvertTwoTones(frame));
     EXPECT_FALSE(frame->Conversion());
     const wxString log = LogText(frame);
     EXPECT_TRUE(log.Contains("Starting conversion...")) << log;
@@ -469,12 +474,7 @@ TEST_F(MainFrameRun, AnEditorClickQueuedByADropNeverReachesARun)
 TEST_F(MainFrameRun, TheEndOfARunShowsItsFinalFiguresAndTheNextStartsClear)
 {
     SrcMainFrame* frame = Shown();
-    Configure(frame->Workspace().GetP2P(), {Tone("a.wav", 2.0), Tone("b.wav", 3.0)}, dir.MakeDir("out"));
-    frame->SetMode(SRC_MODE_P2P);
-    // The run may end within the click's own event handling.
-    ASSERT_TRUE(Click(Convert(frame), [&]
-                      { return frame->Conversion() != nullptr || LogText(frame).Contains("All jobs processed."); }));
-    ASSERT_TRUE(LogShows(frame, "All jobs processed."));
+    ASSERT_TRUE(ConvertTwoTones(frame));
     wxStatusBar* bar = frame->GetStatusBar();
     EXPECT_EQ(bar->GetStatusText(0).ToStdString(), "Done.");
     EXPECT_EQ(bar->GetStatusText(1).ToStdString(), "100.00%");
