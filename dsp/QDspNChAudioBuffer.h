@@ -6,8 +6,9 @@
 
 // Several channels of equal length, each its own 16-byte aligned, zero-filled array.
 //
-// Resize always starts afresh (contents never survive). A failed allocation
-// leaves the buffer empty (0 channels, 0 frames) and Resize returns false.
+// Resize always starts afresh (contents never survive), in the memory it has when the shape
+// is unchanged. A failed allocation leaves the buffer empty (0 channels, 0 frames) and Resize
+// returns false.
 template <typename T> class QDspNChAudioBuffer
 {
 public:
@@ -15,17 +16,25 @@ public:
     QDspNChAudioBuffer(const QDspNChAudioBuffer& other) { CopyFrom(other); }
     QDspNChAudioBuffer& operator=(const QDspNChAudioBuffer& other)
     {
-        if (this != &other)
-        {
+        if (this == &other)
+            return *this;
+        if (!other.m_channels)
             Release();
+        else
             CopyFrom(other);
-        }
         return *this;
     }
     virtual ~QDspNChAudioBuffer() { Release(); }
 
     bool Resize(int32_t channels, uint64_t frames)
     {
+        // The same shape again (the next job of a batch) keeps the memory: no fresh pages to fault in.
+        if (m_channels && channels == m_channelCount && frames == m_frames && channels > 0)
+        {
+            for (int32_t c = 0; c < channels; ++c)
+                std::memset(static_cast<void*>(m_channels[c]), 0, sizeof(T) * (size_t)frames);
+            return true;
+        }
         Release();
         if (channels < 0 || frames > SIZE_MAX / sizeof(T))
             return false;

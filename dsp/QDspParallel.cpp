@@ -215,10 +215,27 @@ struct Scratch
 
 } // namespace
 
+namespace
+{
+thread_local bool t_callerOnly = false;
+} // namespace
+
+bool QDspSetParallelCallerOnly(bool on)
+{
+    const bool before = t_callerOnly;
+    t_callerOnly = on;
+    return before;
+}
+
 void QDspParallelFor(uint32_t count, uint64_t cost, const std::function<void(uint32_t, uint32_t)>& fn)
 {
     if (count == 0)
         return;
+    if (t_callerOnly)
+    {
+        fn(0, count);
+        return;
+    }
     Pool& pool = Pool::Get();
     // Items per chunk: enough work to be worth handing over, and no more chunks than threads.
     const uint64_t floor = g_minChunkCost.load(std::memory_order_relaxed);

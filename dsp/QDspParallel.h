@@ -28,6 +28,11 @@ unsigned QDspSetParallelThreads(unsigned threads);
 // floor in force.
 uint64_t QDspSetParallelChunkCost(uint64_t cost);
 
+// For a thread whose work already has a core of its own (jobs side by side that fill the
+// machine): on runs every later call of the calling thread on it alone, with the same
+// results. Gives the setting before.
+bool QDspSetParallelCallerOnly(bool on);
+
 // Ends every worker and waits until each has ended; later calls start them
 // again. For the end of a run and the program's exit, so that no worker
 // outlives its users. Calls running meanwhile finish on their callers.

@@ -44,6 +44,11 @@ void QDspSetFixedSeeds(bool on)
     g_fixedSeeds.store(on);
 }
 
+bool QDspHasFixedSeeds()
+{
+    return g_fixedSeeds.load();
+}
+
 void QDspSetRegressionTestMode(bool on)
 {
     g_regressionTest.store(on);

@@ -6,6 +6,7 @@
 // 64-entry table in a cycle shared by all threads, so runs are reproducible.
 uint32_t QDspRandomSeed();
 void QDspSetFixedSeeds(bool on);
+bool QDspHasFixedSeeds();
 
 // Regression-test mode: fixed seeds and no time-dependent PEAK chunk. Set once,
 // before any conversion, and never switched off again.

@@ -271,7 +271,12 @@ bool QDspSink::Write(QDspNChAudioBuffer<double>& block)
     uint64_t frames = static_cast<uint64_t>(m_blockFrames);
     if (frames > m_frameLimit - done)
         frames = m_frameLimit - done;
-    return (this->*m_writer)(block, static_cast<unsigned>(frames));
+    if (!(this->*m_writer)(block, static_cast<unsigned>(frames)))
+        return false;
+    for (const std::unique_ptr<QDspTempTarget>& temp : m_temps)
+        if (temp)
+            temp->StartWriteback();
+    return true;
 }
 
 bool QDspSink::Written(size_t file, sf_count_t put, unsigned frames)

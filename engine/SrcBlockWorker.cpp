@@ -1,16 +1,24 @@
 #include "SrcBlockWorker.h"
 
-SrcBlockWorker::SrcBlockWorker() : m_started(false), m_busy(false), m_result(true), m_start(0, 0), m_done(0, 0) {}
+SrcBlockWorker::SrcBlockWorker()
+    : m_started(false), m_letGo(false), m_busy(false), m_result(true), m_start(0, 0), m_done(0, 0)
+{
+}
 
 SrcBlockWorker::~SrcBlockWorker()
 {
-    if (m_started)
-    {
-        Wait();
-        RequestStop();
-        m_start.Post();
-    }
+    LetGo();
     StopBeforeDestruction();
+}
+
+void SrcBlockWorker::LetGo()
+{
+    if (!m_started || m_letGo)
+        return;
+    Wait();
+    RequestStop();
+    m_start.Post();
+    m_letGo = true;
 }
 
 void SrcBlockWorker::Start(std::function<bool()> task)

@@ -19,11 +19,15 @@ public:
     // The running task's result; true when none was started since the last Wait.
     bool Wait();
     bool IsBusy() const { return m_busy; }
+    // Waits for the running task and lets the thread end, without waiting for that: the
+    // destructor then only joins it, so many workers end at once. No Start after it.
+    void LetGo();
 
     int Entry() override;
 
 private:
     bool m_started; // the thread runs
+    bool m_letGo;   // asked to end
     bool m_busy;    // started and not waited for
     bool m_result;  // of the last task, written by the worker before m_done
     std::function<bool()> m_task;

@@ -7,6 +7,7 @@
 #include <wx/thread.h>
 
 #include "SrcBlockSize.h"
+#include "SrcJobConverter.h"
 #include "SrcJobFiles.h"
 #include "SrcJobIo.h"
 #include "SrcMultiProcessing.h"
@@ -121,6 +122,7 @@ protected:
     wxString m_bwfRecorderSerial;
     bool m_jobDoneSpeed = false;
     int m_sideJobs = 0;
+    SrcConverterCache m_converters; // the run's, for every job that resamples
 
 private:
     void PostJobDone(int job, std::chrono::steady_clock::duration elapsed);

@@ -75,7 +75,7 @@ bool SrcConversionD2P::BeginJob(int job)
 
     // Whole bytes per block.
     const uint32_t block = (static_cast<uint32_t>(m_bufferSize) + 7) / 8 * 8;
-    QDspSrc prototype;
+    std::shared_ptr<const QDspSrc> prototype;
     // A block must be whole bytes of every channel: a partial byte would shift the bits.
     auto blocksFit = [](const QDspSrc& converter)
     {
@@ -88,12 +88,12 @@ bool SrcConversionD2P::BeginJob(int job)
                       SRC_LOG_ERROR);
         return false;
     };
-    if (!SrcMakeConverters(prototype, m_resamplers, channels, m_dsdRate, m_outRate, m_coefficientDir, block, ".",
-                           blocksFit))
+    if (!SrcMakeConverters(m_converters, prototype, m_resamplers, channels, m_dsdRate, m_outRate, m_coefficientDir,
+                           block, ".", blocksFit))
         return false;
-    m_inputBlock = prototype.GetInputBlockSize();
-    const uint32_t outputBlock = prototype.GetOutputBlockSize();
-    const uint64_t padding = SrcTakeLatency(prototype, m_latency);
+    m_inputBlock = prototype->GetInputBlockSize();
+    const uint32_t outputBlock = prototype->GetOutputBlockSize();
+    const uint64_t padding = SrcTakeLatency(*prototype, m_latency);
 
     // Room for all first: an open file must not move.
     m_sources.reserve(files.inputs.size());

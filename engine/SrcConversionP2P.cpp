@@ -25,6 +25,10 @@ SrcConversionP2P::~SrcConversionP2P()
 {
     // The job loop uses the members below; it must have ended before they go.
     StopConversion();
+    // Every job's threads end at once, not one after another as the jobs go.
+    for (const std::unique_ptr<SrcP2PJob>& job : m_jobs)
+        if (job)
+            job->LetWorkersGo();
 }
 
 int SrcConversionP2P::DefaultSideJobs()
@@ -32,8 +36,9 @@ int SrcConversionP2P::DefaultSideJobs()
     const int set = theSideJobs.load();
     if (set > 0)
         return set;
-    const int half = wxThread::GetCPUCount() / 2;
-    return half > 8 ? 8 : half < 1 ? 1 : half;
+    // One job a processor: each runs on its own, and a few blocks each keep the memory small.
+    const int cores = wxThread::GetCPUCount();
+    return cores > 32 ? 32 : cores < 1 ? 1 : cores;
 }
 
 void SrcConversionP2P::SetDefaultSideJobs(int jobs)
@@ -41,10 +46,11 @@ void SrcConversionP2P::SetDefaultSideJobs(int jobs)
     theSideJobs.store(jobs > 0 ? jobs : 0);
 }
 
-SrcP2PJob::Settings SrcConversionP2P::JobSettings() const
+SrcP2PJob::Settings SrcConversionP2P::JobSettings()
 {
     SrcP2PJob::Settings settings;
     settings.p2p = m_p2p;
+    settings.converters = &m_converters;
     settings.bufferSize = m_bufferSize;
     settings.coefficientDir = m_coefficientDir;
     settings.bwfFacilityCode = m_bwfFacilityCode;
@@ -131,14 +137,21 @@ int SrcConversionP2P::SideBySideWidth()
     for (const std::unique_ptr<SrcP2PJob>& job : m_jobs)
         if (!job)
             return 1;
+    m_sideFiles.resize(m_jobs.size());
     return width;
+}
+
+bool SrcConversionP2P::PrepareSideJob(int job, int slot)
+{
+    SrcJobFiles& files = m_sideFiles[static_cast<size_t>(slot)];
+    files = SrcJobFiles();
+    return PrepareJobFiles(*m_p2p, job, "", ".", true, false, files) &&
+           m_jobs[static_cast<size_t>(slot)]->Open(JobSettings(), job, files);
 }
 
 bool SrcConversionP2P::BeginSideJob(int job, int slot)
 {
-    SrcJobFiles files;
-    return PrepareJobFiles(*m_p2p, job, "", ".", true, false, files) &&
-           m_jobs[static_cast<size_t>(slot)]->Begin(JobSettings(), job, files);
+    return m_jobs[static_cast<size_t>(slot)]->OpenTargets(job, m_sideFiles[static_cast<size_t>(slot)]);
 }
 
 bool SrcConversionP2P::RunSideJob(int job, int slot, SrcSideJob& side)

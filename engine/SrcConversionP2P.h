@@ -29,7 +29,7 @@ class SrcConfigurationP2P;
 // EndJob waits for both.
 //
 // A batch of several jobs runs up to DefaultSideJobs() of them side by side, each on a thread of its own
-// with its channels one after another (the converters still share the worker threads), unless
+// with its channels one after another on that thread, unless
 // a target of one job is another's target or input: then one after another.
 class SrcConversionP2P : public SrcConversionBase
 {
@@ -37,7 +37,7 @@ public:
     SrcConversionP2P(wxEvtHandler* handler, SrcConfigurationP2P* configuration);
     ~SrcConversionP2P() override;
 
-    // How many jobs run at once on this machine: min(8, processors / 2), at least 1.
+    // How many jobs run at once on this machine: one a processor, at most 32.
     static int DefaultSideJobs();
     // For tests: the number of jobs side by side of every conversion from now on (unless its own
     // SetSideJobs says otherwise); 0 restores the machine's own.
@@ -51,14 +51,16 @@ protected:
     bool ProcessChannel(int job, int channel) override;
 
     int SideBySideWidth() override;
+    bool PrepareSideJob(int job, int slot) override;
     bool BeginSideJob(int job, int slot) override;
     bool RunSideJob(int job, int slot, SrcSideJob& side) override;
 
 private:
-    SrcP2PJob::Settings JobSettings() const;
+    SrcP2PJob::Settings JobSettings();
     bool JobsStayApart() const;
 
     const SrcConfigurationP2P* m_p2p;
     // One per job that may run at once; the first serves the jobs one after another.
     std::vector<std::unique_ptr<SrcP2PJob>> m_jobs;
+    std::vector<SrcJobFiles> m_sideFiles; // by slot, from PrepareSideJob to BeginSideJob
 };

@@ -21,6 +21,21 @@ bool SrcInitConverter(QDspSrc& converter, int inRate, int outRate, const wxStrin
     return false;
 }
 
+std::shared_ptr<const QDspSrc> SrcConverterCache::Get(int inRate, int outRate, const wxString& coefficientDir,
+                                                      uint32_t block, const wxString& ending)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    const auto key = std::make_tuple(inRate, outRate, block, std::string(coefficientDir.utf8_str()));
+    const auto found = m_made.find(key);
+    if (found != m_made.end())
+        return found->second;
+    std::shared_ptr<QDspSrc> made = std::make_shared<QDspSrc>();
+    if (!SrcInitConverter(*made, inRate, outRate, coefficientDir, block, ending))
+        return nullptr;
+    m_made.emplace(key, made);
+    return made;
+}
+
 uint64_t SrcTakeLatency(const QDspSrc& converter, double& latency)
 {
     latency = converter.GetLatency();

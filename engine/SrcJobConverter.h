@@ -1,5 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include <wx/string.h>
@@ -12,16 +17,34 @@
 bool SrcInitConverter(QDspSrc& converter, int inRate, int outRate, const wxString& coefficientDir, uint32_t block,
                       const wxString& ending);
 
-// Prepares prototype (SrcInitConverter) and, when blocksFit accepts the block sizes it takes
-// (or logs why not), fills converters with one copy of it per channel, each with its own
-// state; the inputs were probed once. False leaves converters as they were.
+// The converters a run has made, by rate pair and block: a pair's filter data is read once per
+// run, and every job copies its converters from that one. Any thread.
+class SrcConverterCache
+{
+public:
+    // The converter from inRate to outRate for blocks of block frames, made (SrcInitConverter)
+    // on first use; null, logged as SrcInitConverter logs, when it cannot be made. A failure is
+    // not kept: every job that meets it logs it as its own.
+    std::shared_ptr<const QDspSrc> Get(int inRate, int outRate, const wxString& coefficientDir, uint32_t block,
+                                       const wxString& ending);
+
+private:
+    std::mutex m_lock;
+    std::map<std::tuple<int, int, uint32_t, std::string>, std::shared_ptr<const QDspSrc>> m_made;
+};
+
+// Takes prototype from the cache and, when blocksFit accepts the block sizes it takes (or logs
+// why not), fills converters with one copy of it per channel, each with its own state. False
+// leaves converters as they were.
 template <typename BlocksFit>
-bool SrcMakeConverters(QDspSrc& prototype, std::vector<QDspSrc>& converters, int channels, int inRate, int outRate,
+bool SrcMakeConverters(SrcConverterCache& cache, std::shared_ptr<const QDspSrc>& prototype,
+                       std::vector<QDspSrc>& converters, int channels, int inRate, int outRate,
                        const wxString& coefficientDir, uint32_t block, const wxString& ending, BlocksFit blocksFit)
 {
-    if (!SrcInitConverter(prototype, inRate, outRate, coefficientDir, block, ending) || !blocksFit(prototype))
+    prototype = cache.Get(inRate, outRate, coefficientDir, block, ending);
+    if (!prototype || !blocksFit(*prototype))
         return false;
-    converters.assign(static_cast<size_t>(channels), prototype);
+    converters.assign(static_cast<size_t>(channels), *prototype);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "QDspParallel.h"
+#include "QDspRandomSeed.h"
 #include "SrcBlockWorker.h"
 #include "SrcChannelThread.h"
 #include "SrcLogMessage.h"
@@ -306,18 +307,21 @@ private:
 
 void SrcMultiProcessing::RunSideTask(SideRecord& record)
 {
+    // The jobs beside this one keep the other processors busy: handing work over would only cost.
+    QDspSetParallelCallerOnly(true);
     const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     {
         SrcLogHold hold(&record.lines);
         SideContext context(*this, record);
-        bool began = false;
+        bool began =
+            !context.Stopping() && Guarded(record.job, [&] { return PrepareSideJob(record.job, record.slot); });
         {
+            // Every job takes its turn, so that the ones after it may begin.
             std::unique_lock<std::mutex> lock(m_sideMutex);
-            m_sideChanged.wait(lock, [&] { return m_sideBeginTurn == record.job; });
-            began = !m_sideStop;
+            if (m_sideInTurn)
+                m_sideChanged.wait(lock, [&] { return m_sideBeginTurn == record.job; });
+            began = began && !m_sideStop;
         }
-        // Pauses between jobs are the run's, not the job's: the clock starts at its beginning.
-        const std::chrono::steady_clock::time_point begin = std::chrono::steady_clock::now();
         if (began)
             began = Guarded(record.job, [&] { return BeginSideJob(record.job, record.slot); });
         {
@@ -327,7 +331,7 @@ void SrcMultiProcessing::RunSideTask(SideRecord& record)
         }
         if (began)
             record.done = Guarded(record.job, [&] { return RunSideJob(record.job, record.slot, context); });
-        record.elapsed = std::chrono::steady_clock::now() - (began ? begin : start);
+        record.elapsed = std::chrono::steady_clock::now() - start;
     }
     std::lock_guard<std::mutex> lock(m_sideMutex);
     record.finished = true;
@@ -348,6 +352,8 @@ bool SrcMultiProcessing::RunSideBySide(int width)
         m_sideStop = false;
         m_sideBeginTurn = 0;
         m_sideFinished = 0;
+        // Only fixed seeds make the order in which jobs draw them show in the targets.
+        m_sideInTurn = QDspHasFixedSeeds();
     }
     // Jobs started ahead of the first one not yet released: only their lines wait in memory.
     const size_t window = workers.size() * 64;
@@ -412,6 +418,8 @@ bool SrcMultiProcessing::RunSideBySide(int width)
         if (ShouldStop())
             SetSideStop();
     }
+    for (const std::unique_ptr<SrcBlockWorker>& worker : workers)
+        worker->LetGo();
     workers.clear();
     return true;
 }

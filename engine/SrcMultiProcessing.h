@@ -91,13 +91,16 @@ protected:
 
     // Jobs side by side. A conversion whose jobs can run whole on threads of their own, each
     // in a slot (0 to width - 1) that holds its state, gives a width above 1; every job then
-    // runs as BeginSideJob, then (when it began) RunSideJob, on a slot's thread, and
-    // ReleaseJob reports it on the conversion thread. Jobs begin one after another in job
-    // order (so they draw seeds and make files as a run of one job after another does), and
-    // are released in job order with the lines they logged, held back until then; the
-    // conversion thread publishes the progress of the first job not yet released
-    // (ShowSideProgress). A stop ends every running job at its next block and begins no more.
+    // runs as PrepareSideJob, BeginSideJob and (when both succeeded) RunSideJob on a slot's
+    // thread, and ReleaseJob reports it on the conversion thread. Jobs prepare at once (what
+    // no other job sees: inputs, converters); with fixed seeds they begin one after another in
+    // job order, so that they draw the seeds as a run of one job after another does. They are
+    // released in job order with the lines they logged, held back until then; the conversion
+    // thread publishes the progress of the first job not yet released (ShowSideProgress). A
+    // stop ends every running job at its next block and begins no more. The converters of a
+    // side job run on its thread alone: the jobs beside it keep the other processors busy.
     virtual int SideBySideWidth() { return 1; }
+    virtual bool PrepareSideJob(int, int) { return false; }
     virtual bool BeginSideJob(int, int) { return false; }
     // True when the job is done, its targets kept.
     virtual bool RunSideJob(int, int, SrcSideJob&) { return false; }
@@ -131,6 +134,7 @@ private:
     std::condition_variable m_sideChanged;
     bool m_sideStop = false;
     bool m_sidePaused = false;
+    bool m_sideInTurn = true;    // jobs begin in job order
     int m_sideBeginTurn = 0;     // the job whose turn to begin it is
     unsigned m_sideFinished = 0; // jobs finished so far
 };

@@ -11,8 +11,8 @@
 #include "SrcPcmTargetFormat.h"
 
 SrcP2PJob::SrcP2PJob()
-    : m_current(0), m_blocksDelivered(0), m_blockCount(0), m_sourceRate(0), m_inRate(0), m_outRate(0), m_latency(0.0),
-      m_failed(false)
+    : m_current(0), m_blocksDelivered(0), m_blockCount(0), m_sourceRate(0), m_inRate(0), m_outRate(0), m_sinkBlock(0),
+      m_latency(0.0), m_failed(false)
 {
 }
 
@@ -20,8 +20,13 @@ SrcP2PJob::~SrcP2PJob() = default;
 
 bool SrcP2PJob::Begin(const Settings& settings, int job, const SrcJobFiles& files)
 {
+    return Open(settings, job, files) && OpenTargets(job, files);
+}
+
+bool SrcP2PJob::Open(const Settings& settings, int job, const SrcJobFiles& files)
+{
     m_settings = settings;
-    m_resamplers.clear();
+    DropConverters();
     m_latency = 0.0;
     m_current = 0;
     m_blocksDelivered = 0;
@@ -40,7 +45,7 @@ bool SrcP2PJob::Begin(const Settings& settings, int job, const SrcJobFiles& file
     uint64_t padding = 0;
     if (m_inRate != m_outRate)
     {
-        QDspSrc prototype;
+        std::shared_ptr<const QDspSrc> prototype;
         auto blocksFit = [this](const QDspSrc& converter)
         {
             if (converter.GetStageCount() > 0 && converter.GetInputBlockSize() > 0 &&
@@ -51,38 +56,46 @@ bool SrcP2PJob::Begin(const Settings& settings, int job, const SrcJobFiles& file
                           SRC_LOG_ERROR);
             return false;
         };
-        if (!SrcMakeConverters(prototype, m_resamplers, channels, m_inRate, m_outRate, settings.coefficientDir,
-                               static_cast<uint32_t>(bufferSize), ".", blocksFit))
+        // Copying into the last job's converters reuses their memory.
+        m_resamplers.swap(m_spareConverters);
+        if (!SrcMakeConverters(*settings.converters, prototype, m_resamplers, channels, m_inRate, m_outRate,
+                               settings.coefficientDir, static_cast<uint32_t>(bufferSize), ".", blocksFit))
             return false;
-        sourceBlock = static_cast<int>(prototype.GetInputBlockSize());
-        sinkBlock = static_cast<int>(prototype.GetOutputBlockSize());
-        if (!m_outputBlocks[0].Resize(channels, prototype.GetOutputBlockSize()) ||
-            !m_outputBlocks[1].Resize(channels, prototype.GetOutputBlockSize()) ||
-            !m_inputCopy.Resize(channels, prototype.GetInputBlockSize()))
+        sourceBlock = static_cast<int>(prototype->GetInputBlockSize());
+        sinkBlock = static_cast<int>(prototype->GetOutputBlockSize());
+        if (!m_outputBlocks[0].Resize(channels, prototype->GetOutputBlockSize()) ||
+            !m_outputBlocks[1].Resize(channels, prototype->GetOutputBlockSize()) ||
+            !m_inputCopy.Resize(channels, prototype->GetInputBlockSize()))
         {
             SrcLogMessage("Allocation of the resampled block failed.", SRC_LOG_ERROR);
-            m_resamplers.clear();
+            DropConverters();
             return false;
         }
-        padding = SrcTakeLatency(prototype, m_latency);
+        padding = SrcTakeLatency(*prototype, m_latency);
     }
 
     if (!SrcOpenSource(m_source, files, sourceBlock, job, "."))
     {
-        m_resamplers.clear();
+        DropConverters();
         return false;
     }
     m_source.AddPadding(padding);
     m_blockCount = m_source.GetBlockCount();
     m_sourceRate = m_source.GetSampleRate() > 0 ? m_source.GetSampleRate() : 0;
 
-    if (!SrcOpenSink(m_sink, files, p2p.m_targetFormat, p2p.m_quantizer, sinkBlock, p2p.m_gain, JobLength()))
+    m_sinkBlock = sinkBlock;
+    return true;
+}
+
+bool SrcP2PJob::OpenTargets(int job, const SrcJobFiles& files)
+{
+    const SrcConfigurationP2P& p2p = *m_settings.p2p;
+    if (!SrcOpenSink(m_sink, files, p2p.m_targetFormat, p2p.m_quantizer, m_sinkBlock, p2p.m_gain, JobLength()))
     {
-        m_resamplers.clear();
+        DropConverters();
         return false;
     }
-
-    TransferMetadata(job, channels, m_inRate);
+    TransferMetadata(job, files.channels, m_inRate);
     return true;
 }
 
@@ -122,6 +135,19 @@ void SrcP2PJob::TransferMetadata(int job, int channels, int inRate)
                 if (m_sink.SetId3Tag(file, tag.data(), id3Size))
                     SrcLogMessage(wxString::Format("ID3 tag transferred to target %i", file), SRC_LOG_INFO);
     }
+}
+
+void SrcP2PJob::LetWorkersGo()
+{
+    m_reader.LetGo();
+    m_writer.LetGo();
+}
+
+void SrcP2PJob::DropConverters()
+{
+    if (!m_resamplers.empty())
+        m_spareConverters = std::move(m_resamplers);
+    m_resamplers.clear();
 }
 
 uint64_t SrcP2PJob::JobLength() const
@@ -226,6 +252,6 @@ bool SrcP2PJob::End(int job, bool ok, bool stopped)
         m_failed = true;
     }
     const bool kept = SrcFinishSink(m_sink, JobLength(), job, ok && !m_failed, stopped);
-    m_resamplers.clear();
+    DropConverters();
     return kept;
 }

@@ -14,6 +14,7 @@
 #include "SrcMultiProcessing.h"
 
 class SrcConfigurationP2P;
+class SrcConverterCache;
 
 // One PCM-to-PCM job's state, from its opened files to its finished targets: the source, a
 // converter per channel when the rates differ, the sink, and with converters the reader and
@@ -30,6 +31,7 @@ public:
     struct Settings
     {
         const SrcConfigurationP2P* p2p = nullptr;
+        SrcConverterCache* converters = nullptr; // the run's
         int bufferSize = 0;
         wxString coefficientDir;
         wxString bwfFacilityCode;
@@ -40,8 +42,12 @@ public:
     ~SrcP2PJob();
 
     // Makes the converters, opens the inputs and the targets and carries the metadata over;
-    // false (logged) when the job cannot begin.
+    // false (logged) when the job cannot begin. Open and then OpenTargets, in two steps.
     bool Begin(const Settings& settings, int job, const SrcJobFiles& files);
+    // The converters and the inputs: nothing that another job sees.
+    bool Open(const Settings& settings, int job, const SrcJobFiles& files);
+    // The targets, and the metadata carried over; draws the dither seeds.
+    bool OpenTargets(int job, const SrcJobFiles& files);
     bool HasConverters() const { return !m_resamplers.empty(); }
     int ConverterCount() const { return static_cast<int>(m_resamplers.size()); }
     // Fills the next input block; false (logged, the job failed) when reading fails.
@@ -53,6 +59,8 @@ public:
     // SrcFinishSink); lets the converters go. True when the job is done.
     bool End(int job, bool ok, bool stopped);
     bool Failed() const { return m_failed; }
+    // After the last job: the reader and writer threads end (SrcBlockWorker::LetGo).
+    void LetWorkersGo();
     // The progress as of the last WriteBlock.
     const SrcJobFigures& Figures() const { return m_figures; }
 
@@ -64,10 +72,13 @@ private:
     // it was not written.
     bool NoteWritten(bool written, uint64_t frames, uint64_t done, uint64_t total, int job);
     uint64_t JobLength() const;
+    // The job is done with its converters; they stay for the next job to reuse.
+    void DropConverters();
 
     Settings m_settings;
     QDspSource m_source;
     std::vector<QDspSrc> m_resamplers;
+    std::vector<QDspSrc> m_spareConverters; // the last job's, for the next one to copy into
     QDspSink m_sink;
     // With converters the next block is read while the channels convert a copy of the current
     // one, and a converted block is written while the next one converts.
@@ -79,6 +90,7 @@ private:
     int m_sourceRate;
     int m_inRate;
     int m_outRate;
+    int m_sinkBlock;
     double m_latency;
     bool m_failed;
     SrcJobFigures m_figures;

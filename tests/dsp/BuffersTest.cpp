@@ -136,4 +136,12 @@ TEST(NChBuffer, CopyAndAssignmentAreDeep)
     auto& selfN = c;
     c = selfN;
     EXPECT_EQ(c.Channel(1)[2], 'y');
+    // Into a buffer of the same shape (its memory kept), and from an empty one.
+    QDspNChAudioBuffer<char> d;
+    ASSERT_TRUE(d.Resize(2, 3));
+    d = a;
+    EXPECT_NE(d.Channel(1), a.Channel(1));
+    EXPECT_EQ(d.Channel(1)[2], 'x');
+    d = QDspNChAudioBuffer<char>();
+    EXPECT_TRUE(d.IsEmpty());
 }

@@ -93,6 +93,41 @@ std::vector<size_t> Find(const std::string& log, const std::string& text)
     return at;
 }
 
+void ExpectSameTargets(const SrcConfigurationP2P& one, const SrcConfigurationP2P& side, int files)
+{
+    for (int file = 0; file < files; ++file)
+    {
+        SCOPED_TRACE(file);
+        const std::string target = FileBytes(TargetOf(side, file));
+        EXPECT_GT(target.size(), 44u);
+        const std::string ref = FileBytes(TargetOf(one, file));
+        size_t at = 0;
+        while (at < target.size() && at < ref.size() && target[at] == ref[at])
+            ++at;
+        EXPECT_TRUE(target == ref) << target.size() << " " << ref.size() << " first diff " << at;
+    }
+}
+
+// Every job's lines lie between the end of the job before and the summary of the next, all
+// after the conversion's summary.
+void ExpectLinesInJobOrder(const std::string& log, int jobs)
+{
+    std::vector<size_t> order;
+    for (int job = 1; job <= jobs; ++job)
+    {
+        const std::vector<size_t> summary = Find(log, "---- Summary for job " + std::to_string(job) + ":");
+        const std::vector<size_t> done =
+            Find(log, "Job " + std::to_string(job) + " of " + std::to_string(jobs) + " processed.");
+        ASSERT_EQ(summary.size(), 1u) << log;
+        ASSERT_EQ(done.size(), 1u) << log;
+        order.push_back(summary[0]);
+        order.push_back(done[0]);
+    }
+    for (size_t i = 1; i < order.size(); ++i)
+        ASSERT_LT(order[i - 1], order[i]) << i << "\n" << log;
+    EXPECT_LT(log.find("==== Conversion summary: ===="), order[0]);
+}
+
 } // namespace
 
 // On fixed seeds, jobs side by side draw them in the order jobs one after another do.
@@ -130,33 +165,35 @@ TEST(P2PSideBySide, JobsSideBySideWriteWhatJobsOneAfterAnotherWrite)
         all.push_back(job);
     EXPECT_EQ(sequential.jobs, all) << sequential.err;
     EXPECT_EQ(parallel.jobs, all) << parallel.err;
-    for (int file = 0; file < 32; ++file)
-    {
-        SCOPED_TRACE(file);
-        const std::string target = FileBytes(TargetOf(side, file));
-        EXPECT_GT(target.size(), 44u);
-        const std::string ref = FileBytes(TargetOf(one, file));
-        size_t at = 0;
-        while (at < target.size() && at < ref.size() && target[at] == ref[at])
-            ++at;
-        EXPECT_TRUE(target == ref) << target.size() << " " << ref.size() << " first diff " << at;
-    }
-
-    // Every job's lines lie between the end of the job before and the summary of the next.
-    std::vector<size_t> order;
-    for (int job = 1; job <= 32; ++job)
-    {
-        const std::vector<size_t> summary = Find(parallel.out, "---- Summary for job " + std::to_string(job) + ":");
-        const std::vector<size_t> done = Find(parallel.out, "Job " + std::to_string(job) + " of 32 processed.");
-        ASSERT_EQ(summary.size(), 1u) << parallel.out;
-        ASSERT_EQ(done.size(), 1u) << parallel.out;
-        order.push_back(summary[0]);
-        order.push_back(done[0]);
-    }
-    for (size_t i = 1; i < order.size(); ++i)
-        ASSERT_LT(order[i - 1], order[i]) << i << "\n" << parallel.out;
+    ExpectSameTargets(one, side, 32);
+    ExpectLinesInJobOrder(parallel.out, 32);
     EXPECT_EQ(Count(parallel.out, "SRC filter has a latency of "), 24u);
-    EXPECT_LT(parallel.out.find("==== Conversion summary: ===="), order[0]);
+}
+
+// Without fixed seeds jobs begin in whatever order they get ready; undithered, their targets
+// are still those of jobs one after another, and their lines still come in job order.
+TEST(P2PSideBySide, JobsThatBeginInAnyOrderStillWriteTheSameTargets)
+{
+    TempFolder dir;
+    const int rates[] = {96000, 44100, 48000};
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 24; ++i)
+    {
+        inputs.push_back(dir / ("in" + std::to_string(i + 10) + ".wav"));
+        ASSERT_TRUE(WritePcmFile(inputs.back(), kFloatWav, rates[i % 3], {Noise(1000 + 3000 * (i % 4), i + 1)}));
+    }
+    const int format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    SrcConfigurationP2P one, side;
+    ASSERT_TRUE(Configure(one, inputs, dir / "one", SRC_BATCH_NORMAL, format, 48000, QDSP_QUANTIZER_TRUNCATE));
+    ASSERT_TRUE(Configure(side, inputs, dir / "side", SRC_BATCH_NORMAL, format, 48000, QDSP_QUANTIZER_TRUNCATE));
+    const SideRun sequential = RunSide(one, 1);
+    const SideRun parallel = RunSide(side, 8);
+    std::vector<int> all;
+    for (int job = 0; job < 24; ++job)
+        all.push_back(job);
+    EXPECT_EQ(parallel.jobs, all) << parallel.err;
+    ExpectSameTargets(one, side, 24);
+    ExpectLinesInJobOrder(parallel.out, 24);
 }
 
 // A stop ends the running jobs, keeps no part of a target and starts no further job; what
