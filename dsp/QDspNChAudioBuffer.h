@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "QDspAlignedAlloc.h"
 
@@ -65,6 +66,14 @@ public:
     int32_t ChannelCount() const { return m_channelCount; }
     uint64_t Frames() const { return m_frames; }
     bool IsEmpty() const { return m_channels == nullptr; }
+
+    // Exchanges the two buffers' contents and shapes, without copying.
+    void Swap(QDspNChAudioBuffer& other)
+    {
+        std::swap(m_channels, other.m_channels);
+        std::swap(m_channelCount, other.m_channelCount);
+        std::swap(m_frames, other.m_frames);
+    }
 
     void Clear()
     {

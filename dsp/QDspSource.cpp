@@ -168,6 +168,15 @@ bool QDspSource::ReadBlock()
     return !m_failed;
 }
 
+bool QDspSource::SwapBlock(QDspNChAudioBuffer<double>& other)
+{
+    if (m_block.IsEmpty() || other.ChannelCount() != m_block.ChannelCount() || other.Frames() != m_block.Frames())
+        return false;
+    // Every read fills every frame of every channel: nothing of the buffer's past shows.
+    m_block.Swap(other);
+    return true;
+}
+
 void QDspSource::AddPadding(uint64_t frames)
 {
     m_totalFrames += frames;

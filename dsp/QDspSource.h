@@ -56,6 +56,9 @@ public:
     // Of the first file of the last Open; -1 before any file was opened.
     int GetSampleRate() const;
 
+    // Hands the block just read over without copying it: other, of the block's shape, takes its
+    // place for the next read. False, nothing exchanged, for another shape.
+    bool SwapBlock(QDspNChAudioBuffer<double>& other);
     const QDspNChAudioBuffer<double>& GetBlock() const { return m_block; }
     QDspNChAudioBuffer<double>& GetBlock() { return m_block; }
     uint64_t GetBlocksRead() const { return m_blocksRead; }

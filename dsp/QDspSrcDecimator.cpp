@@ -58,7 +58,8 @@ int QDspSrcDecimator::Init(const double* h, uint32_t M, uint32_t N, const QDspSr
     const uint64_t laneStep = (uint64_t)m_tileOutputs * M;
     const uint64_t headLanes = m_tileOutputs ? std::min<uint64_t>(m_tileLanes, (hist + laneStep - 1) / laneStep) : 0;
     const uint64_t rows = m_tileOutputs ? (uint64_t)(m_tileOutputs - 1) * M + N : 0;
-    if (!QDspLoadPhaseCoefficients(m_coefPair, h, N, 1.0) || !m_ring.Resize(N + 1) ||
+    m_coefPair = std::make_shared<QDspNChAudioBuffer<double>>();
+    if (!QDspLoadPhaseCoefficients(*m_coefPair, h, N, 1.0) || !m_ring.Resize(N + 1) ||
         !m_history.Resize(N > M ? N - M : 1) || !m_streams.Resize(M * StreamLength(M, N)) ||
         !m_headLanes.Resize(std::max<uint64_t>(1, headLanes * rows)))
         return QDSP_STAGE_NO_MEMORY;
@@ -79,7 +80,7 @@ void QDspSrcDecimator::Reference(double* out, const double* in, uint32_t inFrame
             ring[m_ringPos] = in[i + m];
             m_ringPos = m_ringPos + 1 == N ? 0 : m_ringPos + 1;
         }
-        *out++ = QDspPairDot(ring, N, m_ringPos, m_coefPair.Channel(0), m_coefPair.Channel(1));
+        *out++ = QDspPairDot(ring, N, m_ringPos, m_coefPair->Channel(0), m_coefPair->Channel(1));
     }
 }
 
@@ -139,7 +140,7 @@ void QDspSrcDecimator::Masked(double* out, const double* in, uint32_t from, uint
     const uint64_t valid = hist + (uint64_t)to * M; // samples of the sequence that exist
     const uint32_t streamLength = StreamLength(M, N);
     const double* older = m_history.Data();
-    const double* h = m_coefPair.Channel(0);
+    const double* h = m_coefPair->Channel(0);
     double wrap[QDSP_SRC_MAX_LANES];
     for (uint32_t start = from; start < to; start += kChunk)
     {
@@ -211,7 +212,7 @@ bool QDspSrcDecimator::Fast(double* out, const double* in, uint32_t inFrames, co
                                 const uint64_t first = t * tile;
                                 FillTile(z, first, in, kernels);
                                 const uint32_t r = QDspWrap((uint64_t)m_ringPos + (first + 1) * M, N);
-                                kernels.decimateTile(out + first, z, S, m_coefPair.Channel(0), N, M, r);
+                                kernels.decimateTile(out + first, z, S, m_coefPair->Channel(0), N, M, r);
                             }
                         });
         if (!ok)

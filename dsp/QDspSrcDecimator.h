@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "QDspNChAudioBuffer.h"
@@ -41,7 +42,7 @@ private:
     uint32_t m_down = 0;
     uint32_t m_taps = 0;
     uint32_t m_ringPos = 0;
-    QDspNChAudioBuffer<double> m_coefPair;
+    std::shared_ptr<QDspNChAudioBuffer<double>> m_coefPair; // made by Init, then shared by copies
     QDspScalarAudioBuffer<double> m_ring;
     uint32_t m_tileOutputs = 0;                // S, outputs per tile lane; 0 for no tiles
     uint32_t m_tileLanes = 0;                  // lanes the tile was sized for

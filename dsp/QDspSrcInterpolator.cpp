@@ -25,8 +25,7 @@ int QDspSrcInterpolator::Init(const double* h, uint32_t L, uint32_t K)
     m_up = L;
     m_tapsPerPhase = K;
     m_ringPos = 0;
-    m_phasePairs.clear();
-    m_phasePairs.resize(L);
+    m_phasePairs = std::make_shared<std::vector<QDspNChAudioBuffer<double>>>(L);
     QDspScalarAudioBuffer<double> set;
     if (!set.Resize(K))
         return QDSP_STAGE_NO_MEMORY;
@@ -34,7 +33,7 @@ int QDspSrcInterpolator::Init(const double* h, uint32_t L, uint32_t K)
     {
         for (uint32_t j = 0; j < K; ++j)
             set[j] = h[p + j * L];
-        if (!QDspLoadPhaseCoefficients(m_phasePairs[p], set.Data(), K, (double)L))
+        if (!QDspLoadPhaseCoefficients((*m_phasePairs)[p], set.Data(), K, (double)L))
             return QDSP_STAGE_NO_MEMORY;
     }
     if (!m_ring.Resize(K + 1) || !m_scratch.Resize(K + kChunk + QDSP_SRC_MAX_LANES))
@@ -53,7 +52,7 @@ void QDspSrcInterpolator::Reference(double* out, const double* in, uint32_t inFr
     {
         ring[m_ringPos] = in[i];
         for (uint32_t p = 0; p < L; ++p)
-            *out++ = QDspPairDot(ring, K, m_ringPos, m_phasePairs[p].Channel(0), m_phasePairs[p].Channel(1));
+            *out++ = QDspPairDot(ring, K, m_ringPos, (*m_phasePairs)[p].Channel(0), (*m_phasePairs)[p].Channel(1));
         m_ringPos = m_ringPos == 0 ? K - 1 : m_ringPos - 1;
     }
 }
@@ -70,7 +69,7 @@ bool QDspSrcInterpolator::Fast(double* out, const double* in, uint32_t inFrames,
     for (uint32_t a = 0; a + 1 < K; ++a)
         x[K - 2 - a] = ring[QDspWrap((uint64_t)m_ringPos + 1 + a, K)];
     for (uint32_t p = 0; p < L; ++p)
-        m_coefs[p] = m_phasePairs[p].Channel(0);
+        m_coefs[p] = (*m_phasePairs)[p].Channel(0);
 
     // Chunks are independent; those that reach back before the call read the older inputs from a copy.
     const uint32_t chunks = (inFrames + kChunk - 1) / kChunk;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "QDspNChAudioBuffer.h"
@@ -34,7 +35,8 @@ private:
     uint32_t m_up = 0;
     uint32_t m_tapsPerPhase = 0;
     uint32_t m_ringPos = 0;
-    std::vector<QDspNChAudioBuffer<double>> m_phasePairs;
+    // Made by Init and only read after: copies of a converter share them.
+    std::shared_ptr<std::vector<QDspNChAudioBuffer<double>>> m_phasePairs;
     QDspScalarAudioBuffer<double> m_ring;
     QDspScalarAudioBuffer<double> m_scratch; // the older inputs, then a chunk
     std::vector<double*> m_coefs;            // filled per call, so copies never share them

@@ -19,13 +19,14 @@ int QDspSrcRational::Init(const double* h, uint32_t L, uint32_t M, uint32_t K)
     m_down = M;
     m_tapsPerPhase = K;
     m_phase = m_ringPos = m_inCounter = 0;
-    if (!m_phaseSets.Resize(L, K) || !m_ring.Resize(K) || !m_newestOf.Resize(L) || !m_history.Resize(K))
+    m_phaseSets = std::make_shared<QDspNChAudioBuffer<double>>();
+    if (!m_phaseSets->Resize(L, K) || !m_ring.Resize(K) || !m_newestOf.Resize(L) || !m_history.Resize(K))
         return QDSP_STAGE_NO_MEMORY;
     m_ring.Clear();
     for (uint32_t p = 0; p < L; ++p)
     {
         const uint32_t offset = (uint32_t)(((uint64_t)p * M) % L);
-        double* s = m_phaseSets.Channel(p);
+        double* s = m_phaseSets->Channel(p);
         for (uint32_t j = 0; j < K; ++j)
             s[j] = h[offset + j * L];
         m_newestOf[p] = (uint32_t)(((uint64_t)p * M) / L);
@@ -74,7 +75,7 @@ void QDspSrcRational::ReferenceUp(double* out, const double* in, uint32_t inFram
         ring[m_ringPos] = in[i];
         for (int c = 0; c < m_outPerIn[m_inCounter]; ++c)
         {
-            const double* s = m_phaseSets.Channel(m_phase);
+            const double* s = m_phaseSets->Channel(m_phase);
             double acc = 0.0;
             uint32_t r = m_ringPos;
             for (uint32_t t = 0; t < K; ++t)
@@ -100,7 +101,7 @@ void QDspSrcRational::ReferenceDown(double* out, const double* in, uint32_t inFr
     for (uint32_t o = 0; o < outFrames && i < inFrames; ++o)
     {
         ring[m_ringPos] = in[i++];
-        const double* s = m_phaseSets.Channel(m_phase);
+        const double* s = m_phaseSets->Channel(m_phase);
         double acc = 0.0;
         uint32_t r = m_ringPos;
         for (uint32_t t = 0; t < K; ++t)
@@ -153,7 +154,7 @@ void QDspSrcRational::RunGroup(double* out, const double* in, const double* hist
             for (; u < rows; ++u)
                 zj[(uint64_t)u * G] = in[base + u];
         }
-    kernels.rational(out + (uint64_t)g * m_up, z, m_phaseSets.Channels(), m_newestOf.Data(), K, m_up, lanes);
+    kernels.rational(out + (uint64_t)g * m_up, z, m_phaseSets->Channels(), m_newestOf.Data(), K, m_up, lanes);
 }
 
 // Leaves the ring, its position and the counters exactly as the reference would.

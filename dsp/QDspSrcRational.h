@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "QDspNChAudioBuffer.h"
 #include "QDspScalarAudioBuffer.h"
@@ -39,7 +40,8 @@ private:
     uint32_t m_phase = 0;
     uint32_t m_ringPos = 0;
     QDspScalarAudioBuffer<double> m_ring;
-    QDspNChAudioBuffer<double> m_phaseSets;
+    // Made by Init and only read after: copies of a converter share it.
+    std::shared_ptr<QDspNChAudioBuffer<double>> m_phaseSets;
     QDspScalarAudioBuffer<int> m_outPerIn;      // up-sampling: outputs made by input k of a period
     uint32_t m_inCounter = 0;                   // up-sampling: input k of the period, 0 to M - 1
     QDspScalarAudioBuffer<int> m_extraIn;       // down-sampling: inputs skipped after output b, entries 0 to L - 1

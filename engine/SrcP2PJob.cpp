@@ -65,7 +65,7 @@ bool SrcP2PJob::Open(const Settings& settings, int job, const SrcJobFiles& files
         sinkBlock = static_cast<int>(prototype->GetOutputBlockSize());
         if (!m_outputBlocks[0].Resize(channels, prototype->GetOutputBlockSize()) ||
             !m_outputBlocks[1].Resize(channels, prototype->GetOutputBlockSize()) ||
-            !m_inputCopy.Resize(channels, prototype->GetInputBlockSize()))
+            !m_inputBlock.Resize(channels, prototype->GetInputBlockSize()))
         {
             SrcLogMessage("Allocation of the resampled block failed.", SRC_LOG_ERROR);
             DropConverters();
@@ -178,10 +178,13 @@ bool SrcP2PJob::ReadPipelined(int job)
         m_failed = true;
         return false;
     }
-    const QDspNChAudioBuffer<double>& block = m_source.GetBlock();
-    const size_t bytes = sizeof(double) * static_cast<size_t>(block.Frames());
-    for (int c = 0; c < block.ChannelCount(); ++c)
-        std::memcpy(m_inputCopy.Channel(c), block.Channel(c), bytes);
+    if (!m_source.SwapBlock(m_inputBlock))
+    {
+        const QDspNChAudioBuffer<double>& block = m_source.GetBlock();
+        const size_t bytes = sizeof(double) * static_cast<size_t>(block.Frames());
+        for (int c = 0; c < block.ChannelCount(); ++c)
+            std::memcpy(m_inputBlock.Channel(c), block.Channel(c), bytes);
+    }
     m_blocksDelivered = m_source.GetBlocksRead();
     if (m_blocksDelivered < m_source.GetBlockCount())
         m_reader.Start(
@@ -199,7 +202,7 @@ bool SrcP2PJob::ProcessChannel(int channel)
     if (channel < 0 || static_cast<size_t>(channel) >= m_resamplers.size())
         return false;
     m_resamplers[static_cast<size_t>(channel)].Process(m_outputBlocks[m_current].Channel(channel),
-                                                       m_inputCopy.Channel(channel));
+                                                       m_inputBlock.Channel(channel));
     return true;
 }
 
@@ -230,7 +233,7 @@ bool SrcP2PJob::NoteWritten(bool written, uint64_t frames, uint64_t done, uint64
 bool SrcP2PJob::WritePipelined(int job)
 {
     // The worker may be reading: the source's counters are not touched here.
-    if (!NoteWritten(m_writer.Wait(), m_inputCopy.Frames(), m_blocksDelivered, m_blockCount, job))
+    if (!NoteWritten(m_writer.Wait(), m_inputBlock.Frames(), m_blocksDelivered, m_blockCount, job))
         return false;
     QDspNChAudioBuffer<double>* block = &m_outputBlocks[m_current];
     m_writer.Start(

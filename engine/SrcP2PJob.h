@@ -80,9 +80,10 @@ private:
     std::vector<QDspSrc> m_resamplers;
     std::vector<QDspSrc> m_spareConverters; // the last job's, for the next one to copy into
     QDspSink m_sink;
-    // With converters the next block is read while the channels convert a copy of the current
-    // one, and a converted block is written while the next one converts.
-    QDspNChAudioBuffer<double> m_inputCopy;
+    // With converters the next block is read while the channels convert the current one,
+    // handed over by the source (SwapBlock), and a converted block is written while the next
+    // one converts.
+    QDspNChAudioBuffer<double> m_inputBlock;
     QDspNChAudioBuffer<double> m_outputBlocks[2];
     int m_current;              // the output block the channels fill
     uint64_t m_blocksDelivered; // blocks handed to the channels in the job

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -100,8 +101,22 @@ TEST(Source, FramesBlocksAndPadding)
     EXPECT_EQ(source.GetTotalFrames(), 1600u);
     EXPECT_EQ(source.GetBlockCount(), 4u);
 
+    // Each block is handed over (SwapBlock) for one full of stale samples: every read fills all of it.
+    QDspNChAudioBuffer<double> handed, otherShape;
+    ASSERT_TRUE(otherShape.Resize(2, 256));
+    EXPECT_FALSE(source.SwapBlock(otherShape));
     for (int b = 0; b < 5; ++b) // one block past the count: still silence
     {
+        if (b > 0)
+        {
+            for (int c = 0; c < 2; ++c)
+                std::fill(source.GetBlock().Channel(c), source.GetBlock().Channel(c) + 512, 7.0);
+            ASSERT_TRUE(handed.Resize(2, 512));
+            for (int c = 0; c < 2; ++c)
+                std::fill(handed.Channel(c), handed.Channel(c) + 512, 9.0);
+            ASSERT_TRUE(source.SwapBlock(handed));
+            EXPECT_EQ(handed.Channel(0)[0], 7.0);
+        }
         ASSERT_TRUE(source.ReadBlock());
         EXPECT_EQ(source.GetBlocksRead(), static_cast<uint64_t>(b + 1));
         for (int file = 0; file < 2; ++file)

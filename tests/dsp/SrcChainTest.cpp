@@ -147,26 +147,40 @@ TEST_F(SrcChain, RatioAndLatencyOfTwoStages)
     EXPECT_DOUBLE_EQ(3.0 * 147.0 / 160.0 + 294.0 / 320.0, src.GetLatency());
 }
 
+// Copies share the filter tables but each keeps its own history; a copy assigned over a
+// converter of another chain takes the whole of its source.
 TEST_F(SrcChain, CopiesRunOnTheirOwn)
 {
-    QDspSrc a;
-    ASSERT_EQ(0, Init(a, 48000, 88200, 4096));
-    const uint32_t in = a.GetInputBlockSize();
-    const uint32_t out = a.GetOutputBlockSize();
-    const std::vector<double> x = Tones({1000, 7000}, 0.4, 48000, 3 * in);
-    QDspSrc b = a;
-    std::vector<double> ya(3 * out), yb(3 * out);
-    a.Process(ya.data(), x.data());
-    QDspSrc c = a; // a copy made later goes on from the source's history
-    for (int k = 1; k < 3; ++k)
-        a.Process(ya.data() + k * out, x.data() + k * in);
-    for (int k = 0; k < 3; ++k)
-        b.Process(yb.data() + k * out, x.data() + k * in);
-    EXPECT_EQ(0, std::memcmp(ya.data(), yb.data(), sizeof(double) * ya.size()));
-    std::vector<double> yc(2 * out);
-    for (int k = 1; k < 3; ++k)
-        c.Process(yc.data() + (k - 1) * out, x.data() + k * in);
-    EXPECT_EQ(0, std::memcmp(ya.data() + out, yc.data(), sizeof(double) * yc.size()));
+    const int pairs[][2] = {{48000, 88200}, {176400, 44100}, {192000, 44100}};
+    for (const auto& pair : pairs)
+    {
+        SCOPED_TRACE(pair[0]);
+        QDspSrc a;
+        ASSERT_EQ(0, Init(a, pair[0], pair[1], 4096));
+        const uint32_t in = a.GetInputBlockSize();
+        const uint32_t out = a.GetOutputBlockSize();
+        const std::vector<double> x = Tones({1000, 7000}, 0.4, pair[0], 3 * in);
+        QDspSrc b = a;
+        QDspSrc d;
+        ASSERT_EQ(0, Init(d, 44100, 176400, 4096));
+        d = a;
+        std::vector<double> ya(3 * out), yb(3 * out), yd(3 * out);
+        a.Process(ya.data(), x.data());
+        QDspSrc c = a; // a copy made later goes on from the source's history
+        for (int k = 1; k < 3; ++k)
+            a.Process(ya.data() + k * out, x.data() + k * in);
+        for (int k = 0; k < 3; ++k)
+        {
+            b.Process(yb.data() + k * out, x.data() + k * in);
+            d.Process(yd.data() + k * out, x.data() + k * in);
+        }
+        EXPECT_EQ(0, std::memcmp(ya.data(), yb.data(), sizeof(double) * ya.size()));
+        EXPECT_EQ(0, std::memcmp(ya.data(), yd.data(), sizeof(double) * ya.size()));
+        std::vector<double> yc(2 * out);
+        for (int k = 1; k < 3; ++k)
+            c.Process(yc.data() + (k - 1) * out, x.data() + k * in);
+        EXPECT_EQ(0, std::memcmp(ya.data() + out, yc.data(), sizeof(double) * yc.size()));
+    }
 }
 
 } // namespace
