@@ -33,7 +33,8 @@
 namespace bench
 {
 
-// /tmp/korvane_<name>_XXXXXX, made on first use; one per program.
+// /tmp/korvane_<name>_XXXXXX, made on first use; one per program, removed when it exits (its
+// inputs and targets take gigabytes).
 inline std::string Folder(const char* name)
 {
     static std::string folder;
@@ -41,7 +42,15 @@ inline std::string Folder(const char* name)
     {
         std::string pattern = std::string("/tmp/korvane_") + name + "_XXXXXX";
         if (mkdtemp(&pattern[0]))
+        {
             folder = pattern;
+            std::atexit(
+                []
+                {
+                    std::error_code ignored;
+                    std::filesystem::remove_all(folder, ignored);
+                });
+        }
     }
     return folder;
 }

@@ -108,30 +108,47 @@ int QDspSource::Open(const std::vector<std::string>& paths, const QDspRoutingTab
     const uint64_t block = static_cast<uint64_t>(blockFrames);
     m_blockCount = (m_totalFrames + block - 1) / block;
     if (!m_block.Resize(m_totalChannels, block) ||
-        !m_readBuffers.Resize(static_cast<int32_t>(m_files.size()), block * static_cast<uint64_t>(m_maxChannels)))
+        !m_readBuffer.Resize(static_cast<uint32_t>(kReadPiece * static_cast<uint64_t>(m_maxChannels))))
         return OPEN_NO_MEMORY;
     return OPEN_OK;
 }
 
 bool QDspSource::ReadBlock()
 {
-    if (m_block.IsEmpty() || m_readBuffers.ChannelCount() != static_cast<int32_t>(m_files.size()))
+    if (m_block.IsEmpty() || m_readBuffer.IsEmpty())
         return false;
     const uint64_t block = static_cast<uint64_t>(m_blockFrames);
+    double* buf = m_readBuffer.Data();
     int j0 = 0;
     for (size_t f = 0; f < m_files.size(); ++f)
     {
         const int n = m_infos[f].channels;
-        double* buf = m_readBuffers.Channel(static_cast<int32_t>(f));
         uint64_t want = 0;
         if (m_framesRead[f] < m_framesThere[f])
             want = m_framesThere[f] - m_framesRead[f] < block ? m_framesThere[f] - m_framesRead[f] : block;
+        // In pieces that stay in the cache while they are spread over the channels.
         uint64_t got = 0;
+        bool failed = false;
+        while (got < want)
+        {
+            const uint64_t piece = want - got < kReadPiece ? want - got : kReadPiece;
+            const sf_count_t r = sf_readf_double(m_files[f], buf, static_cast<sf_count_t>(piece));
+            const uint64_t put = r > 0 ? static_cast<uint64_t>(r) : 0;
+            for (int k = 0; k < n; ++k)
+            {
+                double* __restrict out = m_block.Channel(m_routing[static_cast<uint32_t>(j0 + k)]) + got;
+                const double* __restrict in = buf + k;
+                for (uint64_t t = 0; t < put; ++t)
+                    out[t] = in[t * static_cast<uint64_t>(n)];
+            }
+            got += put;
+            failed = sf_error(m_files[f]) != SF_ERR_NO_ERROR;
+            if (failed || put < piece)
+                break;
+        }
         if (want > 0)
         {
-            sf_count_t r = sf_readf_double(m_files[f], buf, static_cast<sf_count_t>(want));
-            got = r > 0 ? static_cast<uint64_t>(r) : 0;
-            if (sf_error(m_files[f]) != SF_ERR_NO_ERROR)
+            if (failed)
             {
                 QDspLogMessage(QDspFormatString("Reading %s failed after %llu frames: %s", m_paths[f].c_str(),
                                                 static_cast<unsigned long long>(m_framesRead[f] + got),
@@ -151,17 +168,9 @@ bool QDspSource::ReadBlock()
             }
             m_framesRead[f] += got;
         }
-        const size_t filled = static_cast<size_t>(got) * static_cast<size_t>(n);
-        const size_t all = static_cast<size_t>(block) * static_cast<size_t>(n);
-        if (filled < all)
-            std::memset(buf + filled, 0, (all - filled) * sizeof(double));
         for (int k = 0; k < n; ++k)
-        {
-            double* __restrict out = m_block.Channel(m_routing[static_cast<uint32_t>(j0 + k)]);
-            const double* __restrict in = buf + k;
-            for (uint64_t t = 0; t < block; ++t)
-                out[t] = in[t * static_cast<uint64_t>(n)];
-        }
+            std::memset(m_block.Channel(m_routing[static_cast<uint32_t>(j0 + k)]) + got, 0,
+                        static_cast<size_t>(block - got) * sizeof(double));
         j0 += n;
     }
     ++m_blocksRead;

@@ -8,6 +8,7 @@
 #include "QDspBwfInfo.h"
 #include "QDspNChAudioBuffer.h"
 #include "QDspRoutingTable.h"
+#include "QDspScalarAudioBuffer.h"
 
 // The PCM input of one job through libsndfile: one file, or several whose channels
 // together form the job's channel set. Delivers one block of doubles per call with
@@ -82,7 +83,8 @@ private:
     bool IsFile(int file) const { return file >= 0 && static_cast<size_t>(file) < m_files.size(); }
     const std::vector<unsigned char>& Id3(size_t file);
 
-    QDspNChAudioBuffer<double> m_readBuffers; // one interleaved buffer per file
+    static const uint64_t kReadPiece = 4096;    // frames read at once
+    QDspScalarAudioBuffer<double> m_readBuffer; // interleaved, a piece of one file
     QDspNChAudioBuffer<double> m_block;
     std::vector<SNDFILE*> m_files;
     std::vector<SF_INFO> m_infos;

@@ -154,7 +154,7 @@ bool SrcConversionP2P::BeginSideJob(int job, int slot)
     return m_jobs[static_cast<size_t>(slot)]->OpenTargets(job, m_sideFiles[static_cast<size_t>(slot)]);
 }
 
-bool SrcConversionP2P::RunSideJob(int job, int slot, SrcSideJob& side)
+void SrcConversionP2P::RunSideJob(int job, int slot, SrcSideJob& side)
 {
     SrcP2PJob& current = *m_jobs[static_cast<size_t>(slot)];
     const int channels = current.ConverterCount();
@@ -175,5 +175,6 @@ bool SrcConversionP2P::RunSideJob(int job, int slot, SrcSideJob& side)
         if (current.Failed() || !more || !side.Continue())
             break;
     }
-    return current.End(job, ok, side.Stopping());
+    // The targets' flush to the disk overlaps the slot's next job.
+    current.EndLater(job, ok, side.Stopping(), [&side](bool kept) { side.Finished(kept); });
 }

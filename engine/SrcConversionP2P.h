@@ -53,7 +53,7 @@ protected:
     int SideBySideWidth() override;
     bool PrepareSideJob(int job, int slot) override;
     bool BeginSideJob(int job, int slot) override;
-    bool RunSideJob(int job, int slot, SrcSideJob& side) override;
+    void RunSideJob(int job, int slot, SrcSideJob& side) override;
 
 private:
     SrcP2PJob::Settings JobSettings();

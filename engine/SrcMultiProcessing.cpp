@@ -267,22 +267,11 @@ void SrcMultiProcessing::RunWithoutChannelStep(int job)
         SetFailed(true);
 }
 
-// One job of a side-by-side run, from its start to its release.
-struct SrcMultiProcessing::SideRecord
-{
-    int job = 0;
-    int slot = 0;
-    bool finished = false; // under m_sideMutex
-    bool done = false;
-    SrcJobFigures figures; // under m_sideMutex
-    SrcLogLines lines;
-    std::chrono::steady_clock::duration elapsed{0};
-};
-
 class SrcMultiProcessing::SideContext : public SrcSideJob
 {
 public:
     SideContext(SrcMultiProcessing& owner, SideRecord& record) : m_owner(owner), m_record(record) {}
+    void Finished(bool done) override;
     bool Continue() override
     {
         std::unique_lock<std::mutex> lock(m_owner.m_sideMutex);
@@ -294,25 +283,58 @@ public:
         std::lock_guard<std::mutex> lock(m_owner.m_sideMutex);
         return m_owner.m_sideStop;
     }
-    void SetFigures(const SrcJobFigures& figures) override
-    {
-        std::lock_guard<std::mutex> lock(m_owner.m_sideMutex);
-        m_record.figures = figures;
-    }
+    void SetFigures(const SrcJobFigures& figures) override;
 
 private:
     SrcMultiProcessing& m_owner;
     SideRecord& m_record;
 };
 
+// One job of a side-by-side run, from its start to its release, which waits until the job
+// has finished and its slot's thread has let go of it.
+struct SrcMultiProcessing::SideRecord
+{
+    SideRecord(SrcMultiProcessing& owner) : context(owner, *this) {}
+    int job = 0;
+    int slot = 0;
+    bool finished = false; // under m_sideMutex, as the three below
+    bool slotFree = false;
+    bool done = false;
+    std::chrono::steady_clock::duration elapsed{0};
+    SrcJobFigures figures; // under m_sideMutex
+    SrcLogLines lines;
+    std::chrono::steady_clock::time_point start;
+    SideContext context;
+};
+
+void SrcMultiProcessing::SideContext::SetFigures(const SrcJobFigures& figures)
+{
+    std::lock_guard<std::mutex> lock(m_owner.m_sideMutex);
+    m_record.figures = figures;
+}
+
+void SrcMultiProcessing::SideContext::Finished(bool done)
+{
+    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> lock(m_owner.m_sideMutex);
+    if (m_record.finished)
+        return;
+    m_record.done = done;
+    m_record.elapsed = now - m_record.start;
+    // Last: the record may go once the lock is let go.
+    m_record.finished = true;
+    ++m_owner.m_sideFinished;
+    m_owner.m_sideChanged.notify_all();
+}
+
 void SrcMultiProcessing::RunSideTask(SideRecord& record)
 {
     // The jobs beside this one keep the other processors busy: handing work over would only cost.
     QDspSetParallelCallerOnly(true);
-    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    record.start = std::chrono::steady_clock::now();
     {
         SrcLogHold hold(&record.lines);
-        SideContext context(*this, record);
+        SideContext& context = record.context;
         bool began =
             !context.Stopping() && Guarded(record.job, [&] { return PrepareSideJob(record.job, record.slot); });
         {
@@ -329,12 +351,17 @@ void SrcMultiProcessing::RunSideTask(SideRecord& record)
             ++m_sideBeginTurn;
             m_sideChanged.notify_all();
         }
-        if (began)
-            record.done = Guarded(record.job, [&] { return RunSideJob(record.job, record.slot, context); });
-        record.elapsed = std::chrono::steady_clock::now() - start;
+        // A job that runs reports its end itself, perhaps later and from another thread.
+        if (!began || !Guarded(record.job,
+                               [&]
+                               {
+                                   RunSideJob(record.job, record.slot, context);
+                                   return true;
+                               }))
+            context.Finished(false);
     }
     std::lock_guard<std::mutex> lock(m_sideMutex);
-    record.finished = true;
+    record.slotFree = true;
     ++m_sideFinished;
     m_sideChanged.notify_all();
 }
@@ -369,11 +396,11 @@ bool SrcMultiProcessing::RunSideBySide(int width)
         const bool stop = m_sideStop;
         for (size_t w = 0; w < workers.size(); ++w)
         {
-            if (onWorker[w] && onWorker[w]->finished)
+            if (onWorker[w] && onWorker[w]->slotFree)
                 onWorker[w] = nullptr;
             if (onWorker[w] || stop || next >= m_jobCount || running.size() >= window)
                 continue;
-            std::unique_ptr<SideRecord> record(new (std::nothrow) SideRecord());
+            std::unique_ptr<SideRecord> record(new (std::nothrow) SideRecord(*this));
             if (!record)
                 break;
             record->job = next++;
@@ -391,7 +418,7 @@ bool SrcMultiProcessing::RunSideBySide(int width)
                 });
             lock.lock();
         }
-        while (!running.empty() && running.front()->finished)
+        while (!running.empty() && running.front()->finished && running.front()->slotFree)
         {
             std::unique_ptr<SideRecord> record = std::move(running.front());
             running.pop_front();

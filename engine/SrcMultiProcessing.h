@@ -27,6 +27,8 @@ public:
     virtual bool Continue() = 0;
     virtual bool Stopping() = 0;
     virtual void SetFigures(const SrcJobFigures& figures) = 0;
+    // The job's end, true when its targets are kept: once, from any thread.
+    virtual void Finished(bool done) = 0;
 };
 
 // The conversion thread's body: runs the jobs one after another and, in each job, the
@@ -102,8 +104,10 @@ protected:
     virtual int SideBySideWidth() { return 1; }
     virtual bool PrepareSideJob(int, int) { return false; }
     virtual bool BeginSideJob(int, int) { return false; }
-    // True when the job is done, its targets kept.
-    virtual bool RunSideJob(int, int, SrcSideJob&) { return false; }
+    // Runs the job's blocks and reports its end through side.Finished, perhaps from another
+    // thread after it returned: the slot may begin its next job while this one's targets are
+    // finished.
+    virtual void RunSideJob(int, int, SrcSideJob& side) { side.Finished(false); }
     virtual void ShowSideProgress(int, const SrcJobFigures&) {}
     virtual void ReleaseJob(int, bool, const SrcJobFigures&, std::chrono::steady_clock::duration) {}
 

@@ -11,8 +11,8 @@
 #include "SrcPcmTargetFormat.h"
 
 SrcP2PJob::SrcP2PJob()
-    : m_current(0), m_blocksDelivered(0), m_blockCount(0), m_sourceRate(0), m_inRate(0), m_outRate(0), m_sinkBlock(0),
-      m_latency(0.0), m_failed(false)
+    : m_sink(&m_sinks[0]), m_current(0), m_blocksDelivered(0), m_blockCount(0), m_sourceRate(0), m_inRate(0),
+      m_outRate(0), m_sinkBlock(0), m_latency(0.0), m_failed(false)
 {
 }
 
@@ -90,7 +90,7 @@ bool SrcP2PJob::Open(const Settings& settings, int job, const SrcJobFiles& files
 bool SrcP2PJob::OpenTargets(int job, const SrcJobFiles& files)
 {
     const SrcConfigurationP2P& p2p = *m_settings.p2p;
-    if (!SrcOpenSink(m_sink, files, p2p.m_targetFormat, p2p.m_quantizer, m_sinkBlock, p2p.m_gain, JobLength()))
+    if (!SrcOpenSink(*m_sink, files, p2p.m_targetFormat, p2p.m_quantizer, m_sinkBlock, p2p.m_gain, JobLength()))
     {
         DropConverters();
         return false;
@@ -109,7 +109,7 @@ void SrcP2PJob::TransferMetadata(int job, int channels, int inRate)
             SrcShiftTimeReference(SrcConvertTimeReference(bext.GetTimeReference(), inRate, m_outRate), m_latency));
         const int bits = static_cast<int>(
             8.0f * SrcEstimateBytesPerSample(p2p.m_targetFormat.format, p2p.m_targetFormat.vbrQuality));
-        SrcTransferBroadcastInfo(m_sink, bext, p2p.m_batchMode == SRC_BATCH_SPLIT, true, channels, m_outRate, bits,
+        SrcTransferBroadcastInfo(*m_sink, bext, p2p.m_batchMode == SRC_BATCH_SPLIT, true, channels, m_outRate, bits,
                                  m_settings.bwfFacilityCode, m_settings.bwfRecorderSerial, job);
     }
 
@@ -121,8 +121,8 @@ void SrcP2PJob::TransferMetadata(int job, int channels, int inRate)
             if (!tag.empty())
                 text += "\t" + wxString::FromUTF8(tag.c_str()) + "\n";
         SrcLogMessage(text, SRC_LOG_INFO);
-        for (int file = m_sink.GetFileCount(); file-- > 0;)
-            m_sink.SetTags(file, tags);
+        for (int file = m_sink->GetFileCount(); file-- > 0;)
+            m_sink->SetTags(file, tags);
     }
 
     const int id3Size = m_source.GetId3TagSize(0);
@@ -131,8 +131,8 @@ void SrcP2PJob::TransferMetadata(int job, int channels, int inRate)
         SrcLogMessage(wxString::Format("Seems that the source contains an ID3 tag (size %i).", id3Size), SRC_LOG_INFO);
         std::vector<unsigned char> tag(static_cast<size_t>(id3Size), 0);
         if (m_source.GetId3Tag(0, tag.data(), id3Size))
-            for (int file = m_sink.GetFileCount(); file-- > 0;)
-                if (m_sink.SetId3Tag(file, tag.data(), id3Size))
+            for (int file = m_sink->GetFileCount(); file-- > 0;)
+                if (m_sink->SetId3Tag(file, tag.data(), id3Size))
                     SrcLogMessage(wxString::Format("ID3 tag transferred to target %i", file), SRC_LOG_INFO);
     }
 }
@@ -141,6 +141,7 @@ void SrcP2PJob::LetWorkersGo()
 {
     m_reader.LetGo();
     m_writer.LetGo();
+    m_finisher.LetGo();
 }
 
 void SrcP2PJob::DropConverters()
@@ -210,7 +211,7 @@ bool SrcP2PJob::WriteBlock(int job)
 {
     if (!m_resamplers.empty())
         return WritePipelined(job);
-    const bool written = m_sink.Write(m_source.GetBlock());
+    const bool written = m_sink->Write(m_source.GetBlock());
     if (!NoteWritten(written, m_source.GetBlock().Frames(), m_source.GetBlocksRead(), m_source.GetBlockCount(), job))
         return false;
     return m_source.GetBlocksRead() < m_source.GetBlockCount();
@@ -237,10 +238,10 @@ bool SrcP2PJob::WritePipelined(int job)
         return false;
     QDspNChAudioBuffer<double>* block = &m_outputBlocks[m_current];
     m_writer.Start(
-        [this, block, held = SrcHeldLogLines()]
+        [sink = m_sink, block, held = SrcHeldLogLines()]
         {
             SrcLogHold hold(held);
-            return m_sink.Write(*block);
+            return sink->Write(*block);
         });
     m_current ^= 1;
     return m_blocksDelivered < m_blockCount;
@@ -254,7 +255,35 @@ bool SrcP2PJob::End(int job, bool ok, bool stopped)
         SrcLogWriteFailed(job);
         m_failed = true;
     }
-    const bool kept = SrcFinishSink(m_sink, JobLength(), job, ok && !m_failed, stopped);
+    const bool kept = SrcFinishSink(*m_sink, JobLength(), job, ok && !m_failed, stopped);
     DropConverters();
     return kept;
+}
+
+void SrcP2PJob::EndLater(int job, bool ok, bool stopped, std::function<void(bool)> done)
+{
+    m_reader.Wait();
+    if (!m_writer.Wait())
+    {
+        SrcLogWriteFailed(job);
+        m_failed = true;
+    }
+    const uint64_t length = JobLength();
+    const bool good = ok && !m_failed;
+    DropConverters();
+    // The job before finished with the other sink, which the next job takes.
+    m_finisher.Wait();
+    QDspSink* sink = m_sink;
+    m_sink = sink == &m_sinks[0] ? &m_sinks[1] : &m_sinks[0];
+    m_finisher.Start(
+        [sink, length, job, good, stopped, done = std::move(done), held = SrcHeldLogLines()]
+        {
+            bool kept = false;
+            {
+                SrcLogHold hold(held);
+                kept = SrcFinishSink(*sink, length, job, good, stopped);
+            }
+            done(kept);
+            return kept;
+        });
 }

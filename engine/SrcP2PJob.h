@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <wx/string.h>
@@ -58,6 +59,9 @@ public:
     // Waits for the workers and finishes the targets, kept only when ok and not stopped (see
     // SrcFinishSink); lets the converters go. True when the job is done.
     bool End(int job, bool ok, bool stopped);
+    // End, with the targets finished on a worker of their own (their sink set aside, the other
+    // one taken for the next job) while the caller goes on; done(kept) comes from that worker.
+    void EndLater(int job, bool ok, bool stopped, std::function<void(bool)> done);
     bool Failed() const { return m_failed; }
     // After the last job: the reader and writer threads end (SrcBlockWorker::LetGo).
     void LetWorkersGo();
@@ -79,7 +83,8 @@ private:
     QDspSource m_source;
     std::vector<QDspSrc> m_resamplers;
     std::vector<QDspSrc> m_spareConverters; // the last job's, for the next one to copy into
-    QDspSink m_sink;
+    QDspSink m_sinks[2];                    // the current job's, and the one the job before is finished with
+    QDspSink* m_sink;
     // With converters the next block is read while the channels convert the current one,
     // handed over by the source (SwapBlock), and a converted block is written while the next
     // one converts.
@@ -99,4 +104,5 @@ private:
     // Last, so that they end before what their tasks use goes.
     SrcBlockWorker m_reader;
     SrcBlockWorker m_writer;
+    SrcBlockWorker m_finisher;
 };

@@ -192,17 +192,27 @@ TEST(Source, ReadErrorsFailMissingFramesWarn)
     EXPECT_LT(broken.GetBlocksRead(), broken.GetBlockCount());
     EXPECT_NE(err.find("Reading " + flac + " failed after"), std::string::npos) << err;
 
-    const std::string wav = MakeWav(dir, "cut.wav", 0, 1, 10000);
-    QDspSource cut;
-    ASSERT_EQ(cut.Open({wav}, Identity(1), 4096), 0);
-    ASSERT_EQ(truncate(wav.c_str(), 44 + 2 * 5000), 0);
-    testing::internal::CaptureStdout();
-    ok = true;
-    for (int b = 0; b < 3; ++b)
-        ok = cut.ReadBlock() && ok;
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(ok);
-    EXPECT_FALSE(cut.HasFailed());
-    EXPECT_NE(out.find("ended after 5000 of its 10000 frames"), std::string::npos) << out;
-    EXPECT_EQ(cut.GetBlock().Channel(0)[0], 0.0); // frame 8192
+    // A file cut short, read in blocks of a few pieces and of less than one.
+    for (const int block : {4096, 10000})
+    {
+        SCOPED_TRACE(block);
+        const std::string wav = MakeWav(dir, "cut.wav", 0, 1, 10000);
+        QDspSource cut;
+        ASSERT_EQ(cut.Open({wav}, Identity(1), block), 0);
+        ASSERT_EQ(truncate(wav.c_str(), 44 + 2 * 5000), 0);
+        testing::internal::CaptureStdout();
+        ok = true;
+        std::vector<double> frames;
+        for (int b = 0; b * block < 12000; ++b)
+        {
+            ok = cut.ReadBlock() && ok;
+            frames.insert(frames.end(), cut.GetBlock().Channel(0), cut.GetBlock().Channel(0) + block);
+        }
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(ok);
+        EXPECT_FALSE(cut.HasFailed());
+        EXPECT_NE(out.find("ended after 5000 of its 10000 frames"), std::string::npos) << out;
+        for (long t = 0; t < static_cast<long>(frames.size()); ++t)
+            ASSERT_EQ(frames[static_cast<size_t>(t)], t < 5000 ? Value(0, 0, t) : 0.0) << t;
+    }
 }
