@@ -199,6 +199,8 @@ TEST(Sink, RequantisingOnSeveralThreadsGivesTheBytesOfOne)
         EXPECT_TRUE(bytes[0] == bytes[1]);
     }
     QDspSetFixedSeeds(false);
+    // Later tests fork: their children should not inherit workers that hold scratch memory.
+    QDspStopParallelThreads();
 }
 
 // Integer targets take the gain through their requantisers; float, double and Vorbis
