@@ -1,12 +1,14 @@
 #include "QDspParallel.h"
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "QDspAlignedAlloc.h"
@@ -24,16 +26,59 @@ const uint64_t kDefaultMinChunkCost = 1u << 24;
 // Beyond any processor count the kernels can use; a fixed table needs no allocation to grow.
 const unsigned kMaxWorkers = 255;
 
-struct Job
+// Calls that can hand out chunks at the same time; a call finding every slot taken runs on
+// its caller alone, with the same results.
+const unsigned kSlots = 16;
+
+// How long a worker that ran out of chunks keeps looking before it sleeps: the next call of
+// a block usually comes within this, and waking a sleeper takes far longer in a virtual machine.
+const auto kSpin = std::chrono::microseconds(40);
+
+// How long a caller whose chunks are all claimed waits for the helpers' last ones before it
+// sleeps: these end within a chunk's time, and sleeping adds a wake-up.
+const auto kCallerSpin = std::chrono::microseconds(100);
+
+struct Task
 {
     const std::function<void(uint32_t, uint32_t)>* fn;
     uint32_t count;
     uint32_t grain;
-    uint32_t next;       // first item not yet handed out
-    uint32_t unfinished; // chunks handed out or not yet, still running or to run
-    bool waiting;        // the caller sleeps on done
-    std::condition_variable done;
+    uint32_t chunks;
+    std::atomic<uint32_t> next{0}; // first chunk not yet claimed
 };
+
+// A caller's task is reached through a slot that outlives it: a worker first counts itself
+// in and only then looks at the task, and the caller withdraws the task and then waits until
+// no worker is counted, so no worker touches a task after its call returned.
+struct Slot
+{
+    std::atomic<bool> owned{false};
+    std::atomic<Task*> task{nullptr};
+    std::atomic<unsigned> helpers{0};
+    std::mutex mutex; // with idle: the caller sleeping until the helpers are gone
+    std::condition_variable idle;
+    bool callerSleeps = false;
+};
+
+// The processors this process may run on (taskset narrows them), else all the system has:
+// more workers than that only take turns with the threads they would help.
+unsigned ProcessorsToRunOn()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+inline void Pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
 
 // Owns its workers: they are joined by Stop, at the latest when the pool is destroyed at exit.
 class Pool
@@ -60,7 +105,7 @@ public:
     unsigned SetThreads(unsigned threads)
     {
         if (threads == 0)
-            threads = std::max(1u, std::thread::hardware_concurrency());
+            threads = ProcessorsToRunOn();
         threads = std::min(threads, kMaxWorkers + 1);
         m_wanted.store(threads, std::memory_order_relaxed);
         // Workers are only ever added; extra ones just find less to take.
@@ -73,7 +118,7 @@ public:
         std::lock_guard<std::mutex> life(m_lifeMutex);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_quit = true;
+            m_quit.store(true);
         }
         m_work.notify_all();
         for (unsigned i = 0; i < m_workers; ++i)
@@ -82,7 +127,7 @@ public:
         m_workerCount.store(0, std::memory_order_release);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_quit = false;
+            m_quit.store(false);
             m_wakeTokens = 0;
         }
         m_refused.store(false, std::memory_order_relaxed);
@@ -90,28 +135,144 @@ public:
 
     unsigned WorkerCount() const { return m_workerCount.load(std::memory_order_acquire); }
 
-    void Run(Job& job)
+    // False when every slot is taken: the caller then runs the task itself.
+    bool Run(Task& task)
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_queue.push_back(&job);
-        // Only as many sleepers as there are chunks beyond the caller's own: a worker woken for
-        // nothing costs as much as one that helps.
-        const uint32_t chunks = (job.count + job.grain - 1) / job.grain;
-        for (unsigned wake = std::min<unsigned>(chunks - 1, m_sleepers - m_wakeTokens); wake > 0; --wake)
+        Slot* slot = nullptr;
+        for (Slot& s : m_slots)
         {
-            ++m_wakeTokens;
-            m_work.notify_one();
+            bool expected = false;
+            if (!s.owned.load(std::memory_order_relaxed) &&
+                s.owned.compare_exchange_strong(expected, true, std::memory_order_acquire))
+            {
+                slot = &s;
+                break;
+            }
         }
-        while (job.next < job.count)
-            RunChunk(job, lock);
-        if (job.unfinished == 0)
-            return;
-        job.waiting = true;
-        job.done.wait(lock, [&] { return job.unfinished == 0; });
+        if (!slot)
+            return false;
+        slot->task.store(&task);
+        m_open.fetch_add(1);
+        // The caller wakes two sleepers at most, since every wake-up is a system call that
+        // delays its own chunk; each worker finding chunks left wakes one more.
+        Wake(task, 2);
+        Claim(task);
+        slot->task.store(nullptr);
+        WaitForHelpers(*slot);
+        slot->owned.store(false, std::memory_order_release);
+        return true;
     }
 
 private:
-    Pool() { SetThreads(0); }
+    Pool()
+    {
+        SetThreads(0);
+        pthread_atfork(nullptr, nullptr, &Pool::InChild);
+    }
+
+    // A forked child has only the thread that forked: it forgets the workers (joining them at
+    // its exit would fail) and every call and lock the others had under way, and starts
+    // workers of its own when it needs them.
+    static void InChild()
+    {
+        Pool& pool = Get();
+        new (&pool.m_mutex) std::mutex;
+        new (&pool.m_work) std::condition_variable;
+        new (&pool.m_lifeMutex) std::mutex;
+        for (Slot& slot : pool.m_slots)
+        {
+            slot.owned.store(false);
+            slot.task.store(nullptr);
+            slot.helpers.store(0);
+            new (&slot.mutex) std::mutex;
+            new (&slot.idle) std::condition_variable;
+            slot.callerSleeps = false;
+        }
+        pool.m_open.store(0);
+        pool.m_spinners.store(0);
+        pool.m_sleepers.store(0);
+        pool.m_quit.store(false);
+        pool.m_wakeTokens = 0;
+        pool.m_workers = 0;
+        pool.m_workerCount.store(0);
+    }
+
+    // Runs chunks of task until none is left to claim; the one who finds the task used up
+    // first closes it.
+    void Claim(Task& task)
+    {
+        for (;;)
+        {
+            const uint32_t chunk = task.next.fetch_add(1, std::memory_order_relaxed);
+            if (chunk >= task.chunks)
+            {
+                if (chunk == task.chunks)
+                    m_open.fetch_sub(1);
+                return;
+            }
+            const uint32_t begin = chunk * task.grain;
+            const uint32_t end = task.count - begin > task.grain ? begin + task.grain : task.count;
+            (*task.fn)(begin, end);
+        }
+    }
+
+    // Wakes up to most sleepers for the chunks of task that neither the threads already on
+    // it nor the spinning workers will take.
+    void Wake(const Task& task, unsigned most)
+    {
+        if (m_sleepers.load() == 0)
+            return;
+        const uint32_t next = task.next.load(std::memory_order_relaxed);
+        const uint32_t left = next < task.chunks ? task.chunks - next : 0;
+        const unsigned spinning = m_spinners.load(std::memory_order_relaxed) + 1;
+        unsigned wake = left > spinning ? std::min(left - spinning, most) : 0;
+        if (wake == 0)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            wake = std::min(wake, m_sleepers.load() - m_wakeTokens);
+            m_wakeTokens += wake;
+        }
+        for (; wake > 0; --wake)
+            m_work.notify_one();
+    }
+
+    void WaitForHelpers(Slot& slot)
+    {
+        const auto until = std::chrono::steady_clock::now() + kCallerSpin;
+        while (slot.helpers.load() != 0)
+        {
+            for (int i = 0; i < 64; ++i)
+                Pause();
+            if (std::chrono::steady_clock::now() >= until)
+            {
+                std::unique_lock<std::mutex> lock(slot.mutex);
+                slot.callerSleeps = true;
+                slot.idle.wait(lock, [&] { return slot.helpers.load() == 0; });
+                slot.callerSleeps = false;
+                return;
+            }
+        }
+    }
+
+    // Helps with the task of a slot, if it still has one; true when it did.
+    bool Help(Slot& slot)
+    {
+        slot.helpers.fetch_add(1);
+        Task* task = slot.task.load();
+        if (task)
+        {
+            Wake(*task, 1);
+            Claim(*task);
+        }
+        if (slot.helpers.fetch_sub(1) == 1)
+        {
+            std::lock_guard<std::mutex> lock(slot.mutex);
+            if (slot.callerSleeps)
+                slot.idle.notify_one();
+        }
+        return task != nullptr;
+    }
 
     void StartWorkers()
     {
@@ -147,49 +308,55 @@ private:
         return nullptr;
     }
 
-    // Called and returns with the lock held; runs the chunk without it.
-    void RunChunk(Job& job, std::unique_lock<std::mutex>& lock)
+    bool Spin()
     {
-        const uint32_t begin = job.next;
-        const uint32_t end = job.count - begin > job.grain ? begin + job.grain : job.count;
-        job.next = end;
-        if (end == job.count)
-            m_queue.erase(std::find(m_queue.begin(), m_queue.end(), &job));
-        lock.unlock();
-        (*job.fn)(begin, end);
-        lock.lock();
-        if (--job.unfinished == 0 && job.waiting)
-            job.done.notify_one();
+        m_spinners.fetch_add(1, std::memory_order_relaxed);
+        bool found = false;
+        const auto until = std::chrono::steady_clock::now() + kSpin;
+        do
+        {
+            for (int i = 0; i < 64 && !found; ++i)
+            {
+                Pause();
+                found = m_open.load(std::memory_order_relaxed) > 0 || m_quit.load(std::memory_order_relaxed);
+            }
+        } while (!found && std::chrono::steady_clock::now() < until);
+        m_spinners.fetch_sub(1, std::memory_order_relaxed);
+        return found;
     }
 
     void Work()
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
         for (;;)
         {
-            if (m_queue.empty() && !m_quit)
-            {
-                // A wake-up is taken as a token, so that Run wakes no more sleepers than it has
-                // chunks for; a token left for a job already taken just lets this worker look.
-                ++m_sleepers;
-                m_work.wait(lock, [&] { return m_wakeTokens > 0 || m_quit; });
-                --m_sleepers;
-                if (m_wakeTokens > 0)
-                    --m_wakeTokens;
-                continue;
-            }
             // Work handed out before the stop is still helped with; the callers finish the rest.
-            if (m_queue.empty())
+            bool helped = false;
+            if (m_open.load() > 0)
+                for (Slot& slot : m_slots)
+                    if (slot.task.load(std::memory_order_relaxed))
+                        helped = Help(slot) || helped;
+            if (m_quit.load())
                 return;
-            RunChunk(*m_queue.front(), lock);
+            if (helped || Spin())
+                continue;
+            // A wake-up is taken as a token, so that no more sleepers wake than there are
+            // chunks for; a token left for a task already taken just lets this worker look.
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_sleepers.fetch_add(1);
+            m_work.wait(lock, [&] { return m_wakeTokens > 0 || m_quit.load() || m_open.load() > 0; });
+            m_sleepers.fetch_sub(1);
+            if (m_wakeTokens > 0)
+                --m_wakeTokens;
         }
     }
 
-    std::mutex m_mutex; // guards the queue and the quit flag
+    Slot m_slots[kSlots];
+    std::atomic<unsigned> m_open{0}; // tasks with chunks not yet claimed
+    std::atomic<unsigned> m_spinners{0};
+    std::atomic<unsigned> m_sleepers{0}; // workers waiting on m_work (changed under m_mutex)
+    std::atomic<bool> m_quit{false};
+    std::mutex m_mutex; // guards the wake tokens and the sleeping
     std::condition_variable m_work;
-    std::deque<Job*> m_queue; // jobs with chunks not yet handed out, oldest first
-    bool m_quit = false;
-    unsigned m_sleepers = 0;   // workers waiting on m_work
     unsigned m_wakeTokens = 0; // wake-ups granted and not yet taken, at most m_sleepers
 
     std::mutex m_lifeMutex; // guards the worker table; starts and stops one at a time
@@ -252,14 +419,13 @@ void QDspParallelFor(uint32_t count, uint64_t cost, const std::function<void(uin
         fn(0, count);
         return;
     }
-    Job job;
-    job.fn = &fn;
-    job.count = count;
-    job.grain = static_cast<uint32_t>(grain);
-    job.next = 0;
-    job.unfinished = static_cast<uint32_t>((count + grain - 1) / grain);
-    job.waiting = false;
-    pool.Run(job);
+    Task task;
+    task.fn = &fn;
+    task.count = count;
+    task.grain = static_cast<uint32_t>(grain);
+    task.chunks = static_cast<uint32_t>((count + grain - 1) / grain);
+    if (!pool.Run(task))
+        fn(0, count);
 }
 
 unsigned QDspSetParallelThreads(unsigned threads)

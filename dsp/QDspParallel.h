@@ -20,7 +20,7 @@ void QDspParallelFor(uint32_t count, uint64_t cost, const std::function<void(uin
 
 // For tests and benchmarks: at most this many threads (the caller included)
 // run the chunks of a call from now on; 1 runs every call on its caller, 0
-// restores the default of one per processor. Gives the number in force.
+// restores the default of one per processor the process may run on. Gives the number in force.
 unsigned QDspSetParallelThreads(unsigned threads);
 
 // For tests: the least work (in cost units) a chunk handed to another thread carries from now

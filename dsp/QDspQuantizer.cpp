@@ -25,9 +25,26 @@ const double kTwoPowMinus32 = 1.0 / 4294967296.0;
 const double kTwoPow63 = 9223372036854775808.0;
 const double kBelowOne = 1.0 - 1.0 / 9007199254740992.0; // 1 - 2^-53
 
+const uint32_t kLcgMul = 1664525u;
+const uint32_t kLcgAdd = 1013904223u;
+
 inline uint32_t Advance(uint32_t state)
 {
-    return 1664525u * state + 1013904223u;
+    return kLcgMul * state + kLcgAdd;
+}
+
+// Advance applied count times, by squaring the affine step (all arithmetic modulo 2^32).
+inline uint32_t AdvanceBy(uint32_t state, uint64_t count)
+{
+    uint32_t mul = kLcgMul, add = kLcgAdd;
+    for (; count > 0; count >>= 1)
+    {
+        if (count & 1)
+            state = mul * state + add;
+        add = (mul + 1u) * add;
+        mul = mul * mul;
+    }
+    return state;
 }
 
 // Round to nearest, ties to even, for |q| < 2^51 (the code range is far inside).
@@ -115,9 +132,9 @@ const char* QDspQuantizerName(unsigned type)
 }
 
 QDspQuantizer::QDspQuantizer()
-    : m_state1(0), m_state2(0), m_order(0), m_shaped(0.0), m_feedback(0.0), m_ringPos(0), m_coefA(nullptr),
-      m_coefB(nullptr), m_coefC(nullptr), m_gain(1.0f), m_kernel32(nullptr), m_kernel24(nullptr), m_kernel20(nullptr),
-      m_kernel16(nullptr)
+    : m_type(QDSP_QUANTIZER_COUNT), m_state1(0), m_state2(0), m_order(0), m_shaped(0.0), m_feedback(0.0), m_ringPos(0),
+      m_coefA(nullptr), m_coefB(nullptr), m_coefC(nullptr), m_gain(1.0f), m_kernel32(nullptr), m_kernel24(nullptr),
+      m_kernel20(nullptr), m_kernel16(nullptr)
 {
     ClearState();
 }
@@ -135,6 +152,7 @@ int QDspQuantizer::Init(int sampleRate, unsigned type, float gain)
 {
     ClearState();
     m_order = 0;
+    m_type = QDSP_QUANTIZER_COUNT;
     m_gain = gain;
     m_coefA = m_coefB = m_coefC = nullptr;
     m_kernel32 = m_kernel24 = m_kernel20 = nullptr;
@@ -191,7 +209,19 @@ int QDspQuantizer::Init(int sampleRate, unsigned type, float gain)
     m_state1 = QDspRandomSeed();
     m_state2 = QDspRandomSeed();
     ClearState();
+    m_type = type;
     return QDSP_QUANTIZER_INIT_OK;
+}
+
+bool QDspQuantizer::Skip(uint64_t count)
+{
+    if (m_type == QDSP_QUANTIZER_TRUNCATE)
+        return true;
+    if (m_type != QDSP_QUANTIZER_TPDF)
+        return false;
+    m_state1 = AdvanceBy(m_state1, count);
+    m_state2 = AdvanceBy(m_state2, count);
+    return true;
 }
 
 void QDspQuantizer::Quantize32(int* out, const double* in, unsigned count)

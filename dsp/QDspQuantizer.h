@@ -50,6 +50,11 @@ public:
     void Quantize20(int* out, const double* in, unsigned count);
     void Quantize16(short* out, const double* in, unsigned count);
 
+    // Moves the state on as quantising count samples would, for the methods whose state does
+    // not depend on the samples (TPDF, truncation), so that a copy can start mid-stream with
+    // the same results; false, and nothing changed, for the others and before a successful Init.
+    bool Skip(uint64_t count);
+
     // Feedback coefficients in use (POWr2, POWr3), 0 for the other methods.
     int GetOrder() const { return m_order; }
 
@@ -82,6 +87,7 @@ private:
     void TruncateQuantize20(int* out, const double* in, unsigned count);
     void TruncateQuantize16(short* out, const double* in, unsigned count);
 
+    unsigned m_type;
     uint32_t m_state1;
     uint32_t m_state2;
     // Past requantisation errors of POWr2/POWr3; POWr1 keeps its filter states h1, h2 in 0 and 1.

@@ -1,9 +1,19 @@
 #include "QDspSink.h"
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 #include "QDspId3.h"
 #include "QDspLogMessage.h"
+#include "QDspParallel.h"
 #include "QDspRandomSeed.h"
 #include "QDspVersion.h"
 
@@ -33,6 +43,129 @@ bool HeaderKeptWhenEmpty(int format)
 }
 } // namespace
 
+// Has the kernel start writing the targets' pages while the job still runs, on a thread of its
+// own, so that closing and syncing at the end find little left to write; and first drops the
+// pages an earlier file of a target's name holds in memory, which replacing that file would
+// otherwise free while the job waits. Neither changes a byte of any file, and without the
+// thread the sink works as well, only later.
+class QDspSinkWriteback
+{
+public:
+    // For regular files only: a device or a pipe is left alone.
+    void Start(const std::vector<std::string>& paths, const std::vector<std::string>& earlier)
+    {
+        for (const std::string& path : paths)
+        {
+            const int fd = OpenRegular(path);
+            if (fd >= 0)
+                m_fds.push_back(fd);
+        }
+        m_earlier = earlier;
+    }
+
+    // After bytes more were written: every few megabytes the thread gets to work. It starts
+    // with the first of them, so a short target costs no thread; without one, nothing is
+    // written early.
+    void Note(uint64_t bytes)
+    {
+        m_unsent += bytes;
+        if (m_unsent < kKick || m_fds.empty())
+            return;
+        m_unsent = 0;
+        if (!m_tried)
+        {
+            m_tried = true;
+            m_running = pthread_create(&m_thread, nullptr, &QDspSinkWriteback::Main, this) == 0;
+        }
+        if (!m_running)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_kicked = true;
+        }
+        m_wake.notify_one();
+    }
+
+    ~QDspSinkWriteback()
+    {
+        if (m_running)
+        {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_stop = true;
+            }
+            m_wake.notify_one();
+            pthread_join(m_thread, nullptr);
+        }
+        for (int fd : m_fds)
+            close(fd);
+    }
+
+private:
+    static const uint64_t kKick = 1u << 21;
+
+    static int OpenRegular(const std::string& path)
+    {
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            return -1;
+        const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)))
+        {
+            close(fd);
+            return -1;
+        }
+        return fd;
+    }
+
+    static void* Main(void* self)
+    {
+        try
+        {
+            static_cast<QDspSinkWriteback*>(self)->Run();
+        }
+        catch (...)
+        {
+        }
+        return nullptr;
+    }
+
+    void Run()
+    {
+        for (const std::string& path : m_earlier)
+        {
+            const int fd = OpenRegular(path);
+            if (fd < 0)
+                continue;
+            posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+            close(fd);
+        }
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;)
+        {
+            m_wake.wait(lock, [&] { return m_kicked || m_stop; });
+            if (m_stop)
+                return;
+            m_kicked = false;
+            lock.unlock();
+            for (int fd : m_fds)
+                sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            lock.lock();
+        }
+    }
+
+    std::vector<int> m_fds;
+    std::vector<std::string> m_earlier;
+    pthread_t m_thread{};
+    bool m_tried = false;
+    bool m_running = false;
+    uint64_t m_unsent = 0; // bytes written since the last kick (the writing thread's)
+    std::mutex m_mutex;    // guards the two flags
+    std::condition_variable m_wake;
+    bool m_kicked = false;
+    bool m_stop = false;
+};
+
 QDspSink::QDspSink()
     : m_totalChannels(0), m_maxChannels(0), m_blockFrames(0), m_gain(1.0f), m_frameLimit(UINT64_MAX), m_failed(false),
       m_writer(nullptr)
@@ -46,6 +179,7 @@ QDspSink::~QDspSink()
 
 void QDspSink::Discard()
 {
+    m_writeback.reset();
     for (size_t f = m_files.size(); f-- > 0;)
     {
         if (m_files[f])
@@ -59,6 +193,7 @@ void QDspSink::Discard()
 
 bool QDspSink::Close()
 {
+    m_writeback.reset();
     bool ok = !m_failed;
     for (size_t f = m_files.size(); f-- > 0;)
     {
@@ -238,6 +373,18 @@ int QDspSink::OpenFiles(const std::vector<std::string>& paths, int quantizerType
         m_writer = nullptr;
         return OPEN_NO_MEMORY;
     }
+    std::vector<std::string> temps, earlier;
+    for (const std::unique_ptr<QDspTempTarget>& temp : m_temps)
+        if (temp->GetPath() != temp->GetFinalPath())
+        {
+            temps.push_back(temp->GetPath());
+            earlier.push_back(temp->GetFinalPath());
+        }
+    if (!temps.empty())
+    {
+        m_writeback.reset(new QDspSinkWriteback);
+        m_writeback->Start(temps, earlier);
+    }
     return OPEN_OK;
 }
 
@@ -271,12 +418,7 @@ bool QDspSink::Write(QDspNChAudioBuffer<double>& block)
     uint64_t frames = static_cast<uint64_t>(m_blockFrames);
     if (frames > m_frameLimit - done)
         frames = m_frameLimit - done;
-    if (!(this->*m_writer)(block, static_cast<unsigned>(frames)))
-        return false;
-    for (const std::unique_ptr<QDspTempTarget>& temp : m_temps)
-        if (temp)
-            temp->StartWriteback();
-    return true;
+    return (this->*m_writer)(block, static_cast<unsigned>(frames));
 }
 
 bool QDspSink::Written(size_t file, sf_count_t put, unsigned frames)
@@ -284,6 +426,8 @@ bool QDspSink::Written(size_t file, sf_count_t put, unsigned frames)
     if (put == static_cast<sf_count_t>(frames))
     {
         m_framesWritten[file] += frames;
+        if (m_writeback)
+            m_writeback->Note(static_cast<uint64_t>(frames) * static_cast<uint64_t>(m_formats[file].channels) * 4u);
         return true;
     }
     if (put > 0)
@@ -295,8 +439,32 @@ bool QDspSink::Written(size_t file, sf_count_t put, unsigned frames)
     return false;
 }
 
-// Each channel is requantised in place in its own buffer (the kernels allow it), then
-// the file's channels are interleaved into the scratch buffer.
+namespace
+{
+// Frames of one channel that a chunk of the integer writer requantises at a time: its words
+// stay in the first-level cache until they are interleaved.
+const unsigned kQuantizeFrames = 2048;
+
+// A requantised sample costs about as much as this many of the converter's multiply-adds,
+// in the units QDspParallelFor weighs work by.
+const uint64_t kQuantizeCost = 64;
+
+template <int Bits, typename Sample> void Quantize(QDspQuantizer& q, Sample* out, const double* in, unsigned count)
+{
+    if constexpr (Bits == 16)
+        q.Quantize16(out, in, count);
+    else if constexpr (Bits == 24)
+        q.Quantize24(out, in, count);
+    else
+        q.Quantize32(out, in, count);
+}
+} // namespace
+
+// Requantisers that can start mid-stream split the block into runs of frames, each run
+// starting a copy of every channel's requantiser at its first frame, so the runs go to
+// several threads with the very words one pass would give. The others requantise each
+// channel in place in its own buffer, channels side by side; the words are then
+// interleaved into the scratch buffer.
 template <typename Sample, int Bits> bool QDspSink::WriteInteger(QDspNChAudioBuffer<double>& block, unsigned frames)
 {
     Sample* scratch = reinterpret_cast<Sample*>(m_scratch.Data());
@@ -304,20 +472,63 @@ template <typename Sample, int Bits> bool QDspSink::WriteInteger(QDspNChAudioBuf
     for (size_t f = 0; f < m_files.size(); ++f)
     {
         const int n = m_formats[f].channels;
+        QDspQuantizer* q = &m_quantizers[static_cast<size_t>(c0)];
+        bool split = true;
         for (int k = 0; k < n; ++k)
+            split = q[k].Skip(0) && split;
+        if (split)
         {
-            double* ch = block.Channel(c0 + k);
-            QDspQuantizer& q = m_quantizers[static_cast<size_t>(c0 + k)];
-            if (Bits == 16)
-                q.Quantize16(reinterpret_cast<short*>(ch), ch, frames);
-            else if (Bits == 24)
-                q.Quantize24(reinterpret_cast<int*>(ch), ch, frames);
-            else
-                q.Quantize32(reinterpret_cast<int*>(ch), ch, frames);
-            const unsigned char* src = reinterpret_cast<const unsigned char*>(ch);
-            for (unsigned i = 0; i < frames; ++i)
-                std::memcpy(scratch + static_cast<size_t>(i) * n + k, src + static_cast<size_t>(i) * sizeof(Sample),
-                            sizeof(Sample));
+            std::atomic<bool> ok{true};
+            const uint32_t runs = (frames + kQuantizeFrames - 1) / kQuantizeFrames;
+            QDspParallelFor(runs, kQuantizeCost * kQuantizeFrames * static_cast<uint64_t>(n),
+                            [&](uint32_t begin, uint32_t end)
+                            {
+                                Sample* words = reinterpret_cast<Sample*>(
+                                    QDspChunkScratch((kQuantizeFrames * sizeof(Sample) + 7) / 8));
+                                if (!words)
+                                {
+                                    ok = false;
+                                    return;
+                                }
+                                for (uint32_t r = begin; r < end; ++r)
+                                {
+                                    const unsigned first = r * kQuantizeFrames;
+                                    const unsigned count = std::min(kQuantizeFrames, frames - first);
+                                    for (int k = 0; k < n; ++k)
+                                    {
+                                        QDspQuantizer part = q[k];
+                                        part.Skip(first);
+                                        Quantize<Bits>(part, words, block.Channel(c0 + k) + first, count);
+                                        Sample* to = scratch + static_cast<size_t>(first) * n + k;
+                                        for (unsigned i = 0; i < count; ++i)
+                                            to[static_cast<size_t>(i) * n] = words[i];
+                                    }
+                                }
+                            });
+            // Out of scratch memory: the requantisers have not moved, so one pass starts over.
+            split = ok;
+            if (split)
+                for (int k = 0; k < n; ++k)
+                    q[k].Skip(frames);
+        }
+        if (!split)
+        {
+            QDspParallelFor(static_cast<uint32_t>(n), kQuantizeCost * frames,
+                            [&](uint32_t begin, uint32_t end)
+                            {
+                                for (uint32_t k = begin; k < end; ++k)
+                                {
+                                    double* ch = block.Channel(c0 + static_cast<int>(k));
+                                    Quantize<Bits>(q[k], reinterpret_cast<Sample*>(ch), ch, frames);
+                                }
+                            });
+            for (int k = 0; k < n; ++k)
+            {
+                const unsigned char* src = reinterpret_cast<const unsigned char*>(block.Channel(c0 + k));
+                for (unsigned i = 0; i < frames; ++i)
+                    std::memcpy(scratch + static_cast<size_t>(i) * n + k, src + static_cast<size_t>(i) * sizeof(Sample),
+                                sizeof(Sample));
+            }
         }
         sf_count_t put = sizeof(Sample) == 2 ? sf_writef_short(m_files[f], reinterpret_cast<short*>(scratch), frames)
                                              : sf_writef_int(m_files[f], reinterpret_cast<int*>(scratch), frames);

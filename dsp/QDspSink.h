@@ -12,6 +12,8 @@
 #include "QDspScalarAudioBuffer.h"
 #include "QDspTempTarget.h"
 
+class QDspSinkWriteback;
+
 // One PCM output file's format: libsndfile's SF_INFO, handed to sf_open as it is, then
 // the Vorbis encoding quality from 0.0 to 1.0 (used for the Vorbis subtype only).
 struct QDspSinkFormat : public SF_INFO
@@ -133,4 +135,5 @@ private:
     std::vector<uint64_t> m_framesWritten;
     std::vector<std::vector<unsigned char>> m_id3;
     std::vector<QDspQuantizer> m_quantizers;
+    std::unique_ptr<QDspSinkWriteback> m_writeback;
 };

@@ -125,39 +125,8 @@ int QDspTempTarget::Create(const std::string& finalPath)
     return err;
 }
 
-void QDspTempTarget::StartWriteback()
-{
-    // A step large enough that the disk writes long runs.
-    static const long long kStep = 4 << 20;
-    if (m_path.empty() || !m_temporary || m_writebackFd == -2)
-        return;
-    if (m_writebackFd < 0)
-    {
-        m_writebackFd = open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (m_writebackFd < 0)
-        {
-            m_writebackFd = -2;
-            return;
-        }
-    }
-    struct stat st;
-    if (fstat(m_writebackFd, &st) != 0 || st.st_size - m_writebackFrom < kStep)
-        return;
-    if (sync_file_range(m_writebackFd, m_writebackFrom, st.st_size - m_writebackFrom, SYNC_FILE_RANGE_WRITE) == 0)
-        m_writebackFrom = st.st_size;
-}
-
-void QDspTempTarget::CloseWriteback()
-{
-    if (m_writebackFd >= 0)
-        close(m_writebackFd);
-    m_writebackFd = -1;
-    m_writebackFrom = 0;
-}
-
 int QDspTempTarget::Commit()
 {
-    CloseWriteback();
     if (m_path.empty())
         return EINVAL;
     if (!m_temporary)
@@ -189,7 +158,6 @@ int QDspTempTarget::Commit()
 
 void QDspTempTarget::Discard()
 {
-    CloseWriteback();
     if (!m_path.empty() && m_temporary)
     {
         unlink(m_path.c_str());

@@ -25,9 +25,6 @@ public:
     // A file that the writer makes beside it, named namePrefix + its name, goes with it:
     // renamed to namePrefix + the final name, or removed.
     void SetCompanion(const std::string& namePrefix) { m_companionPrefix = namePrefix; }
-    // While it is written: starts putting what it holds so far on the disk, without waiting,
-    // so that Commit has little left to wait for. Best effort, nothing reported.
-    void StartWriteback();
     // The file must be closed. A failed commit removes the temporary file and leaves the
     // final name as it was.
     int Commit();
@@ -42,7 +39,4 @@ private:
     std::string m_finalPath;
     bool m_temporary = false; // false: m_path is the final file itself
     std::string m_companionPrefix;
-    int m_writebackFd = -1;        // -2: cannot be opened
-    long long m_writebackFrom = 0; // bytes handed to the disk so far
-    void CloseWriteback();
 };

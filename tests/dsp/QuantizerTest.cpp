@@ -273,6 +273,48 @@ TEST(Quantizer, BlocksInPlaceAndNanMatchOneBlock)
         }
 }
 
+// A copy moved on by Skip continues the stream exactly where the original would stand, so a
+// stream can be cut into runs quantised apart; the methods whose state follows the samples
+// refuse and stay as they were.
+TEST(Quantizer, SkippedCopyContinuesTheStream)
+{
+    const size_t n = 3000;
+    std::vector<double> in(n);
+    for (size_t i = 0; i < n; ++i)
+        in[i] = 0.6 * std::sin(0.021 * static_cast<double>(i)) + 0.3 * std::sin(0.47 * static_cast<double>(i));
+    for (unsigned type = 0; type < 5; ++type)
+        for (int bits : {32, 24, 16})
+        {
+            SCOPED_TRACE(::testing::Message() << "type " << type << ", " << bits << " bits");
+            QDspQuantizer whole;
+            ASSERT_EQ(whole.Init(44100, type, 0.9f), 0);
+            QDspQuantizer untouched(whole), skipped(whole);
+            const std::vector<long long> all = Quantize(whole, bits, in);
+            const size_t cut = 1234;
+            const bool skips = type == QDSP_QUANTIZER_TPDF || type == QDSP_QUANTIZER_TRUNCATE;
+            EXPECT_EQ(skipped.Skip(cut), skips);
+            if (!skips)
+            {
+                EXPECT_EQ(Quantize(skipped, bits, in), Quantize(untouched, bits, in));
+                continue;
+            }
+            const std::vector<double> tail(in.begin() + cut, in.end());
+            EXPECT_EQ(Quantize(skipped, bits, tail), std::vector<long long>(all.begin() + cut, all.end()));
+        }
+    // Long skips compose as their sum does.
+    QDspQuantizer a;
+    ASSERT_EQ(a.Init(96000, QDSP_QUANTIZER_TPDF, 1.0f), 0);
+    QDspQuantizer b(a);
+    EXPECT_TRUE(a.Skip((1ull << 33) + 12345));
+    EXPECT_TRUE(b.Skip(1ull << 32));
+    EXPECT_TRUE(b.Skip((1ull << 32) + 12000));
+    EXPECT_TRUE(b.Skip(345));
+    EXPECT_EQ(Quantize(a, 24, in), Quantize(b, 24, in));
+    // Before a successful Init there is no stream to move.
+    QDspQuantizer fresh;
+    EXPECT_FALSE(fresh.Skip(1));
+}
+
 // Gain 2 on a full-scale input clips v before the dither; the error fed back is
 // measured against the clipped v, so the loop is back to normal noise at once.
 TEST(Quantizer, NoiseShapingRecoversFromOverload)

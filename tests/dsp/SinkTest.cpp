@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PcmTestHelpers.h"
+#include "QDspParallel.h"
 #include "QDspRandomSeed.h"
 #include "QDspSink.h"
 #include "QDspSource.h"
@@ -155,6 +156,51 @@ TEST(Sink, ChannelsToFiles)
             c0 += e.channels[f];
         }
     }
+}
+
+// Integer targets are requantised in runs spread over the worker threads when the method
+// allows it, channel by channel otherwise: the bytes are those of one thread doing it all.
+TEST(Sink, RequantisingOnSeveralThreadsGivesTheBytesOfOne)
+{
+    const int kChannels = 3, kBlock = 5000, kBlocks = 3;
+    auto value = [](int c, long t) { return 0.8 * std::sin(0.0137 * (c + 1) * static_cast<double>(t)); };
+    struct
+    {
+        int quantizer;
+        int subtype;
+    } table[] = {
+        {0 /* TPDF */, SF_FORMAT_PCM_24},  {0, SF_FORMAT_PCM_16},         {0, SF_FORMAT_PCM_32},
+        {2 /* POWr2 */, SF_FORMAT_PCM_24}, {kTruncate, SF_FORMAT_PCM_16},
+    };
+    QDspSetFixedSeeds(true);
+    for (auto& e : table)
+    {
+        SCOPED_TRACE(::testing::Message() << "quantizer " << e.quantizer << ", subtype " << e.subtype);
+        TempFolder dir;
+        std::vector<std::vector<unsigned char>> bytes;
+        for (unsigned threads : {1u, 4u})
+        {
+            // The seed table has 64 entries: both sinks start their requantisers alike.
+            for (int i = 0; i < 64 - kChannels * 2; ++i)
+                QDspRandomSeed();
+            QDspSetParallelThreads(threads);
+            QDspSetParallelChunkCost(1);
+            const std::string path = dir / ("out" + std::to_string(threads) + ".wav");
+            QDspSink sink;
+            ASSERT_EQ(sink.Open({path}, {Format(SF_FORMAT_WAV | e.subtype, kChannels)}, e.quantizer, kBlock, 0.9f), 0);
+            sink.SetFrameLimit(kBlock * kBlocks - 777);
+            ASSERT_TRUE(WriteBlocks(sink, kChannels, kBlock, kBlocks, value));
+            ASSERT_TRUE(sink.Close());
+            QDspSetParallelChunkCost(0);
+            QDspSetParallelThreads(0);
+            bytes.push_back(FileBytes(path));
+        }
+        ASSERT_GT(bytes[0].size(), 3u * (kBlock * kBlocks - 777));
+        EXPECT_TRUE(bytes[0] == bytes[1]);
+    }
+    QDspSetFixedSeeds(false);
+    // Later tests fork: their children should not inherit workers that hold scratch memory.
+    QDspStopParallelThreads();
 }
 
 // Integer targets take the gain through their requantisers; float, double and Vorbis
