@@ -247,7 +247,7 @@ bool SrcP2PJob::WritePipelined(int job)
     return m_blocksDelivered < m_blockCount;
 }
 
-bool SrcP2PJob::End(int job, bool ok, bool stopped)
+void SrcP2PJob::WaitForWorkers(int job)
 {
     m_reader.Wait();
     if (!m_writer.Wait())
@@ -255,6 +255,11 @@ bool SrcP2PJob::End(int job, bool ok, bool stopped)
         SrcLogWriteFailed(job);
         m_failed = true;
     }
+}
+
+bool SrcP2PJob::End(int job, bool ok, bool stopped)
+{
+    WaitForWorkers(job);
     const bool kept = SrcFinishSink(*m_sink, JobLength(), job, ok && !m_failed, stopped);
     DropConverters();
     return kept;
@@ -262,12 +267,7 @@ bool SrcP2PJob::End(int job, bool ok, bool stopped)
 
 void SrcP2PJob::EndLater(int job, bool ok, bool stopped, std::function<void(bool)> done)
 {
-    m_reader.Wait();
-    if (!m_writer.Wait())
-    {
-        SrcLogWriteFailed(job);
-        m_failed = true;
-    }
+    WaitForWorkers(job);
     const uint64_t length = JobLength();
     const bool good = ok && !m_failed;
     DropConverters();

@@ -76,6 +76,8 @@ private:
     // it was not written.
     bool NoteWritten(bool written, uint64_t frames, uint64_t done, uint64_t total, int job);
     uint64_t JobLength() const;
+    // The reader's and the writer's last tasks are done; a failed write fails the job.
+    void WaitForWorkers(int job);
     // The job is done with its converters; they stay for the next job to reuse.
     void DropConverters();
 
