@@ -1,7 +1,5 @@
 #include "SrcMainApp.h"
 
-#include <iostream>
-
 #include <wx/arrstr.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -16,82 +14,9 @@
 #include "SrcProgramIcons.h"
 #include "SrcResourceFiles.h"
 #include "SrcSplash.h"
-#include "SrcVersion.h"
 #include "SrcWindowPosition.h"
 
-template <class ToolkitApp> bool SrcMainAppBase<ToolkitApp>::OnInit()
-{
-    // Before the command line is read, so the default verbosity writes it whatever -V says.
-    SrcLogMessage(SrcBanner(), SRC_LOG_INFO);
-    if (!ToolkitApp::OnInit())
-    {
-        // Help and parse errors have set the status themselves; otherwise Run has decided it.
-        if (!m_parserEnded)
-            m_result.exitStatus = m_commandLine.m_exitStatus;
-        return false;
-    }
-    this->SetVendorName("Quelmar Labs");
-    this->SetAppName("Korvane");
-
-    wxString xrcLocation, splashPath;
-    SrcThePreferences().Read("/Settings/XrcDir", &xrcLocation);
-    SrcThePreferences().Read("/Settings/ImgDir", &splashPath);
-    if (m_commandLine.m_handledOnCommandLine)
-    {
-        // Only windows use the resources: a window-less run does not even load them.
-        m_result.eventLoopEntered = true;
-        return true;
-    }
-    return StartWindows(xrcLocation, splashPath);
-}
-
-template <class ToolkitApp> int SrcMainAppBase<ToolkitApp>::OnExit()
-{
-    // A window-less run ends when its last configuration has finished, without a farewell.
-    if (!m_commandLine.m_handledOnCommandLine)
-        SrcLogMessage("Good bye.", SRC_LOG_INFO);
-    return 0;
-}
-
-template <class ToolkitApp> void SrcMainAppBase<ToolkitApp>::OnInitCmdLine(wxCmdLineParser& parser)
-{
-    m_commandLine.InitParser(parser);
-}
-
-template <class ToolkitApp> bool SrcMainAppBase<ToolkitApp>::OnCmdLineParsed(wxCmdLineParser& parser)
-{
-    return m_commandLine.Run(parser);
-}
-
-template <class ToolkitApp> bool SrcMainAppBase<ToolkitApp>::OnCmdLineHelp(wxCmdLineParser&)
-{
-    // The converted text lives in the string, so the string must outlive the write.
-    const wxString help = SrcCommandLine::GetHelpText();
-    const wxScopedCharBuffer text = help.utf8_str();
-    std::cout.write(text.data(), static_cast<std::streamsize>(text.length()));
-    std::cout.flush();
-    m_result.exitStatus = SRC_EXIT_SUCCESS;
-    m_parserEnded = true;
-    return false;
-}
-
-template <class ToolkitApp> bool SrcMainAppBase<ToolkitApp>::OnCmdLineError(wxCmdLineParser&)
-{
-    std::cout << "Command line parser error. Refer to help (-h) for more information." << std::endl;
-    m_result.exitStatus = SRC_EXIT_USAGE;
-    m_parserEnded = true;
-    return false;
-}
-
-template class SrcMainAppBase<wxAppConsole>;
 template class SrcMainAppBase<wxApp>;
-
-bool SrcConsoleApp::StartWindows(const wxString&, const wxString&)
-{
-    SrcLogMessage("The main window needs a window start.", SRC_LOG_ERROR);
-    m_result.exitStatus = SRC_EXIT_FAILURE;
-    return false;
-}
 
 namespace
 {

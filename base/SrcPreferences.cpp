@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cwchar>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -36,7 +37,26 @@ public:
 private:
     wxDECLARE_DYNAMIC_CLASS(SrcPreferencesModule);
 };
-wxIMPLEMENT_DYNAMIC_CLASS(SrcPreferencesModule, wxModule);
+
+// A window start loads both program libraries, each with its own copy of this store, and the
+// toolkit takes no two classes of one name: the module's name carries its copy's address.
+const wxChar* ModuleName()
+{
+    static wchar_t name[64];
+    std::swprintf(name, sizeof name / sizeof name[0], L"SrcPreferencesModule@%p", static_cast<void*>(&theStore));
+    return name;
+}
+wxClassInfo SrcPreferencesModule::ms_classInfo(ModuleName(), wxCLASSINFO(wxModule), nullptr,
+                                               static_cast<int>(sizeof(SrcPreferencesModule)),
+                                               SrcPreferencesModule::wxCreateObject);
+wxClassInfo* SrcPreferencesModule::GetClassInfo() const
+{
+    return &ms_classInfo;
+}
+wxObject* SrcPreferencesModule::wxCreateObject()
+{
+    return new SrcPreferencesModule;
+}
 } // namespace
 
 SrcPreferences::SrcPreferences(const wxString& userPath, const wxString& systemPath)

@@ -19,7 +19,7 @@ cd "$demo"
 export HOME="$demo/home"
 
 echo
-echo "== Installed: $korvane (with libkorvane.so beside it, data in $demo/install/share/korvane)"
+echo "== Installed: $korvane (with libkorvane.so and libkorvane_window.so beside it, data in $demo/install/share/korvane)"
 echo
 echo "== 1. A test tone: 997 Hz at -3 dBFS, 2 s, stereo, 96 kHz, 24-bit WAV"
 "$korvane" -s -q 997 -a -3 -l 2 -e 96000 -u 24bit -o tone

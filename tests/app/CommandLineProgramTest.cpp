@@ -42,6 +42,25 @@ TEST(Program, HelpErrorsAndWindowStartWithoutDisplay)
     EXPECT_EQ(window.out, "");
 }
 
+// The window toolkit's libraries take longer to load than a short run takes: only a window start
+// may load them. The loader's own trace names every library it maps.
+TEST(Program, OnlyAWindowStartLoadsTheWindowToolkit)
+{
+    TempFolder dir;
+    const cltest::ProgramRun help = RunKorvane({"-h"}, dir.Path(), "LD_DEBUG=files");
+    EXPECT_EQ(help.status, 0);
+    ASSERT_NE(help.err.find("libwx_baseu"), std::string::npos) << "no trace of the loader";
+    EXPECT_EQ(help.err.find("libkorvane_window.so"), std::string::npos);
+    EXPECT_EQ(help.err.find("libwx_gtk"), std::string::npos);
+    EXPECT_EQ(help.err.find("libgtk"), std::string::npos);
+
+    const cltest::ProgramRun window = RunKorvane({}, dir.Path(), "LD_DEBUG=files");
+    EXPECT_EQ(window.status, SRC_EXIT_FAILURE);
+    EXPECT_NE(window.err.find("libkorvane_window.so"), std::string::npos);
+    EXPECT_NE(window.err.find("libwx_gtk3u_core"), std::string::npos);
+    EXPECT_NE(window.err.find("Cannot open the display: DISPLAY is not set."), std::string::npos) << window.err;
+}
+
 TEST(Program, SignalGeneratorWritesAMeasuredTone)
 {
     TempFolder dir;

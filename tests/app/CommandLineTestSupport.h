@@ -68,11 +68,12 @@ inline std::string Quoted(const std::string& s)
 
 #ifdef KORVANE_PROGRAM
 // Runs the built program in folder dir, with no display, no standard input and HOME in dir,
-// so no user setting is read or written.
-inline ProgramRun RunKorvane(const std::vector<std::string>& args, const std::string& dir)
+// so no user setting is read or written; variable is one more NAME=value for it, if any.
+inline ProgramRun RunKorvane(const std::vector<std::string>& args, const std::string& dir,
+                             const std::string& variable = "")
 {
     std::string command = "cd " + Quoted(dir) + " && env -u DISPLAY -u WAYLAND_DISPLAY HOME=" + Quoted(dir) + " " +
-                          Quoted(KORVANE_PROGRAM);
+                          (variable.empty() ? "" : Quoted(variable) + " ") + Quoted(KORVANE_PROGRAM);
     for (const std::string& a : args)
         command += " " + Quoted(a);
     const std::string out = dir + "/.stdout", err = dir + "/.stderr";

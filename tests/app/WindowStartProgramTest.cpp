@@ -347,6 +347,8 @@ TEST(WindowStartProgram, ShowsItsWindowsLoadsItsFilesAndEndsWhenClosed)
         EXPECT_TRUE(Eventually([&] { return SaveScreen(x.Rect(main).Union(x.Rect(log)), "program-windows"); }, 5000));
         x.Close(main);
         EXPECT_EQ(p.Wait(), 0) << p.Err();
+        // Both program libraries are loaded now; the toolkit found nothing amiss in that.
+        EXPECT_EQ(p.Err().find("assert"), std::string::npos) << p.Err();
 
         const std::vector<std::string> out = Messages(p.Out());
         EXPECT_NE(p.Out().find(" Korvane 01.61-27 ("), std::string::npos);

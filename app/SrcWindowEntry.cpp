@@ -1,0 +1,9 @@
+// The window library's only exported function: libkorvane.so hands a window start over to it.
+#include "SrcArguments.h"
+#include "SrcWindowStart.h"
+
+__attribute__((visibility("default"))) int main(int argc, char** argv)
+{
+    SrcArguments args(argc, argv);
+    return SrcRunWindowStart(args.Argc(), args.Argv());
+}
