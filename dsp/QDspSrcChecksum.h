@@ -8,22 +8,27 @@
 namespace qdsp_crc32_detail
 {
 
-struct Table
+// Eight tables, so the checksum takes eight bytes a step: a filter file is checked on every run,
+// before any job can start.
+struct Tables
 {
-    uint32_t v[256];
-    constexpr Table() : v()
+    uint32_t v[8][256];
+    constexpr Tables() : v()
     {
         for (uint32_t n = 0; n < 256; ++n)
         {
             uint32_t c = n;
             for (int k = 0; k < 8; ++k)
                 c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            v[n] = c;
+            v[0][n] = c;
         }
+        for (int t = 1; t < 8; ++t)
+            for (uint32_t n = 0; n < 256; ++n)
+                v[t][n] = (v[t - 1][n] >> 8) ^ v[0][v[t - 1][n] & 0xFFu];
     }
 };
 
-inline constexpr Table kTable;
+inline constexpr Tables kTables;
 
 } // namespace qdsp_crc32_detail
 
@@ -32,10 +37,17 @@ inline constexpr Table kTable;
 // adjacent bits, so every damaged byte, and random damage but for 1 in 2^32.
 inline uint32_t QDspCrc32(uint32_t crc, const void* data, size_t size)
 {
+    const auto& t = qdsp_crc32_detail::kTables.v;
     const unsigned char* p = static_cast<const unsigned char*>(data);
     crc = ~crc;
-    for (size_t i = 0; i < size; ++i)
-        crc = qdsp_crc32_detail::kTable.v[(crc ^ p[i]) & 0xFFu] ^ (crc >> 8);
+    for (; size >= 8; p += 8, size -= 8)
+    {
+        const uint32_t lo = crc ^ (p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24);
+        crc = t[7][lo & 0xFFu] ^ t[6][(lo >> 8) & 0xFFu] ^ t[5][(lo >> 16) & 0xFFu] ^ t[4][lo >> 24] ^ t[3][p[4]] ^
+              t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+    }
+    for (; size > 0; ++p, --size)
+        crc = t[0][(crc ^ *p) & 0xFFu] ^ (crc >> 8);
     return ~crc;
 }
 

@@ -35,6 +35,33 @@ TEST(SrcDataDamage, ChecksumIsTheCrc32OfZipAndPng)
     EXPECT_EQ(0xCBF43926u, QDspCrc32(0, text, 9));
     EXPECT_EQ(0xCBF43926u, QDspCrc32(QDspCrc32(0, text, 4), text + 4, 5));
     EXPECT_EQ(0u, QDspCrc32(0, text, 0));
+
+    // Every length and split against the checksum bit by bit: the steps of eight bytes and the
+    // bytes after them must agree wherever a piece begins.
+    auto bitwise = [](const unsigned char* p, size_t n)
+    {
+        uint32_t c = 0xFFFFFFFFu;
+        for (size_t i = 0; i < n; ++i)
+        {
+            c ^= p[i];
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        }
+        return ~c;
+    };
+    unsigned char bytes[100];
+    uint32_t x = 12345;
+    for (unsigned char& b : bytes)
+        b = static_cast<unsigned char>((x = x * 1103515245u + 12345u) >> 24);
+    for (size_t n = 0; n <= sizeof bytes; ++n)
+        for (size_t cut : {size_t(0), size_t(1), size_t(7), size_t(8), n / 2, n})
+        {
+            if (cut <= n)
+            {
+                EXPECT_EQ(bitwise(bytes, n), QDspCrc32(QDspCrc32(0, bytes, cut), bytes + cut, n - cut))
+                    << n << " bytes cut at " << cut;
+            }
+        }
 }
 
 // Every bit pattern of every byte, the checksum word's own included.
