@@ -198,7 +198,7 @@ bool QDspSrcDecimator::Fast(double* out, const double* in, uint32_t inFrames, co
         const uint64_t tile = (uint64_t)S * G;
         const uint32_t tiles = (uint32_t)(outFrames / tile);
         std::atomic<bool> ok{true};
-        QDspParallelFor(tiles, tile * N,
+        QDspParallelFor(tiles, tile * N * kernels.costScale,
                         [&](uint32_t begin, uint32_t end)
                         {
                             double* z = QDspChunkScratch(m_tileDoubles);

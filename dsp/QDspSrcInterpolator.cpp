@@ -74,7 +74,7 @@ bool QDspSrcInterpolator::Fast(double* out, const double* in, uint32_t inFrames,
     // Chunks are independent; those that reach back before the call read the older inputs from a copy.
     const uint32_t chunks = (inFrames + kChunk - 1) / kChunk;
     std::atomic<bool> ok{true};
-    QDspParallelFor(chunks, (uint64_t)kChunk * L * K,
+    QDspParallelFor(chunks, (uint64_t)kChunk * L * K * kernels.costScale,
                     [&](uint32_t begin, uint32_t end)
                     {
                         for (uint32_t c = begin; c < end; ++c)

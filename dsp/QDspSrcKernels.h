@@ -56,12 +56,18 @@ struct QDspSrcKernels
     // exclusive-or k >= wrap[o].
     void (*decimateMasked)(double* out, double* const* streams, uint32_t first, const double* h, uint32_t N, uint32_t M,
                            const double* wrap, uint32_t count);
+
+    // How many times longer a multiply-add takes here than in the widest registers
+    // (QDSP_SRC_WIDEST_VECTOR doubles). The stages weigh their work by it, so a call splits
+    // into chunks of about the same time at every level.
+    uint32_t costScale;
 };
 
 // The most side-by-side outputs or periods any level uses, for sizing scratch.
 enum
 {
-    QDSP_SRC_MAX_LANES = 32
+    QDSP_SRC_MAX_LANES = 32,
+    QDSP_SRC_WIDEST_VECTOR = 8
 };
 
 // The kernels of a level; a level this build or this processor lacks falls

@@ -9,5 +9,5 @@
 
 const QDspSrcKernels QDspSrcKernelsAvx2 = {
     QDSP_CPU_AVX2,  INTERLEAVE_LANES, InterleaveVector,   InterpolateVector,    RATIONAL_LANES,
-    RationalVector, DECIMATE_LANES,   DecimateTileVector, DecimateMaskedVector,
+    RationalVector, DECIMATE_LANES,   DecimateTileVector, DecimateMaskedVector, QDSP_SRC_WIDEST_VECTOR / W,
 };

@@ -176,7 +176,7 @@ bool QDspSrcRational::Fast(double* out, const double* in, uint32_t inFrames, con
     const uint32_t groups = (periods + G - 1) / G;
     std::atomic<bool> ok{true};
     // Groups are independent: each has its own interleaved rows and outputs.
-    QDspParallelFor(groups, (uint64_t)L * K * G,
+    QDspParallelFor(groups, (uint64_t)L * K * G * kernels.costScale,
                     [&](uint32_t begin, uint32_t end)
                     {
                         double* z = QDspChunkScratch((uint64_t)rows * G);

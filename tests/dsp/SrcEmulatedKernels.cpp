@@ -12,5 +12,5 @@
 extern const QDspSrcKernels kSrcKernelsEmulatedAvx512;
 const QDspSrcKernels kSrcKernelsEmulatedAvx512 = {
     QDSP_CPU_AVX512, INTERLEAVE_LANES, InterleaveVector,   InterpolateVector,    RATIONAL_LANES,
-    RationalVector,  DECIMATE_LANES,   DecimateTileVector, DecimateMaskedVector,
+    RationalVector,  DECIMATE_LANES,   DecimateTileVector, DecimateMaskedVector, QDSP_SRC_WIDEST_VECTOR / W,
 };
