@@ -10,7 +10,6 @@
 // fastest and the median run; Korvane runs at the processor's own kernel level and at each
 // level forced below it (the label says which).
 #include <sndfile.h>
-#include <spawn.h>
 
 #include <cmath>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "PeerRunSupport.h"
 #include "QDspChannelsChunk.h"
 #include "QDspCompressionTypeChunk.h"
 #include "QDspDffFile.h"
@@ -26,8 +26,6 @@
 #include "SrcConfigurationD2P.h"
 #include "SrcConversionD2P.h"
 #include "ToneAnalysis.h"
-
-extern char** environ;
 
 namespace
 {
@@ -162,13 +160,9 @@ bench::ChildResult RunKorvane(const std::string& input, const std::string& desti
 
 bench::ChildResult RunFfmpeg(const std::vector<std::string>& args)
 {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
     const auto t0 = std::chrono::steady_clock::now();
-    pid_t pid;
-    if (posix_spawnp(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+    const pid_t pid = peerbench::Start(args, false);
+    if (pid == 0)
         return bench::ChildResult();
     return bench::Await(pid, t0);
 }

@@ -7,9 +7,7 @@
 // "x_realtime" is seconds of audio per second of wall time, "min_s" and "median_s" the
 // fastest and the median run. Korvane runs at the processor's own kernel level and at each
 // level forced below it (the label says which).
-#include <fcntl.h>
 #include <sndfile.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,11 +18,10 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "PeerRunSupport.h"
 #include "SrcBlockSize.h"
 #include "SrcConfigurationP2P.h"
 #include "SrcConversionP2P.h"
-
-extern char** environ;
 
 namespace
 {
@@ -74,20 +71,10 @@ double PeakOf(pid_t pid)
 // Runs a program to its end, sampling its peak resident set every few milliseconds.
 ChildResult Run(const std::vector<std::string>& args)
 {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // Quiet, so the benchmark's table stays readable.
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     ChildResult r;
     const auto t0 = std::chrono::steady_clock::now();
-    pid_t pid;
-    const int spawned = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    const pid_t pid = peerbench::Start(args, false);
+    if (pid == 0)
         return r;
     int status = 0;
     for (;;)

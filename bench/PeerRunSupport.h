@@ -27,8 +27,10 @@ struct Run
     double cpu = 0.0;
 };
 
-// Runs args to its end, its output discarded; input, when given, is its standard input.
-inline Run Spawn(const std::vector<std::string>& args, const std::string& input = std::string())
+// Starts args (args[0] looked up on the PATH) with its standard output, and with quietErrors
+// its errors too, going to /dev/null, so the benchmark's table stays readable; input, when
+// given, is its standard input. 0 when it cannot start.
+inline pid_t Start(const std::vector<std::string>& args, bool quietErrors, const std::string& input = std::string())
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -39,13 +41,21 @@ inline Run Spawn(const std::vector<std::string>& args, const std::string& input 
     if (!input.empty())
         posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    Run r;
-    const auto t0 = std::chrono::steady_clock::now();
-    pid_t pid;
+    if (quietErrors)
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    return spawned == 0 ? pid : 0;
+}
+
+// Runs args to its end, its output discarded; input, when given, is its standard input.
+inline Run Spawn(const std::vector<std::string>& args, const std::string& input = std::string())
+{
+    Run r;
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t pid = Start(args, true, input);
+    if (pid == 0)
         return r;
     int status = 0;
     struct rusage usage;

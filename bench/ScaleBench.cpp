@@ -6,9 +6,7 @@
 // input list for a loaded configuration of N inputs (no window; the control's own filling is
 // not counted), "load_s" the load before it; CheckAndConflicts/N what an editor does after a change.
 // KORVANE_BENCH_PROGRAM names another build of the program to run instead of this tree's.
-#include <fcntl.h>
 #include <sndfile.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,10 +22,9 @@
 #include <wx/init.h>
 
 #include "BenchSupport.h"
+#include "PeerRunSupport.h"
 #include "SrcConfigurationP2P.h"
 #include "SrcInputListValidator.h"
-
-extern char** environ;
 
 namespace
 {
@@ -66,19 +63,9 @@ double Run(const std::string& folder)
     // Another build of the program (the one before a change, say) through KORVANE_BENCH_PROGRAM.
     const char* other = getenv("KORVANE_BENCH_PROGRAM");
     const std::string program = other && *other ? other : KORVANE_PROGRAM, src = folder + "/s.src";
-    std::vector<std::string> args = {program, "-V", "error", "-T", "-p", src};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    const pid_t pid = peerbench::Start({program, "-V", "error", "-T", "-p", src}, false);
+    if (pid == 0)
         return -1.0;
     int status = 0;
     waitpid(pid, &status, 0);

@@ -7,7 +7,6 @@
 // Korvane runs at the processor's own kernel level and at each level forced
 // below it (the label says which; a level the processor lacks is skipped).
 #include <benchmark/benchmark.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,11 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "PeerRunSupport.h"
 #include "QDspCpuLevel.h"
 #include "QDspRateIndex.h"
 #include "QDspSrc.h"
-
-extern char** environ;
 
 namespace
 {
@@ -110,12 +108,8 @@ void BM_Korvane(benchmark::State& state)
 
 int RunSox(const std::vector<std::string>& args)
 {
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid;
-    if (posix_spawnp(&pid, "sox", nullptr, nullptr, argv.data(), environ) != 0)
+    const pid_t pid = peerbench::Start(args, false);
+    if (pid == 0)
         return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid)
