@@ -419,6 +419,9 @@ void QDspParallelFor(uint32_t count, uint64_t cost, const std::function<void(uin
         fn(0, count);
         return;
     }
+    // As many chunks, of even size: a short last chunk would leave the call waiting on a full one.
+    const uint64_t chunks = (count + grain - 1) / grain;
+    grain = (count + chunks - 1) / chunks;
     Task task;
     task.fn = &fn;
     task.count = count;

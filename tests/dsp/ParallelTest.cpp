@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -79,6 +80,20 @@ TEST(Parallel, ChunksOfWorthwhileWorkReachOtherThreadsAndSmallWorkStaysOnTheCall
     QDspParallelFor(8, 512, note);
     EXPECT_EQ(4, chunks.load());
     EXPECT_GT(elsewhere.load(), 0);
+    // A split's chunks are even: where the floor asks for 5 items a chunk, 6 items run as 3 + 3
+    // and 11 as 4 + 4 + 3, not 5 + 1 and 5 + 5 + 1.
+    for (const auto& c : std::vector<std::pair<uint32_t, std::multiset<uint32_t>>>{{6, {3, 3}}, {11, {3, 4, 4}}})
+    {
+        std::mutex mutex;
+        std::multiset<uint32_t> sizes;
+        QDspParallelFor(c.first, 1024 / 5,
+                        [&](uint32_t begin, uint32_t end)
+                        {
+                            std::lock_guard<std::mutex> lock(mutex);
+                            sizes.insert(end - begin);
+                        });
+        EXPECT_EQ(c.second, sizes) << c.first << " items";
+    }
     QDspSetParallelChunkCost(0);
     chunks = elsewhere = 0;
     QDspParallelFor(8, 512, note);
