@@ -2,8 +2,6 @@
 
 #include <atomic>
 #include <new>
-#include <string>
-#include <unordered_set>
 
 #include "SrcBlockSize.h"
 #include "SrcConfigurationP2P.h"
@@ -100,37 +98,10 @@ bool SrcConversionP2P::EndJob(int job)
     return true;
 }
 
-bool SrcConversionP2P::JobsStayApart() const
-{
-    // A job that wrote what a later one reads or writes must have ended before that one begins.
-    const SrcOutputPlan& plan = m_p2p->GetOutputPlan();
-    std::unordered_set<std::string> targets;
-    const int jobs = GetJobCount();
-    for (int job = 0; job < jobs; ++job)
-    {
-        const SrcPlannedJob* planned = plan.GetJob(static_cast<unsigned>(job));
-        if (!planned)
-            continue;
-        for (int number : planned->outputs)
-            if (!targets.insert(std::string(m_p2p->GetTargetPath(plan, number).utf8_str())).second)
-                return false;
-    }
-    for (int job = 0; job < jobs; ++job)
-    {
-        const SrcPlannedJob* planned = plan.GetJob(static_cast<unsigned>(job));
-        if (!planned || planned->inputs.empty())
-            continue;
-        for (const auto* record : m_p2p->GetJobInputs(plan, static_cast<unsigned>(job)))
-            if (targets.count(std::string(record->GetFullPath().utf8_str())))
-                return false;
-    }
-    return true;
-}
-
 int SrcConversionP2P::SideBySideWidth()
 {
     const int width = m_sideJobs > 0 ? m_sideJobs : DefaultSideJobs();
-    if (width < 2 || !m_p2p || !JobsStayApart())
+    if (width < 2 || !m_p2p || !SrcJobsStayApart(*m_p2p, GetJobCount()))
         return 1;
     while (static_cast<int>(m_jobs.size()) < width)
         m_jobs.emplace_back(new (std::nothrow) SrcP2PJob());
@@ -157,24 +128,5 @@ bool SrcConversionP2P::BeginSideJob(int job, int slot)
 void SrcConversionP2P::RunSideJob(int job, int slot, SrcSideJob& side)
 {
     SrcP2PJob& current = *m_jobs[static_cast<size_t>(slot)];
-    const int channels = current.ConverterCount();
-    bool ok = true;
-    for (;;)
-    {
-        if (!current.ReadBlock(job))
-        {
-            ok = false;
-            break;
-        }
-        for (int c = 0; c < channels && ok; ++c)
-            ok = current.ProcessChannel(c);
-        if (!ok)
-            break;
-        const bool more = current.WriteBlock(job);
-        side.SetFigures(current.Figures());
-        if (current.Failed() || !more || !side.Continue())
-            break;
-    }
-    // The targets' flush to the disk overlaps the slot's next job.
-    current.EndLater(job, ok, side.Stopping(), [&side](bool kept) { side.Finished(kept); });
+    SrcRunSideJobBlocks(current, job, current.ConverterCount(), side);
 }

@@ -62,19 +62,17 @@ public:
     // End, with the targets finished on a worker of their own (their sink set aside, the other
     // one taken for the next job) while the caller goes on; done(kept) comes from that worker.
     void EndLater(int job, bool ok, bool stopped, std::function<void(bool)> done);
-    bool Failed() const { return m_failed; }
+    bool Failed() const { return m_targets.Failed(); }
     // After the last job: the reader and writer threads end (SrcBlockWorker::LetGo).
     void LetWorkersGo();
     // The progress as of the last WriteBlock.
-    const SrcJobFigures& Figures() const { return m_figures; }
+    const SrcJobFigures& Figures() const { return m_targets.Figures(); }
 
 private:
     void TransferMetadata(int job, int channels, int inRate);
     bool ReadPipelined(int job);
     bool WritePipelined(int job);
-    // Keeps the figures of the block just written; false, the error logged and the job failed, when
-    // it was not written.
-    bool NoteWritten(bool written, uint64_t frames, uint64_t done, uint64_t total, int job);
+    SrcJobFigures BlockFigures(uint64_t frames, uint64_t done, uint64_t total) const;
     uint64_t JobLength() const;
     // The reader's and the writer's last tasks are done; a failed write fails the job.
     void WaitForWorkers(int job);
@@ -85,8 +83,6 @@ private:
     QDspSource m_source;
     std::vector<QDspSrc> m_resamplers;
     std::vector<QDspSrc> m_spareConverters; // the last job's, for the next one to copy into
-    QDspSink m_sinks[2];                    // the current job's, and the one the job before is finished with
-    QDspSink* m_sink;
     // With converters the next block is read while the channels convert the current one,
     // handed over by the source (SwapBlock), and a converted block is written while the next
     // one converts.
@@ -100,11 +96,8 @@ private:
     int m_outRate;
     int m_sinkBlock;
     double m_latency;
-    bool m_failed;
-    SrcJobFigures m_figures;
 
-    // Last, so that they end before what their tasks use goes.
+    // Last, so that their workers end before what their tasks use goes.
+    SrcJobTargets m_targets;
     SrcBlockWorker m_reader;
-    SrcBlockWorker m_writer;
-    SrcBlockWorker m_finisher;
 };
