@@ -1,12 +1,9 @@
 #pragma once
 #include <cstdint>
-#include <memory>
-#include <vector>
 
-#include "SrcConversionBase.h"
+#include "SrcConfigurationD2P.h"
 #include "SrcD2PJob.h"
-
-class SrcConfigurationD2P;
+#include "SrcSlotConversion.h"
 
 // Runs a DSD-to-PCM configuration: per job the DSDIFF inputs are read block by block,
 // every bit becomes a sample of +1.0 or -1.0 (the most significant bit first), every
@@ -27,10 +24,11 @@ class SrcConfigurationD2P;
 // ProcessChannel(c) on channel c's thread; the sink's writes run one block behind on a
 // worker, and EndJob waits for the last.
 //
-// A batch of several jobs runs up to DefaultSideJobs() of them side by side, each on a thread
-// of its own with its channels one after another on that thread, unless a target of one job
-// is another's target or input: then one after another.
-class SrcConversionD2P : public SrcConversionBase
+// A batch of several jobs runs up to DefaultSideJobs() of them side by side, fewer when they
+// have many channels (at most 32 channels at once), each on a thread of its own with its
+// channels one after another on that thread, unless a target of one job is another's target
+// or input: then one after another.
+class SrcConversionD2P : public SrcSlotConversion<SrcD2PJob, SrcConfigurationD2P>
 {
 public:
     SrcConversionD2P(wxEvtHandler* handler, SrcConfigurationD2P* configuration);
@@ -46,22 +44,5 @@ public:
     static int DefaultSideJobs();
 
 protected:
-    bool BeginJob(int job) override;
-    bool ReadBlock(int job) override;
-    bool WriteBlock(int job) override;
-    bool EndJob(int job) override;
-    bool ProcessChannel(int job, int channel) override;
-
-    int SideBySideWidth() override;
-    bool PrepareSideJob(int job, int slot) override;
-    bool BeginSideJob(int job, int slot) override;
-    void RunSideJob(int job, int slot, SrcSideJob& side) override;
-
-private:
-    SrcD2PJob::Settings JobSettings();
-
-    const SrcConfigurationD2P* m_d2p;
-    // One per job that may run at once; the first serves the jobs one after another.
-    std::vector<std::unique_ptr<SrcD2PJob>> m_jobs;
-    std::vector<SrcJobFiles> m_sideFiles; // by slot, from PrepareSideJob to BeginSideJob
+    int DefaultWidth() const override;
 };

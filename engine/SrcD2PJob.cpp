@@ -63,7 +63,7 @@ bool SrcD2PJob::Open(const Settings& settings, int job, const SrcJobFiles& files
     m_targets.Reset();
     if (!SrcCheckJobLimits(SRC_JOB_DSD_TO_PCM, files, "."))
         return false;
-    m_outRate = settings.d2p->GetTargetRate();
+    m_outRate = settings.config->GetTargetRate();
     m_dsdRate = files.inRate;
     const int channels = files.channels;
 
@@ -158,7 +158,7 @@ bool SrcD2PJob::OpenSources(int job, const SrcJobFiles& files, uint64_t padding)
 
 bool SrcD2PJob::OpenTargets(int job, const SrcJobFiles& files)
 {
-    const SrcConfigurationD2P& config = *m_settings.d2p;
+    const SrcConfigurationD2P& config = *m_settings.config;
     if (!SrcOpenSink(m_targets.Sink(), files, config.m_targetFormat, config.m_quantizer,
                      static_cast<int>(m_outputBlock), config.m_gain, JobLength()))
         return false;
@@ -168,7 +168,7 @@ bool SrcD2PJob::OpenTargets(int job, const SrcJobFiles& files)
 
 void SrcD2PJob::TransferStartTime(int job, int channels)
 {
-    const SrcConfigurationD2P& config = *m_settings.d2p;
+    const SrcConfigurationD2P& config = *m_settings.config;
     const uint64_t start = m_sources[0].GetStartSample();
     const int major = config.m_targetFormat.format & SF_FORMAT_TYPEMASK;
     if (start == 0 || (major != SF_FORMAT_WAV && major != SF_FORMAT_RF64))

@@ -14,7 +14,6 @@
 #include "SrcMultiProcessing.h"
 
 class SrcConfigurationD2P;
-class SrcConverterCache;
 
 // One DSD-to-PCM job's state, from its opened inputs to its finished targets: the DSDIFF
 // sources, a converter per channel, the blocks and the sink with its writer one block behind.
@@ -26,16 +25,7 @@ class SrcConverterCache;
 class SrcD2PJob
 {
 public:
-    // What every job of a run is made with; read only while jobs run.
-    struct Settings
-    {
-        const SrcConfigurationD2P* d2p = nullptr;
-        SrcConverterCache* converters = nullptr; // the run's
-        int bufferSize = 0;
-        wxString coefficientDir;
-        wxString bwfFacilityCode;
-        wxString bwfRecorderSerial;
-    };
+    using Settings = SrcJobSettings<SrcConfigurationD2P>;
 
     SrcD2PJob();
     ~SrcD2PJob();

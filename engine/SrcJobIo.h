@@ -15,6 +15,18 @@
 #include "SrcMultiProcessing.h"
 
 class QDspBwfInfo;
+class SrcConverterCache;
+
+// What every job of a run of configuration type Config is made with; read only while jobs run.
+template <class Config> struct SrcJobSettings
+{
+    const Config* config = nullptr;
+    SrcConverterCache* converters = nullptr; // the run's
+    int bufferSize = 0;
+    wxString coefficientDir;
+    wxString bwfFacilityCode;
+    wxString bwfRecorderSerial;
+};
 
 // Opens source on the job's inputs, channel c to channel c, in blocks of block frames; false
 // (logged, each error line closed by ending) when it cannot, or when the inputs no longer
@@ -117,8 +129,9 @@ private:
 
 // The blocks of a job that runs beside others, on its slot's thread with its channels one
 // after another, and its end: its targets finished on their own worker while the slot goes on.
-template <typename Job> void SrcRunSideJobBlocks(Job& current, int job, int channels, SrcSideJob& side)
+template <typename Job> void SrcRunSideJobBlocks(Job& current, int job, SrcSideJob& side)
 {
+    const int channels = current.ChannelCount();
     bool ok = true;
     for (;;)
     {

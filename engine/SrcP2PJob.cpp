@@ -18,11 +18,6 @@ SrcP2PJob::SrcP2PJob()
 
 SrcP2PJob::~SrcP2PJob() = default;
 
-bool SrcP2PJob::Begin(const Settings& settings, int job, const SrcJobFiles& files)
-{
-    return Open(settings, job, files) && OpenTargets(job, files);
-}
-
 bool SrcP2PJob::Open(const Settings& settings, int job, const SrcJobFiles& files)
 {
     m_settings = settings;
@@ -33,7 +28,7 @@ bool SrcP2PJob::Open(const Settings& settings, int job, const SrcJobFiles& files
     m_targets.Reset();
     if (!SrcCheckJobLimits(SRC_JOB_PCM_TO_PCM, files, "."))
         return false;
-    const SrcConfigurationP2P& p2p = *settings.p2p;
+    const SrcConfigurationP2P& p2p = *settings.config;
     const int bufferSize = settings.bufferSize;
     m_outRate = p2p.GetTargetRate();
     m_inRate = files.inRate;
@@ -88,7 +83,7 @@ bool SrcP2PJob::Open(const Settings& settings, int job, const SrcJobFiles& files
 
 bool SrcP2PJob::OpenTargets(int job, const SrcJobFiles& files)
 {
-    const SrcConfigurationP2P& p2p = *m_settings.p2p;
+    const SrcConfigurationP2P& p2p = *m_settings.config;
     if (!SrcOpenSink(m_targets.Sink(), files, p2p.m_targetFormat, p2p.m_quantizer, m_sinkBlock, p2p.m_gain,
                      JobLength()))
     {
@@ -101,7 +96,7 @@ bool SrcP2PJob::OpenTargets(int job, const SrcJobFiles& files)
 
 void SrcP2PJob::TransferMetadata(int job, int channels, int inRate)
 {
-    const SrcConfigurationP2P& p2p = *m_settings.p2p;
+    const SrcConfigurationP2P& p2p = *m_settings.config;
     QDspBwfInfo bext;
     if (m_source.GetBroadcastInfo(0, bext))
     {

@@ -15,7 +15,6 @@
 #include "SrcMultiProcessing.h"
 
 class SrcConfigurationP2P;
-class SrcConverterCache;
 
 // One PCM-to-PCM job's state, from its opened files to its finished targets: the source, a
 // converter per channel when the rates differ, the sink, and with converters the reader and
@@ -28,29 +27,18 @@ class SrcConverterCache;
 class SrcP2PJob
 {
 public:
-    // What every job of a run is made with; read only while jobs run.
-    struct Settings
-    {
-        const SrcConfigurationP2P* p2p = nullptr;
-        SrcConverterCache* converters = nullptr; // the run's
-        int bufferSize = 0;
-        wxString coefficientDir;
-        wxString bwfFacilityCode;
-        wxString bwfRecorderSerial;
-    };
+    using Settings = SrcJobSettings<SrcConfigurationP2P>;
 
     SrcP2PJob();
     ~SrcP2PJob();
 
-    // Makes the converters, opens the inputs and the targets and carries the metadata over;
-    // false (logged) when the job cannot begin. Open and then OpenTargets, in two steps.
-    bool Begin(const Settings& settings, int job, const SrcJobFiles& files);
-    // The converters and the inputs: nothing that another job sees.
+    // The converters and the inputs, nothing that another job sees, and then the targets: a job
+    // opens in these two steps; false (logged) when it cannot begin.
     bool Open(const Settings& settings, int job, const SrcJobFiles& files);
     // The targets, and the metadata carried over; draws the dither seeds.
     bool OpenTargets(int job, const SrcJobFiles& files);
-    bool HasConverters() const { return !m_resamplers.empty(); }
-    int ConverterCount() const { return static_cast<int>(m_resamplers.size()); }
+    // The channels that ProcessChannel converts: none when the rates are the same.
+    int ChannelCount() const { return static_cast<int>(m_resamplers.size()); }
     // Fills the next input block; false (logged, the job failed) when reading fails.
     bool ReadBlock(int job);
     bool ProcessChannel(int channel);

@@ -55,12 +55,17 @@ protected:
 };
 int WidthShown::shown = 0;
 
-void Configure(SrcConfigurationD2P& config, int format, int rate, int quantizer)
+// A checked configuration of one job per input.
+bool Configure(SrcConfigurationD2P& config, const std::vector<std::string>& inputs, const std::string& destination,
+               int format, int rate, int quantizer)
 {
+    if (!AddInputs(config, inputs, destination, SRC_BATCH_NORMAL))
+        return false;
     config.m_targetFormat.format = format;
     config.m_targetFormat.samplerate = rate;
     config.m_gain = 1.0;
     config.m_quantizer = quantizer;
+    return config.Check(false) == 0;
 }
 
 const int kPcm16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16, kPcm24 = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
@@ -112,12 +117,8 @@ TEST(D2PSideBySide, JobsSideBySideWriteWhatJobsOneAfterAnotherWrite)
     const std::vector<std::string> inputs = MakeInputs(dir, jobs, 0.05, true);
     ASSERT_EQ(inputs.size(), static_cast<size_t>(jobs));
     SrcConfigurationD2P one, side;
-    ASSERT_TRUE(AddInputs(one, inputs, dir / "one", SRC_BATCH_NORMAL));
-    ASSERT_TRUE(AddInputs(side, inputs, dir / "side", SRC_BATCH_NORMAL));
-    Configure(one, kPcm16, 88200, QDSP_QUANTIZER_TPDF);
-    Configure(side, kPcm16, 88200, QDSP_QUANTIZER_TPDF);
-    ASSERT_EQ(one.Check(false), 0);
-    ASSERT_EQ(side.Check(false), 0);
+    ASSERT_TRUE(Configure(one, inputs, dir / "one", kPcm16, 88200, QDSP_QUANTIZER_TPDF));
+    ASSERT_TRUE(Configure(side, inputs, dir / "side", kPcm16, 88200, QDSP_QUANTIZER_TPDF));
 
     SideRun sequential, parallel;
     {
@@ -152,9 +153,7 @@ TEST(D2PSideBySide, AFailedJobFailsAlone)
     const std::vector<std::string> inputs = MakeInputs(dir, jobs);
     ASSERT_EQ(inputs.size(), static_cast<size_t>(jobs));
     SrcConfigurationD2P config;
-    ASSERT_TRUE(AddInputs(config, inputs, dir / "out", SRC_BATCH_NORMAL));
-    Configure(config, kPcm24, 44100, QDSP_QUANTIZER_TRUNCATE);
-    ASSERT_EQ(config.Check(false), 0);
+    ASSERT_TRUE(Configure(config, inputs, dir / "out", kPcm24, 44100, QDSP_QUANTIZER_TRUNCATE));
     // Not a DSDIFF file any more.
     std::ofstream(inputs[failing], std::ios::binary | std::ios::trunc) << "not a DSDIFF file";
 
@@ -183,29 +182,13 @@ TEST(D2PSideBySide, AStopKeepsOnlyTheTargetsOfFinishedJobsWhole)
     ASSERT_EQ(inputs.size(), static_cast<size_t>(jobs));
     // 24 bits, truncated: no dither, so any two runs write the same bytes.
     SrcConfigurationD2P whole, stopped;
-    ASSERT_TRUE(AddInputs(whole, inputs, dir / "whole", SRC_BATCH_NORMAL));
-    ASSERT_TRUE(AddInputs(stopped, inputs, dir / "stopped", SRC_BATCH_NORMAL));
-    Configure(whole, kPcm24, 88200, QDSP_QUANTIZER_TRUNCATE);
-    Configure(stopped, kPcm24, 88200, QDSP_QUANTIZER_TRUNCATE);
-    ASSERT_EQ(whole.Check(false), 0);
-    ASSERT_EQ(stopped.Check(false), 0);
+    ASSERT_TRUE(Configure(whole, inputs, dir / "whole", kPcm24, 88200, QDSP_QUANTIZER_TRUNCATE));
+    ASSERT_TRUE(Configure(stopped, inputs, dir / "stopped", kPcm24, 88200, QDSP_QUANTIZER_TRUNCATE));
     const SideRun reference = RunSide<SrcConversionD2P>(whole, 4, 0, 4096);
     ASSERT_EQ(reference.jobs, JobsUpTo(jobs)) << reference.out;
     const SideRun run = RunSide<SrcConversionD2P>(stopped, 4, 1, 4096);
 
-    ASSERT_GE(run.jobs.size(), 1u);
-    EXPECT_LT(run.jobs.size(), static_cast<size_t>(jobs)) << "the stop came too late to test anything";
-    for (size_t i = 1; i < run.jobs.size(); ++i)
-        EXPECT_LT(run.jobs[i - 1], run.jobs[i]);
-    std::vector<std::string> kept;
-    for (int job : run.jobs)
-    {
-        const std::string target = TargetOf(stopped, job);
-        kept.push_back(target.substr(target.rfind('/') + 1));
-        ExpectSameBytes(target, TargetOf(whole, job));
-    }
-    std::sort(kept.begin(), kept.end());
-    EXPECT_EQ(FolderEntries(dir / "stopped"), kept);
+    ExpectOnlyWholeTargetsOfFinishedJobs(run, stopped, dir / "stopped", whole, jobs);
 }
 
 // Two inputs of one name from two folders make one target: their jobs run one after another,
@@ -217,23 +200,40 @@ TEST(D2PSideBySide, JobsThatShareATargetRunOneAfterAnother)
     for (const std::string& take : takes)
         ASSERT_TRUE(WriteDff(take, 2822400, 2, DsdTones({1000.0, 2000.0}, 2822400, 4000)));
     SrcConfigurationD2P shared;
-    ASSERT_TRUE(AddInputs(shared, takes, dir / "out", SRC_BATCH_NORMAL));
-    Configure(shared, kPcm24, 44100, QDSP_QUANTIZER_TRUNCATE);
+    // The later job writes over the earlier one's target, so it must begin after that one ended.
+    ASSERT_TRUE(Configure(shared, takes, dir / "out", kPcm24, 44100, QDSP_QUANTIZER_TRUNCATE));
     WidthShown::shown = 0;
     const SideRun run = RunSide<WidthShown>(shared, 4, 0, 4096);
     EXPECT_EQ(WidthShown::shown, 1) << run.out;
     EXPECT_EQ(run.jobs, JobsUpTo(2)) << run.out;
+    EXPECT_EQ(FolderEntries(dir / "out"), std::vector<std::string>{"take-d2p.wav"});
 
     const std::vector<std::string> inputs = MakeInputs(dir, 3);
     ASSERT_EQ(inputs.size(), 3u);
     SrcConfigurationD2P apart;
-    ASSERT_TRUE(AddInputs(apart, inputs, dir / "apart", SRC_BATCH_NORMAL));
-    Configure(apart, kPcm24, 44100, QDSP_QUANTIZER_TRUNCATE);
-    ASSERT_EQ(apart.Check(false), 0);
+    ASSERT_TRUE(Configure(apart, inputs, dir / "apart", kPcm24, 44100, QDSP_QUANTIZER_TRUNCATE));
     WidthShown::shown = 0;
     RunSide<WidthShown>(apart, 1, 0, 4096);
     EXPECT_EQ(WidthShown::shown, 1);
     // No more slots than jobs.
     RunSide<WidthShown>(apart, 8, 0, 4096);
     EXPECT_EQ(WidthShown::shown, 3);
+}
+
+// Jobs of many channels run fewer at once: a converter per channel takes its memory.
+TEST(D2PSideBySide, JobsOfManyChannelsRunFewerAtOnce)
+{
+    TempFolder dir;
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 2; ++i)
+    {
+        inputs.push_back(dir / ("wide" + std::to_string(i) + ".dff"));
+        ASSERT_TRUE(WriteDff(inputs.back(), 2822400, 17, 2000));
+    }
+    SrcConfigurationD2P wide;
+    ASSERT_TRUE(Configure(wide, inputs, dir / "out", kPcm24, 44100, QDSP_QUANTIZER_TRUNCATE));
+    WidthShown::shown = 0;
+    const SideRun run = RunSide<WidthShown>(wide, 0, 0, 4096);
+    EXPECT_EQ(WidthShown::shown, 1);
+    EXPECT_EQ(run.jobs, JobsUpTo(2)) << run.out << run.err;
 }

@@ -107,17 +107,5 @@ TEST(P2PSideBySide, AStopKeepsOnlyTheTargetsOfFinishedJobsWhole)
     ASSERT_EQ(reference.jobs.size(), 16u) << reference.err;
     const SideRun run = RunSide(stopped, 4, 1);
 
-    ASSERT_GE(run.jobs.size(), 1u);
-    EXPECT_LT(run.jobs.size(), 16u) << "the stop came too late to test anything";
-    for (size_t i = 1; i < run.jobs.size(); ++i)
-        EXPECT_LT(run.jobs[i - 1], run.jobs[i]);
-    std::vector<std::string> kept;
-    for (int job : run.jobs)
-    {
-        const std::string target = TargetOf(stopped, job);
-        kept.push_back(target.substr(target.rfind('/') + 1));
-        EXPECT_TRUE(FileBytes(target) == FileBytes(TargetOf(whole, job))) << job;
-    }
-    std::sort(kept.begin(), kept.end());
-    EXPECT_EQ(FolderEntries(dir / "stopped"), kept);
+    ExpectOnlyWholeTargetsOfFinishedJobs(run, stopped, dir / "stopped", whole, 16);
 }

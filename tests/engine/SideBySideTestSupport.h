@@ -135,6 +135,27 @@ inline void ExpectLinesInJobOrder(const std::string& log, int jobs)
     EXPECT_LT(log.find("==== Conversion summary: ===="), order[0]);
 }
 
+// The stopped run ended some of the jobs, in job order; what it kept in folder is the targets
+// of those jobs alone, each as the whole run wrote it.
+template <class Configuration>
+void ExpectOnlyWholeTargetsOfFinishedJobs(const SideRun& run, const Configuration& stopped, const std::string& folder,
+                                          const Configuration& whole, int jobs)
+{
+    ASSERT_GE(run.jobs.size(), 1u);
+    EXPECT_LT(run.jobs.size(), static_cast<size_t>(jobs)) << "the stop came too late to test anything";
+    for (size_t i = 1; i < run.jobs.size(); ++i)
+        EXPECT_LT(run.jobs[i - 1], run.jobs[i]);
+    std::vector<std::string> kept;
+    for (int job : run.jobs)
+    {
+        const std::string target = std::string(stopped.GetTargetPath(job).utf8_str());
+        kept.push_back(target.substr(target.rfind('/') + 1));
+        ExpectSameBytes(target, std::string(whole.GetTargetPath(job).utf8_str()));
+    }
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(FolderEntries(folder), kept);
+}
+
 // Fixed seeds from here on, and a way back to this place of their cycle, so that two runs
 // draw the same seeds.
 class SeedCycle
