@@ -1,252 +1,31 @@
 #include "SrcConversionD2P.h"
 
-#include <sndfile.h>
-
 #include <algorithm>
-#include <cstring>
-
-#include "QDspBwfInfo.h"
-#include "SrcConfigurationD2P.h"
-#include "SrcJobConverter.h"
-#include "SrcJobFiles.h"
-#include "SrcJobIo.h"
-#include "SrcJobLimits.h"
-#include "SrcJobTiming.h"
-#include "SrcLogMessage.h"
-
-namespace
-{
-// The eight samples of every byte value, the most significant bit first.
-struct BitTable
-{
-    double samples[256][8];
-    BitTable()
-    {
-        for (int b = 0; b < 256; ++b)
-            for (int k = 0; k < 8; ++k)
-                samples[b][k] = (b >> (7 - k)) & 1 ? 1.0 : -1.0;
-    }
-};
-const BitTable kBits;
-} // namespace
 
 SrcConversionD2P::SrcConversionD2P(wxEvtHandler* handler, SrcConfigurationD2P* config)
-    : SrcConversionBase(handler, config), m_current(0), m_blocksRead(0), m_longestInput(0), m_d2p(config), m_dsdRate(0),
-      m_outRate(0), m_latency(0.0), m_inputBlock(0), m_maxBlocks(0)
+    : SrcSlotConversion(handler, config, false, true)
 {
 }
 
 SrcConversionD2P::~SrcConversionD2P()
 {
-    // The job loop uses the members below; it must have ended before they go.
+    // The job loop calls this conversion's hooks; it must have ended before they go.
     StopConversion();
-    ClearSources();
 }
 
-void SrcConversionD2P::UnpackBits(double* __restrict out, const unsigned char* __restrict in, uint32_t bytes,
-                                  int stride)
+int SrcConversionD2P::DefaultSideJobs()
 {
-    for (uint32_t i = 0; i < bytes; ++i)
-        std::memcpy(out + 8 * static_cast<size_t>(i), kBits.samples[in[static_cast<size_t>(i) * stride]],
-                    sizeof kBits.samples[0]);
+    return SrcProcessorSideJobs();
 }
 
-void SrcConversionD2P::ClearSources()
+int SrcConversionD2P::DefaultWidth() const
 {
-    // Each source closes with its destructor.
-    m_sources.clear();
-    m_resamplers.clear();
-}
-
-bool SrcConversionD2P::BeginJob(int job)
-{
-    ClearSources();
-    m_latency = 0.0;
-    m_blocksRead = 0;
-    m_longestInput = 0;
-    m_current = 0;
-    const SrcConfigurationD2P& config = *m_d2p;
-    SrcJobFiles files;
-    if (!BeginJobFiles(config, job, "", ".", false, true, files) || !SrcCheckJobLimits(SRC_JOB_DSD_TO_PCM, files, "."))
-        return false;
-    m_outRate = config.GetTargetRate();
-    m_dsdRate = files.inRate;
-    const int channels = files.channels;
-
-    // Whole bytes per block.
-    const uint32_t block = (static_cast<uint32_t>(m_bufferSize) + 7) / 8 * 8;
-    std::shared_ptr<const QDspSrc> prototype;
-    // A block must be whole bytes of every channel: a partial byte would shift the bits.
-    auto blocksFit = [](const QDspSrc& converter)
-    {
-        const uint32_t input = converter.GetInputBlockSize();
-        if (input > 0 && input % 8 == 0 && converter.GetOutputBlockSize() > 0)
-            return true;
-        SrcLogMessage(wxString::Format("The sample rate converter takes %u DSD samples per block, not a positive "
-                                       "multiple of 8.",
-                                       input),
-                      SRC_LOG_ERROR);
-        return false;
-    };
-    if (!SrcMakeConverters(m_converters, prototype, m_resamplers, channels, m_dsdRate, m_outRate, m_coefficientDir,
-                           block, ".", blocksFit))
-        return false;
-    m_inputBlock = prototype->GetInputBlockSize();
-    const uint32_t outputBlock = prototype->GetOutputBlockSize();
-    const uint64_t padding = SrcTakeLatency(*prototype, m_latency);
-
-    // Room for all first: an open file must not move.
-    m_sources.reserve(files.inputs.size());
-    m_channelFirstByte.clear();
-    m_channelStride.clear();
-    const uint64_t frames = m_inputBlock / 8;
-    for (const std::string& path : files.inputs)
-    {
-        m_sources.emplace_back();
-        QDspDffFile& source = m_sources.back();
-        const int result = source.OpenRead(path.c_str());
-        if (result != QDSP_DFF_OK)
-        {
-            SrcLogMessage(wxString::Format("Initialization of DSD source \"%s\" failed with %i.",
-                                           wxString::FromUTF8(path.c_str()), result),
-                          SRC_LOG_ERROR);
-            return false;
-        }
-        if (static_cast<int>(source.GetSampleRate()) != m_dsdRate)
-        {
-            // The file changed since the configuration was checked: its converter would be wrong.
-            SrcLogMessage(wxString::Format("DSD source \"%s\" has %u Hz now, %i Hz expected.",
-                                           wxString::FromUTF8(path.c_str()), source.GetSampleRate(), m_dsdRate),
-                          SRC_LOG_ERROR);
-            return false;
-        }
-        const uint64_t samples = source.GetByteFrameCount() * 8;
-        if (samples > m_longestInput)
-            m_longestInput = samples;
-        source.SetTrailingSilence(SrcCut32(padding));
-        // The source's byte frames follow those of the sources before it.
-        const uint64_t first = frames * m_channelStride.size();
-        for (int c = 0; c < source.GetChannelCount(); ++c)
-        {
-            m_channelFirstByte.push_back(static_cast<uint32_t>(std::min<uint64_t>(first + c, UINT32_MAX)));
-            m_channelStride.push_back(source.GetChannelCount());
-        }
-    }
-    if (static_cast<int>(m_channelStride.size()) != channels)
-    {
-        SrcLogMessage(wxString::Format("The inputs of job %i have %i channels now, %i expected.", job,
-                                       static_cast<int>(m_channelStride.size()), channels),
-                      SRC_LOG_ERROR);
-        return false;
-    }
-
-    const uint64_t bytes = frames * static_cast<uint64_t>(channels);
-    if (bytes > UINT32_MAX || !m_bytes.Resize(static_cast<uint32_t>(bytes)) ||
-        !m_unpacked.Resize(channels, m_inputBlock) || !m_resampled[0].Resize(channels, outputBlock) ||
-        !m_resampled[1].Resize(channels, outputBlock))
-    {
-        SrcLogMessage("Allocation of the DSD blocks failed.", SRC_LOG_ERROR);
-        return false;
-    }
-
-    if (!SrcOpenSink(m_sink, files, config.m_targetFormat, config.m_quantizer, static_cast<int>(outputBlock),
-                     config.m_gain, JobLength()))
-        return false;
-
-    TransferStartTime(job, channels);
-
-    // Every input delivers its data and its tail within this many blocks; one more covers
-    // the tail's rounding to whole bytes.
-    const uint64_t total = m_longestInput + padding;
-    m_maxBlocks = total / m_inputBlock + (total % m_inputBlock ? 1 : 0) + 1;
-    return true;
-}
-
-void SrcConversionD2P::TransferStartTime(int job, int channels)
-{
-    const uint64_t start = m_sources[0].GetStartSample();
-    const int major = m_d2p->m_targetFormat.format & SF_FORMAT_TYPEMASK;
-    if (start == 0 || (major != SF_FORMAT_WAV && major != SF_FORMAT_RF64))
-        return;
-
-    QDspBwfInfo bext;
-    bext.SetTimeReference(SrcShiftTimeReference(SrcConvertTimeReference(start, m_dsdRate, m_outRate), m_latency));
-    SrcTransferBroadcastInfo(m_sink, bext, m_d2p->m_batchMode == SRC_BATCH_SPLIT, false, channels, m_outRate,
-                             static_cast<int>(m_d2p->GetTargetBitsPerSample()), m_bwfFacilityCode, m_bwfRecorderSerial,
-                             job);
-}
-
-uint64_t SrcConversionD2P::JobLength() const
-{
-    return SrcTargetLength(m_longestInput, m_dsdRate, m_outRate, m_latency);
-}
-
-bool SrcConversionD2P::ReadBlock(int job)
-{
-    const uint32_t frames = m_inputBlock / 8;
-    unsigned char* bytes = reinterpret_cast<unsigned char*>(m_bytes.Data());
-    for (QDspDffFile& source : m_sources)
-    {
-        // Past its data a source delivers silence, so a shorter input runs on to the longest.
-        if (source.ReadDsd(bytes, frames) != QDSP_DFF_OK)
-        {
-            SrcLogReadFailed(job);
-            SetFailed(true);
-            return false;
-        }
-        bytes += static_cast<size_t>(frames) * static_cast<size_t>(source.GetChannelCount());
-    }
-    ++m_blocksRead;
-    return true;
-}
-
-bool SrcConversionD2P::ProcessChannel(int, int channel)
-{
-    if (channel < 0 || static_cast<size_t>(channel) >= m_resamplers.size())
-        return false;
-    // Unpacked here, on the channel's own thread: the bytes hold still until the next block.
-    const size_t c = static_cast<size_t>(channel);
-    UnpackBits(m_unpacked.Channel(channel),
-               reinterpret_cast<const unsigned char*>(m_bytes.Data()) + m_channelFirstByte[c], m_inputBlock / 8,
-               m_channelStride[c]);
-    m_resamplers[c].Process(m_resampled[m_current].Channel(channel), m_unpacked.Channel(channel));
-    return true;
-}
-
-bool SrcConversionD2P::InputExhausted() const
-{
-    for (size_t s = m_sources.size(); s-- > 0;)
-        if (!m_sources[s].IsEof())
-            return false;
-    return true;
-}
-
-bool SrcConversionD2P::WriteBlock(int job)
-{
-    // The block before this one; this one is written while the next converts.
-    const bool written = m_writer.Wait();
-    bool exhausted = InputExhausted();
-    if (!exhausted && m_blocksRead >= m_maxBlocks)
-    {
-        SrcLogMessage(wxString::Format("The input of job %i has not ended after %llu blocks; the job ends here.", job,
-                                       static_cast<unsigned long long>(m_blocksRead)),
-                      SRC_LOG_WARNING);
-        exhausted = true;
-    }
-    SetProgress(m_inputBlock, SrcCut32(m_blocksRead), SrcCut32(m_longestInput / m_inputBlock),
-                m_sources.empty() ? 0 : m_sources[0].GetSampleRate(), static_cast<uint32_t>(job));
-    if (!CheckSinkWrite(written, job))
-        return false;
-    QDspNChAudioBuffer<double>* block = &m_resampled[m_current];
-    m_writer.Start([this, block] { return m_sink.Write(*block); });
-    m_current ^= 1;
-    return !exhausted;
-}
-
-bool SrcConversionD2P::EndJob(int job)
-{
-    if (!m_writer.Wait())
-        CheckSinkWrite(false, job);
-    EndSinkJob(m_sink, JobLength(), job, [this] { ClearSources(); });
-    return true;
+    // A channel's converter and blocks take about 10 MB at 2.8 MHz: 32 channels at once keep a
+    // run near 300 MB. Measured on 15 processors, stereo jobs finish soonest 15 at a time and
+    // six-channel ones 5 at a time.
+    const int budget = 32;
+    int channels = 1;
+    for (const SrcPlannedJob& job : m_config->GetOutputPlan().GetJobs())
+        channels = std::max(channels, job.channels);
+    return std::min(DefaultSideJobs(), std::max(1, budget / channels));
 }

@@ -1,19 +1,9 @@
 #pragma once
 #include <cstdint>
-#include <string>
-#include <vector>
 
-#include <wx/string.h>
-
-#include "QDspDffFile.h"
-#include "QDspNChAudioBuffer.h"
-#include "QDspScalarAudioBuffer.h"
-#include "QDspSink.h"
-#include "QDspSrc.h"
-#include "SrcBlockWorker.h"
-#include "SrcConversionBase.h"
-
-class SrcConfigurationD2P;
+#include "SrcConfigurationD2P.h"
+#include "SrcD2PJob.h"
+#include "SrcSlotConversion.h"
 
 // Runs a DSD-to-PCM configuration: per job the DSDIFF inputs are read block by block,
 // every bit becomes a sample of +1.0 or -1.0 (the most significant bit first), every
@@ -33,7 +23,12 @@ class SrcConfigurationD2P;
 // BeginJob, ReadBlock, WriteBlock and EndJob run on the conversion thread,
 // ProcessChannel(c) on channel c's thread; the sink's writes run one block behind on a
 // worker, and EndJob waits for the last.
-class SrcConversionD2P : public SrcConversionBase
+//
+// A batch of several jobs runs up to DefaultSideJobs() of them side by side, fewer when they
+// have many channels (at most 32 channels at once), each on a thread of its own with its
+// channels one after another on that thread, unless a target of one job is another's target
+// or input: then one after another.
+class SrcConversionD2P : public SrcSlotConversion<SrcD2PJob, SrcConfigurationD2P>
 {
 public:
     SrcConversionD2P(wxEvtHandler* handler, SrcConfigurationD2P* configuration);
@@ -41,43 +36,13 @@ public:
 
     // Bytes of one channel, bytes[i] holding samples 8i to 8i + 7 (the earliest in bit 7),
     // every stride-th byte from in, to +1.0 (set bit) and -1.0 (clear bit).
-    static void UnpackBits(double* out, const unsigned char* in, uint32_t bytes, int stride);
+    static void UnpackBits(double* out, const unsigned char* in, uint32_t bytes, int stride)
+    {
+        SrcD2PJob::UnpackBits(out, in, bytes, stride);
+    }
+    // How many jobs run at once on this machine.
+    static int DefaultSideJobs();
 
 protected:
-    bool BeginJob(int job) override;
-    bool ReadBlock(int job) override;
-    bool WriteBlock(int job) override;
-    bool EndJob(int job) override;
-    bool ProcessChannel(int job, int channel) override;
-
-private:
-    void TransferStartTime(int job, int channels);
-    void ClearSources();
-    bool InputExhausted() const;
-    uint64_t JobLength() const;
-
-    std::vector<QDspDffFile> m_sources;
-    std::vector<QDspSrc> m_resamplers;
-    QDspSink m_sink;
-    QDspScalarAudioBuffer<char> m_bytes;      // one block of every source, as byte frames, source after source
-    std::vector<uint32_t> m_channelFirstByte; // per channel: its first byte in m_bytes
-    std::vector<int> m_channelStride;         // per channel: the channel count of its source
-    QDspNChAudioBuffer<double> m_unpacked;    // channels x I samples of +-1.0
-    // channels x O frames: the channel threads fill one while the writer writes the other.
-    QDspNChAudioBuffer<double> m_resampled[2];
-    int m_current;
-    uint64_t m_blocksRead;
-    uint64_t m_longestInput; // DSD samples
-
-    // The current job.
-    const SrcConfigurationD2P* m_d2p;
-    int m_dsdRate;
-    int m_outRate;
-    double m_latency;
-    uint32_t m_inputBlock; // DSD samples per block, a multiple of 8
-    uint64_t m_maxBlocks;
-
-    // Writes a converted block while the next one is read and converted; last, so that it
-    // ends before what its task uses goes.
-    SrcBlockWorker m_writer;
+    int DefaultWidth() const override;
 };

@@ -1,12 +1,7 @@
 #pragma once
-#include <memory>
-#include <vector>
-
-#include "SrcBlockSize.h"
-#include "SrcConversionBase.h"
+#include "SrcConfigurationP2P.h"
 #include "SrcP2PJob.h"
-
-class SrcConfigurationP2P;
+#include "SrcSlotConversion.h"
 
 // Runs a PCM-to-PCM configuration: per job the inputs are read through one source,
 // every channel is resampled by a converter of its own when the input rate differs
@@ -31,7 +26,7 @@ class SrcConfigurationP2P;
 // A batch of several jobs runs up to DefaultSideJobs() of them side by side, each on a thread of its own
 // with its channels one after another on that thread, unless
 // a target of one job is another's target or input: then one after another.
-class SrcConversionP2P : public SrcConversionBase
+class SrcConversionP2P : public SrcSlotConversion<SrcP2PJob, SrcConfigurationP2P>
 {
 public:
     SrcConversionP2P(wxEvtHandler* handler, SrcConfigurationP2P* configuration);
@@ -44,23 +39,6 @@ public:
     static void SetDefaultSideJobs(int jobs);
 
 protected:
-    bool BeginJob(int job) override;
-    bool ReadBlock(int job) override;
-    bool WriteBlock(int job) override;
-    bool EndJob(int job) override;
-    bool ProcessChannel(int job, int channel) override;
-
-    int SideBySideWidth() override;
-    bool PrepareSideJob(int job, int slot) override;
-    bool BeginSideJob(int job, int slot) override;
-    void RunSideJob(int job, int slot, SrcSideJob& side) override;
-
-private:
-    SrcP2PJob::Settings JobSettings();
-    bool JobsStayApart() const;
-
-    const SrcConfigurationP2P* m_p2p;
-    // One per job that may run at once; the first serves the jobs one after another.
-    std::vector<std::unique_ptr<SrcP2PJob>> m_jobs;
-    std::vector<SrcJobFiles> m_sideFiles; // by slot, from PrepareSideJob to BeginSideJob
+    int DefaultWidth() const override { return DefaultSideJobs(); }
+    void ChooseProcessingMode(const SrcJobFiles& files) override;
 };

@@ -119,3 +119,75 @@ void SrcLogStoppedJob(int job)
 {
     SrcLogMessage(wxString::Format("Job %i was stopped; its targets were not kept.", job), SRC_LOG_WARNING);
 }
+
+SrcJobTargets::SrcJobTargets() : m_sink(&m_sinks[0]), m_failed(false) {}
+
+void SrcJobTargets::Reset()
+{
+    m_failed = false;
+    m_figures = SrcJobFigures();
+}
+
+bool SrcJobTargets::NoteWritten(bool written, const SrcJobFigures& figures, int job)
+{
+    m_figures = figures;
+    m_figures.written = true;
+    if (written)
+        return true;
+    SrcLogWriteFailed(job);
+    m_failed = true;
+    return false;
+}
+
+bool SrcJobTargets::WriteBehind(QDspNChAudioBuffer<double>& block, const SrcJobFigures& figures, int job)
+{
+    if (!NoteWritten(m_writer.Wait(), figures, job))
+        return false;
+    m_writer.Start(
+        [sink = m_sink, &block, held = SrcHeldLogLines()]
+        {
+            SrcLogHold hold(held);
+            return sink->Write(block);
+        });
+    return true;
+}
+
+void SrcJobTargets::WaitForWriter(int job)
+{
+    if (!m_writer.Wait())
+    {
+        SrcLogWriteFailed(job);
+        m_failed = true;
+    }
+}
+
+bool SrcJobTargets::Finish(uint64_t length, int job, bool ok, bool stopped)
+{
+    return SrcFinishSink(*m_sink, length, job, ok && !m_failed, stopped);
+}
+
+void SrcJobTargets::FinishLater(uint64_t length, int job, bool ok, bool stopped, std::function<void(bool)> done)
+{
+    const bool good = ok && !m_failed;
+    // The job before finished with the other sink, which the next job takes.
+    m_finisher.Wait();
+    QDspSink* sink = m_sink;
+    m_sink = sink == &m_sinks[0] ? &m_sinks[1] : &m_sinks[0];
+    m_finisher.Start(
+        [sink, length, job, good, stopped, done = std::move(done), held = SrcHeldLogLines()]
+        {
+            bool kept = false;
+            {
+                SrcLogHold hold(held);
+                kept = SrcFinishSink(*sink, length, job, good, stopped);
+            }
+            done(kept);
+            return kept;
+        });
+}
+
+void SrcJobTargets::LetWorkersGo()
+{
+    m_writer.LetGo();
+    m_finisher.LetGo();
+}

@@ -1,13 +1,32 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_set>
 
 #include <wx/string.h>
 
+#include "QDspNChAudioBuffer.h"
 #include "QDspSink.h"
 #include "QDspSource.h"
+#include "SrcBlockWorker.h"
+#include "SrcConfigurationBase.h"
 #include "SrcJobFiles.h"
+#include "SrcMultiProcessing.h"
 
 class QDspBwfInfo;
+class SrcConverterCache;
+
+// What every job of a run of configuration type Config is made with; read only while jobs run.
+template <class Config> struct SrcJobSettings
+{
+    const Config* config = nullptr;
+    SrcConverterCache* converters = nullptr; // the run's
+    int bufferSize = 0;
+    wxString coefficientDir;
+    wxString bwfFacilityCode;
+    wxString bwfRecorderSerial;
+};
 
 // Opens source on the job's inputs, channel c to channel c, in blocks of block frames; false
 // (logged, each error line closed by ending) when it cannot, or when the inputs no longer
@@ -39,3 +58,96 @@ bool SrcFinishSink(QDspSink& sink, uint64_t length, int job, bool ok, bool stopp
 
 // The warning that a stopped job's targets are gone.
 void SrcLogStoppedJob(int job);
+
+// Whether the jobs of config may run beside each other: never when a job writes what another
+// one reads or writes, which must have ended before that one begins.
+template <typename T> bool SrcJobsStayApart(const SrcConfigurationBase<T>& config, int jobs)
+{
+    const SrcOutputPlan& plan = config.GetOutputPlan();
+    std::unordered_set<std::string> targets;
+    for (int job = 0; job < jobs; ++job)
+    {
+        const SrcPlannedJob* planned = plan.GetJob(static_cast<unsigned>(job));
+        if (!planned)
+            continue;
+        for (int number : planned->outputs)
+            if (!targets.insert(std::string(config.GetTargetPath(plan, number).utf8_str())).second)
+                return false;
+    }
+    for (int job = 0; job < jobs; ++job)
+    {
+        const SrcPlannedJob* planned = plan.GetJob(static_cast<unsigned>(job));
+        if (!planned || planned->inputs.empty())
+            continue;
+        for (const T* record : config.GetJobInputs(plan, static_cast<unsigned>(job)))
+            if (targets.count(std::string(record->GetFullPath().utf8_str())))
+                return false;
+    }
+    return true;
+}
+
+// A job's targets while its blocks are made: the sink, a worker that writes each block while
+// the next one is made, and one that finishes the targets while the slot's next job goes on
+// with a second sink. With them the progress as of the last block handed over, and whether
+// the job has failed. One thread drives it, the job's own.
+class SrcJobTargets
+{
+public:
+    SrcJobTargets();
+
+    QDspSink& Sink() { return *m_sink; }
+    // A new job: nothing written, not failed.
+    void Reset();
+    // Keeps the figures of the block just handed over; false, the error logged and the job
+    // failed, when it was not written.
+    bool NoteWritten(bool written, const SrcJobFigures& figures, int job);
+    // Waits for the block before (NoteWritten with figures), then starts writing block, which
+    // must hold still until the next call; false when the block before was not written.
+    bool WriteBehind(QDspNChAudioBuffer<double>& block, const SrcJobFigures& figures, int job);
+    // The last write is done; a failed one fails the job.
+    void WaitForWriter(int job);
+    // Finishes the targets (SrcFinishSink, ok unless the job failed); true when they are kept.
+    bool Finish(uint64_t length, int job, bool ok, bool stopped);
+    // Finish on the finisher, which then sets this sink aside and gives the job after the
+    // other one; done(kept) comes from the finisher.
+    void FinishLater(uint64_t length, int job, bool ok, bool stopped, std::function<void(bool)> done);
+    bool Failed() const { return m_failed; }
+    void SetFailed() { m_failed = true; }
+    const SrcJobFigures& Figures() const { return m_figures; }
+    // After the last job: the threads end (SrcBlockWorker::LetGo).
+    void LetWorkersGo();
+
+private:
+    QDspSink m_sinks[2]; // the current job's, and the one the job before is finished with
+    QDspSink* m_sink;
+    bool m_failed;
+    SrcJobFigures m_figures;
+    // Last, so that they end before the sinks go.
+    SrcBlockWorker m_writer;
+    SrcBlockWorker m_finisher;
+};
+
+// The blocks of a job that runs beside others, on its slot's thread with its channels one
+// after another, and its end: its targets finished on their own worker while the slot goes on.
+template <typename Job> void SrcRunSideJobBlocks(Job& current, int job, SrcSideJob& side)
+{
+    const int channels = current.ChannelCount();
+    bool ok = true;
+    for (;;)
+    {
+        if (!current.ReadBlock(job))
+        {
+            ok = false;
+            break;
+        }
+        for (int c = 0; c < channels && ok; ++c)
+            ok = current.ProcessChannel(c);
+        if (!ok)
+            break;
+        const bool more = current.WriteBlock(job);
+        side.SetFigures(current.Figures());
+        if (current.Failed() || !more || !side.Continue())
+            break;
+    }
+    current.EndLater(job, ok, side.Stopping(), [&side](bool kept) { side.Finished(kept); });
+}

@@ -11,17 +11,12 @@
 #include "SrcPcmTargetFormat.h"
 
 SrcP2PJob::SrcP2PJob()
-    : m_sink(&m_sinks[0]), m_current(0), m_blocksDelivered(0), m_blockCount(0), m_sourceRate(0), m_inRate(0),
-      m_outRate(0), m_sinkBlock(0), m_latency(0.0), m_failed(false)
+    : m_current(0), m_blocksDelivered(0), m_blockCount(0), m_sourceRate(0), m_inRate(0), m_outRate(0), m_sinkBlock(0),
+      m_latency(0.0)
 {
 }
 
 SrcP2PJob::~SrcP2PJob() = default;
-
-bool SrcP2PJob::Begin(const Settings& settings, int job, const SrcJobFiles& files)
-{
-    return Open(settings, job, files) && OpenTargets(job, files);
-}
 
 bool SrcP2PJob::Open(const Settings& settings, int job, const SrcJobFiles& files)
 {
@@ -30,11 +25,10 @@ bool SrcP2PJob::Open(const Settings& settings, int job, const SrcJobFiles& files
     m_latency = 0.0;
     m_current = 0;
     m_blocksDelivered = 0;
-    m_failed = false;
-    m_figures = SrcJobFigures();
+    m_targets.Reset();
     if (!SrcCheckJobLimits(SRC_JOB_PCM_TO_PCM, files, "."))
         return false;
-    const SrcConfigurationP2P& p2p = *settings.p2p;
+    const SrcConfigurationP2P& p2p = *settings.config;
     const int bufferSize = settings.bufferSize;
     m_outRate = p2p.GetTargetRate();
     m_inRate = files.inRate;
@@ -89,8 +83,9 @@ bool SrcP2PJob::Open(const Settings& settings, int job, const SrcJobFiles& files
 
 bool SrcP2PJob::OpenTargets(int job, const SrcJobFiles& files)
 {
-    const SrcConfigurationP2P& p2p = *m_settings.p2p;
-    if (!SrcOpenSink(*m_sink, files, p2p.m_targetFormat, p2p.m_quantizer, m_sinkBlock, p2p.m_gain, JobLength()))
+    const SrcConfigurationP2P& p2p = *m_settings.config;
+    if (!SrcOpenSink(m_targets.Sink(), files, p2p.m_targetFormat, p2p.m_quantizer, m_sinkBlock, p2p.m_gain,
+                     JobLength()))
     {
         DropConverters();
         return false;
@@ -101,7 +96,7 @@ bool SrcP2PJob::OpenTargets(int job, const SrcJobFiles& files)
 
 void SrcP2PJob::TransferMetadata(int job, int channels, int inRate)
 {
-    const SrcConfigurationP2P& p2p = *m_settings.p2p;
+    const SrcConfigurationP2P& p2p = *m_settings.config;
     QDspBwfInfo bext;
     if (m_source.GetBroadcastInfo(0, bext))
     {
@@ -109,8 +104,8 @@ void SrcP2PJob::TransferMetadata(int job, int channels, int inRate)
             SrcShiftTimeReference(SrcConvertTimeReference(bext.GetTimeReference(), inRate, m_outRate), m_latency));
         const int bits = static_cast<int>(
             8.0f * SrcEstimateBytesPerSample(p2p.m_targetFormat.format, p2p.m_targetFormat.vbrQuality));
-        SrcTransferBroadcastInfo(*m_sink, bext, p2p.m_batchMode == SRC_BATCH_SPLIT, true, channels, m_outRate, bits,
-                                 m_settings.bwfFacilityCode, m_settings.bwfRecorderSerial, job);
+        SrcTransferBroadcastInfo(m_targets.Sink(), bext, p2p.m_batchMode == SRC_BATCH_SPLIT, true, channels, m_outRate,
+                                 bits, m_settings.bwfFacilityCode, m_settings.bwfRecorderSerial, job);
     }
 
     std::vector<std::string> tags;
@@ -121,8 +116,8 @@ void SrcP2PJob::TransferMetadata(int job, int channels, int inRate)
             if (!tag.empty())
                 text += "\t" + wxString::FromUTF8(tag.c_str()) + "\n";
         SrcLogMessage(text, SRC_LOG_INFO);
-        for (int file = m_sink->GetFileCount(); file-- > 0;)
-            m_sink->SetTags(file, tags);
+        for (int file = m_targets.Sink().GetFileCount(); file-- > 0;)
+            m_targets.Sink().SetTags(file, tags);
     }
 
     const int id3Size = m_source.GetId3TagSize(0);
@@ -131,8 +126,8 @@ void SrcP2PJob::TransferMetadata(int job, int channels, int inRate)
         SrcLogMessage(wxString::Format("Seems that the source contains an ID3 tag (size %i).", id3Size), SRC_LOG_INFO);
         std::vector<unsigned char> tag(static_cast<size_t>(id3Size), 0);
         if (m_source.GetId3Tag(0, tag.data(), id3Size))
-            for (int file = m_sink->GetFileCount(); file-- > 0;)
-                if (m_sink->SetId3Tag(file, tag.data(), id3Size))
+            for (int file = m_targets.Sink().GetFileCount(); file-- > 0;)
+                if (m_targets.Sink().SetId3Tag(file, tag.data(), id3Size))
                     SrcLogMessage(wxString::Format("ID3 tag transferred to target %i", file), SRC_LOG_INFO);
     }
 }
@@ -140,8 +135,7 @@ void SrcP2PJob::TransferMetadata(int job, int channels, int inRate)
 void SrcP2PJob::LetWorkersGo()
 {
     m_reader.LetGo();
-    m_writer.LetGo();
-    m_finisher.LetGo();
+    m_targets.LetWorkersGo();
 }
 
 void SrcP2PJob::DropConverters()
@@ -165,7 +159,7 @@ bool SrcP2PJob::ReadBlock(int job)
     if (m_source.ReadBlock())
         return true;
     SrcLogReadFailed(job);
-    m_failed = true;
+    m_targets.SetFailed();
     return false;
 }
 
@@ -176,7 +170,7 @@ bool SrcP2PJob::ReadPipelined(int job)
     if (!read)
     {
         SrcLogReadFailed(job);
-        m_failed = true;
+        m_targets.SetFailed();
         return false;
     }
     if (!m_source.SwapBlock(m_inputBlock))
@@ -211,38 +205,30 @@ bool SrcP2PJob::WriteBlock(int job)
 {
     if (!m_resamplers.empty())
         return WritePipelined(job);
-    const bool written = m_sink->Write(m_source.GetBlock());
-    if (!NoteWritten(written, m_source.GetBlock().Frames(), m_source.GetBlocksRead(), m_source.GetBlockCount(), job))
+    const bool written = m_targets.Sink().Write(m_source.GetBlock());
+    if (!m_targets.NoteWritten(
+            written, BlockFigures(m_source.GetBlock().Frames(), m_source.GetBlocksRead(), m_source.GetBlockCount()),
+            job))
         return false;
     return m_source.GetBlocksRead() < m_source.GetBlockCount();
 }
 
-bool SrcP2PJob::NoteWritten(bool written, uint64_t frames, uint64_t done, uint64_t total, int job)
+SrcJobFigures SrcP2PJob::BlockFigures(uint64_t frames, uint64_t done, uint64_t total) const
 {
-    m_figures.framesPerBlock = SrcCut32(frames);
-    m_figures.blocksDone = SrcCut32(done);
-    m_figures.blocksTotal = SrcCut32(total);
-    m_figures.sampleRate = static_cast<uint32_t>(m_sourceRate);
-    m_figures.written = true;
-    if (written)
-        return true;
-    SrcLogWriteFailed(job);
-    m_failed = true;
-    return false;
+    SrcJobFigures figures;
+    figures.framesPerBlock = SrcCut32(frames);
+    figures.blocksDone = SrcCut32(done);
+    figures.blocksTotal = SrcCut32(total);
+    figures.sampleRate = static_cast<uint32_t>(m_sourceRate);
+    return figures;
 }
 
 bool SrcP2PJob::WritePipelined(int job)
 {
     // The worker may be reading: the source's counters are not touched here.
-    if (!NoteWritten(m_writer.Wait(), m_inputBlock.Frames(), m_blocksDelivered, m_blockCount, job))
+    if (!m_targets.WriteBehind(m_outputBlocks[m_current],
+                               BlockFigures(m_inputBlock.Frames(), m_blocksDelivered, m_blockCount), job))
         return false;
-    QDspNChAudioBuffer<double>* block = &m_outputBlocks[m_current];
-    m_writer.Start(
-        [sink = m_sink, block, held = SrcHeldLogLines()]
-        {
-            SrcLogHold hold(held);
-            return sink->Write(*block);
-        });
     m_current ^= 1;
     return m_blocksDelivered < m_blockCount;
 }
@@ -250,17 +236,13 @@ bool SrcP2PJob::WritePipelined(int job)
 void SrcP2PJob::WaitForWorkers(int job)
 {
     m_reader.Wait();
-    if (!m_writer.Wait())
-    {
-        SrcLogWriteFailed(job);
-        m_failed = true;
-    }
+    m_targets.WaitForWriter(job);
 }
 
 bool SrcP2PJob::End(int job, bool ok, bool stopped)
 {
     WaitForWorkers(job);
-    const bool kept = SrcFinishSink(*m_sink, JobLength(), job, ok && !m_failed, stopped);
+    const bool kept = m_targets.Finish(JobLength(), job, ok, stopped);
     DropConverters();
     return kept;
 }
@@ -269,21 +251,6 @@ void SrcP2PJob::EndLater(int job, bool ok, bool stopped, std::function<void(bool
 {
     WaitForWorkers(job);
     const uint64_t length = JobLength();
-    const bool good = ok && !m_failed;
     DropConverters();
-    // The job before finished with the other sink, which the next job takes.
-    m_finisher.Wait();
-    QDspSink* sink = m_sink;
-    m_sink = sink == &m_sinks[0] ? &m_sinks[1] : &m_sinks[0];
-    m_finisher.Start(
-        [sink, length, job, good, stopped, done = std::move(done), held = SrcHeldLogLines()]
-        {
-            bool kept = false;
-            {
-                SrcLogHold hold(held);
-                kept = SrcFinishSink(*sink, length, job, good, stopped);
-            }
-            done(kept);
-            return kept;
-        });
+    m_targets.FinishLater(length, job, ok, stopped, std::move(done));
 }

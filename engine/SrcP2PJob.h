@@ -15,7 +15,6 @@
 #include "SrcMultiProcessing.h"
 
 class SrcConfigurationP2P;
-class SrcConverterCache;
 
 // One PCM-to-PCM job's state, from its opened files to its finished targets: the source, a
 // converter per channel when the rates differ, the sink, and with converters the reader and
@@ -28,29 +27,18 @@ class SrcConverterCache;
 class SrcP2PJob
 {
 public:
-    // What every job of a run is made with; read only while jobs run.
-    struct Settings
-    {
-        const SrcConfigurationP2P* p2p = nullptr;
-        SrcConverterCache* converters = nullptr; // the run's
-        int bufferSize = 0;
-        wxString coefficientDir;
-        wxString bwfFacilityCode;
-        wxString bwfRecorderSerial;
-    };
+    using Settings = SrcJobSettings<SrcConfigurationP2P>;
 
     SrcP2PJob();
     ~SrcP2PJob();
 
-    // Makes the converters, opens the inputs and the targets and carries the metadata over;
-    // false (logged) when the job cannot begin. Open and then OpenTargets, in two steps.
-    bool Begin(const Settings& settings, int job, const SrcJobFiles& files);
-    // The converters and the inputs: nothing that another job sees.
+    // The converters and the inputs, nothing that another job sees, and then the targets: a job
+    // opens in these two steps; false (logged) when it cannot begin.
     bool Open(const Settings& settings, int job, const SrcJobFiles& files);
     // The targets, and the metadata carried over; draws the dither seeds.
     bool OpenTargets(int job, const SrcJobFiles& files);
-    bool HasConverters() const { return !m_resamplers.empty(); }
-    int ConverterCount() const { return static_cast<int>(m_resamplers.size()); }
+    // The channels that ProcessChannel converts: none when the rates are the same.
+    int ChannelCount() const { return static_cast<int>(m_resamplers.size()); }
     // Fills the next input block; false (logged, the job failed) when reading fails.
     bool ReadBlock(int job);
     bool ProcessChannel(int channel);
@@ -62,19 +50,17 @@ public:
     // End, with the targets finished on a worker of their own (their sink set aside, the other
     // one taken for the next job) while the caller goes on; done(kept) comes from that worker.
     void EndLater(int job, bool ok, bool stopped, std::function<void(bool)> done);
-    bool Failed() const { return m_failed; }
+    bool Failed() const { return m_targets.Failed(); }
     // After the last job: the reader and writer threads end (SrcBlockWorker::LetGo).
     void LetWorkersGo();
     // The progress as of the last WriteBlock.
-    const SrcJobFigures& Figures() const { return m_figures; }
+    const SrcJobFigures& Figures() const { return m_targets.Figures(); }
 
 private:
     void TransferMetadata(int job, int channels, int inRate);
     bool ReadPipelined(int job);
     bool WritePipelined(int job);
-    // Keeps the figures of the block just written; false, the error logged and the job failed, when
-    // it was not written.
-    bool NoteWritten(bool written, uint64_t frames, uint64_t done, uint64_t total, int job);
+    SrcJobFigures BlockFigures(uint64_t frames, uint64_t done, uint64_t total) const;
     uint64_t JobLength() const;
     // The reader's and the writer's last tasks are done; a failed write fails the job.
     void WaitForWorkers(int job);
@@ -85,8 +71,6 @@ private:
     QDspSource m_source;
     std::vector<QDspSrc> m_resamplers;
     std::vector<QDspSrc> m_spareConverters; // the last job's, for the next one to copy into
-    QDspSink m_sinks[2];                    // the current job's, and the one the job before is finished with
-    QDspSink* m_sink;
     // With converters the next block is read while the channels convert the current one,
     // handed over by the source (SwapBlock), and a converted block is written while the next
     // one converts.
@@ -100,11 +84,8 @@ private:
     int m_outRate;
     int m_sinkBlock;
     double m_latency;
-    bool m_failed;
-    SrcJobFigures m_figures;
 
-    // Last, so that they end before what their tasks use goes.
+    // Last, so that their workers end before what their tasks use goes.
+    SrcJobTargets m_targets;
     SrcBlockWorker m_reader;
-    SrcBlockWorker m_writer;
-    SrcBlockWorker m_finisher;
 };

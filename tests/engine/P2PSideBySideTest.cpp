@@ -10,9 +10,11 @@
 #include "P2PTestSupport.h"
 #include "QDspQuantizer.h"
 #include "QDspRandomSeed.h"
+#include "SideBySideTestSupport.h"
 #include "SrcSignals.h"
 
 using namespace p2ptest;
+using namespace sidetest;
 using srctest::Noise;
 
 namespace
@@ -20,112 +22,15 @@ namespace
 
 const int kPcm16 = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 
-// Records the jobs of the job-done events in the order they come.
-class JobOrder : public wxEvtHandler
-{
-public:
-    void QueueEvent(wxEvent* event) override
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (event->GetEventType() == SrcEvtJobDone)
-                jobs.push_back(static_cast<wxThreadEvent*>(event)->GetInt());
-            else if (event->GetEventType() == SrcEvtAllJobsDone)
-                ended = true;
-        }
-        delete event;
-        m_cv.notify_all();
-    }
-    template <typename Until> bool Wait(Until until)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cv.wait_for(lock, std::chrono::seconds(120), [&] { return until(); });
-    }
-    std::vector<int> jobs;
-    bool ended = false;
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-};
-
-struct SideRun
-{
-    std::vector<int> jobs;
-    std::string out, err;
-};
-
-// Runs config with `side` jobs at once (1: one after another); stopAfter > 0 stops the run
-// once that many jobs are done.
 SideRun RunSide(SrcConfigurationP2P& config, int side, int stopAfter = 0)
 {
-    SrcConversionP2P::SetDefaultSideJobs(side);
-    SideRun r;
-    JobOrder order;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    {
-        SrcConversionP2P conversion(&order, &config);
-        conversion.SetCoefficientDirectory(KORVANE_COEFF_DIR);
-        if (conversion.Create() == 0 && conversion.Run() == 0)
-        {
-            if (stopAfter > 0)
-            {
-                EXPECT_TRUE(
-                    order.Wait([&] { return static_cast<int>(order.jobs.size()) >= stopAfter || order.ended; }));
-                conversion.Stop();
-            }
-            EXPECT_TRUE(order.Wait([&] { return order.ended; }));
-        }
-    }
-    r.out = testing::internal::GetCapturedStdout();
-    r.err = testing::internal::GetCapturedStderr();
-    r.jobs = order.jobs;
-    SrcConversionP2P::SetDefaultSideJobs(0);
-    return r;
-}
-
-std::vector<size_t> Find(const std::string& log, const std::string& text)
-{
-    std::vector<size_t> at;
-    for (size_t p = log.find(text); p != std::string::npos; p = log.find(text, p + 1))
-        at.push_back(p);
-    return at;
+    return sidetest::RunSide<SrcConversionP2P>(config, side, stopAfter);
 }
 
 void ExpectSameTargets(const SrcConfigurationP2P& one, const SrcConfigurationP2P& side, int files)
 {
     for (int file = 0; file < files; ++file)
-    {
-        SCOPED_TRACE(file);
-        const std::string target = FileBytes(TargetOf(side, file));
-        EXPECT_GT(target.size(), 44u);
-        const std::string ref = FileBytes(TargetOf(one, file));
-        size_t at = 0;
-        while (at < target.size() && at < ref.size() && target[at] == ref[at])
-            ++at;
-        EXPECT_TRUE(target == ref) << target.size() << " " << ref.size() << " first diff " << at;
-    }
-}
-
-// Every job's lines lie between the end of the job before and the summary of the next, all
-// after the conversion's summary.
-void ExpectLinesInJobOrder(const std::string& log, int jobs)
-{
-    std::vector<size_t> order;
-    for (int job = 1; job <= jobs; ++job)
-    {
-        const std::vector<size_t> summary = Find(log, "---- Summary for job " + std::to_string(job) + ":");
-        const std::vector<size_t> done =
-            Find(log, "Job " + std::to_string(job) + " of " + std::to_string(jobs) + " processed.");
-        ASSERT_EQ(summary.size(), 1u) << log;
-        ASSERT_EQ(done.size(), 1u) << log;
-        order.push_back(summary[0]);
-        order.push_back(done[0]);
-    }
-    for (size_t i = 1; i < order.size(); ++i)
-        ASSERT_LT(order[i - 1], order[i]) << i << "\n" << log;
-    EXPECT_LT(log.find("==== Conversion summary: ===="), order[0]);
+        ExpectSameBytes(TargetOf(side, file), TargetOf(one, file));
 }
 
 } // namespace
@@ -144,27 +49,16 @@ TEST(P2PSideBySide, JobsSideBySideWriteWhatJobsOneAfterAnotherWrite)
     SrcConfigurationP2P one, side;
     ASSERT_TRUE(Configure(one, inputs, dir / "one", SRC_BATCH_NORMAL, kPcm16, 44100, QDSP_QUANTIZER_TPDF));
     ASSERT_TRUE(Configure(side, inputs, dir / "side", SRC_BATCH_NORMAL, kPcm16, 44100, QDSP_QUANTIZER_TPDF));
-    // Both runs start at the same place of the fixed cycle of seeds.
-    QDspSetFixedSeeds(true);
-    std::vector<uint32_t> cycle;
-    for (int i = 0; i < 64; ++i)
-        cycle.push_back(QDspRandomSeed());
-    const auto backToStart = [&]
+    SideRun sequential, parallel;
     {
-        const size_t at = std::find(cycle.begin(), cycle.end(), QDspRandomSeed()) - cycle.begin();
-        for (size_t i = at + 1; i < cycle.size(); ++i)
-            QDspRandomSeed();
-    };
-    const SideRun sequential = RunSide(one, 1);
-    backToStart();
-    const SideRun parallel = RunSide(side, 4);
-    QDspSetFixedSeeds(false);
-
-    std::vector<int> all;
-    for (int job = 0; job < 32; ++job)
-        all.push_back(job);
-    EXPECT_EQ(sequential.jobs, all) << sequential.err;
-    EXPECT_EQ(parallel.jobs, all) << parallel.err;
+        // Both runs start at the same place of the fixed cycle of seeds.
+        SeedCycle seeds;
+        sequential = RunSide(one, 1);
+        seeds.BackToStart();
+        parallel = RunSide(side, 4);
+    }
+    EXPECT_EQ(sequential.jobs, JobsUpTo(32)) << sequential.err;
+    EXPECT_EQ(parallel.jobs, JobsUpTo(32)) << parallel.err;
     ExpectSameTargets(one, side, 32);
     ExpectLinesInJobOrder(parallel.out, 32);
     EXPECT_EQ(Count(parallel.out, "SRC filter has a latency of "), 24u);
@@ -188,10 +82,7 @@ TEST(P2PSideBySide, JobsThatBeginInAnyOrderStillWriteTheSameTargets)
     ASSERT_TRUE(Configure(side, inputs, dir / "side", SRC_BATCH_NORMAL, format, 48000, QDSP_QUANTIZER_TRUNCATE));
     const SideRun sequential = RunSide(one, 1);
     const SideRun parallel = RunSide(side, 8);
-    std::vector<int> all;
-    for (int job = 0; job < 24; ++job)
-        all.push_back(job);
-    EXPECT_EQ(parallel.jobs, all) << parallel.err;
+    EXPECT_EQ(parallel.jobs, JobsUpTo(24)) << parallel.err;
     ExpectSameTargets(one, side, 24);
     ExpectLinesInJobOrder(parallel.out, 24);
 }
@@ -216,17 +107,5 @@ TEST(P2PSideBySide, AStopKeepsOnlyTheTargetsOfFinishedJobsWhole)
     ASSERT_EQ(reference.jobs.size(), 16u) << reference.err;
     const SideRun run = RunSide(stopped, 4, 1);
 
-    ASSERT_GE(run.jobs.size(), 1u);
-    EXPECT_LT(run.jobs.size(), 16u) << "the stop came too late to test anything";
-    for (size_t i = 1; i < run.jobs.size(); ++i)
-        EXPECT_LT(run.jobs[i - 1], run.jobs[i]);
-    std::vector<std::string> kept;
-    for (int job : run.jobs)
-    {
-        const std::string target = TargetOf(stopped, job);
-        kept.push_back(target.substr(target.rfind('/') + 1));
-        EXPECT_TRUE(FileBytes(target) == FileBytes(TargetOf(whole, job))) << job;
-    }
-    std::sort(kept.begin(), kept.end());
-    EXPECT_EQ(FolderEntries(dir / "stopped"), kept);
+    ExpectOnlyWholeTargetsOfFinishedJobs(run, stopped, dir / "stopped", whole, 16);
 }
