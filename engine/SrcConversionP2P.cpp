@@ -2,8 +2,6 @@
 
 #include <atomic>
 #include <new>
-#include <string>
-#include <unordered_set>
 
 #include "SrcBlockSize.h"
 #include "SrcConfigurationP2P.h"
@@ -100,37 +98,10 @@ bool SrcConversionP2P::EndJob(int job)
     return true;
 }
 
-bool SrcConversionP2P::JobsStayApart() const
-{
-    // A job that wrote what a later one reads or writes must have ended before that one begins.
-    const SrcOutputPlan& plan = m_p2p->GetOutputPlan();
-    std::unordered_set<std::string> targets;
-    const int jobs = GetJobCount();
-    for (int job = 0; job < jobs; ++job)
-    {
-        const SrcPlannedJob* planned = plan.GetJob(static_cast<unsigned>(job));
-        if (!planned)
-            continue;
-        for (int number : planned->outputs)
-            if (!targets.insert(std::string(m_p2p->GetTargetPath(plan, number).utf8_str())).second)
-                return false;
-    }
-    for (int job = 0; job < jobs; ++job)
-    {
-        const SrcPlannedJob* planned = plan.GetJob(static_cast<unsigned>(job));
-        if (!planned || planned->inputs.empty())
-            continue;
-        for (const auto* record : m_p2p->GetJobInputs(plan, static_cast<unsigned>(job)))
-            if (targets.count(std::string(record->GetFullPath().utf8_str())))
-                return false;
-    }
-    return true;
-}
-
 int SrcConversionP2P::SideBySideWidth()
 {
     const int width = m_sideJobs > 0 ? m_sideJobs : DefaultSideJobs();
-    if (width < 2 || !m_p2p || !JobsStayApart())
+    if (width < 2 || !m_p2p || !SrcJobsStayApart(*m_p2p, GetJobCount()))
         return 1;
     while (static_cast<int>(m_jobs.size()) < width)
         m_jobs.emplace_back(new (std::nothrow) SrcP2PJob());

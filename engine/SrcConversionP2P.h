@@ -57,7 +57,6 @@ protected:
 
 private:
     SrcP2PJob::Settings JobSettings();
-    bool JobsStayApart() const;
 
     const SrcConfigurationP2P* m_p2p;
     // One per job that may run at once; the first serves the jobs one after another.

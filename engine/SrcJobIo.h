@@ -1,10 +1,13 @@
 #pragma once
 #include <cstdint>
+#include <string>
+#include <unordered_set>
 
 #include <wx/string.h>
 
 #include "QDspSink.h"
 #include "QDspSource.h"
+#include "SrcConfigurationBase.h"
 #include "SrcJobFiles.h"
 
 class QDspBwfInfo;
@@ -39,3 +42,30 @@ bool SrcFinishSink(QDspSink& sink, uint64_t length, int job, bool ok, bool stopp
 
 // The warning that a stopped job's targets are gone.
 void SrcLogStoppedJob(int job);
+
+// Whether the jobs of config may run beside each other: never when a job writes what another
+// one reads or writes, which must have ended before that one begins.
+template <typename T> bool SrcJobsStayApart(const SrcConfigurationBase<T>& config, int jobs)
+{
+    const SrcOutputPlan& plan = config.GetOutputPlan();
+    std::unordered_set<std::string> targets;
+    for (int job = 0; job < jobs; ++job)
+    {
+        const SrcPlannedJob* planned = plan.GetJob(static_cast<unsigned>(job));
+        if (!planned)
+            continue;
+        for (int number : planned->outputs)
+            if (!targets.insert(std::string(config.GetTargetPath(plan, number).utf8_str())).second)
+                return false;
+    }
+    for (int job = 0; job < jobs; ++job)
+    {
+        const SrcPlannedJob* planned = plan.GetJob(static_cast<unsigned>(job));
+        if (!planned || planned->inputs.empty())
+            continue;
+        for (const T* record : config.GetJobInputs(plan, static_cast<unsigned>(job)))
+            if (targets.count(std::string(record->GetFullPath().utf8_str())))
+                return false;
+    }
+    return true;
+}
