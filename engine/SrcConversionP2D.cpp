@@ -130,6 +130,7 @@ int SrcConversionP2D::SideBySideWidth()
         if (!job)
             return 1;
     m_sideFiles.resize(m_jobs.size());
+    m_sideBegan.assign(static_cast<size_t>(GetJobCount()), 0);
     m_sideWidth = std::min(width, GetJobCount());
     return width;
 }
@@ -144,8 +145,10 @@ bool SrcConversionP2D::PrepareSideJob(int job, int slot)
 
 bool SrcConversionP2D::BeginSideJob(int job, int slot)
 {
-    (void)job;
-    return m_jobs[static_cast<size_t>(slot)]->OpenTargets(m_sideFiles[static_cast<size_t>(slot)]);
+    if (!m_jobs[static_cast<size_t>(slot)]->OpenTargets(m_sideFiles[static_cast<size_t>(slot)]))
+        return false;
+    m_sideBegan[static_cast<size_t>(job)] = 1;
+    return true;
 }
 
 void SrcConversionP2D::RunSideJob(int job, int slot, SrcSideJob& side)
@@ -173,8 +176,9 @@ void SrcConversionP2D::RunSideJob(int job, int slot, SrcSideJob& side)
 void SrcConversionP2D::ReleaseJob(int job, bool done, const SrcJobFigures& figures,
                                   std::chrono::steady_clock::duration elapsed)
 {
-    // As a job's end one after another does, on this thread rather than the job's.
+    // As the end of a job that began does one after another, on this thread rather than the job's.
     if (SrcModHistoryLink* window = HistoryWindow())
-        window->SetFileMenuBusy(false);
+        if (static_cast<size_t>(job) < m_sideBegan.size() && m_sideBegan[static_cast<size_t>(job)])
+            window->SetFileMenuBusy(false);
     SrcConversionBase::ReleaseJob(job, done, figures, elapsed);
 }

@@ -127,5 +127,6 @@ private:
     // One per job that may run at once; the first serves the jobs one after another.
     std::vector<std::unique_ptr<SrcP2DJob>> m_jobs;
     std::vector<SrcJobFiles> m_sideFiles; // by slot, from PrepareSideJob to BeginSideJob
+    std::vector<char> m_sideBegan;        // by job: its targets opened; each its own job's, read at its release
     int m_sideWidth = 1;
 };
