@@ -275,7 +275,7 @@ TEST(P2DSideBySide, AStopKeepsOnlyTheWholeTargetsOfFinishedJobs)
     // enough to be running when the stop comes.
     for (size_t i = 1; i < inputs.size(); ++i)
     {
-        const std::vector<double> x = Sine(44100, 0.3, 500.0 + 100.0 * i, 44100);
+        const std::vector<double> x = Sine(22050, 0.3, 500.0 + 100.0 * i, 44100);
         ASSERT_TRUE(WriteWav(inputs[i], 44100, 2, Interleave({x, x})));
     }
     SrcConfigurationP2D whole, stopped;
