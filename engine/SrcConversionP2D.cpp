@@ -154,9 +154,10 @@ bool SrcConversionP2D::BeginSideJob(int job, int slot)
 void SrcConversionP2D::RunSideJob(int job, int slot, SrcSideJob& side)
 {
     SrcP2DJob& current = *m_jobs[static_cast<size_t>(slot)];
-    // While the jobs at once are fewer than the processors, the channels of each take the rest.
+    // Up to two threads a processor over the jobs at once: a job's channels then still share the
+    // processors of the jobs that end first, which one thread a processor leaves idle.
     const int cores = std::max(1, wxThread::GetCPUCount());
-    const int threads = (cores + m_sideWidth - 1) / std::max(1, m_sideWidth);
+    const int threads = (2 * cores + m_sideWidth - 1) / std::max(1, m_sideWidth);
     bool ok = true;
     for (;;)
     {

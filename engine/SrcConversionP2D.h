@@ -46,8 +46,8 @@ class SrcConfigurationP2D;
 // A batch of several jobs that records no level history runs up to as many jobs side by side
 // as the machine has processors (SrcConversionP2P::DefaultSideJobs, or SetSideJobs), unless a
 // target of one job is another's target or input. Each such job runs on a thread of its own
-// and, while the jobs at once are fewer than the processors, on a worker per further channel
-// beside it, each channel converted and modulated on one thread.
+// and on workers beside it, each channel converted and modulated on one thread, so that the
+// jobs at once keep about two threads a processor busy.
 class SrcConversionP2D : public SrcConversionBase
 {
 public:
