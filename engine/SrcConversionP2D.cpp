@@ -1,29 +1,26 @@
 #include "SrcConversionP2D.h"
 
 #include <algorithm>
+#include <new>
 
-#include "QDspInterpolDs.h"
 #include "SrcConfigurationP2D.h"
-#include "SrcJobConverter.h"
-#include "SrcJobFiles.h"
+#include "SrcConversionP2P.h"
 #include "SrcJobIo.h"
-#include "SrcJobLimits.h"
-#include "SrcJobTiming.h"
-#include "SrcLogMessage.h"
 
 SrcConversionP2D::SrcConversionP2D(wxEvtHandler* handler, SrcConfigurationP2D* config)
-    : SrcConversionBase(handler, config), m_historySlot(nullptr), m_historyWindow(nullptr), m_sourceBlock(nullptr),
-      m_p2d(config), m_inRate(0), m_dsdRate(0), m_latency(0.0), m_inputBlock(0), m_outputBlock(0), m_pieceFrames(0),
-      m_pieceSamples(0), m_byteFramesWritten(0), m_recordHistory(false), m_historyId(0), m_historyPoints(0),
-      m_historyPointLimit(0)
+    : SrcConversionBase(handler, config), m_historySlot(nullptr), m_historyWindow(nullptr), m_p2d(config)
 {
+    m_jobs.emplace_back(new (std::nothrow) SrcP2DJob());
 }
 
 SrcConversionP2D::~SrcConversionP2D()
 {
     // The job loop uses the members below; it must have ended before they go.
     StopConversion();
-    ClearStages();
+    // Every job's workers end at once, not one after another as the jobs go.
+    for (const std::unique_ptr<SrcP2DJob>& job : m_jobs)
+        if (job)
+            job->LetWorkersGo();
 }
 
 int SrcConversionP2D::Run()
@@ -64,201 +61,125 @@ void SrcConversionP2D::NotifyDone()
     SrcConversionBase::NotifyDone();
 }
 
+SrcP2DJob::Settings SrcConversionP2D::JobSettings(bool history) const
+{
+    SrcP2DJob::Settings settings;
+    settings.p2d = m_p2d;
+    settings.bufferSize = m_bufferSize;
+    settings.coefficientDir = m_coefficientDir;
+    settings.historyWindow = history ? HistoryWindow() : nullptr;
+    return settings;
+}
+
 bool SrcConversionP2D::BeginJob(int job)
 {
-    ClearStages();
-    m_recordHistory = false;
-    m_latency = 0.0;
-    m_byteFramesWritten = 0;
-    const SrcConfigurationP2D& config = *m_p2d;
     // In list order, as the other conversions read theirs: channel c of the job is channel c
     // of the target, whatever the batch mode.
     SrcJobFiles files;
-    if (!BeginJobFiles(config, job, " - aborting job.", " - aborting job.", false, true, files) ||
-        !SrcCheckJobLimits(SRC_JOB_PCM_TO_DSD, files, " - aborting job."))
+    if (!m_jobs[0] || !BeginJobFiles(*m_p2d, job, " - aborting job.", " - aborting job.", false, true, files))
         return false;
-    m_dsdRate = config.GetTargetRate();
-    m_inRate = files.inRate;
-    const int channels = files.channels;
     // A thread that modulates and one that converts, per channel.
-    SetChannelCount(2 * channels);
+    SetChannelCount(2 * files.channels);
     SetProcessingMode(PER_CHANNEL_THREADS);
-
-    uint64_t padding = 0;
-    {
-        // Made for the job's block (which sets the block sizes and the latency) and then
-        // left: its whole-block buffers are what the pieces avoid.
-        QDspSrc prototype;
-        if (!SrcInitConverter(prototype, m_inRate, m_dsdRate, m_coefficientDir, static_cast<uint32_t>(m_bufferSize),
-                              " - aborting job."))
-            return false;
-        m_inputBlock = prototype.GetInputBlockSize();
-        m_outputBlock = prototype.GetOutputBlockSize();
-        // Whole bytes per block, so that no byte of a channel spans two blocks.
-        if (m_inputBlock == 0 || m_outputBlock == 0 || m_outputBlock % 8 != 0)
-        {
-            SrcLogMessage(wxString::Format("The sample rate converter gives %u DSD samples per block, not a "
-                                           "multiple of 8 - aborting job.",
-                                           m_outputBlock),
-                          SRC_LOG_ERROR);
-            return false;
-        }
-        m_latency = prototype.GetLatency();
-        padding = SrcLatencyPadding(m_latency, prototype.GetRatio());
-        if (!MakeConverters(prototype, channels))
-        {
-            SrcLogMessage("Allocation of the sample rate converters failed - aborting job.", SRC_LOG_ERROR);
-            return false;
-        }
-    }
-    const uint32_t bytes = m_outputBlock / 8;
-    const uint32_t writeFrames = std::min<uint32_t>(bytes, WRITE_FRAMES);
-    if (!m_dsd.Resize(channels, bytes) || !m_interleaved.Resize(writeFrames * static_cast<uint32_t>(channels)))
-    {
-        SrcLogMessage("Allocation of the DSD blocks failed - aborting job.", SRC_LOG_ERROR);
-        return false;
-    }
-
-    if (!SrcOpenSource(m_source, files, static_cast<int>(m_inputBlock), job, " - aborting job."))
-        return false;
-    m_sourceBlock = &m_source.GetBlock();
-
-    SrcLogLatency(m_latency, padding);
-    m_source.AddPadding(padding);
-
-    for (int c = 0; c < channels; ++c)
-    {
-        QDspInterpolDs* modulator = new QDspInterpolDs();
-        const int result = modulator->Init(config.m_modulatorType, m_dsdRate, config.m_history, config.m_stabilizer,
-                                           config.m_dither, config.m_history, config.m_gain, RESET_THRESHOLD);
-        if (result != QDSP_DS_OK)
-        {
-            delete modulator;
-            SrcLogMessage(wxString::Format("Creating modulator failed with (%i) - aborting job.", result),
-                          SRC_LOG_ERROR);
-            return false;
-        }
-        m_modulators.push_back(modulator);
-    }
-
-    if (!OpenTargets(files.targets, files.targetChannels, m_latency))
-        return DiscardTargets();
-
-    SrcModHistoryLink* window = HistoryWindow();
-    if (window && config.m_history)
-    {
-        if (!m_statuses.Resize(static_cast<uint32_t>(channels)))
-        {
-            SrcLogMessage("Allocation of the modulator status list failed - aborting job.", SRC_LOG_ERROR);
-            return DiscardTargets();
-        }
-        m_historyId = window->Init(channels, HISTORY_POINT_SAMPLES, m_dsdRate);
-        m_historyPoints = 0;
-        // Points past the end of the target would come from the padding that is cut off.
-        m_historyPointLimit =
-            SrcTargetLength(m_source.GetTotalFrames(), m_inRate, m_dsdRate, m_latency) / HISTORY_POINT_SAMPLES;
-        m_recordHistory = true;
-    }
-    return true;
+    return m_jobs[0]->Open(JobSettings(true), job, files) && m_jobs[0]->OpenTargets(files);
 }
 
 bool SrcConversionP2D::ReadBlock(int job)
 {
-    return ReadSourceBlock(m_source, job);
+    if (m_jobs[0]->ReadBlock(job))
+        return true;
+    SetFailed(true);
+    return false;
+}
+
+bool SrcConversionP2D::ProcessChannel(int, int thread)
+{
+    return m_jobs[0]->ProcessChannel(thread);
 }
 
 bool SrcConversionP2D::WriteBlock(int job)
 {
-    const uint32_t frames = m_outputBlock / 8;
-    int result = QDSP_DFF_OK;
-    if (m_targets.size() == 1)
-    {
-        const size_t n = m_modulators.size();
-        const uint32_t chunk = n > 0 ? static_cast<uint32_t>(m_interleaved.Count() / n) : 0;
-        char* __restrict out = m_interleaved.Data();
-        for (uint32_t first = 0; first < frames && chunk > 0 && result == QDSP_DFF_OK; first += chunk)
-        {
-            const uint32_t count = frames - first < chunk ? frames - first : chunk;
-            for (size_t c = 0; c < n; ++c)
-            {
-                const char* __restrict in = m_dsd.Channel(static_cast<int32_t>(c)) + first;
-                for (uint32_t i = 0; i < count; ++i)
-                    out[i * n + c] = in[i];
-            }
-            result = m_targets[0].WriteDsd(reinterpret_cast<const unsigned char*>(out), count);
-            if (result == QDSP_DFF_OK)
-                m_byteFramesWritten += count;
-        }
-    }
-    else
-    {
-        for (size_t f = 0; f < m_targets.size() && result == QDSP_DFF_OK; ++f)
-            result = m_targets[f].WriteDsd(
-                reinterpret_cast<const unsigned char*>(m_dsd.Channel(static_cast<int32_t>(f))), frames);
-        if (result == QDSP_DFF_OK)
-            m_byteFramesWritten += frames;
-    }
-
-    if (m_recordHistory)
-        UpdateHistory();
-    else
-        ReportModulatorResets();
-
-    SetSourceProgress(m_source, job);
-    if (result != QDSP_DFF_OK)
-    {
-        SrcLogMessage(wxString::Format("Writing the DSD data of job %i failed with %i.", job, result), SRC_LOG_ERROR);
+    SrcP2DJob& current = *m_jobs[0];
+    const bool more = current.WriteBlock(job);
+    const SrcJobFigures& figures = current.Figures();
+    SetProgress(figures.framesPerBlock, figures.blocksDone, figures.blocksTotal, figures.sampleRate,
+                static_cast<uint32_t>(job));
+    if (current.Failed())
         SetFailed(true);
-        return false;
-    }
-    return m_source.GetBlocksRead() < m_source.GetBlockCount();
+    return more;
 }
 
 bool SrcConversionP2D::EndJob(int job)
 {
-    // Never beyond the whole byte frames that reached every target.
-    uint64_t length = SrcTargetLength(m_source.GetTotalFrames(), m_inRate, m_dsdRate, m_latency);
-    if (length > m_byteFramesWritten * 8)
-        length = m_byteFramesWritten * 8;
-    bool ok = !IsFailed();
-    // Part of a take would pass for the whole: a stopped job keeps no target.
-    if (ok && ShouldStop())
-    {
-        SrcLogStoppedJob(job);
-        ok = false;
-    }
-    for (size_t f = m_targets.size(); f-- > 0 && ok;)
-    {
-        if (m_targets[f].Truncate(length) != QDSP_DFF_OK)
-        {
-            SrcLogMessage(wxString::Format("Failed to truncate output file %i of job %i.", static_cast<int>(f), job),
-                          SRC_LOG_ERROR);
-            ok = false;
-        }
-    }
-    // Every target of the job or none; an earlier file of a target's name stays as it was.
-    for (size_t f = m_targets.size(); f-- > 0;)
-    {
-        if (!ok)
-            m_targets[f].Discard();
-        else if (m_targets[f].Close() != QDSP_DFF_OK)
-        {
-            SrcLogMessage(wxString::Format("Failed to close output file %i of job %i.", static_cast<int>(f), job),
-                          SRC_LOG_ERROR);
-            ok = false;
-        }
-    }
-
-    if (SrcModHistoryLink* window = HistoryWindow())
-    {
-        window->SetFileMenuBusy(false);
-        // Only the history this job recorded, only when it recorded one, and only beside a target that was kept.
-        if (ok && m_recordHistory && m_p2d->m_historyAutoSave && !m_targets.empty())
-            AutoSaveHistory(*window, m_targets[0].GetFileName());
-    }
-    m_recordHistory = false;
-    ClearStages();
-    if (ok)
+    if (m_jobs[0]->End(job, !IsFailed(), ShouldStop()))
         PostJobDone(job);
     return true;
+}
+
+int SrcConversionP2D::SideBySideWidth()
+{
+    // The history window follows one job at a time.
+    if (!m_p2d || (m_p2d->m_history && HistoryWindow()))
+        return 1;
+    const int width = m_sideJobs > 0 ? m_sideJobs : SrcConversionP2P::DefaultSideJobs();
+    if (width < 2 || !SrcJobsStayApart(*m_p2d, GetJobCount()))
+        return 1;
+    while (static_cast<int>(m_jobs.size()) < width)
+        m_jobs.emplace_back(new (std::nothrow) SrcP2DJob());
+    for (const std::unique_ptr<SrcP2DJob>& job : m_jobs)
+        if (!job)
+            return 1;
+    m_sideFiles.resize(m_jobs.size());
+    m_sideBegan.assign(static_cast<size_t>(GetJobCount()), 0);
+    m_sideWidth = std::min(width, GetJobCount());
+    return width;
+}
+
+bool SrcConversionP2D::PrepareSideJob(int job, int slot)
+{
+    SrcJobFiles& files = m_sideFiles[static_cast<size_t>(slot)];
+    files = SrcJobFiles();
+    return PrepareJobFiles(*m_p2d, job, " - aborting job.", " - aborting job.", false, true, files) &&
+           m_jobs[static_cast<size_t>(slot)]->Open(JobSettings(false), job, files);
+}
+
+bool SrcConversionP2D::BeginSideJob(int job, int slot)
+{
+    if (!m_jobs[static_cast<size_t>(slot)]->OpenTargets(m_sideFiles[static_cast<size_t>(slot)]))
+        return false;
+    m_sideBegan[static_cast<size_t>(job)] = 1;
+    return true;
+}
+
+void SrcConversionP2D::RunSideJob(int job, int slot, SrcSideJob& side)
+{
+    SrcP2DJob& current = *m_jobs[static_cast<size_t>(slot)];
+    // Up to two threads a processor over the jobs at once: a job's channels then still share the
+    // processors of the jobs that end first, which one thread a processor leaves idle.
+    const int cores = std::max(1, wxThread::GetCPUCount());
+    const int threads = (2 * cores + m_sideWidth - 1) / std::max(1, m_sideWidth);
+    bool ok = true;
+    for (;;)
+    {
+        if (!current.ReadBlock(job) || !current.ProcessBlock(threads))
+        {
+            ok = false;
+            break;
+        }
+        const bool more = current.WriteBlock(job);
+        side.SetFigures(current.Figures());
+        if (current.Failed() || !more || !side.Continue())
+            break;
+    }
+    side.Finished(current.End(job, ok, side.Stopping()));
+}
+
+void SrcConversionP2D::ReleaseJob(int job, bool done, const SrcJobFigures& figures,
+                                  std::chrono::steady_clock::duration elapsed)
+{
+    // As the end of a job that began does one after another, on this thread rather than the job's.
+    if (SrcModHistoryLink* window = HistoryWindow())
+        if (static_cast<size_t>(job) < m_sideBegan.size() && m_sideBegan[static_cast<size_t>(job)])
+            window->SetFileMenuBusy(false);
+    SrcConversionBase::ReleaseJob(job, done, figures, elapsed);
 }

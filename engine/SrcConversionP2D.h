@@ -5,18 +5,11 @@
 #include <vector>
 
 #include <wx/string.h>
-#include <wx/thread.h>
 
-#include "QDspDeltaSigmaBase.h"
-#include "QDspDffFile.h"
-#include "QDspDsStatus.h"
-#include "QDspNChAudioBuffer.h"
-#include "QDspScalarAudioBuffer.h"
-#include "QDspSource.h"
-#include "QDspSrc.h"
-#include "QDspSrcStage.h"
 #include "SrcConversionBase.h"
+#include "SrcJobFiles.h"
 #include "SrcModHistoryLink.h"
+#include "SrcP2DJob.h"
 
 class QDspChannelsChunk;
 class SrcConfigurationP2D;
@@ -49,20 +42,22 @@ class SrcConfigurationP2D;
 // Block size, coefficient directory and history slot are set after construction and
 // before Create. Run and RefreshHistory run on the GUI thread; BeginJob, ReadBlock,
 // WriteBlock and EndJob on the conversion thread; ProcessChannel(c) on channel c's thread.
+//
+// A batch of several jobs that records no level history runs up to as many jobs side by side
+// as the machine has processors (SrcConversionP2P::DefaultSideJobs, or SetSideJobs), unless a
+// target of one job is another's target or input. Each such job runs on a thread of its own
+// and on workers beside it, each channel converted and modulated on one thread, so that the
+// jobs at once keep about two threads a processor busy.
 class SrcConversionP2D : public SrcConversionBase
 {
 public:
     enum
     {
-        RESET_THRESHOLD = 24,
-        HISTORY_POINT_SAMPLES = 65536,
-        // Most DSD samples of one piece of a channel's block (unless one period of the
-        // converter's chain gives more): small enough to stay in the core's cache.
-        PIECE_SAMPLES = 1 << 17,
-        // Converted pieces a channel holds: how far its converter may run ahead.
-        PIECE_SLOTS = 3,
-        // Byte frames interleaved and written at a time.
-        WRITE_FRAMES = 1 << 16
+        RESET_THRESHOLD = SrcP2DJob::RESET_THRESHOLD,
+        HISTORY_POINT_SAMPLES = SrcP2DJob::HISTORY_POINT_SAMPLES,
+        PIECE_SAMPLES = SrcP2DJob::PIECE_SAMPLES,
+        PIECE_SLOTS = SrcP2DJob::PIECE_SLOTS,
+        WRITE_FRAMES = SrcP2DJob::WRITE_FRAMES
     };
 
     SrcConversionP2D(wxEvtHandler* handler, SrcConfigurationP2D* configuration);
@@ -81,11 +76,14 @@ public:
 
     // "Quelmar Labs Korvane " + the version text (QDspVersion.h) + " (Mmm dd yyyy, hh:mm:ss)",
     // the build's date and time.
-    static std::string CommentText();
+    static std::string CommentText() { return SrcP2DJob::CommentText(); }
 
     // The CHNL chunk of one target of channels channels; null (logged) when the channel
     // mode is unknown or its custom strings do not match the count.
-    QDspChannelsChunk* BuildChannelsChunk(int channels) const;
+    QDspChannelsChunk* BuildChannelsChunk(int channels) const
+    {
+        return SrcP2DJob::BuildChannelsChunk(*m_p2d, channels);
+    }
 
     // Input frames per piece of a block of block frames, for a chain whose stages change
     // the rate by up[s] / down[s]: the most whole periods of the chain (the product of the
@@ -93,9 +91,15 @@ public:
     // most the block; block itself when it is not a whole number of periods. The last piece
     // of a block takes what is left, whole periods too.
     static uint32_t ChoosePieceFrames(uint32_t block, const std::vector<uint32_t>& up,
-                                      const std::vector<uint32_t>& down, uint64_t maxSamples);
+                                      const std::vector<uint32_t>& down, uint64_t maxSamples)
+    {
+        return SrcP2DJob::ChoosePieceFrames(block, up, down, maxSamples);
+    }
     // Output samples of such a chain from frames input frames (whole periods).
-    static uint64_t ChainLength(uint64_t frames, const std::vector<uint32_t>& up, const std::vector<uint32_t>& down);
+    static uint64_t ChainLength(uint64_t frames, const std::vector<uint32_t>& up, const std::vector<uint32_t>& down)
+    {
+        return SrcP2DJob::ChainLength(frames, up, down);
+    }
 
 protected:
     bool BeginJob(int job) override;
@@ -106,60 +110,23 @@ protected:
     // Frees the history window's file commands also when no job reached its end.
     void NotifyDone() override;
 
-private:
-    // One channel's converter: the stages of the job's converter, the blocks between them
-    // sized for one piece, and the slots that hand converted pieces to the modulator, piece
-    // p in slot p mod PIECE_SLOTS; free counts the slots the converter may fill, ready the
-    // pieces the modulator may take.
-    struct PieceConverter
-    {
-        std::vector<QDspSrcStage> stages;
-        std::vector<QDspScalarAudioBuffer<double>> between;
-        std::vector<QDspScalarAudioBuffer<double>> slots;
-        std::vector<uint32_t> slotSamples;
-        std::unique_ptr<wxSemaphore> free;
-        std::unique_ptr<wxSemaphore> ready;
-    };
+    int SideBySideWidth() override;
+    bool PrepareSideJob(int job, int slot) override;
+    bool BeginSideJob(int job, int slot) override;
+    void RunSideJob(int job, int slot, SrcSideJob& side) override;
+    void ReleaseJob(int job, bool done, const SrcJobFigures& figures,
+                    std::chrono::steady_clock::duration elapsed) override;
 
-    bool MakeConverters(const QDspSrc& prototype, int channels);
-    // The two halves of ProcessChannel, on two threads of the block step, piece by piece.
-    void ConvertPieces(PieceConverter& converter, const double* in);
-    void ModulatePieces(PieceConverter& converter, QDspDeltaSigmaBase& modulator, char* out);
-    bool OpenTargets(const std::vector<std::string>& paths, const std::vector<int>& targetChannels, double latency);
-    void ClearStages();
-    void UpdateHistory();
-    void ReportModulatorResets();
-    // Removes the targets opened so far; false, for BeginJob to return.
-    bool DiscardTargets();
-    // Saves the job's history as a .mlh file beside target.
-    void AutoSaveHistory(SrcModHistoryLink& window, const std::string& target);
+private:
+    SrcP2DJob::Settings JobSettings(bool history) const;
     SrcModHistoryLink* HistoryWindow() const { return m_historyWindow; }
 
     SrcModHistoryLink** m_historySlot;  // GUI thread only
     SrcModHistoryLink* m_historyWindow; // taken from the slot by Run
-    QDspScalarAudioBuffer<const QDspDsStatus*> m_statuses;
-    QDspSource m_source;
-    std::vector<PieceConverter> m_converters;
-    std::vector<QDspDeltaSigmaBase*> m_modulators; // owned
-    std::vector<QDspDffFile> m_targets;
-    const QDspNChAudioBuffer<double>* m_sourceBlock;
-    QDspNChAudioBuffer<char> m_dsd;            // channel c, byte i: samples 8i..8i+7, earliest in bit 7
-    QDspScalarAudioBuffer<char> m_interleaved; // up to WRITE_FRAMES byte frames, one byte per channel
-
-    // The current job.
     const SrcConfigurationP2D* m_p2d;
-    int m_inRate;
-    int m_dsdRate;
-    double m_latency;
-    uint32_t m_inputBlock;      // input frames per block
-    uint32_t m_outputBlock;     // DSD samples per block
-    uint32_t m_pieceFrames;     // input frames per piece, dividing the block
-    uint32_t m_pieceSamples;    // DSD samples per full piece
-    std::vector<uint32_t> m_up; // the converter's stages' factors
-    std::vector<uint32_t> m_down;
-    uint64_t m_byteFramesWritten; // to every target
-    bool m_recordHistory;         // history on and a window at hand
-    unsigned long m_historyId;
-    uint64_t m_historyPoints;     // appended in the job
-    uint64_t m_historyPointLimit; // whole points within the job's target length
+    // One per job that may run at once; the first serves the jobs one after another.
+    std::vector<std::unique_ptr<SrcP2DJob>> m_jobs;
+    std::vector<SrcJobFiles> m_sideFiles; // by slot, from PrepareSideJob to BeginSideJob
+    std::vector<char> m_sideBegan;        // by job: its targets opened; each its own job's, read at its release
+    int m_sideWidth = 1;
 };

@@ -1,17 +1,22 @@
-// SrcConversionP2D's piece chain: how a block is cut into pieces, and each channel's converter
+// SrcP2DJob's piece chain: how a block is cut into pieces, and each channel's converter
 // and modulator threads working through them.
-#include "SrcConversionP2D.h"
+#include "SrcP2DJob.h"
 
-uint64_t SrcConversionP2D::ChainLength(uint64_t frames, const std::vector<uint32_t>& up,
-                                       const std::vector<uint32_t>& down)
+#include <new>
+
+#include "QDspParallel.h"
+#include "SrcBlockWorker.h"
+#include "SrcLogMessage.h"
+
+uint64_t SrcP2DJob::ChainLength(uint64_t frames, const std::vector<uint32_t>& up, const std::vector<uint32_t>& down)
 {
     for (size_t s = 0; s < up.size() && s < down.size(); ++s)
         frames = down[s] > 0 ? frames * up[s] / down[s] : 0;
     return frames;
 }
 
-uint32_t SrcConversionP2D::ChoosePieceFrames(uint32_t block, const std::vector<uint32_t>& up,
-                                             const std::vector<uint32_t>& down, uint64_t maxSamples)
+uint32_t SrcP2DJob::ChoosePieceFrames(uint32_t block, const std::vector<uint32_t>& up,
+                                      const std::vector<uint32_t>& down, uint64_t maxSamples)
 {
     uint64_t period = 1;
     for (uint32_t m : down)
@@ -28,7 +33,7 @@ uint32_t SrcConversionP2D::ChoosePieceFrames(uint32_t block, const std::vector<u
     return static_cast<uint32_t>(periods * period);
 }
 
-bool SrcConversionP2D::MakeConverters(const QDspSrc& prototype, int channels)
+bool SrcP2DJob::MakeConverters(const QDspSrc& prototype, int channels)
 {
     std::vector<uint32_t> up, down;
     for (size_t s = 0; s < prototype.GetStageCount(); ++s)
@@ -80,7 +85,7 @@ bool SrcConversionP2D::MakeConverters(const QDspSrc& prototype, int channels)
     return true;
 }
 
-void SrcConversionP2D::ClearStages()
+void SrcP2DJob::ClearStages()
 {
     m_converters.clear();
     while (!m_modulators.empty())
@@ -92,7 +97,7 @@ void SrcConversionP2D::ClearStages()
     m_targets.clear();
 }
 
-bool SrcConversionP2D::ProcessChannel(int, int thread)
+bool SrcP2DJob::ProcessChannel(int thread)
 {
     // Threads 0 to n - 1 modulate channel c, threads n to 2n - 1 convert it. Both halves of a
     // channel take the same test, so neither waits for a partner that gave up.
@@ -104,33 +109,38 @@ bool SrcConversionP2D::ProcessChannel(int, int thread)
     if (static_cast<size_t>(thread) < channels)
         ModulatePieces(m_converters[c], *m_modulators[c], m_dsd.Channel(static_cast<int32_t>(c)));
     else
-        ConvertPieces(m_converters[c], m_sourceBlock->Channel(static_cast<int32_t>(c)));
+        ConvertPieces(m_converters[c], m_source.GetBlock().Channel(static_cast<int32_t>(c)));
     return true;
 }
 
-void SrcConversionP2D::ConvertPieces(PieceConverter& converter, const double* in)
+void SrcP2DJob::ConvertPiece(PieceConverter& converter, const double* in, uint32_t first, uint32_t piece)
 {
     const size_t last = converter.stages.size() - 1;
+    const double* from = in + first;
+    uint32_t frames = m_inputBlock - first < m_pieceFrames ? m_inputBlock - first : m_pieceFrames;
+    for (size_t s = 0; s < last; ++s)
+    {
+        const uint32_t produced = static_cast<uint32_t>(static_cast<uint64_t>(frames) * m_up[s] / m_down[s]);
+        converter.stages[s].Process(converter.between[s].Data(), from, frames);
+        from = converter.between[s].Data();
+        frames = produced;
+    }
+    const size_t slot = piece % PIECE_SLOTS;
+    converter.slotSamples[slot] = static_cast<uint32_t>(static_cast<uint64_t>(frames) * m_up[last] / m_down[last]);
+    converter.stages[last].Process(converter.slots[slot].Data(), from, frames);
+}
+
+void SrcP2DJob::ConvertPieces(PieceConverter& converter, const double* in)
+{
     for (uint32_t first = 0, piece = 0; first < m_inputBlock; first += m_pieceFrames, ++piece)
     {
         converter.free->Wait();
-        const double* from = in + first;
-        uint32_t frames = m_inputBlock - first < m_pieceFrames ? m_inputBlock - first : m_pieceFrames;
-        for (size_t s = 0; s < last; ++s)
-        {
-            const uint32_t produced = static_cast<uint32_t>(static_cast<uint64_t>(frames) * m_up[s] / m_down[s]);
-            converter.stages[s].Process(converter.between[s].Data(), from, frames);
-            from = converter.between[s].Data();
-            frames = produced;
-        }
-        const size_t slot = piece % PIECE_SLOTS;
-        converter.slotSamples[slot] = static_cast<uint32_t>(static_cast<uint64_t>(frames) * m_up[last] / m_down[last]);
-        converter.stages[last].Process(converter.slots[slot].Data(), from, frames);
+        ConvertPiece(converter, in, first, piece);
         converter.ready->Post();
     }
 }
 
-void SrcConversionP2D::ModulatePieces(PieceConverter& converter, QDspDeltaSigmaBase& modulator, char* out)
+void SrcP2DJob::ModulatePieces(PieceConverter& converter, QDspDeltaSigmaBase& modulator, char* out)
 {
     const uint32_t pieces = (m_inputBlock + m_pieceFrames - 1) / m_pieceFrames;
     uint64_t samples = 0;
@@ -144,4 +154,61 @@ void SrcConversionP2D::ModulatePieces(PieceConverter& converter, QDspDeltaSigmaB
         samples += converter.slotSamples[slot];
         converter.free->Post();
     }
+}
+
+void SrcP2DJob::ProcessChannelAlone(size_t c)
+{
+    PieceConverter& converter = m_converters[c];
+    QDspDeltaSigmaBase& modulator = *m_modulators[c];
+    const double* in = m_source.GetBlock().Channel(static_cast<int32_t>(c));
+    char* out = m_dsd.Channel(static_cast<int32_t>(c));
+    uint64_t samples = 0;
+    // The same pieces in the same order as on two threads, so the same bits.
+    for (uint32_t first = 0, piece = 0; first < m_inputBlock; first += m_pieceFrames, ++piece)
+    {
+        ConvertPiece(converter, in, first, piece);
+        const size_t slot = piece % PIECE_SLOTS;
+        modulator.Process(out + samples / 8, converter.slots[slot].Data(), converter.slotSamples[slot], 1);
+        samples += converter.slotSamples[slot];
+    }
+}
+
+bool SrcP2DJob::ProcessBlock(int threads)
+{
+    const size_t channels = m_modulators.size();
+    if (m_converters.size() != channels || m_pieceFrames == 0)
+        return false;
+    size_t tasks = threads > 1 ? static_cast<size_t>(threads) : 1;
+    if (tasks > channels)
+        tasks = channels > 0 ? channels : 1;
+    while (m_workers.size() + 1 < tasks)
+    {
+        SrcBlockWorker* worker = new (std::nothrow) SrcBlockWorker();
+        if (!worker)
+            break;
+        m_workers.emplace_back(worker);
+    }
+    if (tasks > m_workers.size() + 1)
+        tasks = m_workers.size() + 1;
+    // Task t takes channels t, t + tasks, ...: each channel on one thread, so no task waits for another.
+    const auto run = [this, channels, tasks](size_t task)
+    {
+        for (size_t c = task; c < channels; c += tasks)
+            ProcessChannelAlone(c);
+    };
+    for (size_t t = 1; t < tasks; ++t)
+        m_workers[t - 1]->Start(
+            [run, t, held = SrcHeldLogLines()]
+            {
+                SrcLogHold hold(held);
+                // The other jobs keep the other processors busy, as on the job's own thread.
+                QDspSetParallelCallerOnly(true);
+                run(t);
+                return true;
+            });
+    run(0);
+    bool ok = true;
+    for (size_t t = 1; t < tasks; ++t)
+        ok = m_workers[t - 1]->Wait() && ok;
+    return ok;
 }

@@ -1,5 +1,5 @@
-// SrcConversionP2D's modulator statistics: the level history and the logged resets.
-#include "SrcConversionP2D.h"
+// SrcP2DJob's modulator statistics: the level history and the logged resets.
+#include "SrcP2DJob.h"
 
 #include <algorithm>
 
@@ -11,10 +11,10 @@
 #include "SrcLogMessage.h"
 #include "SrcMultiBytePath.h"
 
-void SrcConversionP2D::UpdateHistory()
+void SrcP2DJob::UpdateHistory()
 {
     // The channel threads wait for the next block, so the statuses hold still.
-    if (SrcModHistoryLink* window = HistoryWindow())
+    if (SrcModHistoryLink* window = m_settings.historyWindow)
     {
         // Only whole points of samples that reached the targets.
         uint64_t limit = m_byteFramesWritten * 8 / HISTORY_POINT_SAMPLES;
@@ -38,7 +38,7 @@ void SrcConversionP2D::UpdateHistory()
         modulator->ClearBlockReport();
 }
 
-void SrcConversionP2D::ReportModulatorResets()
+void SrcP2DJob::ReportModulatorResets()
 {
     for (size_t c = m_modulators.size(); c-- > 0;)
     {
@@ -56,7 +56,7 @@ void SrcConversionP2D::ReportModulatorResets()
     }
 }
 
-void SrcConversionP2D::AutoSaveHistory(SrcModHistoryLink& window, const std::string& target)
+void SrcP2DJob::AutoSaveHistory(SrcModHistoryLink& window, const std::string& target)
 {
     wxFileName path(SrcMultiBytePath::ToText(target.c_str()));
     path.SetExt("mlh");

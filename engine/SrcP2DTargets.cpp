@@ -1,5 +1,5 @@
-// SrcConversionP2D's DSDIFF targets: their chunks, opening and discarding.
-#include "SrcConversionP2D.h"
+// SrcP2DJob's DSDIFF targets: their chunks, opening and discarding.
+#include "SrcP2DJob.h"
 
 #include <sstream>
 
@@ -14,14 +14,13 @@
 #include "SrcJobTiming.h"
 #include "SrcLogMessage.h"
 
-std::string SrcConversionP2D::CommentText()
+std::string SrcP2DJob::CommentText()
 {
     return std::string("Quelmar Labs Korvane " KORVANE_VERSION_TEXT " (") + __DATE__ + ", " + __TIME__ + ")";
 }
 
-QDspChannelsChunk* SrcConversionP2D::BuildChannelsChunk(int channels) const
+QDspChannelsChunk* SrcP2DJob::BuildChannelsChunk(const SrcConfigurationP2D& config, int channels)
 {
-    const SrcConfigurationP2D& config = *m_p2d;
     if (config.m_channelMode == SRC_CHANNEL_MODE_AUTO)
     {
         QDspChannelsChunk* chunk = new QDspChannelsChunk();
@@ -53,8 +52,7 @@ QDspChannelsChunk* SrcConversionP2D::BuildChannelsChunk(int channels) const
     return nullptr;
 }
 
-bool SrcConversionP2D::OpenTargets(const std::vector<std::string>& paths, const std::vector<int>& targetChannels,
-                                   double latency)
+bool SrcP2DJob::OpenTargetFiles(const std::vector<std::string>& paths, const std::vector<int>& targetChannels)
 {
     // One stamp for every target of the job.
     QDspCommentsChunk comment;
@@ -65,7 +63,7 @@ bool SrcConversionP2D::OpenTargets(const std::vector<std::string>& paths, const 
     if (m_source.GetBroadcastInfo(0, bext))
     {
         const uint64_t samples = SrcConvertTimeReference(bext.GetTimeReference(), m_inRate, m_dsdRate);
-        start.SetFromSamples(SrcShiftTimeReference(samples, latency), m_dsdRate);
+        start.SetFromSamples(SrcShiftTimeReference(samples, m_latency), m_dsdRate);
         std::ostringstream dump;
         start.Dump(dump);
         SrcLogMessage("Target " + wxString::FromUTF8(dump.str().c_str()), SRC_LOG_INFO);
@@ -75,7 +73,7 @@ bool SrcConversionP2D::OpenTargets(const std::vector<std::string>& paths, const 
     m_targets.reserve(paths.size());
     for (size_t f = 0; f < paths.size(); ++f)
     {
-        QDspChannelsChunk* channels = BuildChannelsChunk(targetChannels[f]);
+        QDspChannelsChunk* channels = BuildChannelsChunk(*m_settings.p2d, targetChannels[f]);
         if (!channels)
             return false;
         m_targets.emplace_back();
@@ -92,7 +90,7 @@ bool SrcConversionP2D::OpenTargets(const std::vector<std::string>& paths, const 
     return true;
 }
 
-bool SrcConversionP2D::DiscardTargets()
+bool SrcP2DJob::DiscardTargets()
 {
     // A job that never began has no EndJob: its targets would stay behind as empty files.
     for (QDspDffFile& target : m_targets)
