@@ -106,6 +106,18 @@ protected:
     bool CheckSinkWrite(bool written, int job);
     // Under the progress lock, for the conversions' WriteBlock.
     void SetProgress(uint32_t frames, uint32_t done, uint32_t total, uint32_t rate, uint32_t job);
+    // The WriteBlock of a conversion whose job object writes its own blocks (WriteBlock, Figures,
+    // Failed): shows the job's progress and fails the job with it; true while blocks are left.
+    template <class Job> bool WriteJobBlock(Job& current, int job)
+    {
+        const bool more = current.WriteBlock(job);
+        const SrcJobFigures& figures = current.Figures();
+        SetProgress(figures.framesPerBlock, figures.blocksDone, figures.blocksTotal, figures.sampleRate,
+                    static_cast<uint32_t>(job));
+        if (current.Failed())
+            SetFailed(true);
+        return more;
+    }
     // SetProgress with the block, the block counters and the rate of a PCM source.
     void SetSourceProgress(const QDspSource& source, int job);
     // Reads a PCM source's next block; a failed read is logged and fails the job.

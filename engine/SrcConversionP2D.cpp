@@ -99,14 +99,7 @@ bool SrcConversionP2D::ProcessChannel(int, int thread)
 
 bool SrcConversionP2D::WriteBlock(int job)
 {
-    SrcP2DJob& current = *m_jobs[0];
-    const bool more = current.WriteBlock(job);
-    const SrcJobFigures& figures = current.Figures();
-    SetProgress(figures.framesPerBlock, figures.blocksDone, figures.blocksTotal, figures.sampleRate,
-                static_cast<uint32_t>(job));
-    if (current.Failed())
-        SetFailed(true);
-    return more;
+    return WriteJobBlock(*m_jobs[0], job);
 }
 
 bool SrcConversionP2D::EndJob(int job)

@@ -71,17 +71,7 @@ protected:
 
     bool ProcessChannel(int, int channel) override { return m_jobs[0]->ProcessChannel(channel); }
 
-    bool WriteBlock(int job) override
-    {
-        Job& current = *m_jobs[0];
-        const bool more = current.WriteBlock(job);
-        const SrcJobFigures& figures = current.Figures();
-        SetProgress(figures.framesPerBlock, figures.blocksDone, figures.blocksTotal, figures.sampleRate,
-                    static_cast<uint32_t>(job));
-        if (current.Failed())
-            SetFailed(true);
-        return more;
-    }
+    bool WriteBlock(int job) override { return this->WriteJobBlock(*m_jobs[0], job); }
 
     bool EndJob(int job) override
     {

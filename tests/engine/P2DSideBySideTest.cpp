@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <regex>
@@ -12,6 +11,7 @@
 #include "FolderEntries.h"
 #include "P2DTestSupport.h"
 #include "QDspRandomSeed.h"
+#include "SideBySideTestSupport.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConversionP2D.h"
 #include "SrcModHistoryLink.h"
@@ -21,34 +21,7 @@ using namespace dsdtest;
 namespace
 {
 
-// Records the jobs of the job-done events in the order they come.
-class JobOrder : public wxEvtHandler
-{
-public:
-    void QueueEvent(wxEvent* event) override
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (event->GetEventType() == SrcEvtJobDone)
-                jobs.push_back(static_cast<wxThreadEvent*>(event)->GetInt());
-            else if (event->GetEventType() == SrcEvtAllJobsDone)
-                ended = true;
-        }
-        delete event;
-        m_cv.notify_all();
-    }
-    template <typename Until> bool Wait(Until until)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        return m_cv.wait_for(lock, std::chrono::seconds(600), [&] { return until(); });
-    }
-    std::vector<int> jobs;
-    bool ended = false;
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-};
+using sidetest::JobOrder;
 
 // A conversion that tells how many jobs it runs at once.
 class WidthProbe : public SrcConversionP2D
