@@ -12,8 +12,8 @@
 
 SrcP2DJob::SrcP2DJob()
     : m_inRate(0), m_dsdRate(0), m_latency(0.0), m_inputBlock(0), m_outputBlock(0), m_pieceFrames(0), m_pieceSamples(0),
-      m_byteFramesWritten(0), m_recordHistory(false), m_historyId(0), m_historyPoints(0), m_historyPointLimit(0),
-      m_failed(false)
+      m_blockPieces(0), m_byteFramesWritten(0), m_recordHistory(false), m_historyId(0), m_historyPoints(0),
+      m_historyPointLimit(0), m_failed(false)
 {
 }
 
@@ -132,7 +132,20 @@ bool SrcP2DJob::OpenTargets(const SrcJobFiles& files)
 bool SrcP2DJob::ReadBlock(int job)
 {
     if (m_source.ReadBlock())
+    {
+        // The target is cut to its length at the end: pieces wholly past its last byte are
+        // neither converted nor modulated. The modulator looks at no later sample, so the bits
+        // kept are the same; for a short input this skips most of its one padded block.
+        const uint64_t kept = (SrcTargetLength(m_source.GetTotalFrames(), m_inRate, m_dsdRate, m_latency) + 7) / 8 * 8;
+        const uint64_t start = (m_source.GetBlocksRead() - 1) * static_cast<uint64_t>(m_outputBlock);
+        const uint32_t pieces = m_pieceFrames > 0 ? (m_inputBlock + m_pieceFrames - 1) / m_pieceFrames : 0;
+        m_blockPieces = pieces;
+        if (start >= kept || m_pieceSamples == 0)
+            m_blockPieces = 0;
+        else if ((kept - start + m_pieceSamples - 1) / m_pieceSamples < pieces)
+            m_blockPieces = static_cast<uint32_t>((kept - start + m_pieceSamples - 1) / m_pieceSamples);
         return true;
+    }
     SrcLogReadFailed(job);
     m_failed = true;
     return false;

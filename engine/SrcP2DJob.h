@@ -143,6 +143,7 @@ private:
     uint32_t m_outputBlock;     // DSD samples per block
     uint32_t m_pieceFrames;     // input frames per piece, dividing the block
     uint32_t m_pieceSamples;    // DSD samples per full piece
+    uint32_t m_blockPieces;     // pieces of the current block that reach the target's kept length
     std::vector<uint32_t> m_up; // the converter's stages' factors
     std::vector<uint32_t> m_down;
     uint64_t m_byteFramesWritten; // to every target

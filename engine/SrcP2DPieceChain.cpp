@@ -132,7 +132,7 @@ void SrcP2DJob::ConvertPiece(PieceConverter& converter, const double* in, uint32
 
 void SrcP2DJob::ConvertPieces(PieceConverter& converter, const double* in)
 {
-    for (uint32_t first = 0, piece = 0; first < m_inputBlock; first += m_pieceFrames, ++piece)
+    for (uint32_t first = 0, piece = 0; piece < m_blockPieces; first += m_pieceFrames, ++piece)
     {
         converter.free->Wait();
         ConvertPiece(converter, in, first, piece);
@@ -142,9 +142,8 @@ void SrcP2DJob::ConvertPieces(PieceConverter& converter, const double* in)
 
 void SrcP2DJob::ModulatePieces(PieceConverter& converter, QDspDeltaSigmaBase& modulator, char* out)
 {
-    const uint32_t pieces = (m_inputBlock + m_pieceFrames - 1) / m_pieceFrames;
     uint64_t samples = 0;
-    for (uint32_t piece = 0; piece < pieces; ++piece)
+    for (uint32_t piece = 0; piece < m_blockPieces; ++piece)
     {
         converter.ready->Wait();
         // A piece need not hold whole bytes: a byte begun in one piece is stored by the
@@ -164,7 +163,7 @@ void SrcP2DJob::ProcessChannelAlone(size_t c)
     char* out = m_dsd.Channel(static_cast<int32_t>(c));
     uint64_t samples = 0;
     // The same pieces in the same order as on two threads, so the same bits.
-    for (uint32_t first = 0, piece = 0; first < m_inputBlock; first += m_pieceFrames, ++piece)
+    for (uint32_t first = 0, piece = 0; piece < m_blockPieces; first += m_pieceFrames, ++piece)
     {
         ConvertPiece(converter, in, first, piece);
         const size_t slot = piece % PIECE_SLOTS;
