@@ -61,10 +61,11 @@ void SrcConversionP2D::NotifyDone()
     SrcConversionBase::NotifyDone();
 }
 
-SrcP2DJob::Settings SrcConversionP2D::JobSettings(bool history) const
+SrcP2DJob::Settings SrcConversionP2D::JobSettings(bool history)
 {
     SrcP2DJob::Settings settings;
     settings.p2d = m_p2d;
+    settings.converters = &m_converters;
     settings.bufferSize = m_bufferSize;
     settings.coefficientDir = m_coefficientDir;
     settings.historyWindow = history ? HistoryWindow() : nullptr;

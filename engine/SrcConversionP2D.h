@@ -118,7 +118,7 @@ protected:
                     std::chrono::steady_clock::duration elapsed) override;
 
 private:
-    SrcP2DJob::Settings JobSettings(bool history) const;
+    SrcP2DJob::Settings JobSettings(bool history);
     SrcModHistoryLink* HistoryWindow() const { return m_historyWindow; }
 
     SrcModHistoryLink** m_historySlot;  // GUI thread only

@@ -48,12 +48,14 @@ bool SrcP2DJob::Open(const Settings& settings, int job, const SrcJobFiles& files
 
     uint64_t padding = 0;
     {
-        // Made for the job's block (which sets the block sizes and the latency) and then
-        // left: its whole-block buffers are what the pieces avoid.
-        QDspSrc prototype;
-        if (!SrcInitConverter(prototype, m_inRate, m_dsdRate, settings.coefficientDir,
-                              static_cast<uint32_t>(settings.bufferSize), " - aborting job."))
+        // The run's, made for the block (which sets the block sizes and the latency) and only
+        // copied from: its whole-block buffers are what the pieces avoid.
+        const std::shared_ptr<const QDspSrc> made =
+            settings.converters->Get(m_inRate, m_dsdRate, settings.coefficientDir,
+                                     static_cast<uint32_t>(settings.bufferSize), " - aborting job.");
+        if (!made)
             return false;
+        const QDspSrc& prototype = *made;
         m_inputBlock = prototype.GetInputBlockSize();
         m_outputBlock = prototype.GetOutputBlockSize();
         // Whole bytes per block, so that no byte of a channel spans two blocks.

@@ -16,6 +16,7 @@
 #include "QDspSrc.h"
 #include "QDspSrcStage.h"
 #include "SrcBlockWorker.h"
+#include "SrcJobConverter.h"
 #include "SrcJobFiles.h"
 #include "SrcModHistoryLink.h"
 #include "SrcMultiProcessing.h"
@@ -51,6 +52,7 @@ public:
     struct Settings
     {
         const SrcConfigurationP2D* p2d = nullptr;
+        SrcConverterCache* converters = nullptr; // the run's
         int bufferSize = 0;
         wxString coefficientDir;
         // The run's history window, or null; a job records into it only with history on.
