@@ -14,17 +14,45 @@ bash tools/install-deps.sh
 echo "== style"
 bash tools/style.sh build
 
-# Window tests get their own X server: a fixed screen, the X11 backend, no accessibility bus.
-display=:97
-while [ -e "/tmp/.X${display#:}-lock" ]; do display=":$(( ${display#:} + 1 ))"; done
-Xvfb "$display" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
-export DISPLAY=$display
+# Window tests get X servers of their own: a fixed screen, the X11 backend, no accessibility bus.
+# Simulated clicks and keys go to whatever window has the focus, so one server runs one window test
+# at a time; several servers run several streams of them side by side.
+xvfb_pids=()
+displays=()
+next=97
+start_x() {
+  while [ -e "/tmp/.X${next}-lock" ]; do next=$((next + 1)); done
+  Xvfb ":$next" -screen 0 1600x1200x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pids+=($!)
+  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$next" ] && break; sleep 0.1; done
+  displays+=(":$next")
+  next=$((next + 1))
+}
+window_streams=3
+for _ in $(seq $window_streams); do start_x; done
+trap 'kill "${xvfb_pids[@]}" 2>/dev/null || true' EXIT
+export DISPLAY=${displays[0]}
 export GDK_BACKEND=x11 NO_AT_BRIDGE=1
 # Tests never touch the user's own settings.
 export HOME=$(mktemp -d)
+
+# window_tests build-folder: every window test of the build, one stream per X server, each stream
+# with a settings folder of its own; the streams' output follows in order once all have ended.
+window_tests() {
+  local dir=$1 logs pids=() failed=0 k
+  logs=$(mktemp -d)
+  for k in $(seq $window_streams); do
+    DISPLAY=${displays[$((k - 1))]} HOME=$(mktemp -d) \
+      ctest --test-dir "$dir" -L window -I "$k,,$window_streams" --output-on-failure --timeout 900 \
+      >"$logs/$k.log" 2>&1 &
+    pids+=($!)
+  done
+  for k in $(seq $window_streams); do
+    wait "${pids[$((k - 1))]}" || failed=1
+    cat "$logs/$k.log"
+  done
+  return $failed
+}
 
 build() {  # folder, cmake options...
   local dir=$1; shift
@@ -34,7 +62,8 @@ build() {  # folder, cmake options...
 
 echo "== normal build"
 build build -DKORVANE_WERROR=ON
-ctest --test-dir build -j"$jobs" --output-on-failure --timeout 600
+ctest --test-dir build -LE window -j"$jobs" --output-on-failure --timeout 600
+window_tests build
 
 echo "== address and undefined-behaviour sanitizers"
 build build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=address,undefined -DKORVANE_WERROR=ON
@@ -42,8 +71,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan -LE window -j"$jobs" --output-on-failure --timeout 900
 # The toolkit keeps caches (fonts, themes, type registries) to the end of the process: leak checks
 # would report them, not us.
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan -L window --output-on-failure --timeout 900
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 window_tests build-asan
 
 echo "== thread sanitizer (engine)"
 build build-tsan -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=thread -DKORVANE_WERROR=ON
