@@ -27,41 +27,48 @@ std::mutex theStoreMutex;
 std::unique_ptr<SrcPreferences> theStore;
 wxString theSystemFile = "/etc/korvane/Korvane.conf";
 
-// Closes the store while the toolkit still works: at static destruction its conversions are gone.
-class SrcPreferencesModule : public wxModule
-{
-public:
-    bool OnInit() override { return true; }
-    void OnExit() override { SrcClosePreferences(); }
+// A settings file is a few kilobytes; one far larger is not ours to parse (it would take seconds
+// and gigabytes) nor to replace.
+const off_t kMaxSettingsBytes = 4 << 20;
 
-private:
-    wxDECLARE_DYNAMIC_CLASS(SrcPreferencesModule);
-};
+bool TooLarge(const wxString& path)
+{
+    struct stat st;
+    return !path.empty() && stat(path.fn_str(), &st) == 0 && st.st_size > kMaxSettingsBytes;
+}
 
-// A window start loads both program libraries, each with its own copy of this store, and the
-// toolkit takes no two classes of one name: the module's name carries its copy's address.
-const wxChar* ModuleName()
+// The path as wxFileConfig should read it: none at all when the file is too large, which is said.
+wxString UsableFile(const wxString& path, bool& refused)
 {
-    static wchar_t name[64];
-    std::swprintf(name, sizeof name / sizeof name[0], L"SrcPreferencesModule@%p", static_cast<void*>(&theStore));
-    return name;
+    refused = TooLarge(path);
+    if (!refused)
+        return path;
+    SrcLogMessage("The settings file \"" + path +
+                      "\" is larger than 4 MB; it is left as it is and the defaults are used.",
+                  SRC_LOG_WARNING);
+    return wxString();
 }
-wxClassInfo SrcPreferencesModule::ms_classInfo(ModuleName(), wxCLASSINFO(wxModule), nullptr,
-                                               static_cast<int>(sizeof(SrcPreferencesModule)),
-                                               SrcPreferencesModule::wxCreateObject);
-wxClassInfo* SrcPreferencesModule::GetClassInfo() const
-{
-    return &ms_classInfo;
-}
-wxObject* SrcPreferencesModule::wxCreateObject()
-{
-    return new SrcPreferencesModule;
-}
+
 } // namespace
 
+SrcPreferences::Files SrcPreferences::ChooseFiles(const wxString& userPath, const wxString& systemPath)
+{
+    Files files;
+    bool systemRefused = false;
+    files.user = UsableFile(userPath, files.userRefused);
+    files.system = UsableFile(systemPath, systemRefused);
+    files.style = (files.userRefused ? 0 : wxCONFIG_USE_LOCAL_FILE) | (systemRefused ? 0 : wxCONFIG_USE_GLOBAL_FILE);
+    return files;
+}
+
 SrcPreferences::SrcPreferences(const wxString& userPath, const wxString& systemPath)
-    : wxFileConfig("Korvane", "Quelmar Labs", userPath, systemPath, wxCONFIG_USE_LOCAL_FILE | wxCONFIG_USE_GLOBAL_FILE),
-      m_userFile(userPath)
+    : SrcPreferences(userPath, ChooseFiles(userPath, systemPath))
+{
+}
+
+SrcPreferences::SrcPreferences(const wxString& userPath, const Files& files)
+    : wxFileConfig("Korvane", "Quelmar Labs", files.user, files.system, files.style), m_userFile(userPath),
+      m_userFileRefused(files.userRefused)
 {
     // Paths keep their "$": a folder named $take must stay that folder.
     SetExpandEnvVars(false);
@@ -215,6 +222,8 @@ bool SrcPreferences::RenameGroup(const wxString& oldName, const wxString& newNam
 bool SrcPreferences::DeleteAll()
 {
     // Without a file there is nothing to remove, and no folder is made for it.
+    if (m_userFileRefused)
+        return false;
     const int lock = wxFileExists(m_userFile) ? LockUserFile() : -1;
     const bool done = wxFileConfig::DeleteAll();
     if (lock >= 0)
@@ -277,6 +286,9 @@ bool SrcPreferences::Flush(bool)
 {
     if (m_changes.empty())
         return true;
+    // Merging into a file refused as too large would mean reading it after all.
+    if (m_userFileRefused)
+        return false;
     const int lock = LockUserFile();
     if (lock < 0)
     {

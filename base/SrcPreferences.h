@@ -16,6 +16,7 @@
 // change a value, deletions, renames) and Flush applies only those to the file as it is on disk
 // then, under a lock on Korvane.conf.lock beside it: no run drops what another wrote. The file
 // is replaced whole through a temporary file and a rename, so a crash never leaves half of it.
+// A file of more than 4 MB is neither read nor written (a warning says so): the run uses defaults.
 class SrcPreferences : public wxFileConfig
 {
 public:
@@ -65,6 +66,16 @@ private:
         bool flag;
     };
 
+    // The files wxFileConfig reads: empty where one is refused as too large.
+    struct Files
+    {
+        wxString user, system;
+        bool userRefused = false;
+        long style = 0;
+    };
+    static Files ChooseFiles(const wxString& userPath, const wxString& systemPath);
+    SrcPreferences(const wxString& userPath, const Files& files);
+
     void MakeUserFolder();
     wxString AbsoluteKey(const wxString& key) const;
     // Opens and locks the lock file beside the user's file; -1 when it cannot.
@@ -73,6 +84,7 @@ private:
     bool ReplaceUserFile(const wxCharBuffer& text);
 
     wxString m_userFile;
+    bool m_userFileRefused;
     std::vector<Change> m_changes;
 };
 

@@ -302,3 +302,24 @@ TEST_F(Preferences, FlushesAtOnceLoseNothing)
         }
     EXPECT_EQ(found, runs * rounds);
 }
+
+TEST_F(Preferences, AFileFarTooLargeIsNeitherReadNorReplaced)
+{
+    // A valid file, only large: what matters is that it is not parsed and not rewritten.
+    std::string big = "[Settings]\nBufferSizeP2P=2000\n";
+    big += "[Junk]\n";
+    while (big.size() <= (4u << 20))
+        big += "key" + std::to_string(big.size()) + "=some value that fills the file\n";
+    WriteFile(UserFile(), big);
+    WriteFile(systemFile, big);
+    SrcPreferences& p = SrcThePreferences();
+    long block = 32896;
+    EXPECT_FALSE(p.Read("/Settings/BufferSizeP2P", &block));
+    EXPECT_EQ(block, 32896);
+    p.Write("/Settings/BufferSizeP2P", 1000L);
+    EXPECT_FALSE(p.Flush());
+    EXPECT_FALSE(p.DeleteAll());
+    SrcClosePreferences();
+    EXPECT_EQ(ReadFile(UserFile()), big);
+    EXPECT_EQ(ReadFile(systemFile), big);
+}
