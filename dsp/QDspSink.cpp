@@ -684,9 +684,9 @@ void QDspSink::SetChannelMap(const std::vector<int>& job)
         // One and two channels stay as they were; an Ogg file's layout is its channel count's.
         if (m_files[f] && n > 2 && major != SF_FORMAT_OGG)
         {
-            const std::vector<int> map = QDspChannelLayout::ForRun(job, c0, n);
-            if (!map.empty() && !SetLayout(f, map) && IsExtensible(m_formats[f]))
-                SetLayout(f, QDspChannelLayout::Usual(n));
+            // A layout the container cannot express (not in its order) leaves libsndfile's own;
+            // the usual one would name the wrong speakers.
+            SetLayout(f, QDspChannelLayout::ForRun(job, c0, n));
         }
         c0 += n;
     }

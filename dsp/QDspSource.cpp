@@ -234,22 +234,20 @@ bool QDspSource::ReadBlock()
         }
         if (want > 0)
         {
+            // Silence in place of missing audio would pass for the whole take.
             if (failed)
-            {
                 QDspLogMessage(QDspFormatString("Reading %s failed after %llu frames: %s", m_paths[f].c_str(),
                                                 static_cast<unsigned long long>(m_framesRead[f] + got),
                                                 sf_strerror(m_files[f])),
                                QDSP_LOG_ERROR);
-                m_failed = true;
-                m_framesThere[f] = m_framesRead[f] + got;
-            }
             else if (got < want)
-            {
-                QDspLogMessage(QDspFormatString("%s ended after %llu of its %llu frames; the rest reads as silence.",
-                                                m_paths[f].c_str(),
+                QDspLogMessage(QDspFormatString("%s ended after %llu of its %llu frames.", m_paths[f].c_str(),
                                                 static_cast<unsigned long long>(m_framesRead[f] + got),
                                                 static_cast<unsigned long long>(m_framesThere[f])),
-                               QDSP_LOG_WARNING);
+                               QDSP_LOG_ERROR);
+            if (failed || got < want)
+            {
+                m_failed = true;
                 m_framesThere[f] = m_framesRead[f] + got;
             }
             m_framesRead[f] += got;

@@ -13,12 +13,11 @@
 // The PCM input of one job through libsndfile: one file, or several whose channels
 // together form the job's channel set. Delivers one block of doubles per call with
 // input channel j (counted through the files in file order) at output channel
-// routing[j]. Files that end early continue as silence, and so does the job after its
+// routing[j]. Files shorter than others continue as silence, and so does the job after its
 // longest file (padding lets a resampler flush its latency).
 //
-// A read error inside a file (libsndfile reports one before the frames its header
-// gives have arrived) is logged and fails the source; frames that are simply missing
-// are logged as a warning and read as silence. Samples that are not finite numbers (NaN,
+// A read error inside a file, and a file that ends before the frames its header gives
+// have arrived, are logged and fail the source. Samples that are not finite numbers (NaN,
 // infinities) read as 0; each file's count is logged as one warning when it has been read.
 // Ogg files are read in Vorbis channel order and delivered in WAV order.
 //

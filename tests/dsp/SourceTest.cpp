@@ -165,9 +165,9 @@ TEST(Source, RoutingPlacesChannels)
     }
 }
 
-// A decoding error inside a file fails the source; frames that simply are not there
-// (the file was cut while open) are a warning and read as silence.
-TEST(Source, ReadErrorsFailMissingFramesWarn)
+// A decoding error inside a file fails the source, and so do frames that simply are not there
+// (the file was cut while open): no silence stands in for them.
+TEST(Source, ReadErrorsAndMissingFramesFail)
 {
     TempFolder dir;
     std::vector<double> s(100000);
@@ -200,19 +200,22 @@ TEST(Source, ReadErrorsFailMissingFramesWarn)
         QDspSource cut;
         ASSERT_EQ(cut.Open({wav}, Identity(1), block), 0);
         ASSERT_EQ(truncate(wav.c_str(), 44 + 2 * 5000), 0);
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         ok = true;
         std::vector<double> frames;
-        for (int b = 0; b * block < 12000; ++b)
+        while (ok && cut.GetBlocksRead() < cut.GetBlockCount())
         {
-            ok = cut.ReadBlock() && ok;
-            frames.insert(frames.end(), cut.GetBlock().Channel(0), cut.GetBlock().Channel(0) + block);
+            ok = cut.ReadBlock();
+            if (ok)
+                frames.insert(frames.end(), cut.GetBlock().Channel(0), cut.GetBlock().Channel(0) + block);
         }
-        std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(ok);
-        EXPECT_FALSE(cut.HasFailed());
-        EXPECT_NE(out.find("ended after 5000 of its 10000 frames"), std::string::npos) << out;
+        err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(cut.HasFailed());
+        EXPECT_NE(err.find(wav + " ended after 5000 of its 10000 frames."), std::string::npos) << err;
+        // The blocks before the end are whole.
+        EXPECT_EQ(frames.size(), static_cast<size_t>(5000 / block * block));
         for (long t = 0; t < static_cast<long>(frames.size()); ++t)
-            ASSERT_EQ(frames[static_cast<size_t>(t)], t < 5000 ? Value(0, 0, t) : 0.0) << t;
+            ASSERT_EQ(frames[static_cast<size_t>(t)], Value(0, 0, t)) << t;
     }
 }
