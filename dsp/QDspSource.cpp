@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "QDspChannelLayout.h"
+#include "QDspHeaderLength.h"
 #include "QDspId3.h"
 #include "QDspLogMessage.h"
 
@@ -150,11 +151,19 @@ int QDspSource::Open(const std::vector<std::string>& paths, const QDspRoutingTab
                 sf_close(handle);
             return OPEN_FAILED;
         }
+        const uint64_t frames = info.frames > 0 ? static_cast<uint64_t>(info.frames) : 0;
+        // libsndfile gives what the file holds; a header that promises more is said once here.
+        uint64_t claimed = 0;
+        if (QDspHeaderLength::GetClaimedFrames(path, info.format, claimed) && claimed > frames)
+            QDspLogMessage(QDspFormatString("The header of %s gives %llu frames, but the file holds %llu; only those "
+                                            "are converted.",
+                                            path.c_str(), static_cast<unsigned long long>(claimed),
+                                            static_cast<unsigned long long>(frames)),
+                           QDSP_LOG_WARNING);
         m_files.push_back(handle);
         m_infos.push_back(info);
         m_paths.push_back(path);
         m_framesRead.push_back(0);
-        const uint64_t frames = info.frames > 0 ? static_cast<uint64_t>(info.frames) : 0;
         m_framesThere.push_back(frames);
         m_id3.push_back(std::vector<unsigned char>());
         m_id3Read.push_back(false);

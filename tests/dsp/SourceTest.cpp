@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PcmTestHelpers.h"
+#include "QDspHeaderLength.h"
 #include "QDspSource.h"
 
 using namespace pcmtest;
@@ -217,5 +218,86 @@ TEST(Source, ReadErrorsAndMissingFramesFail)
         EXPECT_EQ(frames.size(), static_cast<size_t>(5000 / block * block));
         for (long t = 0; t < static_cast<long>(frames.size()); ++t)
             ASSERT_EQ(frames[static_cast<size_t>(t)], Value(0, 0, t)) << t;
+    }
+}
+
+// A header that gives more frames than its file holds: what is there is read, with one
+// warning naming both lengths; a whole file gets none.
+TEST(Source, HeaderLongerThanTheFileIsSaid)
+{
+    struct
+    {
+        int format;
+        int bytesPerFrame;
+        bool cut;
+    } table[] = {
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, true},  {SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 3, true},
+        {SF_FORMAT_RF64 | SF_FORMAT_FLOAT, 4, true},  {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, true},
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, false}, {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, false},
+    };
+    for (const auto& e : table)
+    {
+        SCOPED_TRACE(e.format);
+        TempFolder dir;
+        const std::string path = dir / "in";
+        std::vector<double> s;
+        for (long t = 0; t < 10000; ++t)
+            s.push_back(Value(0, 0, t));
+        ASSERT_TRUE(WritePcmFile(path, e.format, 44100, 1, s));
+        if (e.cut)
+        {
+            ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(FileBytes(path).size()) - 5000 * e.bytesPerFrame), 0);
+        }
+        const FileData held = ReadFile(path);
+        ASSERT_TRUE(held.ok);
+        ASSERT_EQ(held.info.frames < 10000, e.cut);
+
+        testing::internal::CaptureStdout();
+        QDspSource source;
+        ASSERT_EQ(source.Open({path}, Identity(1), 20000), 0);
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string warning = "The header of " + path + " gives 10000 frames, but the file holds " +
+                                    std::to_string(held.info.frames) + "; only those are converted.";
+        EXPECT_EQ(out.find(warning) != std::string::npos, e.cut) << out;
+        EXPECT_EQ(out.find(warning), out.rfind(warning)) << out;
+        EXPECT_EQ(source.GetTotalFrames(), static_cast<uint64_t>(held.info.frames));
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(source.ReadBlock());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        for (long t = 0; t < held.info.frames; ++t)
+            ASSERT_NEAR(source.GetBlock().Channel(0)[t], Value(0, 0, t), 1e-9) << t;
+    }
+}
+
+// Headers cut anywhere, or with a size byte broken, are walked within the file or not at all.
+TEST(Source, BrokenHeadersGiveNoLength)
+{
+    TempFolder dir;
+    for (const int format :
+         {SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_RF64 | SF_FORMAT_PCM_16, SF_FORMAT_AIFF | SF_FORMAT_PCM_16})
+    {
+        SCOPED_TRACE(format);
+        const std::string path = dir / "in";
+        ASSERT_TRUE(WritePcmFile(path, format, 44100, 1, std::vector<double>(300, 0.25)));
+        const std::vector<unsigned char> whole = FileBytes(path);
+        uint64_t frames = 0;
+        ASSERT_TRUE(QDspHeaderLength::GetClaimedFrames(path, format, frames));
+        EXPECT_EQ(frames, 300u);
+        for (size_t cut = 0; cut < 120 && cut < whole.size(); ++cut)
+        {
+            PutFileBytes(path, std::vector<unsigned char>(whole.begin(), whole.begin() + static_cast<long>(cut)));
+            frames = 0;
+            if (QDspHeaderLength::GetClaimedFrames(path, format, frames))
+            {
+                EXPECT_EQ(frames, 300u) << cut;
+            }
+        }
+        for (size_t at = 4; at < 120 && at < whole.size(); ++at)
+        {
+            std::vector<unsigned char> broken(whole);
+            broken[at] = 0xFF;
+            PutFileBytes(path, broken);
+            QDspHeaderLength::GetClaimedFrames(path, format, frames);
+        }
     }
 }
