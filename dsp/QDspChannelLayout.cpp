@@ -81,10 +81,10 @@ int QDspChannelLayout::FromDsdiffId(const std::string& id)
 
 std::vector<int> QDspChannelLayout::ForRun(const std::vector<int>& job, int first, int channels)
 {
-    if (first < 0 || channels <= 0 || static_cast<size_t>(first) + static_cast<size_t>(channels) > job.size())
-        return SaysAnything(job) ? Usual(channels) : std::vector<int>();
-    const std::vector<int> run(job.begin() + first, job.begin() + first + channels);
-    if (IsComplete(run, channels) && IsComplete(job, static_cast<int>(job.size())))
-        return run;
+    // Every run of a complete layout is complete.
+    const bool inside =
+        first >= 0 && channels > 0 && static_cast<size_t>(first) + static_cast<size_t>(channels) <= job.size();
+    if (inside && IsComplete(job, static_cast<int>(job.size())))
+        return std::vector<int>(job.begin() + first, job.begin() + first + channels);
     return SaysAnything(job) ? Usual(channels) : std::vector<int>();
 }

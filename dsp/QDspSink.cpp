@@ -27,8 +27,6 @@ const char* const QDspSink::kSoftwareTag = "Quelmar Labs Korvane " KORVANE_VERSI
 
 namespace
 {
-// libsndfile rewrites these headers on close only once a frame was written: an empty target's
-// header would still describe the file as first opened, without the tags set since.
 // The WAV files whose header says where their channels play.
 bool IsExtensible(const SF_INFO& format)
 {
@@ -36,6 +34,8 @@ bool IsExtensible(const SF_INFO& format)
     return (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX) && format.channels > 2;
 }
 
+// libsndfile rewrites these headers on close only once a frame was written: an empty target's
+// header would still describe the file as first opened, without the tags set since.
 bool HeaderKeptWhenEmpty(int format)
 {
     switch (format & SF_FORMAT_TYPEMASK)
