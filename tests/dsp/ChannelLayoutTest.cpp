@@ -12,6 +12,13 @@
 
 using namespace pcmtest;
 
+// libvorbisenc's set-up for six channels keeps a few kilobytes to the end of the process; the
+// leak check of the sanitizer build is not about that library.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:vorbis_encode_setup_init\n";
+}
+
 namespace
 {
 const int kRate = 44100;
