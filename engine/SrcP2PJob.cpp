@@ -90,6 +90,7 @@ bool SrcP2PJob::OpenTargets(int job, const SrcJobFiles& files)
         DropConverters();
         return false;
     }
+    m_targets.Sink().SetChannelMap(m_source.GetChannelMap());
     TransferMetadata(job, files.channels, m_inRate);
     return true;
 }
