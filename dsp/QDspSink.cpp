@@ -646,6 +646,8 @@ bool QDspSink::SetTags(int file, const std::vector<std::string>& tags)
         return false;
     const size_t f = static_cast<size_t>(file);
     const int format = m_formats[f].format;
+    if (!QDspTagText::CanCarry(format))
+        return true;
     std::vector<std::string> list(tags);
     if (list.size() > 2)
         list[2] = kSoftwareTag;

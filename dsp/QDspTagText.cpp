@@ -76,6 +76,21 @@ std::string QDspTagText::ToUtf8(const std::string& text)
     return IsUtf8(text) ? text : Latin1ToUtf8(text);
 }
 
+bool QDspTagText::CanCarry(int format)
+{
+    switch (format & SF_FORMAT_TYPEMASK)
+    {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_RF64:
+    case SF_FORMAT_AIFF:
+    case SF_FORMAT_CAF:
+    case SF_FORMAT_FLAC:
+    case SF_FORMAT_OGG: return true;
+    default: return false;
+    }
+}
+
 std::string QDspTagText::ForFormat(const std::string& text, int format)
 {
     switch (format & SF_FORMAT_TYPEMASK)

@@ -23,6 +23,9 @@ public:
     // The text as it is when it is UTF-8, else converted from Latin-1.
     static std::string ToUtf8(const std::string& text);
 
+    // True for the containers whose files libsndfile writes tags into (WAV, WAVEX, RF64, AIFF,
+    // CAF, FLAC, Ogg); the others get none.
+    static bool CanCarry(int format);
     // The text a target of the libsndfile format word receives.
     static std::string ForFormat(const std::string& text, int format);
     // kMaxAiffBytes for AIFF, kMaxBytes for every other container.
