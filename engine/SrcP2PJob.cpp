@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "QDspBwfInfo.h"
+#include "QDspLogMessage.h"
 #include "QDspTagText.h"
 #include "SrcConfigurationP2P.h"
 #include "SrcJobConverter.h"
@@ -120,7 +121,7 @@ bool SrcP2PJob::TransferMetadata(int job, int channels, int inRate)
         wxString text = "The following tags are going to be transferred to the target files:\n";
         for (const std::string& tag : tags)
             if (!tag.empty())
-                text += "\t" + wxString::FromUTF8(QDspTagText::ToUtf8(tag).c_str()) + "\n";
+                text += "\t" + wxString::FromUTF8(QDspEscapeText(QDspTagText::ToUtf8(tag), true).c_str()) + "\n";
         SrcLogMessage(text, SRC_LOG_INFO);
         for (int file = m_targets.Sink().GetFileCount(); file-- > 0;)
             if (!m_targets.Sink().SetTags(file, tags))

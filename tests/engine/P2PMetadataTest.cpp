@@ -187,7 +187,8 @@ TEST(P2PMetadata, TagsAndId3ArriveOnEveryTarget)
 }
 
 // Tag text that is not UTF-8 (Latin-1 INFO and AIFF text) reaches FLAC and Ogg targets as the
-// UTF-8 of the same words, and a WAV target as the input's bytes, read back through libsndfile.
+// UTF-8 of the same words, and a WAV target as the input's bytes, read back through libsndfile;
+// control bytes reach every target as they are and the log escaped.
 TEST(P2PMetadata, TagTextOfAnyEncodingFitsEachTarget)
 {
     const std::string latin1 = "K\xfcnstler", utf8 = "K\xc3\xbcnstler";
@@ -216,7 +217,7 @@ TEST(P2PMetadata, TagTextOfAnyEncodingFitsEachTarget)
             SCOPED_TRACE(testing::Message() << in.input << " to 0x" << std::hex << target.format);
             TempFolder dir;
             PcmFileExtras extras;
-            extras.tags = {{in.type, latin1}, {SF_STR_COMMENT, "Take 3"}};
+            extras.tags = {{in.type, latin1}, {SF_STR_COMMENT, "Take\a 3"}};
             if (in.type != SF_STR_TITLE)
                 extras.tags.insert(extras.tags.begin(), {SF_STR_TITLE, "Nocturne"});
             ASSERT_TRUE(WritePcmFile(dir / in.input, in.inFormat, 44100, {Ramp(2000)}, extras));
@@ -226,6 +227,7 @@ TEST(P2PMetadata, TagTextOfAnyEncodingFitsEachTarget)
             ASSERT_EQ(run.jobsDone, 1) << run.err;
             // The log shows the words, not an empty line.
             EXPECT_NE(run.out.find("\t" + utf8 + "\n"), std::string::npos) << run.out;
+            EXPECT_NE(run.out.find("\tTake\\x07 3\n"), std::string::npos) << run.out;
 
             const std::string path = TargetOf(config, 0);
             SF_INFO info = SF_INFO();
@@ -234,7 +236,7 @@ TEST(P2PMetadata, TagTextOfAnyEncodingFitsEachTarget)
             const char* text = sf_get_string(f, in.type);
             const char* comment = sf_get_string(f, SF_STR_COMMENT);
             EXPECT_EQ(std::string(text ? text : ""), *target.expected);
-            EXPECT_STREQ(comment ? comment : "", "Take 3");
+            EXPECT_STREQ(comment ? comment : "", "Take\a 3");
             EXPECT_EQ(info.frames, 2000);
             sf_close(f);
         }
