@@ -660,7 +660,7 @@ bool QDspSink::SetTags(int file, const std::vector<std::string>& tags)
         {
             QDspLogMessage(std::string("The ") + QDspTagText::Name(type) + " tag (" + std::to_string(text.size()) +
                                " bytes) is too long for " + m_paths[f] + ", which holds at most " +
-                               std::to_string(most) + " bytes a tag.",
+                               std::to_string(most) + " bytes per tag.",
                            QDSP_LOG_ERROR);
             return false;
         }
