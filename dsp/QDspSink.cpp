@@ -16,6 +16,7 @@
 #include "QDspLogMessage.h"
 #include "QDspParallel.h"
 #include "QDspRandomSeed.h"
+#include "QDspTagText.h"
 #include "QDspVersion.h"
 
 // Open hands the quantizer's failures on as they are.
@@ -696,11 +697,36 @@ bool QDspSink::SetTags(int file, const std::vector<std::string>& tags)
 {
     if (!IsOpenFile(file))
         return false;
+    const size_t f = static_cast<size_t>(file);
+    const int format = m_formats[f].format;
+    if (!QDspTagText::CanCarry(format))
+        return true;
     std::vector<std::string> list(tags);
     if (list.size() > 2)
         list[2] = kSoftwareTag;
     for (size_t i = 0; i < list.size() && i < 8; ++i)
-        sf_set_string(m_files[static_cast<size_t>(file)], static_cast<int>(i) + 1, list[i].c_str());
+    {
+        const int type = static_cast<int>(i) + 1;
+        const std::string text = QDspTagText::ForFormat(list[i], format);
+        const size_t most = QDspTagText::MaxBytesForFormat(format);
+        if (text.size() > most)
+        {
+            QDspLogMessage(std::string("The ") + QDspTagText::Name(type) + " tag (" + std::to_string(text.size()) +
+                               " bytes) is too long for " + m_paths[f] + ", which holds at most " +
+                               std::to_string(most) + " bytes per tag.",
+                           QDSP_LOG_ERROR);
+            return false;
+        }
+        const int result = sf_set_string(m_files[f], type, text.c_str());
+        // An empty entry leaves the tag out; some containers refuse it, which is no failure.
+        if (result != 0 && !text.empty())
+        {
+            QDspLogMessage(std::string("Writing the ") + QDspTagText::Name(type) + " tag to " + m_paths[f] +
+                               " failed: " + sf_error_number(result),
+                           QDSP_LOG_ERROR);
+            return false;
+        }
+    }
     return true;
 }
 

@@ -100,7 +100,9 @@ public:
     // The bext record goes to WAV and RF64 files only.
     bool SetBroadcastInfo(int file, const QDspBwfInfo& info);
     // Entry i is string type i + 1 (up to 8 entries); with more than two entries the
-    // software tag (entry 2) becomes kSoftwareTag.
+    // software tag (entry 2) becomes kSoftwareTag. FLAC and Ogg files get the text as UTF-8
+    // (QDspTagText); containers without tags get none. false, with a line naming the tag, for
+    // a tag too long for the container or one libsndfile refuses; the tags before it are set.
     bool SetTags(int file, const std::vector<std::string>& tags);
     // Kept until Close attaches it; WAV, WAVEX, RF64 and AIFF files only.
     bool SetId3Tag(int file, const void* data, int size);

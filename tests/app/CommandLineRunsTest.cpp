@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "CommandLineTestSupport.h"
+#include "PcmFile.h"
 #include "QDspSignalGenerator.h"
 #include "SineFit.h"
 #include "SrcConfigurationP2D.h"
@@ -213,6 +215,74 @@ TEST(CommandLineRuns, RefusedRatesEndAsUsageErrorsAndMakeNothing)
             EXPECT_FALSE(std::filesystem::exists(in + "/src")) << testing::PrintToString(args);
             EXPECT_FALSE(std::filesystem::exists(dir / "out")) << testing::PrintToString(args);
         }
+    }
+}
+
+// A number format the container cannot hold ends the run before any folder is made.
+TEST(CommandLineRuns, UnheldNumberFormatsEndAsUsageErrorsAndMakeNothing)
+{
+    TempFolder dir;
+    const std::string in = dir.MakeDir("in");
+    MakeTone(in + "/tone.wav", 0.05);
+    const std::vector<std::vector<std::string>> pairs = {{"-f", "flac", "-n", "float"}, {"-f", "flac", "-n", "32bit"},
+                                                         {"-f", "mat", "-n", "24bit"},  {"-f", "sd2", "-n", "float"},
+                                                         {"-f", "caf", "-n", "vorbis"}, {"-n", "vorbis"}};
+    for (const auto& pair : pairs)
+        for (bool named : {false, true})
+        {
+            std::vector<std::string> args = {"-c", "p2p"};
+            args.insert(args.end(), pair.begin(), pair.end());
+            if (named)
+                args.insert(args.end(), {"-t", dir / "out"});
+            args.push_back(in + "/tone.wav");
+            const cltest::ProgramRun run = RunKorvane(args, dir.Path());
+            EXPECT_EQ(run.status, SRC_EXIT_USAGE) << testing::PrintToString(args) << run.err;
+            EXPECT_NE(run.err.find("cannot hold number format " + pair.back() + "; it holds "), std::string::npos)
+                << run.err;
+            EXPECT_FALSE(std::filesystem::exists(in + "/src")) << testing::PrintToString(args);
+            EXPECT_FALSE(std::filesystem::exists(dir / "out")) << testing::PrintToString(args);
+        }
+}
+
+// Latin-1 tag text (INFO and AIFF) into FLAC: every input converts, with its text as UTF-8.
+TEST(CommandLineRuns, Latin1TagsReachFlacTargetsAsUtf8)
+{
+    TempFolder dir;
+    const std::string in = dir.MakeDir("in");
+    PcmFileExtras extras;
+    extras.tags = {{SF_STR_TITLE, "Nocturne"}, {SF_STR_ARTIST, "K\xfcnstler"}};
+    std::vector<double> tone(4800);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5 * std::sin(0.05 * static_cast<double>(i));
+    ASSERT_TRUE(WritePcmFile(in + "/info.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, {tone}, extras));
+    ASSERT_TRUE(WritePcmFile(in + "/name.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 48000, {tone}, extras));
+    const cltest::ProgramRun run = RunKorvane(
+        {"-c", "p2p", "-r", "44100", "-f", "flac", "-t", dir / "out", in + "/info.wav", in + "/name.aif"}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "out"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names, (std::vector<std::string>{"info-p2p.flac", "name-p2p.flac"})) << run.out;
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        const std::string path = dir / ("out/" + name);
+        SF_INFO info = SF_INFO();
+        SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+        ASSERT_NE(f, nullptr);
+        const char* artist = sf_get_string(f, SF_STR_ARTIST);
+        const char* title = sf_get_string(f, SF_STR_TITLE);
+        EXPECT_EQ(std::string(artist ? artist : ""), "K\xc3\xbcnstler");
+        EXPECT_STREQ(title ? title : "", "Nocturne");
+        sf_close(f);
+        // The audio is there too: the tone at the default gain, in the middle half.
+        const Pcm out = ReadLeft(path);
+        ASSERT_EQ(out.info.samplerate, 44100);
+        ASSERT_GT(out.left.size(), 4000u);
+        const size_t n = out.left.size();
+        const sinefit::Fit fit = sinefit::FitSine(out.left.data(), n / 4, n / 2, 44100, 0.05 * 48000 / (2 * M_PI));
+        EXPECT_NEAR(20.0 * std::log10(fit.amplitude / 0.5), -0.2, 0.01);
     }
 }
 
