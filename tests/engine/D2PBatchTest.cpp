@@ -317,7 +317,7 @@ TEST(D2PBatch, AbortAndFailedWrite)
         run = RunConversion<SrcConversionD2P>(config, 4096);
     }
     EXPECT_EQ(run.jobsDone, 1) << run.out;
-    EXPECT_EQ(Count(run.out, "Writing the targets of job 0 failed."), 1u) << run.out;
+    EXPECT_EQ(Count(run.out, "Writing the targets of job 1 failed."), 1u) << run.out;
     EXPECT_TRUE(FileBytes(TargetOf(config, 0)) == "the earlier take");
     EXPECT_EQ(FolderEntries(dir / "out").size(), 2u);
     SF_INFO info;
