@@ -358,7 +358,7 @@ std::string LabelOf(wxStaticText* label)
 }
 } // namespace
 
-TEST_F(MainFrameRun, ClosingWhileAGeneratorWritesStopsItBeforeAnythingGoes)
+TEST_F(MainFrameRun, ClosingWhileAGeneratorWritesStopsItAndRemovesItsFileBeforeAnythingGoes)
 {
     SrcMainFrame* frame = Shown();
     ASSERT_TRUE(Choose(frame, "ID_TOOLS_SIGGEN"));
@@ -386,7 +386,15 @@ TEST_F(MainFrameRun, ClosingWhileAGeneratorWritesStopsItBeforeAnythingGoes)
     }
     ASSERT_TRUE(
         Click(generator->FindWindow(wxXmlResource::GetXRCID("ID_BUTTON_GEN")), [&] { return generator->IsRunning(); }));
-    ASSERT_TRUE(guitest::WaitFor([&] { return wxFileName::GetSize(Str(path)) > 1000000; }));
+    // The file grows under a temporary name beside its own.
+    ASSERT_TRUE(guitest::WaitFor(
+        [&]
+        {
+            for (const std::string& name : FolderEntries(dir.Path()))
+                if (name.rfind(".hour.wav.", 0) == 0 && wxFileName::GetSize(Str(dir / name)) > 1000000)
+                    return true;
+            return false;
+        }));
 
     // The log window owns the redirections of the streams a worker writes to; it goes first.
     wxWindow* log = wxWindow::FindWindowByName(SrcFrameLog::NAME, frame);
@@ -407,13 +415,9 @@ TEST_F(MainFrameRun, ClosingWhileAGeneratorWritesStopsItBeforeAnythingGoes)
     EXPECT_TRUE(logWent);
     EXPECT_FALSE(writingWhenLogWent);
     EXPECT_FALSE(generator);
-    // The generator's file was finished: it opens and holds whole blocks.
-    SF_INFO info = SF_INFO();
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    ASSERT_TRUE(f);
-    sf_close(f);
-    EXPECT_GT(info.frames, 0);
-    EXPECT_EQ(info.frames % 4096, 0);
+    // The hour was cut short: no file of the name, and no temporary file, is left.
+    for (const std::string& name : FolderEntries(dir.Path()))
+        EXPECT_EQ(name.find("hour.wav"), std::string::npos) << name;
 }
 
 TEST_F(MainFrameRun, APauseAtAJobsEndKeepsTheNextJobsClockStill)
