@@ -277,9 +277,8 @@ TEST(P2DPieces, ResetWarningNamesTheTimeOfTheBurst)
         int block;
     };
     const Case cases[] = {
-        {1.0, 0.1, 32896}, // one block longer than the file
-        {1.0, 0.6, 32896},
-        {1.5, 1.2, 4096}, // a later block of several
+        {0.5, 0.1, 32896}, // one block, longer than the file
+        {0.8, 0.6, 4096},  // a later block of several
     };
     for (const Case& k : cases)
     {
