@@ -256,6 +256,33 @@ TEST_F(MainFrameRun, ASuperBatchRunsFromTheLastEntryAndGoesOnAfterAnAbort)
     EXPECT_FALSE(wxFileExists(Str(out + "/middle-p2p.wav")));
 }
 
+// The entry run first writes in/y.wav, which the entry after it reads: the batch is refused
+// before its first entry starts, and nothing is converted.
+TEST_F(MainFrameRun, ASuperBatchWhoseTargetIsALaterInputDoesNotStart)
+{
+    SrcMainFrame* frame = Shown();
+    const std::string in = dir.MakeDir("in"), other = dir.MakeDir("other"), out = dir.MakeDir("out");
+    SrcConfigurationP2P reader, writer;
+    Configure(reader, {Tone("in/y.wav", 0.2)}, out);
+    Configure(writer, {Tone("other/y.wav", 0.2)}, in);
+    writer.SetPostfixEnabled(false);
+    writer.m_targetFormat.samplerate = 44100;
+    ASSERT_EQ(frame->Workspace().GetSuperBatch().Add(reader, false), 0);
+    ASSERT_EQ(frame->Workspace().GetSuperBatch().Add(writer, false), 0);
+    const std::string before = FileBytes(in + "/y.wav");
+    frame->SuperBatchCheck()->SetValue(true);
+    frame->UpdateWindowUI();
+    // Overwrites would be asked about; the refusal comes first, whatever the answer would be.
+    Click(Convert(frame));
+    ASSERT_TRUE(LogShows(frame, "Target \"" + Str(in + "/y.wav") + "\" is the input file \"" + Str(in + "/y.wav") +
+                                    "\" of another configuration of the run."));
+    EXPECT_FALSE(frame->Conversion());
+    EXPECT_EQ(frame->Workspace().GetSuperBatch().GetCount(), 2u) << "the batch stays as it was";
+    EXPECT_TRUE(FileBytes(in + "/y.wav") == before);
+    EXPECT_TRUE(FolderEntries(out).empty());
+    EXPECT_TRUE(guitest::SaveScreenshot(frame, "super-batch-target-is-input"));
+}
+
 TEST_F(MainFrameRun, ClosingDuringARunWaitsForItsEndAndStartsNoFurtherEntry)
 {
     SrcMainFrame* frame = Shown();
