@@ -161,9 +161,11 @@ TEST(CommandLineWholeTargets, StopSignalsEndTheGeneratorAndKeepTheEarlierFile)
         SCOPED_TRACE(testing::Message() << c.line << (c.ignored ? " (inherited as ignored)" : ""));
         const std::string out = dir / ("out" + std::to_string(c.signal) + (c.ignored ? "i" : ""));
         ASSERT_TRUE(PutFileBytes(out + "/tone.wav", kEarlier));
-        // 20 s of mono doubles: 15 MB at the most, should the signal not stop it.
-        const pid_t pid = StartKorvane({"-T", "-s", "-l", "20", "-e", "96000", "-k", "1", "-o", out + "/tone"},
-                                       dir.Path(), "gen", 0, c.ignored);
+        // An hour of 16-bit mono takes seconds to write; should the signal not stop it, the
+        // file-size limit fails it at 256 MB.
+        const pid_t pid =
+            StartKorvane({"-T", "-s", "-l", "3600", "-e", "44100", "-k", "1", "-u", "16bit", "-o", out + "/tone"},
+                         dir.Path(), "gen", rlim_t(256) << 20, c.ignored);
         ASSERT_GT(pid, 0);
         const bool writing = WaitForWriting(out);
         kill(pid, c.signal);
