@@ -274,6 +274,12 @@ bool SrcCommandLine::ProcessConfigurations(const wxCmdLineParser& parser)
         }
         SrcLogMessage("Success.", SRC_LOG_INFO);
     }
+    // Every entry before the first runs: one entry's target must not replace a later one's input.
+    if (m_superBatch.CheckTargetsAreNoInputs() != 0)
+    {
+        m_exitStatus = SRC_EXIT_FAILURE;
+        return false;
+    }
     return LaunchNext();
 }
 

@@ -40,7 +40,7 @@ void SrcLogReadFailed(int job)
 
 void SrcLogWriteFailed(int job)
 {
-    SrcLogMessage(wxString::Format("Writing the targets of job %i failed.", job), SRC_LOG_ERROR);
+    SrcLogMessage(wxString::Format("Writing the targets of job %i failed.", job + 1), SRC_LOG_ERROR);
 }
 
 bool SrcOpenSink(QDspSink& sink, const SrcJobFiles& files, const QDspSinkFormat& format, int quantizer, int block,
@@ -117,7 +117,7 @@ bool SrcFinishSink(QDspSink& sink, uint64_t length, int job, bool ok, bool stopp
 
 void SrcLogStoppedJob(int job)
 {
-    SrcLogMessage(wxString::Format("Job %i was stopped; its targets were not kept.", job), SRC_LOG_WARNING);
+    SrcLogMessage(wxString::Format("Job %i was stopped; its targets were not kept.", job + 1), SRC_LOG_WARNING);
 }
 
 SrcJobTargets::SrcJobTargets() : m_sink(&m_sinks[0]), m_failed(false) {}

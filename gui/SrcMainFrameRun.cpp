@@ -40,6 +40,9 @@ bool SrcMainFrame::StartConversion()
             SrcLogMessage("No conversions left in super batch. Done.", SRC_LOG_INFO);
             return false;
         }
+        // What is left of the batch, all at once: a target of this entry may be a later one's input.
+        if (m_workspace.GetSuperBatch().CheckTargetsAreNoInputs() != 0)
+            return false;
         SrcLogMessage("Starting next conversion from super batch...", SRC_LOG_INFO);
     }
     else

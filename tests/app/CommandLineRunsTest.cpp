@@ -55,8 +55,10 @@ void MakeTone(const std::string& path, double seconds)
     ASSERT_TRUE(g.Close());
 }
 
-// A P2P configuration of one input into its own folder, saved as a .src file.
-void MakeConfiguration(const std::string& src, const std::string& input, const std::string& destination)
+// A P2P configuration of one input into its own folder, saved as a .src file; without the
+// postfix its target has the input's name.
+void MakeConfiguration(const std::string& src, const std::string& input, const std::string& destination,
+                       bool postfix = true)
 {
     std::filesystem::create_directories(destination);
     SrcConfigurationP2P c;
@@ -64,6 +66,7 @@ void MakeConfiguration(const std::string& src, const std::string& input, const s
     ASSERT_EQ(c.AddInputFile(wxFileName(wxString::FromUTF8(input.c_str())), false), 0);
     testing::internal::GetCapturedStdout();
     c.m_destination = wxString::FromUTF8(destination.c_str());
+    c.SetPostfixEnabled(postfix);
     ASSERT_EQ(c.SaveToFile(wxString::FromUTF8(src.c_str())), 0);
 }
 
@@ -176,6 +179,35 @@ TEST(CommandLineRuns, ConfigurationFilesLoadFirstToLastAndRunLastToFirst)
         told = told || line.rfind("Loading broken.src failed: ", 0) == 0;
     EXPECT_TRUE(told) << broken.err;
     EXPECT_TRUE(std::filesystem::is_empty(dir / "out-a")) << "nothing is converted";
+}
+
+// The entry run first (the last named) writes in3/y.wav, which the entry run after it reads:
+// refused before anything runs, with or without -T, naming the file.
+TEST(CommandLineRuns, ATargetThatIsAnotherEntrysInputIsRefusedBeforeAnythingRuns)
+{
+    TempFolder dir;
+    std::filesystem::create_directories(dir / "in3");
+    std::filesystem::create_directories(dir / "other");
+    MakeTone(dir / "in3/y.wav", 0.2);
+    MakeTone(dir / "other/y.wav", 0.2);
+    MakeConfiguration(dir / "a.src", dir / "in3/y.wav", dir / "out-a");
+    MakeConfiguration(dir / "c.src", dir / "other/y.wav", dir / "in3", false);
+    const std::string before = cltest::ReadFile(dir / "in3/y.wav");
+    for (const bool tolerant : {false, true})
+    {
+        SCOPED_TRACE(tolerant ? "-T" : "without -T");
+        std::vector<std::string> args = {"-p", "a.src", "c.src"};
+        if (tolerant)
+            args.insert(args.begin(), "-T");
+        const cltest::ProgramRun run = RunKorvane(args, dir.Path());
+        EXPECT_EQ(run.status, SRC_EXIT_FAILURE) << run.out << run.err;
+        const std::string line = "Target \"" + dir / "in3/y.wav" + "\" is the input file \"" + dir / "in3/y.wav" +
+                                 "\" of another configuration of the run.";
+        EXPECT_NE((run.out + run.err).find(line), std::string::npos) << run.out << run.err;
+        EXPECT_TRUE(cltest::ReadFile(dir / "in3/y.wav") == before) << "the input is not replaced";
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "out-a")) << "nothing is converted";
+        EXPECT_EQ(run.out.find("Job 1 of 1 processed."), std::string::npos) << run.out;
+    }
 }
 
 TEST(CommandLineRuns, RefusedRatesEndAsUsageErrorsAndMakeNothing)

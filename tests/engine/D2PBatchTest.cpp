@@ -313,7 +313,10 @@ TEST(D2PBatch, AbortAndFailedWrite)
         run = RunConversion<SrcConversionD2P>(config, 4096);
     }
     EXPECT_EQ(run.jobsDone, 1) << run.out;
-    EXPECT_EQ(Count(run.out, "Writing the targets of job 0 failed."), 1u) << run.out;
+    EXPECT_EQ(Count(run.out, "Writing the targets of job 1 failed."), 1u) << run.out;
+    // Counted as the processed line counts: the failed job is the first, the one processed the second.
+    EXPECT_EQ(Count(run.out, "Job 1 of 2 processed."), 0u) << run.out;
+    EXPECT_EQ(Count(run.out, "Job 2 of 2 processed."), 1u) << run.out;
     EXPECT_TRUE(FileBytes(TargetOf(config, 0)) == "the earlier take");
     EXPECT_EQ(FolderEntries(dir / "out").size(), 2u);
     SF_INFO info;

@@ -129,8 +129,8 @@ TEST(P2PFailure, AFailedWriteFailsItsJobOnly)
 
         EXPECT_EQ(run.jobsDone, 1);
         EXPECT_EQ(run.allDone, 1);
-        EXPECT_EQ(Count(run.err, "Writing the targets of job 0 failed."), 1u) << run.err;
-        EXPECT_EQ(Count(run.err, "Writing the targets of job 1 failed."), 0u) << run.err;
+        EXPECT_EQ(Count(run.err, "Writing the targets of job 1 failed."), 1u) << run.err;
+        EXPECT_EQ(Count(run.err, "Writing the targets of job 2 failed."), 0u) << run.err;
         if (c.earlierFile)
         {
             EXPECT_TRUE(FileBytes(TargetOf(config, 0)) == "the earlier take");

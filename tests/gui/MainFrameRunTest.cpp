@@ -256,6 +256,33 @@ TEST_F(MainFrameRun, ASuperBatchRunsFromTheLastEntryAndGoesOnAfterAnAbort)
     EXPECT_FALSE(wxFileExists(Str(out + "/middle-p2p.wav")));
 }
 
+// The entry run first writes in/y.wav, which the entry after it reads: the batch is refused
+// before its first entry starts, and nothing is converted.
+TEST_F(MainFrameRun, ASuperBatchWhoseTargetIsALaterInputDoesNotStart)
+{
+    SrcMainFrame* frame = Shown();
+    const std::string in = dir.MakeDir("in"), other = dir.MakeDir("other"), out = dir.MakeDir("out");
+    SrcConfigurationP2P reader, writer;
+    Configure(reader, {Tone("in/y.wav", 0.2)}, out);
+    Configure(writer, {Tone("other/y.wav", 0.2)}, in);
+    writer.SetPostfixEnabled(false);
+    writer.m_targetFormat.samplerate = 44100;
+    ASSERT_EQ(frame->Workspace().GetSuperBatch().Add(reader, false), 0);
+    ASSERT_EQ(frame->Workspace().GetSuperBatch().Add(writer, false), 0);
+    const std::string before = FileBytes(in + "/y.wav");
+    frame->SuperBatchCheck()->SetValue(true);
+    frame->UpdateWindowUI();
+    // Overwrites would be asked about; the refusal comes first, whatever the answer would be.
+    Click(Convert(frame));
+    ASSERT_TRUE(LogShows(frame, "Target \"" + Str(in + "/y.wav") + "\" is the input file \"" + Str(in + "/y.wav") +
+                                    "\" of another configuration of the run."));
+    EXPECT_FALSE(frame->Conversion());
+    EXPECT_EQ(frame->Workspace().GetSuperBatch().GetCount(), 2u) << "the batch stays as it was";
+    EXPECT_TRUE(FileBytes(in + "/y.wav") == before);
+    EXPECT_TRUE(FolderEntries(out).empty());
+    EXPECT_TRUE(guitest::SaveScreenshot(frame, "super-batch-target-is-input"));
+}
+
 TEST_F(MainFrameRun, ClosingDuringARunWaitsForItsEndAndStartsNoFurtherEntry)
 {
     SrcMainFrame* frame = Shown();
@@ -358,7 +385,7 @@ std::string LabelOf(wxStaticText* label)
 }
 } // namespace
 
-TEST_F(MainFrameRun, ClosingWhileAGeneratorWritesStopsItBeforeAnythingGoes)
+TEST_F(MainFrameRun, ClosingWhileAGeneratorWritesStopsItAndRemovesItsFileBeforeAnythingGoes)
 {
     SrcMainFrame* frame = Shown();
     ASSERT_TRUE(Choose(frame, "ID_TOOLS_SIGGEN"));
@@ -386,7 +413,15 @@ TEST_F(MainFrameRun, ClosingWhileAGeneratorWritesStopsItBeforeAnythingGoes)
     }
     ASSERT_TRUE(
         Click(generator->FindWindow(wxXmlResource::GetXRCID("ID_BUTTON_GEN")), [&] { return generator->IsRunning(); }));
-    ASSERT_TRUE(guitest::WaitFor([&] { return wxFileName::GetSize(Str(path)) > 1000000; }));
+    // The file grows under a temporary name beside its own.
+    ASSERT_TRUE(guitest::WaitFor(
+        [&]
+        {
+            for (const std::string& name : FolderEntries(dir.Path()))
+                if (name.rfind(".hour.wav.", 0) == 0 && wxFileName::GetSize(Str(dir / name)) > 1000000)
+                    return true;
+            return false;
+        }));
 
     // The log window owns the redirections of the streams a worker writes to; it goes first.
     wxWindow* log = wxWindow::FindWindowByName(SrcFrameLog::NAME, frame);
@@ -407,13 +442,9 @@ TEST_F(MainFrameRun, ClosingWhileAGeneratorWritesStopsItBeforeAnythingGoes)
     EXPECT_TRUE(logWent);
     EXPECT_FALSE(writingWhenLogWent);
     EXPECT_FALSE(generator);
-    // The generator's file was finished: it opens and holds whole blocks.
-    SF_INFO info = SF_INFO();
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    ASSERT_TRUE(f);
-    sf_close(f);
-    EXPECT_GT(info.frames, 0);
-    EXPECT_EQ(info.frames % 4096, 0);
+    // The hour was cut short: no file of the name, and no temporary file, is left.
+    for (const std::string& name : FolderEntries(dir.Path()))
+        EXPECT_EQ(name.find("hour.wav"), std::string::npos) << name;
 }
 
 TEST_F(MainFrameRun, APauseAtAJobsEndKeepsTheNextJobsClockStill)
