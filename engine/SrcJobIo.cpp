@@ -35,7 +35,8 @@ bool SrcOpenSource(QDspSource& source, const SrcJobFiles& files, int block, int 
 void SrcLogReadFailed(int job)
 {
     // Silence in place of unreadable audio would pass for a good conversion.
-    SrcLogMessage(wxString::Format("Reading the input of job %i failed.", job), SRC_LOG_ERROR);
+    // Counted from 1, as "Job N of M processed." counts.
+    SrcLogMessage(wxString::Format("Reading the input of job %i failed.", job + 1), SRC_LOG_ERROR);
 }
 
 void SrcLogWriteFailed(int job)
@@ -109,7 +110,7 @@ bool SrcFinishSink(QDspSink& sink, uint64_t length, int job, bool ok, bool stopp
     // Closing finishes the headers and attaches ID3 tags; the job is done only then.
     if (!sink.Close() && ok)
     {
-        SrcLogMessage(wxString::Format("Finishing the targets of job %i failed.", job), SRC_LOG_ERROR);
+        SrcLogMessage(wxString::Format("Finishing the targets of job %i failed.", job + 1), SRC_LOG_ERROR);
         ok = false;
     }
     return ok;
