@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <vector>
 
 #include <wx/datetime.h>
 #include <wx/filename.h>
@@ -161,8 +162,11 @@ private:
     void StopSignalGenerators();
     // The job's time so far, every pause (a running one too) left out.
     wxLongLong JobElapsedMs() const;
-    // The status-bar texts, gauge and labels of the progress display for in.
-    void ShowProgress(const SrcProgressInput& in);
+    // The status-bar texts, gauge and labels of the progress display for in; drawNow paints them
+    // before it returns.
+    void ShowProgress(const SrcProgressInput& in, bool drawNow);
+    // Stops the confirmed run; its end is handled as every run's end.
+    void AbortRun();
     // The running conversion's counters, taken under its lock, with the run's own figures.
     SrcProgressInput RunningProgress() const;
     // The elapsed time of the job and the super batch's state, which the frame keeps.
@@ -180,6 +184,8 @@ private:
     SrcModHistoryLink* m_historyWindow = nullptr; // a child window, made when first needed
     bool m_closeRequested = false;
     bool m_abortRequested = false;
+    int m_abortJob = 0;           // the job in progress when the abort was confirmed
+    std::vector<bool> m_jobsDone; // by job, of the running run: reported done
     // Counts the runs started, so an answer to a question asked about one run never reaches the next.
     unsigned long m_runSerial = 0;
     wxCheckBox* m_superBatchCheck = nullptr;

@@ -2,6 +2,8 @@
 // clicked, the questions answered, the outputs measured, and closing during a run.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/gauge.h>
@@ -18,6 +20,9 @@
 #include "MainFrameTestSupport.h"
 #include "PcmFile.h"
 #include "SineFit.h"
+#include "SrcConfigurationP2D.h"
+#include "SrcModHistoryFrame.h"
+#include "SrcModHistoryPanel.h"
 #include "SrcSigGen.h"
 #include "ToneAnalysis.h"
 
@@ -277,16 +282,11 @@ TEST_F(MainFrameRun, ClosingDuringARunWaitsForItsEndAndStartsNoFurtherEntry)
     EXPECT_EQ(text, "A conversion is still running.\nWould you like to abort it?");
     EXPECT_TRUE(frame->Conversion());
     EXPECT_FALSE(frame->IsCloseRequested());
-    // Yes, then No in the abort question: no close stays requested either.
-    wxString caption2, text2;
-    wxTEST_DIALOG(frame->Close(), Answer(wxID_YES, &caption, &text), Answer(wxID_NO, &caption2, &text2));
-    EXPECT_EQ(caption2, "Abort");
-    EXPECT_TRUE(frame->Conversion());
-    EXPECT_FALSE(frame->IsCloseRequested());
     EXPECT_TRUE(frame->IsShown());
 
-    // Yes and Yes: the run stops, the frame closes once its end is handled.
-    wxTEST_DIALOG(frame->Close(), Answer(wxID_YES, &caption, &text), Answer(wxID_YES, &caption2, &text2));
+    // Yes, asked once: the run stops, the frame closes once its end is handled.
+    wxTEST_DIALOG(frame->Close(), Answer(wxID_YES, &caption, &text));
+    EXPECT_EQ(text, "A conversion is still running.\nWould you like to abort it?");
     ASSERT_TRUE(guitest::WaitFor([] { return wxTopLevelWindows.empty(); }, 60000));
     // The entry that was stopped keeps no part of its target; the next never began.
     EXPECT_FALSE(wxFileExists(Str(out + "/now-p2p.wav")));
@@ -356,7 +356,77 @@ std::string LabelOf(wxStaticText* label)
 {
     return label ? label->GetLabel().ToStdString() : std::string();
 }
+
+// The part of the gauge's width that the screen shows filled: the most columns of one row in the
+// fill's blue, against the grey trough (the bar is a few rows high within the control).
+double DrawnGaugeFill(wxGauge* gauge)
+{
+    wxImage image;
+    if (!guitest::CaptureScreen(gauge->GetScreenRect(), image) || image.GetWidth() < 10)
+        return -1.0;
+    int most = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+    {
+        int blue = 0;
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (image.GetBlue(x, y) > image.GetRed(x, y) + 60)
+                ++blue;
+        most = std::max(most, blue);
+    }
+    return static_cast<double>(most) / image.GetWidth();
+}
+
+wxString Field(SrcMainFrame* frame, int field)
+{
+    return frame->GetStatusBar()->GetStatusText(field);
+}
 } // namespace
+
+// At the moment a run's end has been handled, before anything else runs, the screen shows the
+// final figures: the gauge drawn full, not where the last tick left it.
+TEST_F(MainFrameRun, TheEndOfARunIsDrawnAtOnce)
+{
+    SrcThePreferences().Write("/Settings/BufferSizeP2P", 256L);
+    SrcMainFrame* frame = Shown();
+    Configure(frame->Workspace().GetP2P(), {Tone("a.wav", 30.0)}, dir.MakeDir("out"));
+    frame->SetMode(SRC_MODE_P2P);
+    ASSERT_TRUE(frame->StartConversion());
+    double fill = -1.0;
+    wxString percent;
+    bool ended = false;
+    // The job's end and the run's end handled one right after the other, as a busy event loop
+    // does, and what the screen shows then, before any paint the loop would do later.
+    std::unique_ptr<wxThreadEvent> jobDone;
+    frame->Bind(SrcEvtJobDone,
+                [&](wxThreadEvent& event) { jobDone.reset(static_cast<wxThreadEvent*>(event.Clone())); });
+    // No tick between them: the screen still shows the last tick's figures.
+    frame->Bind(wxEVT_TIMER,
+                [&](wxTimerEvent& event)
+                {
+                    if (!jobDone)
+                        event.Skip();
+                });
+    frame->Bind(SrcEvtAllJobsDone,
+                [&](wxThreadEvent& event)
+                {
+                    if (jobDone)
+                        frame->OnJobDone(*jobDone);
+                    frame->OnAllJobsDone(event);
+                    fill = DrawnGaugeFill(frame->ProgressGauge());
+                    percent = Field(frame, 1);
+                    ended = true;
+                });
+    // A tick has drawn the gauge part of the way before the end.
+    ASSERT_TRUE(guitest::WaitFor([&] { return ended || DrawnGaugeFill(frame->ProgressGauge()) > 0.1; }, 60000));
+    ASSERT_TRUE(guitest::WaitFor([&] { return ended; }, 60000));
+    ASSERT_TRUE(jobDone);
+    guitest::Settle(frame);
+    const double settled = DrawnGaugeFill(frame->ProgressGauge());
+    EXPECT_GT(settled, 0.8);
+    EXPECT_EQ(percent, "100.00%");
+    EXPECT_NEAR(fill, settled, 0.01);
+    guitest::SaveScreenshot(frame, "main-frame-run-drawn-at-its-end");
+}
 
 TEST_F(MainFrameRun, ClosingWhileAGeneratorWritesStopsItBeforeAnythingGoes)
 {
@@ -569,4 +639,31 @@ TEST_F(MainFrameRun, NoToAStartQuestionStartsNothingAndTouchesNoFile)
         ASSERT_TRUE(LogShows(frame, "All jobs processed."));
         EXPECT_EQ(ReadLeft(out + "/take-p2p.wav").rate, 48000);
     }
+}
+
+// The history window shows the whole history when a run ends, also the points that came after
+// the last tick of the progress timer (here none ticks at all).
+TEST_F(MainFrameRun, TheHistoryWindowShowsTheWholeRunAtItsEnd)
+{
+    SrcModHistoryFrame::Install(SrcModHistoryWindowServices());
+    SrcMainFrame* frame = Shown();
+    frame->Bind(wxEVT_TIMER, [](wxTimerEvent&) {});
+    SrcConfigurationP2D& p2d = frame->Workspace().GetP2D();
+    ASSERT_EQ(p2d.AddInputFile(wxFileName(Str(Tone("take.wav", 2.0))), false), 0);
+    p2d.m_history = true;
+    p2d.m_destination = Str(dir.MakeDir("out"));
+    ASSERT_EQ(p2d.Check(false), 0);
+    frame->SetMode(SRC_MODE_P2D);
+    ASSERT_TRUE(frame->StartConversion());
+    ASSERT_TRUE(LogShows(frame, "All jobs processed."));
+    SrcModHistoryFrame::Uninstall();
+    SrcModHistoryFrame* window = dynamic_cast<SrcModHistoryFrame*>(frame->HistoryWindow());
+    ASSERT_TRUE(window);
+    {
+        SrcModHistoryStore::Locked shown(window->GetPanel()->Store());
+        // 2 s of DSD64 is 86 points a channel.
+        ASSERT_GE(shown.Data().recordCount, 2 * 86);
+        EXPECT_GE(shown.Data().viewPosition, shown.Data().recordCount - shown.Data().channels);
+    }
+    guitest::SaveScreenshot(window, "history-window-at-the-run-end");
 }
