@@ -162,9 +162,8 @@ private:
     void StopSignalGenerators();
     // The job's time so far, every pause (a running one too) left out.
     wxLongLong JobElapsedMs() const;
-    // The status-bar texts, gauge and labels of the progress display for in; drawNow paints them
-    // before it returns.
-    void ShowProgress(const SrcProgressInput& in, bool drawNow);
+    // The status-bar texts, gauge and labels of the progress display for in.
+    void ShowProgress(const SrcProgressInput& in);
     // Stops the confirmed run; its end is handled as every run's end.
     void AbortRun();
     // The running conversion's counters, taken under its lock, with the run's own figures.

@@ -2,7 +2,6 @@
 #include <wx/gauge.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
-#include <wx/statusbr.h>
 
 #include "SrcConversionBase.h"
 #include "SrcConversionLauncher.h"
@@ -80,7 +79,7 @@ bool SrcMainFrame::StartConversion()
     cleared.jobCount = static_cast<uint32_t>(configuration->GetJobCount());
     AddRunFigures(cleared);
     cleared.elapsedMs = 0;
-    ShowProgress(cleared, true);
+    ShowProgress(cleared);
     m_finalShownJob = -1;
 
     SrcLaunchQuestions questions;
@@ -138,8 +137,6 @@ bool SrcMainFrame::StartConversion()
         }
         return false;
     }
-    // The job's clock starts now: the figures of the first tick are the run's.
-    ShowProgress(cleared, false);
     UpdateWindowUI();
     return true;
 }
@@ -213,7 +210,7 @@ void SrcMainFrame::OnJobDone(wxThreadEvent& event)
         AddRunFigures(in);
         // The job's own time: this handler may run late, after the next job has ended too.
         in.elapsedMs = jobMs;
-        ShowProgress(in, true);
+        ShowProgress(in);
         m_finalShownJob = job;
     }
     m_jobStartTime = wxDateTime::UNow();
@@ -234,7 +231,7 @@ void SrcMainFrame::OnAllJobsDone(wxThreadEvent&)
         // A job that ended without its job-done (failed, or nothing written) shows where it stood.
         const SrcProgressInput in = RunningProgress();
         if (in.blocksTotal > 0 && static_cast<int>(in.jobIndex) != m_finalShownJob)
-            ShowProgress(in, true);
+            ShowProgress(in);
         // The points that came after the last tick: the history window shows the whole run.
         Conversion()->RefreshHistory();
     }
@@ -254,7 +251,6 @@ void SrcMainFrame::OnAllJobsDone(wxThreadEvent&)
                       0);
     else
         SetStatusText("Done.", 0);
-    GetStatusBar()->Update();
     SrcLogMessage("All jobs processed.", SRC_LOG_INFO);
     wxString outcome;
     if (!failed.empty())
@@ -299,7 +295,7 @@ void SrcMainFrame::OnTimer(wxTimerEvent&)
     // final figures stay in view rather than a clock that has started again.
     if (static_cast<int>(in.jobIndex) == m_finalShownJob)
         return;
-    ShowProgress(in, false);
+    ShowProgress(in);
 }
 
 SrcProgressInput SrcMainFrame::RunningProgress() const
@@ -317,13 +313,23 @@ void SrcMainFrame::AddRunFigures(SrcProgressInput& in) const
     in.superBatchEntries = m_workspace.GetSuperBatch().GetCount();
 }
 
-void SrcMainFrame::ShowProgress(const SrcProgressInput& in, bool drawNow)
+void SrcMainFrame::ShowProgress(const SrcProgressInput& in)
 {
     const SrcProgressDisplay d = SrcProgressDisplay::Of(in);
     SetStatusText(d.jobText, 0);
     SetStatusText(d.percentText, 1);
-    if (m_progressGauge)
+    if (m_progressGauge && m_progressGauge->GetValue() != d.gauge)
+    {
         m_progressGauge->SetValue(d.gauge);
+        // The toolkit paints a new value before it sizes the bar for it, and then not again: drawn
+        // once more, it shows this value rather than the one before.
+        CallAfter(
+            [this]
+            {
+                if (m_progressGauge)
+                    m_progressGauge->Refresh();
+            });
+    }
     const auto show = [](wxStaticText* label, const wxString& text)
     {
         if (label && label->GetLabel() != text)
@@ -334,13 +340,4 @@ void SrcMainFrame::ShowProgress(const SrcProgressInput& in, bool drawNow)
     show(m_speedLabel, d.speedText);
     show(m_dataProcessedLabel, d.processed);
     show(m_dataRemainingLabel, d.unprocessed);
-    // Figures that stand for a while (a job's or the run's end, a clear start) are painted now,
-    // not at the toolkit's next frame, which a question or the next job may hold back.
-    if (drawNow)
-    {
-        if (m_progressGauge)
-            m_progressGauge->GetParent()->Update();
-        if (GetStatusBar())
-            GetStatusBar()->Update();
-    }
 }

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/gauge.h>
@@ -55,6 +57,11 @@ Samples ReadLeft(const std::string& path)
     for (sf_count_t i = 0; i < got; ++i)
         s.left.push_back(all[static_cast<size_t>(i) * info.channels]);
     return s;
+}
+
+wxString Field(SrcMainFrame* frame, int field)
+{
+    return frame->GetStatusBar()->GetStatusText(field);
 }
 
 class MainFrameRun : public MainFrameTest
@@ -200,6 +207,10 @@ TEST_F(MainFrameRun, PauseLeavesThePauseOutAndAbortEndsAPausedRun)
     const wxString log = LogText(frame);
     EXPECT_LT(log.Find("Aborting conversion..."), log.Find("All jobs processed.")) << log;
     EXPECT_NE(log.Find("Aborting conversion..."), wxNOT_FOUND);
+    // The end names the abort, not a success.
+    EXPECT_EQ(Field(frame, 0), "Aborted.");
+    ASSERT_TRUE(LogShows(frame, "Aborted jobs: 1."));
+    EXPECT_LT(LogText(frame).Find("All jobs processed."), LogText(frame).Find("Aborted jobs: 1."));
     // The aborted job keeps no part of its target, and nothing is left in its place.
     EXPECT_FALSE(wxFileExists(frame->Workspace().GetP2P().GetTargetPath(0)));
     EXPECT_EQ(FolderEntries(dir / "out"), std::vector<std::string>());
@@ -375,56 +386,31 @@ double DrawnGaugeFill(wxGauge* gauge)
     }
     return static_cast<double>(most) / image.GetWidth();
 }
-
-wxString Field(SrcMainFrame* frame, int field)
-{
-    return frame->GetStatusBar()->GetStatusText(field);
-}
 } // namespace
 
-// At the moment a run's end has been handled, before anything else runs, the screen shows the
-// final figures: the gauge drawn full, not where the last tick left it.
-TEST_F(MainFrameRun, TheEndOfARunIsDrawnAtOnce)
+// The gauge is drawn as full as the figures say when a run ends, not where an earlier tick left
+// it.
+TEST_F(MainFrameRun, TheEndOfARunIsDrawnFull)
 {
     SrcThePreferences().Write("/Settings/BufferSizeP2P", 256L);
     SrcMainFrame* frame = Shown();
     Configure(frame->Workspace().GetP2P(), {Tone("a.wav", 30.0)}, dir.MakeDir("out"));
     frame->SetMode(SRC_MODE_P2P);
     ASSERT_TRUE(frame->StartConversion());
-    double fill = -1.0;
-    wxString percent;
-    bool ended = false;
-    // The job's end and the run's end handled one right after the other, as a busy event loop
-    // does, and what the screen shows then, before any paint the loop would do later.
-    std::unique_ptr<wxThreadEvent> jobDone;
-    frame->Bind(SrcEvtJobDone,
-                [&](wxThreadEvent& event) { jobDone.reset(static_cast<wxThreadEvent*>(event.Clone())); });
-    // No tick between them: the screen still shows the last tick's figures.
-    frame->Bind(wxEVT_TIMER,
-                [&](wxTimerEvent& event)
-                {
-                    if (!jobDone)
-                        event.Skip();
-                });
-    frame->Bind(SrcEvtAllJobsDone,
-                [&](wxThreadEvent& event)
-                {
-                    if (jobDone)
-                        frame->OnJobDone(*jobDone);
-                    frame->OnAllJobsDone(event);
-                    fill = DrawnGaugeFill(frame->ProgressGauge());
-                    percent = Field(frame, 1);
-                    ended = true;
-                });
     // A tick has drawn the gauge part of the way before the end.
-    ASSERT_TRUE(guitest::WaitFor([&] { return ended || DrawnGaugeFill(frame->ProgressGauge()) > 0.1; }, 60000));
-    ASSERT_TRUE(guitest::WaitFor([&] { return ended; }, 60000));
-    ASSERT_TRUE(jobDone);
+    double partial = 0.0;
+    ASSERT_TRUE(guitest::WaitFor(
+        [&]
+        {
+            partial = DrawnGaugeFill(frame->ProgressGauge());
+            return !frame->Conversion() || partial > 0.1;
+        },
+        60000));
+    ASSERT_TRUE(LogShows(frame, "All jobs processed."));
     guitest::Settle(frame);
-    const double settled = DrawnGaugeFill(frame->ProgressGauge());
-    EXPECT_GT(settled, 0.8);
-    EXPECT_EQ(percent, "100.00%");
-    EXPECT_NEAR(fill, settled, 0.01);
+    EXPECT_EQ(Field(frame, 1), "100.00%");
+    EXPECT_EQ(frame->ProgressGauge()->GetValue(), SrcProgressFigures::GAUGE_RANGE);
+    EXPECT_GT(DrawnGaugeFill(frame->ProgressGauge()), 0.99) << "drawn while running: " << partial;
     guitest::SaveScreenshot(frame, "main-frame-run-drawn-at-its-end");
 }
 
@@ -666,4 +652,74 @@ TEST_F(MainFrameRun, TheHistoryWindowShowsTheWholeRunAtItsEnd)
         EXPECT_GE(shown.Data().viewPosition, shown.Data().recordCount - shown.Data().channels);
     }
     guitest::SaveScreenshot(window, "history-window-at-the-run-end");
+}
+
+// Jobs that fail are counted in the status bar and named in the log, counted from 1; the
+// jobs that follow still run.
+TEST_F(MainFrameRun, FailedJobsAreNamedAtTheEnd)
+{
+    SrcMainFrame* frame = Shown();
+    std::vector<std::string> inputs;
+    for (const char* name : {"a.wav", "b.wav", "c.wav", "d.wav"})
+        inputs.push_back(Tone(name, 0.5));
+    const std::string out = dir.MakeDir("out");
+    Configure(frame->Workspace().GetP2P(), inputs, out);
+    // Folders where two targets are to go: those jobs cannot put their targets in place.
+    for (const char* name : {"b-p2p.wav", "d-p2p.wav"})
+        ASSERT_EQ(mkdir((out + "/" + name).c_str(), 0777), 0);
+    frame->SetMode(SRC_MODE_P2P);
+    ASSERT_TRUE(frame->StartConversion());
+    ASSERT_TRUE(LogShows(frame, "All jobs processed."));
+    EXPECT_EQ(Field(frame, 0), "Done, 2 of 4 jobs failed.");
+    ASSERT_TRUE(LogShows(frame, "Failed jobs: 2, 4."));
+    EXPECT_LT(LogText(frame).Find("All jobs processed."), LogText(frame).Find("Failed jobs: 2, 4."));
+    Level(std::string(frame->Workspace().GetP2P().GetTargetPath(2).utf8_str()), 0.5);
+    guitest::SaveScreenshot(frame, "main-frame-jobs-failed");
+    // The gauge drawn as full as field 1 says.
+    EXPECT_GT(DrawnGaugeFill(frame->ProgressGauge()), 0.99);
+}
+
+// A start that is refused says why in the status bar; the figures of the run before are cleared
+// before the first question is asked.
+TEST_F(MainFrameRun, ARefusedStartSaysWhyFromClearFigures)
+{
+    SrcMainFrame* frame = Shown();
+    ASSERT_TRUE(ConvertTwoTones(frame));
+    ASSERT_EQ(Field(frame, 1), "100.00%");
+    // The same run again: its targets are there now.
+    wxString caption, text, percent;
+    int gauge = -1;
+    wxString processed;
+    class Overwrite : public wxExpectModal<wxMessageDialog>
+    {
+    public:
+        explicit Overwrite(const std::function<void()>& seen) : wxExpectModal<wxMessageDialog>(wxID_NO), m_seen(seen) {}
+
+    protected:
+        int OnInvoked(wxMessageDialog*) const override
+        {
+            m_seen();
+            return wxID_NO;
+        }
+
+    private:
+        std::function<void()> m_seen;
+    };
+    wxTEST_DIALOG(EXPECT_FALSE(frame->StartConversion()), Overwrite(
+                                                              [&]
+                                                              {
+                                                                  percent = Field(frame, 1);
+                                                                  gauge = frame->ProgressGauge()->GetValue();
+                                                                  processed = LabelOf(frame->DataProcessedLabel());
+                                                              }));
+    EXPECT_EQ(percent, "0.00%");
+    EXPECT_EQ(gauge, 0);
+    EXPECT_EQ(processed, "00:00:00");
+    EXPECT_EQ(Field(frame, 0), "Not started: Overwrites detected.");
+
+    // A configuration its check refuses.
+    frame->Workspace().GetP2P().m_destination = Str(dir / "out") + "/\x01";
+    EXPECT_FALSE(frame->StartConversion());
+    EXPECT_EQ(Field(frame, 0), "Not started: Invalid/forbidden characters in destination path.");
+    guitest::SaveScreenshot(frame, "main-frame-start-refused");
 }
