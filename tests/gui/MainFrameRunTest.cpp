@@ -660,19 +660,20 @@ TEST_F(MainFrameRun, FailedJobsAreNamedAtTheEnd)
 {
     SrcMainFrame* frame = Shown();
     std::vector<std::string> inputs;
-    for (const char* name : {"a.wav", "b.wav", "c.wav", "d.wav"})
+    for (const char* name : {"a.wav", "b.wav", "c.wav", "d.wav", "e.wav", "f.wav"})
         inputs.push_back(Tone(name, 0.5));
     const std::string out = dir.MakeDir("out");
     Configure(frame->Workspace().GetP2P(), inputs, out);
-    // Folders where two targets are to go: those jobs cannot put their targets in place.
-    for (const char* name : {"b-p2p.wav", "d-p2p.wav"})
+    // Folders where four targets are to go: those jobs cannot put their targets in place.
+    for (const char* name : {"b-p2p.wav", "d-p2p.wav", "e-p2p.wav", "f-p2p.wav"})
         ASSERT_EQ(mkdir((out + "/" + name).c_str(), 0777), 0);
     frame->SetMode(SRC_MODE_P2P);
     ASSERT_TRUE(frame->StartConversion());
     ASSERT_TRUE(LogShows(frame, "All jobs processed."));
-    EXPECT_EQ(Field(frame, 0), "Done, 2 of 4 jobs failed.");
-    ASSERT_TRUE(LogShows(frame, "Failed jobs: 2, 4."));
-    EXPECT_LT(LogText(frame).Find("All jobs processed."), LogText(frame).Find("Failed jobs: 2, 4."));
+    EXPECT_EQ(Field(frame, 0), "Done, 4 of 6 jobs failed.");
+    // A run of failed jobs is named by its first and last.
+    ASSERT_TRUE(LogShows(frame, "Failed jobs: 2, 4 to 6."));
+    EXPECT_LT(LogText(frame).Find("All jobs processed."), LogText(frame).Find("Failed jobs: 2, 4 to 6."));
     Level(std::string(frame->Workspace().GetP2P().GetTargetPath(2).utf8_str()), 0.5);
     guitest::SaveScreenshot(frame, "main-frame-jobs-failed");
     // The gauge drawn as full as field 1 says.
