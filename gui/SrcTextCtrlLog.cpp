@@ -16,4 +16,7 @@ SrcTextCtrlLog::SrcTextCtrlLog()
     m_cerrRedirect.Redirect(1);
     m_cerrRedirect.m_textCtrl = this;
     m_cerrRedirect.OpenLogFile(folder + "/cerr.log", "== Cerr redirect log file. Created " + created + " ==");
+    // One control, so both streams' lines are shown together in the order they were written.
+    m_coutRedirect.m_partner = &m_cerrRedirect;
+    m_cerrRedirect.m_partner = &m_coutRedirect;
 }

@@ -20,12 +20,14 @@ namespace
 class Catcher : public SrcAsyncStreamRedirect
 {
 public:
-    void WriteLine(const wxString& line) override
-    {
-        SrcAsyncStreamRedirect::WriteLine(line);
-        lines.push_back(line);
-    }
     std::vector<wxString> lines;
+
+protected:
+    void ShowLines(const std::vector<Line>& shown) override
+    {
+        for (const Line& line : shown)
+            lines.push_back(line.text);
+    }
 };
 
 std::vector<std::string> FileLines(const std::string& path)
