@@ -60,7 +60,12 @@ std::string Case(int count)
     config.m_destination = folder + "/out";
     config.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     config.m_targetFormat.samplerate = 44100;
-    return config.SaveToFile(path) == 0 ? path : "";
+    if (config.SaveToFile(path) != 0)
+        return "";
+    // The files of a real batch are older than the file system's time grain, so a check that
+    // finds them unchanged need not read them again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    return path;
 }
 
 // Times the GUI thread's answers: one posted call at a time, its wait kept as the longest of

@@ -79,6 +79,7 @@ int SrcConfigurationBase<T>::AddInputFiles(const std::vector<wxFileName>& files,
     if (results)
         results->assign(files.size(), SRC_CONFIG_NO_ERROR);
     InputIndex listed(m_inputFiles);
+    m_inputFiles.reserve(m_inputFiles.size() + files.size());
     bool changed = false;
     int first = SRC_CONFIG_NO_ERROR;
     const auto refuse = [&](size_t f)
@@ -162,7 +163,7 @@ int SrcConfigurationBase<T>::AddInputFiles(const std::vector<wxFileName>& files,
     }
     if (changed)
     {
-        std::sort(m_inputFiles.begin(), m_inputFiles.end());
+        SrcSortByPath(m_inputFiles);
         RegroupInputs();
     }
     return first;
@@ -265,7 +266,7 @@ template <typename T> void SrcConfigurationBase<T>::BuildFileGroups(std::vector<
         result[(size_t)group].push_back(m_inputFiles[i]);
     }
     for (size_t g = 1; g < result.size(); ++g)
-        std::sort(result[g].begin(), result[g].end());
+        SrcSortByPath(result[g]);
     groups.swap(result);
 }
 
@@ -393,8 +394,13 @@ template <typename T> int SrcConfigurationBase<T>::Check(bool verbose)
         return SRC_CONFIG_NO_INPUT_FILES;
 
     bool failed = false;
+    bool reread = false;
     for (size_t i = m_inputFiles.size(); i-- > 0;)
     {
+        // Unchanged files keep their records, and then the groups made of them stand.
+        if (m_inputFiles[i].IsCurrent())
+            continue;
+        reread = true;
         m_inputFiles[i].Reanalyse(false);
         if (!m_inputFiles[i].IsValid())
         {
@@ -403,7 +409,8 @@ template <typename T> int SrcConfigurationBase<T>::Check(bool verbose)
             failed = true;
         }
     }
-    RegroupInputs();
+    if (reread)
+        RegroupInputs();
     if (failed)
         return SRC_CONFIG_INPUT_NOT_LOADABLE;
 
@@ -420,8 +427,9 @@ template <typename T> int SrcConfigurationBase<T>::Check(bool verbose)
     std::unordered_map<std::pair<uint64_t, uint64_t>, size_t, SrcFileIdentityHash> inputFiles;
     inputFiles.reserve(m_inputFiles.size());
     std::pair<uint64_t, uint64_t> identity;
+    // Each record was probed or found unchanged just now: its identity is the file's.
     for (size_t i = 0; i < m_inputFiles.size(); ++i)
-        if (SrcGetFileIdentity(m_inputFiles[i].GetFullPath(), identity))
+        if (m_inputFiles[i].GetIdentity(identity))
             inputFiles.emplace(identity, i);
     for (const SrcPlannedOutput& output : plan.GetOutputs())
     {

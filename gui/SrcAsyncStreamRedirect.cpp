@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -103,6 +105,11 @@ SrcAsyncStreamRedirect::~SrcAsyncStreamRedirect()
     os.rdbuf(m_savedBuffer);
     const std::vector<Line> lines = TakeLines();
     WriteToFile(lines);
+    for (const Line& line : m_unshown)
+    {
+        const wxScopedCharBuffer bytes = line.text.utf8_str();
+        os.write(bytes.data(), static_cast<std::streamsize>(bytes.length()));
+    }
     for (const Line& line : lines)
     {
         const wxScopedCharBuffer bytes = line.text.utf8_str();
@@ -159,55 +166,64 @@ void SrcAsyncStreamRedirect::WriteLine(const wxString& line)
     one.sequence = theNextSequence++;
     one.text = line;
     one.file = line.BeforeFirst('\n').utf8_string();
-    const std::vector<Line> lines(1, one);
-    WriteToFile(lines);
-    ShowInControl(lines, {});
+    WriteToFile(std::vector<Line>(1, one));
+    m_unshown.push_back(std::move(one));
+    ShowWaiting();
 }
 
 void SrcAsyncStreamRedirect::Flush()
 {
     m_flushTimer.Stop();
     m_lastFlush = std::chrono::steady_clock::now();
-    const std::vector<Line> own = TakeLines();
-    WriteToFile(own);
-    std::vector<Line> other;
-    if (m_partner)
+    SrcAsyncStreamRedirect* both[2] = {this, m_partner};
+    for (SrcAsyncStreamRedirect* redirect : both)
     {
-        m_partner->m_flushTimer.Stop();
-        m_partner->m_lastFlush = m_lastFlush;
-        other = m_partner->TakeLines();
-        m_partner->WriteToFile(other);
+        if (!redirect)
+            continue;
+        redirect->m_flushTimer.Stop();
+        redirect->m_lastFlush = m_lastFlush;
+        std::vector<Line> lines = redirect->TakeLines();
+        redirect->WriteToFile(lines);
+        for (Line& line : lines)
+            redirect->m_unshown.push_back(std::move(line));
     }
-    ShowInControl(own, other);
+    ShowWaiting();
 }
 
-void SrcAsyncStreamRedirect::ShowInControl(const std::vector<Line>& own, const std::vector<Line>& other)
+bool SrcAsyncStreamRedirect::ShowWaiting()
 {
-    if (own.empty() && other.empty())
-        return;
-    const bool many = m_textCtrl && own.size() + other.size() > 1;
-    if (many)
-        m_textCtrl->Freeze();
-    // Runs of one stream's lines, the two streams merged in the order of their line feeds.
+    std::deque<Line>* queues[2] = {&m_unshown, m_partner ? &m_partner->m_unshown : nullptr};
+    SrcAsyncStreamRedirect* owners[2] = {this, m_partner};
+    // The control lays out what it is given before the window answers again: a pass at a time.
+    // A hidden control lays out nothing yet: it takes them all.
+    size_t budget = m_textCtrl && m_textCtrl->IsShownOnScreen() ? static_cast<size_t>(SHOWN_PER_PASS) : SIZE_MAX;
     std::vector<Line> run;
-    size_t i = 0, j = 0;
-    while (i < own.size() || j < other.size())
+    bool shown = false;
+    while (budget > 0)
     {
-        const bool takeOwn = j == other.size() || (i < own.size() && own[i].sequence < other[j].sequence);
-        SrcAsyncStreamRedirect* from = takeOwn ? this : m_partner;
-        const std::vector<Line>& source = takeOwn ? own : other;
-        size_t& k = takeOwn ? i : j;
-        const std::vector<Line>& rival = takeOwn ? other : own;
-        const size_t r = takeOwn ? j : i;
+        // The queue with the oldest line gives a run of lines older than the other's first.
+        int q = -1;
+        for (int k = 0; k < 2; ++k)
+            if (queues[k] && !queues[k]->empty() &&
+                (q < 0 || queues[k]->front().sequence < queues[q]->front().sequence))
+                q = k;
+        if (q < 0)
+            break;
+        const std::deque<Line>* rival = queues[1 - q];
+        const unsigned long long before = rival && !rival->empty() ? rival->front().sequence : ULLONG_MAX;
         run.clear();
-        while (k < source.size() && (r == rival.size() || source[k].sequence < rival[r].sequence))
-            run.push_back(source[k++]);
-        from->ShowLines(run);
+        while (budget > 0 && !queues[q]->empty() && queues[q]->front().sequence < before)
+        {
+            run.push_back(std::move(queues[q]->front()));
+            queues[q]->pop_front();
+            --budget;
+        }
+        owners[q]->ShowLines(run);
+        shown = true;
     }
-    if (many)
-        m_textCtrl->Thaw();
-    if (m_textCtrl)
+    if (shown && m_textCtrl)
         m_textCtrl->SetInsertionPointEnd();
+    return !m_unshown.empty() || (m_partner && !m_partner->m_unshown.empty());
 }
 
 void SrcAsyncStreamRedirect::ShowLines(const std::vector<Line>&) {}

@@ -38,6 +38,8 @@ public:
         MAX_LOG_LINES = 1000,
         // Lines arriving closer together than this wait for one write of them all.
         FLUSH_INTERVAL_MS = 200,
+        // Lines a control is given at a time: the rest wait for ShowWaiting.
+        SHOWN_PER_PASS = 1000,
     };
 
     // A finished line, decoded, with its place among the lines of every redirect.
@@ -66,9 +68,15 @@ public:
     void WriteLine(const wxString& line);
 
     // Writes out every finished line now, the partner's too: appended to the log files (each
-    // rewritten only when its cap starts it anew), then shown in order in textCtrl, frozen while
-    // it is filled.
+    // rewritten only when its cap starts it anew), then shown (ShowWaiting).
     void Flush();
+
+    // Shows the lines written to the files but not shown yet, this redirect's and the
+    // partner's merged in the order of their line feeds: all of them without a text control,
+    // else at most SHOWN_PER_PASS, since the control lays out every line it gets before the
+    // window answers again. True when lines still wait: the control's owner calls it again
+    // when idle.
+    bool ShowWaiting();
 
     // The stream buffer's: collects one byte of the calling thread; end-of-file adds nothing.
     // Returns 0.
@@ -91,8 +99,8 @@ protected:
     // Whole writes of the stream arrive here: collected under one lock.
     std::streamsize xsputn(const char* text, std::streamsize count) override;
 
-    // Shows a run of this stream's lines, oldest first, after the file step; the control, when
-    // there is one, is frozen meanwhile. This base shows nothing.
+    // Shows a run of this stream's lines, oldest first, after the file step. This base shows
+    // nothing.
     virtual void ShowLines(const std::vector<Line>& lines);
 
 private:
@@ -111,8 +119,6 @@ private:
     static void WriteOutAtExit();
     // Writes content to path as a whole file; false when that fails.
     static bool RewriteFile(const wxString& path, const std::string& content);
-    // Shows own and the partner's other in textCtrl, merged in the order of their line feeds.
-    void ShowInControl(const std::vector<Line>& own, const std::vector<Line>& other);
     // The finished lines, decoded, oldest first; the queue is then empty.
     std::vector<Line> TakeLines();
     // Appends lines to the log file, starting it anew with the header where the cap says so.
@@ -121,6 +127,7 @@ private:
 
     std::map<wxThreadIdType, PendingLines> m_pendingLines;
     std::deque<FinishedLine> m_finished;
+    std::deque<Line> m_unshown; // in the file, not shown yet; GUI thread only
     bool m_eventPosted = false;
     wxString m_path;
     bool m_fileOpen = false;

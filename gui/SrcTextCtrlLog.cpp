@@ -19,4 +19,13 @@ SrcTextCtrlLog::SrcTextCtrlLog()
     // One control, so both streams' lines are shown together in the order they were written.
     m_coutRedirect.m_partner = &m_cerrRedirect;
     m_cerrRedirect.m_partner = &m_coutRedirect;
+    Bind(wxEVT_IDLE, &SrcTextCtrlLog::OnIdle, this);
+}
+
+void SrcTextCtrlLog::OnIdle(wxIdleEvent& event)
+{
+    // A pass at a time, so the window answers between the passes of a burst.
+    if (m_coutRedirect.ShowWaiting())
+        event.RequestMore();
+    event.Skip();
 }
