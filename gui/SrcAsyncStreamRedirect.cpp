@@ -84,10 +84,11 @@ SrcAsyncStreamRedirect::SrcAsyncStreamRedirect() : m_flushTimer(this)
 {
     Bind(wxEVT_TIMER, &SrcAsyncStreamRedirect::OnTimer, this);
     std::lock_guard<std::mutex> lock(RegistryMutex());
-    // Registered after the registry exists, so it is still there when the handler runs.
+    std::set<SrcAsyncStreamRedirect*>& live = Registry();
+    // Registered after the registry is made, so it is still there when the handler runs.
     static const bool atExit = std::atexit(WriteOutAtExit) == 0;
     (void)atExit;
-    Registry().insert(this);
+    live.insert(this);
 }
 
 SrcAsyncStreamRedirect::~SrcAsyncStreamRedirect()
@@ -99,33 +100,40 @@ SrcAsyncStreamRedirect::~SrcAsyncStreamRedirect()
     if (m_partner && m_partner->m_partner == this)
         m_partner->m_partner = nullptr;
     m_flushTimer.Stop();
+    GiveBack();
+}
+
+void SrcAsyncStreamRedirect::GiveBack()
+{
     if (!m_savedBuffer)
         return;
     std::ostream& os = StreamOf(m_stream);
     os.rdbuf(m_savedBuffer);
+    m_savedBuffer = nullptr;
     const std::vector<Line> lines = TakeLines();
     WriteToFile(lines);
-    for (const Line& line : m_unshown)
+    const auto toStream = [&os](const Line& line)
     {
         const wxScopedCharBuffer bytes = line.text.utf8_str();
         os.write(bytes.data(), static_cast<std::streamsize>(bytes.length()));
-    }
-    for (const Line& line : lines)
-    {
-        const wxScopedCharBuffer bytes = line.text.utf8_str();
-        os.write(bytes.data(), static_cast<std::streamsize>(bytes.length()));
-    }
+    };
+    std::for_each(m_unshown.begin(), m_unshown.end(), toStream);
+    m_unshown.clear();
+    std::for_each(lines.begin(), lines.end(), toStream);
     wxMutexLocker lock(m_linesMutex);
     for (auto& entry : m_pendingLines)
         os.write(entry.second.collecting.data(), static_cast<std::streamsize>(entry.second.collecting.size()));
+    m_pendingLines.clear();
     os.flush();
 }
 
 void SrcAsyncStreamRedirect::WriteOutAtExit()
 {
+    // The toolkit goes after this: what is written to the streams later goes to their own
+    // buffers, never to an event handler without its application.
     std::lock_guard<std::mutex> lock(RegistryMutex());
     for (SrcAsyncStreamRedirect* redirect : Registry())
-        redirect->WriteToFile(redirect->TakeLines());
+        redirect->GiveBack();
 }
 
 std::streambuf* SrcAsyncStreamRedirect::Redirect(int which)

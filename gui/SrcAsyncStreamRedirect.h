@@ -115,7 +115,10 @@ private:
     };
 
     void Collect(const char* text, size_t count);
-    // Writes the waiting lines of every live redirect to its file: the handler at exit().
+    // Gives the stream its own buffer back and writes out what waits: finished lines to the log
+    // file, then lines not shown and partial ones to that buffer.
+    void GiveBack();
+    // Gives back every live redirect: the handler at exit(), which destroys no window.
     static void WriteOutAtExit();
     // Writes content to path as a whole file; false when that fails.
     static bool RewriteFile(const wxString& path, const std::string& content);
