@@ -73,8 +73,9 @@ template <class T> void SrcSortByPath(std::vector<T>& records)
     for (size_t i = 0; i < records.size(); ++i)
         keys[i] = std::make_pair(records[i].PathKey(), i);
     // std::string compares its bytes as unsigned, a prefix first, as operator< does.
-    std::sort(keys.begin(), keys.end(), [](const std::pair<std::string, size_t>& a,
-                                           const std::pair<std::string, size_t>& b) { return a.first < b.first; });
+    std::sort(keys.begin(), keys.end(),
+              [](const std::pair<std::string, size_t>& a, const std::pair<std::string, size_t>& b)
+              { return a.first < b.first; });
     std::vector<T> sorted;
     sorted.reserve(records.size());
     for (const auto& key : keys)

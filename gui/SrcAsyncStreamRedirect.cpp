@@ -152,8 +152,8 @@ int SrcAsyncStreamRedirect::OpenLogFile(const wxString& path, const wxString& fi
     wxMutexLocker lock(m_fileMutex);
     // A file that fails is reported by the result; the toolkit's own box would come on top.
     wxLogNull quiet;
-    const wxString header = firstLine.empty() ? "Stream redirect log file. Created " + wxDateTime::Now().Format()
-                                              : firstLine;
+    const wxString header =
+        firstLine.empty() ? "Stream redirect log file. Created " + wxDateTime::Now().Format() : firstLine;
     m_header = header.utf8_string();
     m_path = path;
     m_fileLines = 0;
@@ -356,8 +356,8 @@ void SrcAsyncStreamRedirect::OnLine(wxCommandEvent&)
         Flush();
         return;
     }
-    m_flushTimer.StartOnce(
-        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count()) + 1);
+    m_flushTimer.StartOnce(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count()) +
+                           1);
 }
 
 void SrcAsyncStreamRedirect::OnTimer(wxTimerEvent&)

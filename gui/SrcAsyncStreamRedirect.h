@@ -8,8 +8,8 @@
 
 #include <wx/event.h>
 #include <wx/string.h>
-#include <wx/timer.h>
 #include <wx/thread.h>
+#include <wx/timer.h>
 
 class wxTextCtrl;
 
@@ -23,11 +23,13 @@ wxDECLARE_EVENT(SrcEvtLogLine, wxCommandEvent);
 // Threads: every thread may write to the redirected stream. The bytes are only collected there,
 // per writing thread and under linesMutex, and finished lines join one queue in the order of
 // their line feeds; the first one waiting posts an event to the GUI thread, which writes out the
-// whole queue at most FLUSH_INTERVAL_MS after the batch before it: decoded (UTF-8), appended to
-// the file and shown. So a thread's lines stay whole and in order, and lines of several threads
-// come out in the order of their line feeds; so do those of a partner redirect that shows in the
-// same control. Redirect, OpenLogFile, WriteLine, Flush, OnLine and the destructor: GUI thread
-// only, and no other thread may write to the stream while the object is destroyed.
+// whole queue at most FLUSH_INTERVAL_MS after the batch before it: decoded (UTF-8) and appended
+// to the file, then shown a pass at a time (ShowWaiting). So a thread's lines stay whole and in
+// order, and lines of several threads come out in the order of their line feeds; so do those of
+// a partner redirect that shows in the same control. A program that ends by exit() still writes
+// the waiting lines to the file and gives the stream its own buffer back. Redirect, OpenLogFile,
+// WriteLine, Flush, ShowWaiting, OnLine and the destructor: GUI thread only, and no other thread
+// may write to the stream while the object is destroyed.
 class SrcAsyncStreamRedirect : public wxEvtHandler, public std::streambuf
 {
 public:
@@ -46,8 +48,8 @@ public:
     struct Line
     {
         unsigned long long sequence = 0;
-        wxString text;      // line feed included
-        std::string file;   // what the file gets: the line's UTF-8 without the line feed
+        wxString text;    // line feed included
+        std::string file; // what the file gets: the line's UTF-8 without the line feed
     };
 
     SrcAsyncStreamRedirect();

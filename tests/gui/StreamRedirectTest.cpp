@@ -1,7 +1,7 @@
 // The redirection of the standard streams: bytes collected per writing thread, lines decoded as
 // UTF-8 and written out on the GUI thread in order, and the capped log file.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
