@@ -25,8 +25,11 @@ template <typename T> class SrcConfigurationBase<T>::InputIndex
 {
 public:
     explicit InputIndex(const std::vector<T>& inputs);
-    bool Has(const wxFileName& file) const;
-    void Add(const wxFileName& file);
+    // The normalised path that Has and Add compare.
+    wxString Key(const wxFileName& file) const { return Key(file, m_cwd); }
+    bool Has(const wxString& key) const;
+    // Adds a record just probed under key: its identity is the one the probe saw.
+    void Add(const wxString& key, const T& record);
 
 private:
     static wxString Key(const wxFileName& file, const wxString& cwd);
@@ -39,8 +42,15 @@ template <typename T> SrcConfigurationBase<T>::InputIndex::InputIndex(const std:
 {
     m_paths.reserve(inputs.size());
     m_files.reserve(inputs.size());
+    // Listed files are found as they are now, not as their probe saw them.
+    std::pair<uint64_t, uint64_t> identity;
     for (const T& input : inputs)
-        Add(input.GetFile());
+    {
+        const wxString key = Key(input.GetFile());
+        if (SrcGetFileIdentity(key, identity))
+            m_files.insert(identity);
+        m_paths.insert(key);
+    }
 }
 
 template <typename T> wxString SrcConfigurationBase<T>::InputIndex::Key(const wxFileName& file, const wxString& cwd)
@@ -50,19 +60,18 @@ template <typename T> wxString SrcConfigurationBase<T>::InputIndex::Key(const wx
     return normal.GetFullPath();
 }
 
-template <typename T> bool SrcConfigurationBase<T>::InputIndex::Has(const wxFileName& file) const
+template <typename T> bool SrcConfigurationBase<T>::InputIndex::Has(const wxString& key) const
 {
-    if (m_paths.count(Key(file, m_cwd)))
+    if (m_paths.count(key))
         return true;
     std::pair<uint64_t, uint64_t> identity;
-    return SrcGetFileIdentity(Key(file, m_cwd), identity) && m_files.count(identity);
+    return SrcGetFileIdentity(key, identity) && m_files.count(identity);
 }
 
-template <typename T> void SrcConfigurationBase<T>::InputIndex::Add(const wxFileName& file)
+template <typename T> void SrcConfigurationBase<T>::InputIndex::Add(const wxString& key, const T& record)
 {
-    const wxString key = Key(file, m_cwd);
     std::pair<uint64_t, uint64_t> identity;
-    if (SrcGetFileIdentity(key, identity))
+    if (record.GetIdentity(identity) || SrcGetFileIdentity(key, identity))
         m_files.insert(identity);
     m_paths.insert(key);
 }
@@ -92,7 +101,8 @@ int SrcConfigurationBase<T>::AddInputFiles(const std::vector<wxFileName>& files,
     for (size_t f = 0; f < files.size(); ++f)
     {
         const wxFileName& file = files[f];
-        if (listed.Has(file))
+        const wxString key = listed.Key(file);
+        if (listed.Has(key))
             continue;
         const size_t before = m_inputFiles.size();
         const SrcFileGroupKind kind = SrcClassifyFileGroup(file);
@@ -105,8 +115,8 @@ int SrcConfigurationBase<T>::AddInputFiles(const std::vector<wxFileName>& files,
                 break;
             continue;
         }
-        m_inputFiles.push_back(record);
-        listed.Add(record.GetFile());
+        listed.Add(key, record);
+        m_inputFiles.push_back(std::move(record));
         changed = true;
 
         int failures = 0;
@@ -125,7 +135,7 @@ int SrcConfigurationBase<T>::AddInputFiles(const std::vector<wxFileName>& files,
                 for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&name))
                 {
                     wxFileName partner(folder, name);
-                    if (SrcIsSameFileGroup(file, partner) && !listed.Has(partner))
+                    if (SrcIsSameFileGroup(file, partner) && !listed.Has(listed.Key(partner)))
                         partners.push_back(partner);
                 }
                 for (const wxFileName& partner : partners)
@@ -133,8 +143,8 @@ int SrcConfigurationBase<T>::AddInputFiles(const std::vector<wxFileName>& files,
                     T r;
                     if (r.Analyse(partner, true))
                     {
-                        m_inputFiles.push_back(r);
-                        listed.Add(r.GetFile());
+                        listed.Add(listed.Key(partner), r);
+                        m_inputFiles.push_back(std::move(r));
                     }
                     else
                     {
