@@ -25,8 +25,11 @@ template <typename T> class SrcConfigurationBase<T>::InputIndex
 {
 public:
     explicit InputIndex(const std::vector<T>& inputs);
-    bool Has(const wxFileName& file) const;
-    void Add(const wxFileName& file);
+    // The normalised path that Has and Add compare.
+    wxString Key(const wxFileName& file) const { return Key(file, m_cwd); }
+    bool Has(const wxString& key) const;
+    // Adds a record just probed under key: its identity is the one the probe saw.
+    void Add(const wxString& key, const T& record);
 
 private:
     static wxString Key(const wxFileName& file, const wxString& cwd);
@@ -39,8 +42,15 @@ template <typename T> SrcConfigurationBase<T>::InputIndex::InputIndex(const std:
 {
     m_paths.reserve(inputs.size());
     m_files.reserve(inputs.size());
+    // Listed files are found as they are now, not as their probe saw them.
+    std::pair<uint64_t, uint64_t> identity;
     for (const T& input : inputs)
-        Add(input.GetFile());
+    {
+        const wxString key = Key(input.GetFile());
+        if (SrcGetFileIdentity(key, identity))
+            m_files.insert(identity);
+        m_paths.insert(key);
+    }
 }
 
 template <typename T> wxString SrcConfigurationBase<T>::InputIndex::Key(const wxFileName& file, const wxString& cwd)
@@ -50,19 +60,18 @@ template <typename T> wxString SrcConfigurationBase<T>::InputIndex::Key(const wx
     return normal.GetFullPath();
 }
 
-template <typename T> bool SrcConfigurationBase<T>::InputIndex::Has(const wxFileName& file) const
+template <typename T> bool SrcConfigurationBase<T>::InputIndex::Has(const wxString& key) const
 {
-    if (m_paths.count(Key(file, m_cwd)))
+    if (m_paths.count(key))
         return true;
     std::pair<uint64_t, uint64_t> identity;
-    return SrcGetFileIdentity(Key(file, m_cwd), identity) && m_files.count(identity);
+    return SrcGetFileIdentity(key, identity) && m_files.count(identity);
 }
 
-template <typename T> void SrcConfigurationBase<T>::InputIndex::Add(const wxFileName& file)
+template <typename T> void SrcConfigurationBase<T>::InputIndex::Add(const wxString& key, const T& record)
 {
-    const wxString key = Key(file, m_cwd);
     std::pair<uint64_t, uint64_t> identity;
-    if (SrcGetFileIdentity(key, identity))
+    if (record.GetIdentity(identity) || SrcGetFileIdentity(key, identity))
         m_files.insert(identity);
     m_paths.insert(key);
 }
@@ -79,6 +88,7 @@ int SrcConfigurationBase<T>::AddInputFiles(const std::vector<wxFileName>& files,
     if (results)
         results->assign(files.size(), SRC_CONFIG_NO_ERROR);
     InputIndex listed(m_inputFiles);
+    m_inputFiles.reserve(m_inputFiles.size() + files.size());
     bool changed = false;
     int first = SRC_CONFIG_NO_ERROR;
     const auto refuse = [&](size_t f)
@@ -91,7 +101,8 @@ int SrcConfigurationBase<T>::AddInputFiles(const std::vector<wxFileName>& files,
     for (size_t f = 0; f < files.size(); ++f)
     {
         const wxFileName& file = files[f];
-        if (listed.Has(file))
+        const wxString key = listed.Key(file);
+        if (listed.Has(key))
             continue;
         const size_t before = m_inputFiles.size();
         const SrcFileGroupKind kind = SrcClassifyFileGroup(file);
@@ -104,8 +115,8 @@ int SrcConfigurationBase<T>::AddInputFiles(const std::vector<wxFileName>& files,
                 break;
             continue;
         }
-        m_inputFiles.push_back(record);
-        listed.Add(record.GetFile());
+        listed.Add(key, record);
+        m_inputFiles.push_back(std::move(record));
         changed = true;
 
         int failures = 0;
@@ -124,7 +135,7 @@ int SrcConfigurationBase<T>::AddInputFiles(const std::vector<wxFileName>& files,
                 for (bool more = dir.GetFirst(&name, wxEmptyString, wxDIR_FILES); more; more = dir.GetNext(&name))
                 {
                     wxFileName partner(folder, name);
-                    if (SrcIsSameFileGroup(file, partner) && !listed.Has(partner))
+                    if (SrcIsSameFileGroup(file, partner) && !listed.Has(listed.Key(partner)))
                         partners.push_back(partner);
                 }
                 for (const wxFileName& partner : partners)
@@ -132,8 +143,8 @@ int SrcConfigurationBase<T>::AddInputFiles(const std::vector<wxFileName>& files,
                     T r;
                     if (r.Analyse(partner, true))
                     {
-                        m_inputFiles.push_back(r);
-                        listed.Add(r.GetFile());
+                        listed.Add(listed.Key(partner), r);
+                        m_inputFiles.push_back(std::move(r));
                     }
                     else
                     {
@@ -162,7 +173,7 @@ int SrcConfigurationBase<T>::AddInputFiles(const std::vector<wxFileName>& files,
     }
     if (changed)
     {
-        std::sort(m_inputFiles.begin(), m_inputFiles.end());
+        SrcSortByPath(m_inputFiles);
         RegroupInputs();
     }
     return first;
@@ -265,7 +276,7 @@ template <typename T> void SrcConfigurationBase<T>::BuildFileGroups(std::vector<
         result[(size_t)group].push_back(m_inputFiles[i]);
     }
     for (size_t g = 1; g < result.size(); ++g)
-        std::sort(result[g].begin(), result[g].end());
+        SrcSortByPath(result[g]);
     groups.swap(result);
 }
 
@@ -393,8 +404,13 @@ template <typename T> int SrcConfigurationBase<T>::Check(bool verbose)
         return SRC_CONFIG_NO_INPUT_FILES;
 
     bool failed = false;
+    bool reread = false;
     for (size_t i = m_inputFiles.size(); i-- > 0;)
     {
+        // Unchanged files keep their records, and then the groups made of them stand.
+        if (m_inputFiles[i].IsCurrent())
+            continue;
+        reread = true;
         m_inputFiles[i].Reanalyse(false);
         if (!m_inputFiles[i].IsValid())
         {
@@ -403,7 +419,8 @@ template <typename T> int SrcConfigurationBase<T>::Check(bool verbose)
             failed = true;
         }
     }
-    RegroupInputs();
+    if (reread)
+        RegroupInputs();
     if (failed)
         return SRC_CONFIG_INPUT_NOT_LOADABLE;
 
@@ -420,8 +437,9 @@ template <typename T> int SrcConfigurationBase<T>::Check(bool verbose)
     std::unordered_map<std::pair<uint64_t, uint64_t>, size_t, SrcFileIdentityHash> inputFiles;
     inputFiles.reserve(m_inputFiles.size());
     std::pair<uint64_t, uint64_t> identity;
+    // Each record was probed or found unchanged just now: its identity is the file's.
     for (size_t i = 0; i < m_inputFiles.size(); ++i)
-        if (SrcGetFileIdentity(m_inputFiles[i].GetFullPath(), identity))
+        if (m_inputFiles[i].GetIdentity(identity))
             inputFiles.emplace(identity, i);
     for (const SrcPlannedOutput& output : plan.GetOutputs())
     {

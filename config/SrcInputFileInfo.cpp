@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cstring>
 #include <ctime>
 
 #include "SrcMultiBytePath.h"
@@ -46,14 +45,27 @@ bool SrcInputFileInfo::IsAsProbed() const
            now.modified == m_stamp.modified && now.device != 0;
 }
 
+bool SrcInputFileInfo::IsCurrent() const
+{
+    if (!m_valid || !m_stamp.known)
+        return false;
+    SrcMultiBytePath native;
+    return StampOf(native.Convert(m_file.GetFullPath())) == m_stamp;
+}
+
+bool SrcInputFileInfo::GetIdentity(std::pair<uint64_t, uint64_t>& identity) const
+{
+    // A stamp whose stat failed is all zeros; no file has inode 0.
+    if (!m_valid || m_stamp.inode == 0)
+        return false;
+    identity = std::make_pair(m_stamp.device, m_stamp.inode);
+    return true;
+}
+
 bool SrcInputFileInfo::Reanalyse(bool verbose)
 {
-    if (m_valid && !verbose && m_stamp.known)
-    {
-        SrcMultiBytePath native;
-        if (StampOf(native.Convert(m_file.GetFullPath())) == m_stamp)
-            return true;
-    }
+    if (!verbose && IsCurrent())
+        return true;
     m_valid = false;
     const wxFileName file = m_file;
     return Analyse(file, verbose);
@@ -76,15 +88,14 @@ bool SrcInputFileInfo::operator!=(const SrcInputFileInfo& other) const
 
 bool SrcInputFileInfo::operator<(const SrcInputFileInfo& other) const
 {
-    // The strings must outlive the buffers: utf8_str() may point into them.
-    const wxString pathA = m_file.GetFullPath();
-    const wxString pathB = other.m_file.GetFullPath();
-    const wxScopedCharBuffer a = pathA.utf8_str();
-    const wxScopedCharBuffer b = pathB.utf8_str();
-    const size_t common = a.length() < b.length() ? a.length() : b.length();
-    // memcmp compares unsigned bytes, unlike char, whose sign depends on the CPU.
-    const int c = std::memcmp(a.data(), b.data(), common);
-    if (c != 0)
-        return c < 0;
-    return a.length() < b.length();
+    // std::string compares unsigned bytes, unlike char, whose sign depends on the CPU.
+    return PathKey() < other.PathKey();
+}
+
+std::string SrcInputFileInfo::PathKey() const
+{
+    // The string must outlive the buffer: utf8_str() may point into it.
+    const wxString path = m_file.GetFullPath();
+    const wxScopedCharBuffer bytes = path.utf8_str();
+    return std::string(bytes.data(), bytes.length());
 }

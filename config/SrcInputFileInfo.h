@@ -1,5 +1,9 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <wx/filename.h>
 
@@ -20,6 +24,10 @@ public:
     // it (same device, inode, size, change and modification times, none of them recent); the
     // valid flag is cleared when the file is read again.
     virtual bool Reanalyse(bool verbose);
+    // A quiet probe would find the file as the last good probe left it (see Reanalyse).
+    bool IsCurrent() const;
+    // The device and inode the last good probe found; false when it had none.
+    bool GetIdentity(std::pair<uint64_t, uint64_t>& identity) const;
     virtual int GetSampleRate() const = 0;
     // Frames, that is samples per channel.
     virtual uint64_t GetLength() const = 0;
@@ -32,6 +40,8 @@ public:
     // Byte-wise order of the full paths as UTF-8, bytes unsigned, a prefix
     // first: the same order on every CPU. Input lists and file groups are sorted by it.
     virtual bool operator<(const SrcInputFileInfo& other) const;
+    // The full path as UTF-8: what operator< compares.
+    std::string PathKey() const;
 
     // False when the path no longer holds the file as the last successful probe read it: another
     // file, or the same one with another size or modification time (or none at all).
@@ -58,3 +68,21 @@ protected:
     wxFileName m_file; // set only by a successful probe
     Stamp m_stamp;     // taken before the last successful probe read the file
 };
+
+// Sorts records as operator< orders them, with each path converted once instead of at every
+// comparison: a list of thousands sorts in a fraction of the time.
+template <class T> void SrcSortByPath(std::vector<T>& records)
+{
+    std::vector<std::pair<std::string, size_t>> keys(records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        keys[i] = std::make_pair(records[i].PathKey(), i);
+    // std::string compares its bytes as unsigned, a prefix first, as operator< does.
+    std::sort(keys.begin(), keys.end(),
+              [](const std::pair<std::string, size_t>& a, const std::pair<std::string, size_t>& b)
+              { return a.first < b.first; });
+    std::vector<T> sorted;
+    sorted.reserve(records.size());
+    for (const auto& key : keys)
+        sorted.push_back(std::move(records[key.second]));
+    records.swap(sorted);
+}

@@ -10,5 +10,6 @@ class SrcAsyncCerrRedirect : public SrcAsyncStreamRedirect
 public:
     static wxColour ErrorColour() { return wxColour(200, 0, 0); }
 
-    void WriteLine(const wxString& line) override;
+protected:
+    void ShowLines(const std::vector<Line>& lines) override;
 };

@@ -2,11 +2,12 @@
 
 #include <wx/textctrl.h>
 
-void SrcAsyncCoutRedirect::WriteLine(const wxString& line)
+void SrcAsyncCoutRedirect::ShowLines(const std::vector<Line>& lines)
 {
-    SrcAsyncStreamRedirect::WriteLine(line);
     if (!m_textCtrl)
         return;
-    m_textCtrl->AppendText(line);
-    m_textCtrl->SetInsertionPointEnd();
+    wxString text;
+    for (const Line& line : lines)
+        text += line.text;
+    m_textCtrl->AppendText(text);
 }

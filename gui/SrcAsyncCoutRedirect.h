@@ -5,6 +5,6 @@
 // the log text control as it is.
 class SrcAsyncCoutRedirect : public SrcAsyncStreamRedirect
 {
-public:
-    void WriteLine(const wxString& line) override;
+protected:
+    void ShowLines(const std::vector<Line>& lines) override;
 };

@@ -16,4 +16,16 @@ SrcTextCtrlLog::SrcTextCtrlLog()
     m_cerrRedirect.Redirect(1);
     m_cerrRedirect.m_textCtrl = this;
     m_cerrRedirect.OpenLogFile(folder + "/cerr.log", "== Cerr redirect log file. Created " + created + " ==");
+    // One control, so both streams' lines are shown together in the order they were written.
+    m_coutRedirect.m_partner = &m_cerrRedirect;
+    m_cerrRedirect.m_partner = &m_coutRedirect;
+    Bind(wxEVT_IDLE, &SrcTextCtrlLog::OnIdle, this);
+}
+
+void SrcTextCtrlLog::OnIdle(wxIdleEvent& event)
+{
+    // A pass at a time, so the window answers between the passes of a burst.
+    if (m_coutRedirect.ShowWaiting())
+        event.RequestMore();
+    event.Skip();
 }

@@ -20,5 +20,8 @@ public:
     SrcAsyncCerrRedirect m_cerrRedirect;
 
 private:
+    // Shows the next pass of the lines still waiting, of both streams.
+    void OnIdle(wxIdleEvent& event);
+
     wxDECLARE_DYNAMIC_CLASS(SrcTextCtrlLog);
 };

@@ -230,3 +230,63 @@ TEST_F(LogWindow, PanelWithoutTheRedirectingControlIsRefused)
     ASSERT_TRUE(wxXmlResource::Get()->Unload(wxString::FromUTF8((dir / "log.xrc").c_str())));
     ASSERT_TRUE(wxXmlResource::Get()->Load(guitest::ResourceFile("log.xrc")));
 }
+
+TEST_F(LogWindow, BurstShownInOrderAndFilesHoldTheLastLinesUpToTheCap)
+{
+    SrcFrameLog* log = Open();
+    ASSERT_TRUE(WaitForText("Launched"));
+    guitest::Pump();
+    const std::vector<std::string> banner = FileLines(SrcUserDataDir() + "/cout.log");
+    ASSERT_EQ(banner.size(), 12u);
+
+    // Every tenth line an error: one thread, so the window shows them in this order.
+    std::vector<std::string> out(banner.begin() + 1, banner.end()), err;
+    wxString shown;
+    const auto burst = [&](int from, int to)
+    {
+        for (int i = from; i <= to; ++i)
+        {
+            const std::string line = "burst line " + std::to_string(i);
+            (i % 10 ? out : err).push_back(line);
+            shown << (i % 10 ? "" : "[error] ") << line << "\n";
+        }
+        std::thread worker(
+            [from, to]
+            {
+                for (int i = from; i <= to; ++i)
+                    (i % 10 ? std::cout : std::cerr) << "burst line " << i << '\n';
+                std::cout.flush();
+                std::cerr.flush();
+            });
+        worker.join();
+    };
+    // The header and the lines since the cap last started the file anew.
+    const auto capped = [](const std::string& header, const std::vector<std::string>& lines)
+    {
+        const size_t limit = SrcAsyncStreamRedirect::MAX_LOG_LINES;
+        std::vector<std::string> file{header};
+        file.insert(file.end(), lines.begin() + static_cast<long>((lines.size() - 1) / limit * limit), lines.end());
+        return file;
+    };
+
+    burst(1, 2500);
+    ASSERT_TRUE(WaitForText("burst line 2500\n"));
+    const wxString value = text->GetValue();
+    const size_t start = value.find("burst line 1\n");
+    ASSERT_NE(start, wxString::npos);
+    EXPECT_EQ(value.substr(start), shown);
+    EXPECT_EQ(FileLines(SrcUserDataDir() + "/cout.log"), capped(banner[0], out));
+    const std::vector<std::string> errors = FileLines(SrcUserDataDir() + "/cerr.log");
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors, capped(errors[0], err));
+    guitest::Settle(log);
+    guitest::SaveScreenshot(log, "log-window-burst");
+
+    // Lines written just before the window goes reach the files all the same.
+    burst(2501, 3700);
+    parent->Destroy();
+    ASSERT_TRUE(guitest::WaitFor([] { return wxTopLevelWindows.empty(); }));
+    EXPECT_EQ(FileLines(SrcUserDataDir() + "/cout.log"), capped(banner[0], out));
+    EXPECT_EQ(FileLines(SrcUserDataDir() + "/cerr.log"), capped(errors[0], err));
+    parent = new wxFrame(nullptr, wxID_ANY, "Korvane");
+}

@@ -1,7 +1,11 @@
 // The redirection of the standard streams: bytes collected per writing thread, lines decoded as
 // UTF-8 and written out on the GUI thread in order, and the capped log file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <mutex>
@@ -20,12 +24,14 @@ namespace
 class Catcher : public SrcAsyncStreamRedirect
 {
 public:
-    void WriteLine(const wxString& line) override
-    {
-        SrcAsyncStreamRedirect::WriteLine(line);
-        lines.push_back(line);
-    }
     std::vector<wxString> lines;
+
+protected:
+    void ShowLines(const std::vector<Line>& shown) override
+    {
+        for (const Line& line : shown)
+            lines.push_back(line.text);
+    }
 };
 
 std::vector<std::string> FileLines(const std::string& path)
@@ -163,4 +169,85 @@ TEST(StreamRedirect, LogFileStartsAnewAndHoldsAtMostItsLimit)
     std::cout << "still shown\n" << std::flush;
     ASSERT_TRUE(WaitForLines(catcher, limit + 2));
     EXPECT_EQ(catcher.lines.back(), "still shown\n");
+}
+
+namespace
+{
+// What a log file holds after lines (of "line N" each) went to it: the header and the lines
+// since the cap last started it anew.
+std::vector<std::string> CappedFile(const std::string& header, int lines)
+{
+    const int limit = SrcAsyncStreamRedirect::MAX_LOG_LINES;
+    std::vector<std::string> expected{header};
+    const int first = lines == 0 ? 1 : (lines - 1) / limit * limit + 1;
+    for (int i = first; i <= lines; ++i)
+        expected.push_back("line " + std::to_string(i));
+    return expected;
+}
+} // namespace
+
+TEST(StreamRedirect, BurstReachesTheFileExactlyInBatchesAndAtTheEnd)
+{
+    // Around the cap, and bursts the cap starts anew within one batch, once or twice.
+    for (const int count : {999, 1000, 1001, 2345})
+    {
+        SCOPED_TRACE(count);
+        TempFolder dir("korvane-burst-");
+        const std::string path = dir / "cout.log";
+        std::ostringstream console;
+        std::streambuf* own = std::cout.rdbuf(console.rdbuf());
+        {
+            Catcher catcher;
+            ASSERT_EQ(catcher.OpenLogFile(wxString::FromUTF8(path.c_str()), "== h =="), 0);
+            catcher.Redirect(0);
+            std::thread worker(
+                [count]
+                {
+                    for (int i = 1; i <= count; ++i)
+                        std::cout << "line " << i << '\n';
+                    std::cout.flush();
+                });
+            worker.join();
+            ASSERT_TRUE(WaitForLines(catcher, static_cast<size_t>(count)));
+            EXPECT_EQ(catcher.lines.size(), static_cast<size_t>(count));
+            EXPECT_EQ(catcher.lines.back(), wxString::Format("line %d\n", count));
+            EXPECT_EQ(FileLines(path), CappedFile("== h ==", count));
+
+            // Lines that never see a batch: the end writes them to the file and the console.
+            std::cout << "line " << count + 1 << "\nline " << count + 2 << '\n' << std::flush;
+        }
+        std::cout.rdbuf(own);
+        EXPECT_EQ(FileLines(path), CappedFile("== h ==", count + 2));
+        EXPECT_EQ(console.str(), "line " + std::to_string(count + 1) + "\nline " + std::to_string(count + 2) + "\n");
+    }
+}
+
+TEST(StreamRedirect, ExitWritesTheWaitingLinesToTheFile)
+{
+    TempFolder dir("korvane-exit-");
+    const std::string path = dir / "cerr.log";
+    std::cout.flush();
+    std::cerr.flush();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        // The lines reach the console as well; the test's output need not show them.
+        const int null = open("/dev/null", O_WRONLY);
+        if (null < 0 || dup2(null, 2) < 0)
+            _exit(4);
+        // Never destroyed and never handled: only the end of the program writes the lines.
+        SrcAsyncStreamRedirect* redirect = new SrcAsyncStreamRedirect;
+        if (redirect->OpenLogFile(wxString::FromUTF8(path.c_str()), "== h ==") != 0)
+            _exit(3);
+        redirect->Redirect(1);
+        for (int i = 1; i <= 1500; ++i)
+            std::cerr << "line " << i << '\n';
+        std::exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(FileLines(path), CappedFile("== h ==", 1500));
 }
