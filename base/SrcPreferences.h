@@ -93,5 +93,5 @@ private:
 // it is saved and closed when the toolkit shuts down.
 SrcPreferences& SrcThePreferences();
 
-// Saves and closes the store; the next ThePreferences() opens the files anew (after HOME changed).
+// Saves and closes the store; the next SrcThePreferences() opens the files anew (after HOME changed).
 void SrcClosePreferences();

@@ -1,6 +1,6 @@
 // Big batches in the window: the P2P editor opened on a configuration of N tiny inputs, as the
-// main frame opens it (EditConfiguration, modal), timed from the call until the dialog is on
-// the screen, its list painted and no event pending; then cancelled. "SettingChanged/N" times a
+// main frame opens it (OnEditConfiguration, modal), timed from the call until the dialog is on
+// the screen, its list painted and no event pending; then cancelled. "BM_SettingChanged/N" times a
 // choice the user picks again inside the open editor (take, check, transfer). Needs a display:
 // DISPLAY=:NN with an X server (Xvfb) of its own. Inputs are a few seconds old when they are
 // added, as the files of a real batch are.

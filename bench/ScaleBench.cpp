@@ -2,9 +2,9 @@
 // (44.1 kHz 16-bit WAV targets), loaded, checked and run by "korvane -V error -T -p s.src" in a
 // process of its own per run, so the time includes start-up, the .src load with every header
 // read, the check and every job. "per_file_ms" is the median run over N; "min_s" and
-// "median_s" the fastest and the median run. InputListRows/N times the rows of the editors'
+// "median_s" the fastest and the median run. BM_InputListRows/N times the rows of the editors'
 // input list for a loaded configuration of N inputs (no window; the control's own filling is
-// not counted), "load_s" the load before it; CheckAndConflicts/N what an editor does after a change.
+// not counted), "load_s" the load before it; BM_CheckAndConflicts/N what an editor does after a change.
 // KORVANE_BENCH_PROGRAM names another build of the program to run instead of this tree's.
 #include <sndfile.h>
 #include <sys/wait.h>

@@ -83,7 +83,7 @@ public:
     // first non-zero code. This level: batch mode, destination, postfix, gain.
     virtual int Check(bool verbose);
     // Fills (source, existing target) pairs and (earlier source, source,
-    // target) triples; 0, ConfigNoInputFiles, ConfigTargetIsInput or ConfigTargetCollision.
+    // target) triples; 0, SRC_CONFIG_NO_INPUT_FILES, SRC_CONFIG_TARGET_IS_INPUT or SRC_CONFIG_TARGET_COLLISION.
     virtual int ListTargetConflicts(wxArrayString& overwrites, wxArrayString& collisions) const = 0;
     // The paths of the input files, as listed; none at this level.
     virtual void ListInputFiles(wxArrayString& paths) const { paths.Clear(); }

@@ -236,7 +236,7 @@ template <typename T> bool SrcConfigurationBase<T>::operator!=(const SrcConfigur
 template <typename T> void SrcConfigurationBase<T>::BuildFileGroups(std::vector<std::vector<T>>& groups) const
 {
     // Partners are those with the same kind and the same path once the channel part is cut
-    // (IsSameFileGroup), so each input finds its set by that key instead of by a scan.
+    // (SrcIsSameFileGroup), so each input finds its set by that key instead of by a scan.
     const size_t count = m_inputFiles.size();
     std::vector<long> set(count, -1);
     std::vector<size_t> members;

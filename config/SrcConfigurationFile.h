@@ -34,11 +34,11 @@ public:
 
     // Replaces the document by the file's: 0, or 2 when the path cannot be
     // converted, the file cannot be opened or read, is no regular file or is
-    // larger than MaxFileBytes. The toolkit's own complaints about the text
+    // larger than MAX_FILE_BYTES. The toolkit's own complaints about the text
     // are kept out of the log.
     int Read(const wxString& path);
 
-    // The same from bytes in memory (2 only when they exceed MaxFileBytes).
+    // The same from bytes in memory (2 only when they exceed MAX_FILE_BYTES).
     int Parse(const char* text, size_t size);
     // The document's text as it would be written; false when the toolkit fails.
     bool Serialize(std::string& text) const;

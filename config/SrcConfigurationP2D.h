@@ -21,7 +21,7 @@ public:
     SrcConfigurationP2D& operator=(const SrcConfigurationP2D&) = default;
     ~SrcConfigurationP2D() override;
 
-    // Codes 27 to 31 here, all others as in SrcConfiguration.
+    // Codes 27 to 33 here, all others as in SrcConfiguration.
     const wxString& GetErrorText(int code) const override;
     wxString GetModuleName() const override { return "P2D"; }
     wxString GetModuleVersion() const override { return "1.0"; }
@@ -38,7 +38,7 @@ public:
     // number of channel strings; 29 an unknown channel mode. Changes nothing.
     int Check(bool verbose) override;
     wxString& Describe(wxString& out, int job) const override;
-    // A channel string with a character outside printable ASCII fails as ConfigReadParameter.
+    // A channel string with a character outside printable ASCII fails as SRC_CONFIG_READ_PARAMETER.
     int Load(wxConfigBase& config, wxString version) override;
     int Save(wxConfigBase& config) const override;
     // The input's name keeps its channel part: take.L-x.dff for a set of take.L/take.R.

@@ -20,7 +20,7 @@ wxString SrcTargetExtensionForDsdType(int dsdFileType);
 void SrcCheckTargetCollision(wxArrayString& overwrites, wxArrayString& targets, wxArrayString& collisions,
                              const wxString& target, const wxString& source);
 
-// The overwrite and collision lists of CheckTargetCollision, with hashed look-ups so that a run
+// The overwrite and collision lists of SrcCheckTargetCollision, with hashed look-ups so that a run
 // of many outputs is listed in linear time; the lists come out exactly as the function makes them.
 class SrcTargetConflictLists
 {

@@ -37,7 +37,7 @@ public:
 // Per job: BeginJob; then blocks of ReadBlock, ProcessChannel for every channel,
 // WriteBlock; then EndJob. After the last job, or after a stop, NotifyDone once.
 // A stop or a pause takes effect after WriteBlock of a block and after each job.
-// Every hook but ProcessChannel runs on the conversion thread. In PerChannelThreads
+// Every hook but ProcessChannel runs on the conversion thread. In PER_CHANNEL_THREADS
 // mode ProcessChannel(job, c) runs on channel c's own thread, all channels of a block
 // at once, between that block's ReadBlock and WriteBlock: the hooks may share the
 // block buffers without locks, as long as each channel touches only its own.

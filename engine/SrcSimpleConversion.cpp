@@ -13,9 +13,9 @@ wxBEGIN_EVENT_TABLE(SrcSimpleConversion, wxEvtHandler)
     wx__DECLARE_EVT1(SrcEvtJobDone, wxID_ANY, wxThreadEventHandler(SrcSimpleConversion::OnJobDone))
     EVT_TIMER(SrcSimpleConversion::TIMER_ID, SrcSimpleConversion::OnTimer)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    SrcSimpleConversion::SrcSimpleConversion()
+SrcSimpleConversion::SrcSimpleConversion()
     : m_timer(this, TIMER_ID), m_lastTenth(0), m_ignoreOverwrites(false), m_ignoreCollisions(false), m_jobsExpected(0),
       m_jobsDone(0), m_failedJobs(0)
 {

@@ -19,65 +19,67 @@
 
 wxDEFINE_EVENT(SrcEvtLogLine, wxCommandEvent);
 
+// clang-format off
 wxBEGIN_EVENT_TABLE(SrcAsyncStreamRedirect, wxEvtHandler)
     EVT_COMMAND(SrcAsyncStreamRedirect::LINE_EVENT_ID, SrcEvtLogLine, SrcAsyncStreamRedirect::OnLine)
-        wxEND_EVENT_TABLE()
+wxEND_EVENT_TABLE()
+// clang-format on
 
-            namespace
+namespace
 {
-    // Orders the lines of every redirect, so two streams shown together keep their order.
-    std::atomic<unsigned long long> theNextSequence{0};
+// Orders the lines of every redirect, so two streams shown together keep their order.
+std::atomic<unsigned long long> theNextSequence{0};
 
-    // The live redirects, whose waiting lines still reach their files when the program ends by
-    // exit() and no window is destroyed.
-    std::mutex& RegistryMutex()
-    {
-        static std::mutex mutex;
-        return mutex;
-    }
-    std::set<SrcAsyncStreamRedirect*>& Registry()
-    {
-        static std::set<SrcAsyncStreamRedirect*> live;
-        return live;
-    }
+// The live redirects, whose waiting lines still reach their files when the program ends by
+// exit() and no window is destroyed.
+std::mutex& RegistryMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+std::set<SrcAsyncStreamRedirect*>& Registry()
+{
+    static std::set<SrcAsyncStreamRedirect*> live;
+    return live;
+}
 
-    std::ostream& StreamOf(int which)
-    {
-        return which == 1 ? std::cerr : std::cout;
-    }
+std::ostream& StreamOf(int which)
+{
+    return which == 1 ? std::cerr : std::cout;
+}
 
-    // The length of the valid UTF-8 sequence at s (at most n bytes long), 0 when there is none.
-    size_t Utf8Length(const unsigned char* s, size_t n, wxUint32& code)
+// The length of the valid UTF-8 sequence at s (at most n bytes long), 0 when there is none.
+size_t Utf8Length(const unsigned char* s, size_t n, wxUint32& code)
+{
+    const unsigned char c = s[0];
+    size_t len;
+    wxUint32 min;
+    if (c < 0x80)
     {
-        const unsigned char c = s[0];
-        size_t len;
-        wxUint32 min;
-        if (c < 0x80)
-        {
-            code = c;
-            return 1;
-        }
-        if ((c & 0xE0) == 0xC0)
-            len = 2, code = c & 0x1F, min = 0x80;
-        else if ((c & 0xF0) == 0xE0)
-            len = 3, code = c & 0x0F, min = 0x800;
-        else if ((c & 0xF8) == 0xF0)
-            len = 4, code = c & 0x07, min = 0x10000;
-        else
-            return 0;
-        if (len > n)
-            return 0;
-        for (size_t i = 1; i < len; ++i)
-        {
-            if ((s[i] & 0xC0) != 0x80)
-                return 0;
-            code = (code << 6) | (s[i] & 0x3F);
-        }
-        // Overlong forms, surrogates and code points beyond Unicode are not UTF-8.
-        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return 0;
-        return len;
+        code = c;
+        return 1;
     }
+    if ((c & 0xE0) == 0xC0)
+        len = 2, code = c & 0x1F, min = 0x80;
+    else if ((c & 0xF0) == 0xE0)
+        len = 3, code = c & 0x0F, min = 0x800;
+    else if ((c & 0xF8) == 0xF0)
+        len = 4, code = c & 0x07, min = 0x10000;
+    else
+        return 0;
+    if (len > n)
+        return 0;
+    for (size_t i = 1; i < len; ++i)
+    {
+        if ((s[i] & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (s[i] & 0x3F);
+    }
+    // Overlong forms, surrogates and code points beyond Unicode are not UTF-8.
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return len;
+}
 } // namespace
 
 SrcAsyncStreamRedirect::SrcAsyncStreamRedirect() : m_flushTimer(this)

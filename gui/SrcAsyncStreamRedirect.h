@@ -21,7 +21,7 @@ wxDECLARE_EVENT(SrcEvtLogLine, wxCommandEvent);
 // there is shown in a log text control and mirrored to a log file, in batches of lines.
 //
 // Threads: every thread may write to the redirected stream. The bytes are only collected there,
-// per writing thread and under linesMutex, and finished lines join one queue in the order of
+// per writing thread and under m_linesMutex, and finished lines join one queue in the order of
 // their line feeds; the first one waiting posts an event to the GUI thread, which writes out the
 // whole queue at most FLUSH_INTERVAL_MS after the batch before it: decoded (UTF-8) and appended
 // to the file, then shown a pass at a time (ShowWaiting). So a thread's lines stay whole and in
@@ -138,7 +138,7 @@ private:
     bool m_fileOpen = false;
     size_t m_fileLines = 0; // lines after the header
     std::string m_header;
-    wxMutex m_linesMutex; // guards pendingLines, finished and eventPosted; taken before fileMutex
+    wxMutex m_linesMutex; // guards m_pendingLines, m_finished and m_eventPosted; taken before m_fileMutex
     wxMutex m_fileMutex;  // guards the file's path, state and header
     wxTimer m_flushTimer;
     std::chrono::steady_clock::time_point m_lastFlush;

@@ -13,7 +13,7 @@ wxString SrcJoinChannelStrings(const wxArrayString& strings);
 // (a DSDIFF channel ID) and made upper case: "l, r ,center" gives L, R, CENT.
 wxArrayString SrcParseChannelStrings(const wxString& text);
 
-// True when every piece of ParseChannelStrings holds printable ASCII only: a
+// True when every piece of SrcParseChannelStrings holds printable ASCII only: a
 // DSDIFF channel ID is written as these bytes.
 bool SrcIsChannelStringText(const wxString& text);
 

@@ -182,7 +182,7 @@ private:
     wxString m_layoutName;
     std::vector<int> m_fittedWidths; // by column: the width fitted last, 0 for a stored one
     bool m_complete = true;
-    bool m_gainRefused = false; // by the last take; refusedGain is the text as it was typed
+    bool m_gainRefused = false; // by the last take; m_refusedGain is the text as it was typed
     wxString m_refusedGain;
 };
 

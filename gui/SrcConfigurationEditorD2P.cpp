@@ -10,11 +10,9 @@ wxBEGIN_EVENT_TABLE(SrcConfigurationEditorD2P, wxDialog)
     EVT_CHOICE(XRCID("ID_CHOICE_DITHER"), SrcConfigurationEditorD2P::OnSettingChanged)
     EVT_CHOICE(XRCID("ID_CHOICE_FORMAT"), SrcConfigurationEditorD2P::OnSettingChanged)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    SrcConfigurationEditorD2P::SrcConfigurationEditorD2P()
-{
-}
+SrcConfigurationEditorD2P::SrcConfigurationEditorD2P() {}
 
 SrcConfigurationEditorD2P::~SrcConfigurationEditorD2P() {}
 

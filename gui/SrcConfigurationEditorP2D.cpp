@@ -20,11 +20,9 @@ wxBEGIN_EVENT_TABLE(SrcConfigurationEditorP2D, wxDialog)
     EVT_CHECKBOX(XRCID("ID_CHECKBOX_AUTOSAVE_HISTORY"), SrcConfigurationEditorP2D::OnSettingChanged)
     EVT_TEXT_ENTER(XRCID("ID_TEXTCTRL_CHANNEL_STRINGS"), SrcConfigurationEditorP2D::OnSettingChanged)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    SrcConfigurationEditorP2D::SrcConfigurationEditorP2D()
-{
-}
+SrcConfigurationEditorP2D::SrcConfigurationEditorP2D() {}
 
 SrcConfigurationEditorP2D::~SrcConfigurationEditorP2D() {}
 

@@ -8,11 +8,9 @@ wxBEGIN_EVENT_TABLE(SrcConfigurationEditorP2P, wxDialog)
     EVT_CHOICE(XRCID("ID_CHOICE_DITHER"), SrcConfigurationEditorP2P::OnSettingChanged)
     EVT_CHOICE(XRCID("ID_CHOICE_FORMAT"), SrcConfigurationEditorP2P::OnSettingChanged)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    SrcConfigurationEditorP2P::SrcConfigurationEditorP2P()
-{
-}
+SrcConfigurationEditorP2P::SrcConfigurationEditorP2P() {}
 
 SrcConfigurationEditorP2P::~SrcConfigurationEditorP2P() {}
 

@@ -17,47 +17,51 @@
 #include "SrcWindowPosition.h"
 #include "SrcXrc.h"
 
-wxBEGIN_EVENT_TABLE(SrcFrameLog, wxFrame) EVT_CLOSE(SrcFrameLog::OnClose) wxEND_EVENT_TABLE()
+// clang-format off
+wxBEGIN_EVENT_TABLE(SrcFrameLog, wxFrame)
+    EVT_CLOSE(SrcFrameLog::OnClose)
+wxEND_EVENT_TABLE()
+// clang-format on
 
-    namespace
+namespace
 {
-    const char* CompilerText()
-    {
+const char* CompilerText()
+{
 #if defined(__clang__)
-        return "Clang " __clang_version__;
+    return "Clang " __clang_version__;
 #elif defined(__GNUC__)
-        return "GCC " __VERSION__;
+    return "GCC " __VERSION__;
 #else
-        return "an unknown compiler";
+    return "an unknown compiler";
 #endif
-    }
+}
 
-    const char* ArchitectureText()
-    {
+const char* ArchitectureText()
+{
 #if defined(__x86_64__)
-        return "x86-64";
+    return "x86-64";
 #elif defined(__i386__)
-        return "x86";
+    return "x86";
 #elif defined(__aarch64__)
-        return "AArch64";
+    return "AArch64";
 #elif defined(__arm__)
-        return "ARM";
+    return "ARM";
 #elif defined(__riscv)
-        return "RISC-V";
+    return "RISC-V";
 #elif defined(__powerpc64__)
-        return "POWER";
+    return "POWER";
 #else
-        return "Unknown processor";
+    return "Unknown processor";
 #endif
-    }
+}
 
-    wxString LibsndfileText()
-    {
-        char buffer[128] = {};
-        sf_command(nullptr, SFC_GET_LIB_VERSION, buffer, sizeof buffer);
-        buffer[sizeof buffer - 1] = '\0';
-        return wxString::FromUTF8(buffer);
-    }
+wxString LibsndfileText()
+{
+    char buffer[128] = {};
+    sf_command(nullptr, SFC_GET_LIB_VERSION, buffer, sizeof buffer);
+    buffer[sizeof buffer - 1] = '\0';
+    return wxString::FromUTF8(buffer);
+}
 } // namespace
 
 wxColour SrcFrameLog::ReadColour(const wxString& key, const wxString& fallback)

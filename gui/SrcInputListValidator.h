@@ -69,7 +69,7 @@ template <typename T> std::vector<wxArrayString> SrcInputListRows(const SrcConfi
 
 // The editors' input list as a virtual report list that shows the rows it holds: a list of
 // 10,000 inputs fills at once, where a plain list measures every cell's text as it is set. Its
-// row of an item is the item's index; it carries no item data (SelectedItemData knows).
+// row of an item is the item's index; it carries no item data (SrcSelectedItemData knows).
 class SrcInputListCtrl : public wxListCtrl
 {
 public:

@@ -69,27 +69,27 @@ wxBEGIN_EVENT_TABLE(SrcMainFrame, wxFrame)
     EVT_MENU_RANGE(SrcRecentConfigurations::FIRST_MENU_ID, SrcMainFrame::LAST_RECENT_MENU_ID, SrcMainFrame::OnRecent)
     EVT_UPDATE_UI(XRCID("KorvanePanel"), SrcMainFrame::OnUpdateUI)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    namespace
+namespace
 {
-    const char* const PANEL = "KorvanePanel";
-    const char* const MENU = "KorvaneMainMenu";
-    const char* const CONF_WILDCARD = "Korvane Configurations (*.src)|*.src;";
+const char* const PANEL = "KorvanePanel";
+const char* const MENU = "KorvaneMainMenu";
+const char* const CONF_WILDCARD = "Korvane Configurations (*.src)|*.src;";
 
-    // The buttons and radio buttons of the panel and the menu items that the update-UI pass sets.
-    const char* const PASS_BUTTONS[] = {"ID_BUTTON_EDITCONFIG", "ID_BUTTON_CONVERT", "ID_BUTTON_ABORT"};
-    const char* const PASS_RADIOS[] = {"ID_RADIO_P2P", "ID_RADIO_P2D", "ID_RADIO_D2P"};
-    const char* const PASS_MODE_ITEMS[] = {"ID_SET_P2P", "ID_SET_P2D", "ID_SET_D2P"};
-    const char* const PASS_MENU_ITEMS[] = {"ID_PROC_CONV",   "ID_PROC_PAUSE", "ID_PROC_ABORT",
-                                           "ID_EDIT_CONFIG", "ID_FILE_OPEN",  "ID_MENU_RECENT"};
+// The buttons and radio buttons of the panel and the menu items that the update-UI pass sets.
+const char* const PASS_BUTTONS[] = {"ID_BUTTON_EDITCONFIG", "ID_BUTTON_CONVERT", "ID_BUTTON_ABORT"};
+const char* const PASS_RADIOS[] = {"ID_RADIO_P2P", "ID_RADIO_P2D", "ID_RADIO_D2P"};
+const char* const PASS_MODE_ITEMS[] = {"ID_SET_P2P", "ID_SET_P2D", "ID_SET_D2P"};
+const char* const PASS_MENU_ITEMS[] = {"ID_PROC_CONV",   "ID_PROC_PAUSE", "ID_PROC_ABORT",
+                                       "ID_EDIT_CONFIG", "ID_FILE_OPEN",  "ID_MENU_RECENT"};
 
-    // A command whose window is built by a later part of the program: the user learns why nothing
-    // opens.
-    void LogNotAvailable(const wxString& what)
-    {
-        SrcLogMessage(what + " is not available in this build.", SRC_LOG_WARNING);
-    }
+// A command whose window is built by a later part of the program: the user learns why nothing
+// opens.
+void LogNotAvailable(const wxString& what)
+{
+    SrcLogMessage(what + " is not available in this build.", SRC_LOG_WARNING);
+}
 } // namespace
 SrcMainFrame::FileChooser& SrcMainFrame::ConfigurationFileChooser()
 {

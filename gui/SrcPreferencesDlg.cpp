@@ -106,9 +106,9 @@ wxBEGIN_EVENT_TABLE(SrcPreferencesDlg, wxDialog)
     // Without this the toolkit would click OK for the close box when no Cancel button is found.
     EVT_CLOSE(SrcPreferencesDlg::OnCloseWindow)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    SrcPreferencesDlg::SrcPreferencesDlg(wxWindow* parent)
+SrcPreferencesDlg::SrcPreferencesDlg(wxWindow* parent)
 {
     if (!SrcXrc::LoadDialog(this, parent, kResource))
         return;

@@ -67,9 +67,9 @@ wxBEGIN_EVENT_TABLE(SrcSigGen, wxDialog)
     // The close box closes, whatever buttons the resource has.
     EVT_CLOSE(SrcSigGen::OnCloseWindow)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    SrcSigGen::SrcSigGen(wxWindow* parent)
+SrcSigGen::SrcSigGen(wxWindow* parent)
 {
     if (!SrcXrc::LoadDialog(this, parent, kResource))
         return;

@@ -34,7 +34,7 @@ private:
     void PostProgress(int value);
 
     wxMutex m_stopMutex;
-    bool m_stopRequested = false; // guarded by stopMutex
+    bool m_stopRequested = false; // guarded by m_stopMutex
     wxEvtHandler* m_progressTarget;
     int m_progressEventId = PROGRESS_EVENT_ID;
 };

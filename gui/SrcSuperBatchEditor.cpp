@@ -28,9 +28,9 @@ wxBEGIN_EVENT_TABLE(SrcSuperBatchEditor, wxDialog)
     EVT_BUTTON(wxID_CANCEL, SrcSuperBatchEditor::OnCancel)
     EVT_CLOSE(SrcSuperBatchEditor::OnClose)
 wxEND_EVENT_TABLE()
-    // clang-format on
+// clang-format on
 
-    wxString SrcSuperBatchRefusal(const wxString& path, int code)
+wxString SrcSuperBatchRefusal(const wxString& path, int code)
 {
     return "Adding configuration \"" + path + "\" failed with \"" + SrcConfigurationSuperBatch::GetErrorText(code) +
            "\"";

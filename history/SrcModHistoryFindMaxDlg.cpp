@@ -6,17 +6,21 @@
 #include "SrcModHistoryPanel.h"
 #include "SrcModHistoryWindowServices.h"
 
-wxBEGIN_EVENT_TABLE(SrcModHistoryFindMaxDlg, wxDialog) EVT_BUTTON(wxID_OK, SrcModHistoryFindMaxDlg::OnExit)
+// clang-format off
+wxBEGIN_EVENT_TABLE(SrcModHistoryFindMaxDlg, wxDialog)
+    EVT_BUTTON(wxID_OK, SrcModHistoryFindMaxDlg::OnExit)
     EVT_BUTTON(wxID_CANCEL, SrcModHistoryFindMaxDlg::OnExit)
-        EVT_BUTTON(XRCID("ID_BUTTON_OK"), SrcModHistoryFindMaxDlg::OnExit)
-            EVT_BUTTON(XRCID("ID_BUTTON_CANCEL"), SrcModHistoryFindMaxDlg::OnExit)
-                EVT_BUTTON(XRCID("ID_BUTTON_EXIT"), SrcModHistoryFindMaxDlg::OnExit)
-                    EVT_BUTTON(XRCID("ID_BUTTON_REFRESH"), SrcModHistoryFindMaxDlg::OnRefresh) wxEND_EVENT_TABLE()
+    EVT_BUTTON(XRCID("ID_BUTTON_OK"), SrcModHistoryFindMaxDlg::OnExit)
+    EVT_BUTTON(XRCID("ID_BUTTON_CANCEL"), SrcModHistoryFindMaxDlg::OnExit)
+    EVT_BUTTON(XRCID("ID_BUTTON_EXIT"), SrcModHistoryFindMaxDlg::OnExit)
+    EVT_BUTTON(XRCID("ID_BUTTON_REFRESH"), SrcModHistoryFindMaxDlg::OnRefresh)
+wxEND_EVENT_TABLE()
+// clang-format on
 
-                        namespace
+namespace
 {
-    const char* const kResource = "SrcModLevFindMaxDlg";
-    const char* const kPlace = "mlh-find-max";
+const char* const kResource = "SrcModLevFindMaxDlg";
+const char* const kPlace = "mlh-find-max";
 } // namespace
 
 SrcModHistoryFindMaxDlg::SrcModHistoryFindMaxDlg(wxWindow* parent, SrcModHistoryPanel* panel)

@@ -14,32 +14,37 @@
 #include "SrcPathNames.h"
 #include "SrcPreferences.h"
 
-wxBEGIN_EVENT_TABLE(SrcModHistoryFrame, wxFrame) EVT_CLOSE(SrcModHistoryFrame::OnClose)
-    EVT_SIZE(SrcModHistoryFrame::OnSize) EVT_MENU(XRCID("ID_MENU_FILE_CLOSE"), SrcModHistoryFrame::OnMenuClose)
-        EVT_MENU(XRCID("ID_MENU_FILE_SAVE"), SrcModHistoryFrame::OnMenuSave)
-            EVT_MENU(XRCID("ID_MENU_FILE_LOAD"), SrcModHistoryFrame::OnMenuLoad)
-                EVT_MENU(XRCID("ID_MENU_VIEW_TOG_MODLEV"), SrcModHistoryFrame::OnToggleView)
-                    EVT_MENU(XRCID("ID_MENU_VIEW_TOG_INLEV"), SrcModHistoryFrame::OnToggleView)
-                        EVT_MENU(XRCID("ID_MENU_VIEW_TOG_NUMRST"), SrcModHistoryFrame::OnToggleView)
-                            EVT_MENU(XRCID("ID_MENU_TOOLS_FINDMAX"), SrcModHistoryFrame::OnFindMax) wxEND_EVENT_TABLE()
+// clang-format off
+wxBEGIN_EVENT_TABLE(SrcModHistoryFrame, wxFrame)
+    EVT_CLOSE(SrcModHistoryFrame::OnClose)
+    EVT_SIZE(SrcModHistoryFrame::OnSize)
+    EVT_MENU(XRCID("ID_MENU_FILE_CLOSE"), SrcModHistoryFrame::OnMenuClose)
+    EVT_MENU(XRCID("ID_MENU_FILE_SAVE"), SrcModHistoryFrame::OnMenuSave)
+    EVT_MENU(XRCID("ID_MENU_FILE_LOAD"), SrcModHistoryFrame::OnMenuLoad)
+    EVT_MENU(XRCID("ID_MENU_VIEW_TOG_MODLEV"), SrcModHistoryFrame::OnToggleView)
+    EVT_MENU(XRCID("ID_MENU_VIEW_TOG_INLEV"), SrcModHistoryFrame::OnToggleView)
+    EVT_MENU(XRCID("ID_MENU_VIEW_TOG_NUMRST"), SrcModHistoryFrame::OnToggleView)
+    EVT_MENU(XRCID("ID_MENU_TOOLS_FINDMAX"), SrcModHistoryFrame::OnFindMax)
+wxEND_EVENT_TABLE()
+// clang-format on
 
-                                namespace
+namespace
 {
-    const char* const kMenuBar = "ModLevWndMenu";
-    const char* const kPlace = "mlh";
+const char* const kMenuBar = "ModLevWndMenu";
+const char* const kPlace = "mlh";
 
-    SrcModHistoryLink* MakeWindow(wxEvtHandler * parent, const wxString& title, int x, int y, int width, int height)
-    {
-        return new SrcModHistoryFrame(dynamic_cast<wxWindow*>(parent), title, wxPoint(x, y), wxSize(width, height));
-    }
+SrcModHistoryLink* MakeWindow(wxEvtHandler* parent, const wxString& title, int x, int y, int width, int height)
+{
+    return new SrcModHistoryFrame(dynamic_cast<wxWindow*>(parent), title, wxPoint(x, y), wxSize(width, height));
+}
 
-    wxMenuItem* FindItem(wxMenuBar * bar, const char* id)
-    {
-        wxMenuItem* item = bar->FindItem(XRCID(id));
-        if (!item)
-            SrcLogMessage(wxString("The menu bar \"") + kMenuBar + "\" has no item " + id + ".", SRC_LOG_ERROR);
-        return item;
-    }
+wxMenuItem* FindItem(wxMenuBar* bar, const char* id)
+{
+    wxMenuItem* item = bar->FindItem(XRCID(id));
+    if (!item)
+        SrcLogMessage(wxString("The menu bar \"") + kMenuBar + "\" has no item " + id + ".", SRC_LOG_ERROR);
+    return item;
+}
 } // namespace
 
 SrcModHistoryFrame::SrcModHistoryFrame(wxWindow* parent, const wxString& title, const wxPoint& position,

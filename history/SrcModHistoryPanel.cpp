@@ -18,54 +18,63 @@
 #include "SrcMultiBytePath.h"
 #include "SrcPathNames.h"
 
-wxBEGIN_EVENT_TABLE(SrcModHistoryPanel, wxWindow) EVT_PAINT(SrcModHistoryPanel::OnPaint)
-    EVT_SIZE(SrcModHistoryPanel::OnSize) EVT_SCROLLWIN_THUMBTRACK(SrcModHistoryPanel::OnScroll)
-        EVT_SCROLLWIN_LINEUP(SrcModHistoryPanel::OnScroll) EVT_SCROLLWIN_LINEDOWN(SrcModHistoryPanel::OnScroll)
-            EVT_SCROLLWIN_PAGEUP(SrcModHistoryPanel::OnScroll) EVT_SCROLLWIN_PAGEDOWN(SrcModHistoryPanel::OnScroll)
-                EVT_LEFT_DOWN(SrcModHistoryPanel::OnLeftDown) EVT_LEFT_UP(SrcModHistoryPanel::OnLeftUp)
-                    EVT_RIGHT_UP(SrcModHistoryPanel::OnRightUp) EVT_MOTION(SrcModHistoryPanel::OnMotion)
-                        EVT_MOUSEWHEEL(SrcModHistoryPanel::OnMouseWheel)
-                            EVT_MOUSE_CAPTURE_LOST(SrcModHistoryPanel::OnCaptureLost) wxEND_EVENT_TABLE()
+// clang-format off
+wxBEGIN_EVENT_TABLE(SrcModHistoryPanel, wxWindow)
+    EVT_PAINT(SrcModHistoryPanel::OnPaint)
+    EVT_SIZE(SrcModHistoryPanel::OnSize)
+    EVT_SCROLLWIN_THUMBTRACK(SrcModHistoryPanel::OnScroll)
+    EVT_SCROLLWIN_LINEUP(SrcModHistoryPanel::OnScroll)
+    EVT_SCROLLWIN_LINEDOWN(SrcModHistoryPanel::OnScroll)
+    EVT_SCROLLWIN_PAGEUP(SrcModHistoryPanel::OnScroll)
+    EVT_SCROLLWIN_PAGEDOWN(SrcModHistoryPanel::OnScroll)
+    EVT_LEFT_DOWN(SrcModHistoryPanel::OnLeftDown)
+    EVT_LEFT_UP(SrcModHistoryPanel::OnLeftUp)
+    EVT_RIGHT_UP(SrcModHistoryPanel::OnRightUp)
+    EVT_MOTION(SrcModHistoryPanel::OnMotion)
+    EVT_MOUSEWHEEL(SrcModHistoryPanel::OnMouseWheel)
+    EVT_MOUSE_CAPTURE_LOST(SrcModHistoryPanel::OnCaptureLost)
+wxEND_EVENT_TABLE()
+// clang-format on
 
-                                namespace
+namespace
 {
-    // GTK 3 draws the scroll bars of a window as overlays that show only while the pointer is
-    // near them. The graph's bar is the only way through its time, so it is made a bar that
-    // always shows and takes its own room. The toolkit's object library is loaded already (it
-    // is only looked up, never loaded here); without it the bar stays as the toolkit draws it.
-    void KeepScrollbarShown(wxWindow * window)
-    {
+// GTK 3 draws the scroll bars of a window as overlays that show only while the pointer is
+// near them. The graph's bar is the only way through its time, so it is made a bar that
+// always shows and takes its own room. The toolkit's object library is loaded already (it
+// is only looked up, never loaded here); without it the bar stays as the toolkit draws it.
+void KeepScrollbarShown(wxWindow* window)
+{
 #ifdef __WXGTK3__
-        typedef const char* (*TypeNameFn)(void*);
-        typedef void (*SetFn)(void*, const char*, ...);
-        static void* const gobject = dlopen("libgobject-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
-        static const TypeNameFn typeName =
-            gobject ? reinterpret_cast<TypeNameFn>(dlsym(gobject, "g_type_name_from_instance")) : nullptr;
-        static const SetFn set = gobject ? reinterpret_cast<SetFn>(dlsym(gobject, "g_object_set")) : nullptr;
-        void* widget = window->GetHandle();
-        if (!typeName || !set || !widget)
-            return;
-        const char* type = typeName(widget);
-        if (type && wxString(type) == "GtkScrolledWindow")
-            set(widget, "overlay-scrolling", 0, static_cast<void*>(nullptr));
+    typedef const char* (*TypeNameFn)(void*);
+    typedef void (*SetFn)(void*, const char*, ...);
+    static void* const gobject = dlopen("libgobject-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+    static const TypeNameFn typeName =
+        gobject ? reinterpret_cast<TypeNameFn>(dlsym(gobject, "g_type_name_from_instance")) : nullptr;
+    static const SetFn set = gobject ? reinterpret_cast<SetFn>(dlsym(gobject, "g_object_set")) : nullptr;
+    void* widget = window->GetHandle();
+    if (!typeName || !set || !widget)
+        return;
+    const char* type = typeName(widget);
+    if (type && wxString(type) == "GtkScrolledWindow")
+        set(widget, "overlay-scrolling", 0, static_cast<void*>(nullptr));
 #else
-        (void)window;
+    (void)window;
 #endif
-    }
+}
 
-    // What partial redraws draw on while there is no picture to draw into.
-    class NullCanvas : public SrcModHistoryCanvas
-    {
-    public:
-        void GetTextExtent(const wxString&, int* width, int* height) override { *width = *height = 0; }
-        void SetClip(const wxRect&) override {}
-        void ResetClip() override {}
-        void Clear() override {}
-        void DrawLine(Pen, int, int, int, int) override {}
-        void DrawLines(Pen, const std::vector<wxPoint>&) override {}
-        void DrawRectangle(Pen, Brush, const wxRect&) override {}
-        void DrawText(const wxString&, int, int, const wxColour&, bool) override {}
-    };
+// What partial redraws draw on while there is no picture to draw into.
+class NullCanvas : public SrcModHistoryCanvas
+{
+public:
+    void GetTextExtent(const wxString&, int* width, int* height) override { *width = *height = 0; }
+    void SetClip(const wxRect&) override {}
+    void ResetClip() override {}
+    void Clear() override {}
+    void DrawLine(Pen, int, int, int, int) override {}
+    void DrawLines(Pen, const std::vector<wxPoint>&) override {}
+    void DrawRectangle(Pen, Brush, const wxRect&) override {}
+    void DrawText(const wxString&, int, int, const wxColour&, bool) override {}
+};
 } // namespace
 
 SrcModHistoryPanel::SrcModHistoryPanel(wxWindow* parent, const wxString& name, const wxPoint& position,

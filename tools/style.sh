@@ -12,6 +12,9 @@ tidy=$(command -v clang-tidy-14 || command -v clang-tidy)
 echo "-- formatting (clang-format $("$format" --version | grep -o '[0-9][0-9.]*' | head -n 1))"
 git ls-files -z '*.cpp' '*.h' | xargs -0 "$format" --dry-run --Werror
 
+echo "-- names in comments"
+bash tools/stale-names.sh
+
 echo "-- clang-tidy"
 cmake -S . -B "$build" -DKORVANE_BENCH=OFF >/dev/null
 # The tests are left out: fixtures and expectations use patterns the checks are not meant for.
