@@ -122,7 +122,8 @@ SrcMainFrame::SrcMainFrame(const wxString& title, const wxPoint& position, const
         wxMessageBox("Error creating user data directory \"" + dataDir + "\"", "Error", wxOK | wxICON_ERROR);
     SetId(wxXmlResource::GetXRCID(PANEL));
 
-    CreateStatusBar(2, wxSTB_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE);
+    // A reason too long for field 0 ends in an ellipsis, and its tip shows the whole of it.
+    CreateStatusBar(2, wxSTB_SIZEGRIP | wxSTB_ELLIPSIZE_END | wxSTB_SHOW_TIPS | wxFULL_REPAINT_ON_RESIZE);
     const int widths[] = {-3, -1};
     SetStatusWidths(2, widths);
     SetStatusText("Welcome.", 0);
