@@ -51,6 +51,12 @@ std::string Prefixed(const std::string& path, const std::string& prefix)
     return path.substr(0, name) + prefix + path.substr(name);
 }
 
+bool IsNullDevice(const struct stat& st)
+{
+    struct stat null;
+    return S_ISCHR(st.st_mode) && stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) && st.st_rdev == null.st_rdev;
+}
+
 std::string FolderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
@@ -89,9 +95,12 @@ int QDspTempTarget::Create(const std::string& finalPath)
             std::free(resolved);
         }
     }
-    if (lstat(destination.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    if (lstat(destination.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
     {
-        // A device or a pipe is written as it is: renaming over it would replace it.
+        // Opening a pipe or a device could block for good, and renaming over it would replace it;
+        // only the null device is taken, and written as it is.
+        if (!IsNullDevice(st))
+            return S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
         m_path = finalPath;
         m_finalPath = finalPath;
         m_temporary = false;
