@@ -39,6 +39,20 @@ int OpenRegularInput(const std::string& path, int& err)
     close(fd);
     return -1;
 }
+
+// libsndfile finds an SD2 file's resource fork only from the file's name. The name is
+// checked to be a regular file just before, which leaves the open a moment's race.
+SNDFILE* OpenByName(const std::string& path, SF_INFO& info)
+{
+    int err = 0;
+    const int fd = OpenRegularInput(path, err);
+    if (fd < 0)
+        return nullptr;
+    std::memset(&info, 0, sizeof info);
+    SNDFILE* handle = sf_open(path.c_str(), SFM_READ, &info);
+    close(fd);
+    return handle;
+}
 } // namespace
 
 QDspSource::QDspSource()
@@ -114,6 +128,8 @@ int QDspSource::Open(const std::vector<std::string>& paths, const QDspRoutingTab
         }
         // The descriptor is libsndfile's from here on, also when the open fails.
         SNDFILE* handle = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
+        if (!handle && sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT)
+            handle = OpenByName(path, info);
         if (!handle || sf_error(handle) != SF_ERR_NO_ERROR)
         {
             char log[2048] = "";

@@ -51,10 +51,16 @@ std::string Prefixed(const std::string& path, const std::string& prefix)
     return path.substr(0, name) + prefix + path.substr(name);
 }
 
-bool IsNullDevice(const struct stat& st)
+bool IsDevice(const struct stat& st, const char* device)
 {
-    struct stat null;
-    return S_ISCHR(st.st_mode) && stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) && st.st_rdev == null.st_rdev;
+    struct stat known;
+    return S_ISCHR(st.st_mode) && stat(device, &known) == 0 && S_ISCHR(known.st_mode) && st.st_rdev == known.st_rdev;
+}
+
+// The devices that take any write at once and never block: /dev/full stands in for a full disk.
+bool IsSinkDevice(const struct stat& st)
+{
+    return IsDevice(st, "/dev/null") || IsDevice(st, "/dev/full");
 }
 
 std::string FolderOf(const std::string& path)
@@ -98,8 +104,8 @@ int QDspTempTarget::Create(const std::string& finalPath)
     if (lstat(destination.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
     {
         // Opening a pipe or a device could block for good, and renaming over it would replace it;
-        // only the null device is taken, and written as it is.
-        if (!IsNullDevice(st))
+        // only the null and full devices are taken, and written as they are.
+        if (!IsSinkDevice(st))
             return S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
         m_path = finalPath;
         m_finalPath = finalPath;
