@@ -342,5 +342,9 @@ TEST(ConfigurationCheck, SpecialTargetsAndLongNamesRefused)
             EXPECT_NE(log.find(e.line), std::string::npos) << log;
         }
         EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+        // Only a regular file is a target that exists and would be replaced.
+        wxArrayString overwrites, collisions;
+        c.ListTargetConflicts(overwrites, collisions);
+        EXPECT_EQ(overwrites.size(), 0u);
     }
 }
