@@ -9,6 +9,7 @@ namespace
 {
 // year, month, day, hour, minutes, type, reference, text length
 const uint64_t kCommentHeader = 14;
+const uint64_t kMaxBody = 16u << 20;
 } // namespace
 
 QDspCommentsChunk::QDspCommentsChunk() : QDspDffChunk("COMT") {}
@@ -27,9 +28,10 @@ void QDspCommentsChunk::Dump(std::ostream& os) const
 
 int QDspCommentsChunk::Read(QDspPosixFile& file, uint64_t dataSize)
 {
-    if (dataSize < 2)
+    // The caller has checked that the chunk lies inside the file; far beyond what comments
+    // take, it is no comment chunk worth the memory.
+    if (dataSize < 2 || dataSize > kMaxBody)
         return QDSP_CHUNK_SKIPPED;
-    // The caller has checked that the chunk lies inside the file, so this is bounded by its size.
     std::vector<uint8_t> body(static_cast<size_t>(dataSize));
     int r = ReadBytes(file, body.data(), body.size());
     if (r)

@@ -17,8 +17,8 @@ public:
     QDspCommentsChunk(const QDspCommentsChunk& other) = default;
 
     void Dump(std::ostream& os) const override;
-    // Every comment must lie inside the chunk; nothing is allocated beyond it. A body
-    // that fits neither layout gives QDSP_CHUNK_SKIPPED and no comments.
+    // Every comment must lie inside the chunk; nothing is allocated beyond it. A body that
+    // fits neither layout, or of more than 16 MiB, gives QDSP_CHUNK_SKIPPED and no comments.
     int Read(QDspPosixFile& file, uint64_t dataSize) override;
     int WriteBody(QDspPosixFile& file) override;
 
