@@ -36,7 +36,6 @@ int QDspCommentsChunk::Read(QDspPosixFile& file, uint64_t dataSize)
     int r = ReadBytes(file, body.data(), body.size());
     if (r)
         return r;
-    m_comments.clear();
     // DSDIFF 1.5 pads odd texts; files written before the pad are read in their own layout.
     if (Parse(body, true) || Parse(body, false))
         return QDSP_CHUNK_OK;
