@@ -93,6 +93,12 @@ public:
     void CatchStopSignals();
     // The signal that stopped the run; 0 while none has.
     int GetStopSignal() const { return m_stopSignal; }
+    // Installs the handler of CatchStopSignals without its timer, for a run that polls
+    // NotedStopSignal itself between blocks (the generator); any thread may poll.
+    static void NoteStopSignals();
+    // The first stop signal received since the handler was installed; 0 while none.
+    static int NotedStopSignal();
+    static const char* StopSignalName(int number);
 
     // The settings summary that a run logs before it generates.
     static wxString GeneratorSummary(const SrcGeneratorSettings& settings);

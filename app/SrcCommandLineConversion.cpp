@@ -11,7 +11,9 @@
 #include "SrcConfigurationD2P.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConfigurationP2P.h"
+#include "SrcFormatText.h"
 #include "SrcLogMessage.h"
+#include "SrcPcmTargetFormat.h"
 
 namespace
 {
@@ -21,20 +23,53 @@ int Refuse(const wxString& message, int status)
     return status;
 }
 
+const struct
+{
+    const char* word;
+    int major;
+} kContainers[] = {{"wav", 0x010000}, {"aif", 0x020000}, {"rf64", 0x220000}, {"sd2", 0x160000}, {"mat", 0x0C0000},
+                   {"caf", 0x180000}, {"raw", 0x040000}, {"flac", 0x170000}, {"ogg", 0x200000}};
+
+const struct
+{
+    const char* word;
+    int subtype;
+} kNumberFormats[] = {{"16bit", 2}, {"24bit", 3}, {"32bit", 4}, {"float", 6}, {"double", 7}, {"vorbis", 0x60}};
+
+bool Holds(int major, int subtype)
+{
+    int word = major | subtype;
+    return SrcNormalizePcmTargetFormat(word) && word == (major | subtype);
+}
+
+// A number format the container would turn into another is refused here, before anything is
+// made, rather than changed by the configuration's check without a word.
+int RefuseUnheldNumberFormat(int format, const wxString& number)
+{
+    const int major = format & 0x0FFF0000;
+    if (Holds(major, format & 0xFFFF))
+        return SRC_EXIT_SUCCESS;
+    wxString container;
+    for (const auto& f : kContainers)
+        if (f.major == major)
+            container = f.word;
+    wxArrayString held;
+    for (const auto& n : kNumberFormats)
+        if (Holds(major, n.subtype))
+            held.Add(n.word);
+    return Refuse("Target format " + container + " cannot hold number format " + number + "; it holds " +
+                      SrcJoinStrings(held, ", ", "") + ".",
+                  SRC_EXIT_USAGE);
+}
+
 // Options f, n and d of the two modes with a PCM target (the same fields in both).
 template <typename C> int SetPcmTarget(C& c, const wxCmdLineParser& parser, const wxString& mode)
 {
     wxString value;
     if (parser.Found("f", &value))
     {
-        const struct
-        {
-            const char* word;
-            int major;
-        } formats[] = {{"wav", 0x010000}, {"aif", 0x020000}, {"rf64", 0x220000}, {"sd2", 0x160000}, {"mat", 0x0C0000},
-                       {"caf", 0x180000}, {"raw", 0x040000}, {"flac", 0x170000}, {"ogg", 0x200000}};
         bool known = false;
-        for (const auto& f : formats)
+        for (const auto& f : kContainers)
             if (value == f.word)
             {
                 c.m_targetFormat.format = f.major | (c.m_targetFormat.format & 0xFFFF);
@@ -45,13 +80,8 @@ template <typename C> int SetPcmTarget(C& c, const wxCmdLineParser& parser, cons
     }
     if (parser.Found("n", &value))
     {
-        const struct
-        {
-            const char* word;
-            int subtype;
-        } numbers[] = {{"32bit", 4}, {"24bit", 3}, {"16bit", 2}, {"float", 6}, {"double", 7}, {"vorbis", 0x60}};
         bool known = false;
-        for (const auto& n : numbers)
+        for (const auto& n : kNumberFormats)
             if (value == n.word)
             {
                 c.m_targetFormat.format = (c.m_targetFormat.format & 0x0FFF0000) | n.subtype;
@@ -59,6 +89,9 @@ template <typename C> int SetPcmTarget(C& c, const wxCmdLineParser& parser, cons
             }
         if (!known)
             return Refuse("Invalid target number format for P2P conversions.", SRC_EXIT_USAGE);
+        const int status = RefuseUnheldNumberFormat(c.m_targetFormat.format, value);
+        if (status != SRC_EXIT_SUCCESS)
+            return status;
     }
     if (parser.Found("d", &value))
     {
@@ -240,6 +273,12 @@ bool SrcCommandLine::ProcessConfigurations(const wxCmdLineParser& parser)
             return false;
         }
         SrcLogMessage("Success.", SRC_LOG_INFO);
+    }
+    // Every entry before the first runs: one entry's target must not replace a later one's input.
+    if (m_superBatch.CheckTargetsAreNoInputs() != 0)
+    {
+        m_exitStatus = SRC_EXIT_FAILURE;
+        return false;
     }
     return LaunchNext();
 }

@@ -213,6 +213,19 @@ void SrcCommandLine::RunSignalGenerator(const wxCmdLineParser& parser)
         m_exitStatus = SRC_EXIT_USAGE;
         return;
     }
+    // The generator replaces no file that it was not told to, as a conversion's overwrite check.
+    const wxString targetPath = s.target.GetFullPath();
+    if (!parser.Found("T") && wxFileName::Exists(targetPath, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW))
+    {
+        SrcLogMessage("The target \"" + targetPath +
+                          "\" exists and is not replaced. If you don't care about overwrites you can\nset Korvane "
+                          "into tolerant mode. See help for more information.",
+                      SRC_LOG_ERROR);
+        m_exitStatus = SRC_EXIT_FAILURE;
+        return;
+    }
+    // From here on a stop signal ends the run between two blocks and the file is not kept.
+    NoteStopSignals();
     const wxString summary = GeneratorSummary(s);
     const double amplitude = std::pow(10.0, s.amplitudeDb / 20.0);
     SrcMultiBytePath path;
@@ -242,7 +255,7 @@ void SrcCommandLine::RunSignalGenerator(const wxCmdLineParser& parser)
 
     SrcLogMessage("Generating...", SRC_LOG_INFO);
     int lastTenth = 0;
-    while (generator.Step())
+    while (!NotedStopSignal() && generator.Step())
     {
         const int tenth = static_cast<int>(10.0f * static_cast<float>(generator.GetBlocksDone()) /
                                            static_cast<float>(generator.GetBlockCount()));
@@ -251,6 +264,15 @@ void SrcCommandLine::RunSignalGenerator(const wxCmdLineParser& parser)
             SrcLogMessage(wxString::Format("%i%%", tenth * 10), SRC_LOG_INFO);
             lastTenth = tenth;
         }
+    }
+    if (const int number = NotedStopSignal())
+    {
+        generator.Discard();
+        SrcLogMessage(wxString::Format("%s received: the signal generator is aborted and its target is not kept.",
+                                       StopSignalName(number)),
+                      SRC_LOG_ERROR);
+        m_exitStatus = 128 + number;
+        return;
     }
     // A disk that filled up must not end in "Done.".
     if (!generator.Close())

@@ -19,18 +19,34 @@ void NoteStopSignal(int number)
 const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 } // namespace
 
-void SrcCommandLine::CatchStopSignals()
+void SrcCommandLine::NoteStopSignals()
 {
-    if (m_signalTimer.IsRunning())
-        return;
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = NoteStopSignal;
     sigemptyset(&action.sa_mask);
-    // The conversion's file calls go on undisturbed; the job ends at its next block.
+    // The writer's file calls go on undisturbed; the run ends at its next block. A signal
+    // inherited as ignored is caught too: a run in the background must still be stoppable.
     action.sa_flags = SA_RESTART;
     for (int number : kStopSignals)
         sigaction(number, &action, nullptr);
+}
+
+int SrcCommandLine::NotedStopSignal()
+{
+    return g_stopSignal;
+}
+
+const char* SrcCommandLine::StopSignalName(int number)
+{
+    return number == SIGINT ? "SIGINT" : number == SIGTERM ? "SIGTERM" : "SIGHUP";
+}
+
+void SrcCommandLine::CatchStopSignals()
+{
+    if (m_signalTimer.IsRunning())
+        return;
+    NoteStopSignals();
     m_signalTimer.Start(SIGNAL_POLL_MS);
 }
 
@@ -40,10 +56,9 @@ void SrcCommandLine::OnSignalTimer(wxTimerEvent&)
     if (!number || m_stopSignal)
         return;
     m_stopSignal = number;
-    const char* name = number == SIGINT ? "SIGINT" : number == SIGTERM ? "SIGTERM" : "SIGHUP";
     SrcLogMessage(wxString::Format("%s received: the conversion is aborted and the targets of its current job "
                                    "are not kept.",
-                                   name),
+                                   StopSignalName(number)),
                   SRC_LOG_ERROR);
     if (m_runner.IsRunning())
     {

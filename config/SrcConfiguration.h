@@ -87,6 +87,8 @@ public:
     // Fills (source, existing target) pairs and (earlier source, source,
     // target) triples; 0, ConfigNoInputFiles, ConfigTargetIsInput or ConfigTargetCollision.
     virtual int ListTargetConflicts(wxArrayString& overwrites, wxArrayString& collisions) const = 0;
+    // The paths of the input files, as listed; none at this level.
+    virtual void ListInputFiles(wxArrayString& paths) const { paths.Clear(); }
     virtual unsigned int GetJobCount() const = 0;
 
     // Batch mode, destination (exact text), gain, postfix and its switch;

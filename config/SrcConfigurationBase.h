@@ -61,6 +61,7 @@ public:
     // 20 and 21 disk space.
     int Check(bool verbose) override;
     int ListTargetConflicts(wxArrayString& overwrites, wxArrayString& collisions) const override;
+    void ListInputFiles(wxArrayString& paths) const override;
     unsigned int GetJobCount() const override;
     // Input keys and job lines (SrcConfigurationBaseIo.h).
     wxString& Describe(wxString& out, int job) const override;

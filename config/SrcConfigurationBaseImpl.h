@@ -540,4 +540,12 @@ int SrcConfigurationBase<T>::ListTargetConflicts(wxArrayString& overwrites, wxAr
     return collisions.empty() ? SRC_CONFIG_NO_ERROR : SRC_CONFIG_TARGET_COLLISION;
 }
 
+template <typename T> void SrcConfigurationBase<T>::ListInputFiles(wxArrayString& paths) const
+{
+    paths.Clear();
+    paths.reserve(m_inputFiles.size());
+    for (const T& input : m_inputFiles)
+        paths.Add(input.GetFullPath());
+}
+
 #include "SrcConfigurationBaseIo.h"

@@ -1,10 +1,13 @@
 #include "SrcConfigurationSuperBatch.h"
 
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
 #include "SrcConfigurationD2P.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConfigurationP2P.h"
+#include "SrcFileIdentity.h"
 #include "SrcLogMessage.h"
 
 SrcConfiguration* SrcCloneConfiguration(const SrcConfiguration& configuration)
@@ -137,6 +140,42 @@ int SrcConfigurationSuperBatch::AddFromFile(const wxFileName& file, bool verbose
     return UNKNOWN_CONFIGURATION;
 }
 
+int SrcConfigurationSuperBatch::CheckTargetsAreNoInputs() const
+{
+    // Identity of every input, with the entry it belongs to and the path as that entry lists it.
+    std::unordered_map<std::pair<uint64_t, uint64_t>, std::pair<size_t, wxString>, SrcFileIdentityHash> inputs;
+    std::pair<uint64_t, uint64_t> identity;
+    wxArrayString paths;
+    for (size_t e = 0; e < m_entries.size(); ++e)
+    {
+        m_entries[e]->ListInputFiles(paths);
+        for (const wxString& path : paths)
+            if (SrcGetFileIdentity(path, identity))
+                inputs.emplace(identity, std::make_pair(e, path));
+    }
+    wxArrayString overwrites, collisions;
+    // In run order, so that the first refusal is the one the run would meet first.
+    for (size_t e = m_entries.size(); e-- > 0;)
+    {
+        // The existing targets are those an entry would overwrite: every second text of the pairs.
+        m_entries[e]->ListTargetConflicts(overwrites, collisions);
+        for (size_t i = 1; i < overwrites.size(); i += 2)
+        {
+            if (!SrcGetFileIdentity(overwrites[i], identity))
+                continue;
+            const auto found = inputs.find(identity);
+            if (found == inputs.end())
+                continue;
+            SrcLogMessage("Target \"" + overwrites[i] + "\" is the input file \"" + found->second.second +
+                              (found->second.first == e ? "\" of its own configuration."
+                                                        : "\" of another configuration of the run."),
+                          SRC_LOG_ERROR);
+            return TARGET_IS_INPUT;
+        }
+    }
+    return NO_ERROR;
+}
+
 const SrcConfiguration* SrcConfigurationSuperBatch::GetEntry(size_t index) const
 {
     return index < m_entries.size() ? m_entries[index] : nullptr;
@@ -151,6 +190,7 @@ const wxString& SrcConfigurationSuperBatch::GetErrorText(int code)
     case UNKNOWN_CONFIGURATION: text = "Unknown or corrupt configuration."; break;
     case CHECK_FAILED: text = "Configuration check failed."; break;
     case INDEX_OUT_OF_RANGE: text = "Index out of range."; break;
+    case TARGET_IS_INPUT: text = "A target is an input of the run."; break;
     default: text = wxString::Format("Unknown error %i.", code); break;
     }
     return text;

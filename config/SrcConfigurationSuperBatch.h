@@ -24,7 +24,8 @@ public:
         NO_ERROR = 0,
         UNKNOWN_CONFIGURATION = 1,
         CHECK_FAILED = 3,
-        INDEX_OUT_OF_RANGE = 4
+        INDEX_OUT_OF_RANGE = 4,
+        TARGET_IS_INPUT = 5
     };
 
     SrcConfigurationSuperBatch() {}
@@ -52,6 +53,12 @@ public:
     // gets the text of the load that explains the failure (the one whose
     // module matched, or the header's), and with verbose it is logged.
     int AddFromFile(const wxFileName& file, bool verbose, wxString* reason = nullptr);
+
+    // The rule that a target is never an input of the run, over every entry at once: an existing
+    // target of any entry that is the same file (links followed) as an input of any entry is
+    // logged with both names and gives 5; otherwise 0. An entry run first could otherwise
+    // replace the input of one run after it, whatever overwrites the run allows.
+    int CheckTargetsAreNoInputs() const;
 
     size_t GetCount() const { return m_entries.size(); }
     // Entry index (0 is run last); null for an index that names none.

@@ -37,6 +37,15 @@ SrcInputFileInfo::Stamp SrcInputFileInfo::StampOf(const char* native)
     return stamp;
 }
 
+bool SrcInputFileInfo::IsAsProbed() const
+{
+    SrcMultiBytePath native;
+    const Stamp now = StampOf(native.Convert(m_file.GetFullPath()));
+    // Recent or not: between a probe and a job, any change at all counts.
+    return m_valid && now.device == m_stamp.device && now.inode == m_stamp.inode && now.size == m_stamp.size &&
+           now.modified == m_stamp.modified && now.device != 0;
+}
+
 bool SrcInputFileInfo::Reanalyse(bool verbose)
 {
     if (m_valid && !verbose && m_stamp.known)

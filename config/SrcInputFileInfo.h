@@ -33,6 +33,10 @@ public:
     // first: the same order on every CPU. Input lists and file groups are sorted by it.
     virtual bool operator<(const SrcInputFileInfo& other) const;
 
+    // False when the path no longer holds the file as the last successful probe read it: another
+    // file, or the same one with another size or modification time (or none at all).
+    bool IsAsProbed() const;
+
     bool IsValid() const { return m_valid; }
     const wxFileName& GetFile() const { return m_file; }
     wxString GetFullPath() const { return m_file.GetFullPath(); }

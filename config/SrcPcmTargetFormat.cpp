@@ -7,6 +7,7 @@
 #include "QDspQuantizer.h"
 #include "SrcConfigurationFile.h"
 #include "SrcFormatText.h"
+#include "SrcLogMessage.h"
 
 namespace
 {
@@ -118,8 +119,18 @@ int SrcCheckPcmTarget(QDspSinkFormat& format, int quantizer)
 {
     if (!SrcIsPcmTargetRate(format.samplerate))
         return 27;
+    const int requested = format.format & kEncodingMask;
     if (!SrcNormalizePcmTargetFormat(format.format))
         return 28;
+    const int kept = format.format & kEncodingMask;
+    // Every configuration starts at 16 bit, which an Ogg target takes as Vorbis as a matter of
+    // course; any other change is a request the container cannot meet, so it is told.
+    const bool oggDefault = (format.format & kMajorMask) == SF_FORMAT_OGG && requested == SF_FORMAT_PCM_16;
+    if (kept != requested && !oggDefault)
+        SrcLogMessage("The target format " + SrcGetFormatName(format.format) + " cannot hold " +
+                          SrcGetEncodingName(requested, false) + "; " + SrcGetEncodingName(kept, false) +
+                          " is written instead.",
+                      SRC_LOG_WARNING);
     if (!sf_format_check(&format))
         return 33;
     // The requantiser knows types 0 to 4; a 5 would only fail once the job has started.

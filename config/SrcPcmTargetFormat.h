@@ -33,7 +33,8 @@ QDspSinkFormat SrcDefaultPcmTarget();
 
 // The mode stage of the check: 0; 27 a rate that is no PCM rate; 28 a
 // container that is no PCM target; 33 a format libsndfile refuses; 29 a
-// quantizer other than 0 to 4. The normalised format word is stored.
+// quantizer other than 0 to 4. The normalised format word is stored; an encoding
+// it changes (other than the 16 bit an Ogg target starts from) is logged as a warning.
 int SrcCheckPcmTarget(QDspSinkFormat& format, int quantizer);
 
 // Texts of the codes 27 to 33; null for any other code.

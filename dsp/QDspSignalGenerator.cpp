@@ -28,7 +28,7 @@ QDspSignalGenerator::QDspSignalGenerator() {}
 
 QDspSignalGenerator::~QDspSignalGenerator()
 {
-    Close();
+    Discard();
 }
 
 int QDspSignalGenerator::InitPcm(const char* path, const QDspSinkFormat& format, double frequency, double lengthSeconds,
@@ -173,6 +173,18 @@ bool QDspSignalGenerator::Close()
     if (!ok)
         m_failed = true;
     return !m_failed;
+}
+
+void QDspSignalGenerator::Discard()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_step = nullptr;
+    if (m_sink.GetFileCount() > 0)
+        m_sink.Discard();
+    else
+        m_dff.Discard();
 }
 
 const std::string& QDspSignalGenerator::GetErrorText(int code)

@@ -11,8 +11,10 @@
 
 // Writes a test file that holds the same sine on every channel: a PCM file through the sink, or
 // a DSDIFF file of the sine run through one delta-sigma modulator per channel. Init opens the
-// target; the caller then calls Step block after block, showing GetBlocksDone() / GetBlockCount()
-// as progress, and finally Close (or destroys the generator), which finishes the file.
+// target under a temporary name beside its own; the caller then calls Step block after block,
+// showing GetBlocksDone() / GetBlockCount() as progress, and finally Close, which finishes the
+// file and gives it its name, or Discard, which removes it: a run cut short leaves whatever the
+// name held before. Destroying a generator that is not closed discards its file.
 //
 // Lengths: the PCM file holds the length rounded up to whole blocks, the DSD file the length
 // rounded down to whole blocks; neither is cut. A negative or non-finite length gives no blocks.
@@ -64,6 +66,10 @@ public:
 
     // Finishes and closes the target. False when it failed, or when a write had failed before.
     bool Close();
+    // Removes the unfinished target; an earlier file of its name stays as it was.
+    void Discard();
+    // Every block is written and none failed: what Close should finish.
+    bool IsComplete() const { return !m_failed && m_blocksDone >= m_blockCount; }
 
     // One static text that the next call overwrites.
     static const std::string& GetErrorText(int code);

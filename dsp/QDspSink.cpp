@@ -11,10 +11,12 @@
 #include <cstring>
 #include <mutex>
 
+#include "QDspChannelLayout.h"
 #include "QDspId3.h"
 #include "QDspLogMessage.h"
 #include "QDspParallel.h"
 #include "QDspRandomSeed.h"
+#include "QDspTagText.h"
 #include "QDspVersion.h"
 
 // Open hands the quantizer's failures on as they are.
@@ -26,6 +28,13 @@ const char* const QDspSink::kSoftwareTag = "Quelmar Labs Korvane " KORVANE_VERSI
 
 namespace
 {
+// The WAV files whose header says where their channels play.
+bool IsExtensible(const SF_INFO& format)
+{
+    const int major = format.format & SF_FORMAT_TYPEMASK;
+    return (major == SF_FORMAT_WAV || major == SF_FORMAT_WAVEX) && format.channels > 2;
+}
+
 // libsndfile rewrites these headers on close only once a frame was written: an empty target's
 // header would still describe the file as first opened, without the tags set since.
 bool HeaderKeptWhenEmpty(int format)
@@ -270,6 +279,7 @@ int QDspSink::Open(const std::vector<std::string>& paths, const std::vector<QDsp
     m_paths.clear();
     m_framesWritten.clear();
     m_id3.clear();
+    m_channelOf.clear();
     m_formats = formats;
     m_blockFrames = blockFrames;
     m_gain = gain;
@@ -301,7 +311,15 @@ int QDspSink::OpenFiles(const std::vector<std::string>& paths, int quantizerType
         // libsndfile keeps an SD2 file's resource fork in a file of its own beside it.
         if ((m_formats[i].format & SF_FORMAT_TYPEMASK) == SF_FORMAT_SD2)
             temp->SetCompanion("._");
-        SNDFILE* handle = sf_open(temp->GetPath().c_str(), SFM_WRITE, &m_formats[i]);
+        // Only WAVE_FORMAT_EXTENSIBLE says where more than two channels play.
+        QDspSinkFormat opened = m_formats[i];
+        if ((opened.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV && opened.channels > 2)
+        {
+            opened.format = (opened.format & ~SF_FORMAT_TYPEMASK) | SF_FORMAT_WAVEX;
+            if (!sf_format_check(&opened))
+                opened.format = m_formats[i].format;
+        }
+        SNDFILE* handle = sf_open(temp->GetPath().c_str(), SFM_WRITE, &opened);
         if (!handle || sf_error(handle) != SF_ERR_NO_ERROR)
         {
             char log[2048] = "";
@@ -313,6 +331,9 @@ int QDspSink::OpenFiles(const std::vector<std::string>& paths, int quantizerType
                 sf_close(handle);
             return OPEN_CREATE_FAILED;
         }
+        // Whichever header it got, a WAV target stays a WAV target to the rest of the sink.
+        opened.format = m_formats[i].format;
+        m_formats[i] = opened;
         m_temps.push_back(std::move(temp));
         m_files.push_back(handle);
         m_paths.push_back(paths[i]);
@@ -325,6 +346,14 @@ int QDspSink::OpenFiles(const std::vector<std::string>& paths, int quantizerType
         }
         if (QDspIsRegressionTestMode())
             sf_command(handle, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+        // Until a job says more, the layout the count stands for (libsndfile has none for some counts).
+        if (IsExtensible(m_formats[i]))
+            SetLayout(i, QDspChannelLayout::Usual(m_formats[i].channels));
+        const int* vorbis = (m_formats[i].format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG
+                                ? QDspChannelLayout::VorbisOrder(m_formats[i].channels)
+                                : nullptr;
+        for (int k = 0; k < m_formats[i].channels; ++k)
+            m_channelOf.push_back(m_totalChannels + (vorbis ? vorbis[k] : k));
         m_totalChannels += m_formats[i].channels;
         if (m_formats[i].channels > m_maxChannels)
             m_maxChannels = m_formats[i].channels;
@@ -473,6 +502,7 @@ template <typename Sample, int Bits> bool QDspSink::WriteInteger(QDspNChAudioBuf
     {
         const int n = m_formats[f].channels;
         QDspQuantizer* q = &m_quantizers[static_cast<size_t>(c0)];
+        const int* channelOf = &m_channelOf[static_cast<size_t>(c0)];
         bool split = true;
         for (int k = 0; k < n; ++k)
             split = q[k].Skip(0) && split;
@@ -498,7 +528,7 @@ template <typename Sample, int Bits> bool QDspSink::WriteInteger(QDspNChAudioBuf
                                     {
                                         QDspQuantizer part = q[k];
                                         part.Skip(first);
-                                        Quantize<Bits>(part, words, block.Channel(c0 + k) + first, count);
+                                        Quantize<Bits>(part, words, block.Channel(channelOf[k]) + first, count);
                                         Sample* to = scratch + static_cast<size_t>(first) * n + k;
                                         for (unsigned i = 0; i < count; ++i)
                                             to[static_cast<size_t>(i) * n] = words[i];
@@ -518,13 +548,13 @@ template <typename Sample, int Bits> bool QDspSink::WriteInteger(QDspNChAudioBuf
                             {
                                 for (uint32_t k = begin; k < end; ++k)
                                 {
-                                    double* ch = block.Channel(c0 + static_cast<int>(k));
+                                    double* ch = block.Channel(channelOf[k]);
                                     Quantize<Bits>(q[k], reinterpret_cast<Sample*>(ch), ch, frames);
                                 }
                             });
             for (int k = 0; k < n; ++k)
             {
-                const unsigned char* src = reinterpret_cast<const unsigned char*>(block.Channel(c0 + k));
+                const unsigned char* src = reinterpret_cast<const unsigned char*>(block.Channel(channelOf[k]));
                 for (unsigned i = 0; i < frames; ++i)
                     std::memcpy(scratch + static_cast<size_t>(i) * n + k, src + static_cast<size_t>(i) * sizeof(Sample),
                                 sizeof(Sample));
@@ -550,7 +580,7 @@ template <typename Sample> bool QDspSink::WriteScaled(QDspNChAudioBuffer<double>
         const int n = m_formats[f].channels;
         for (int k = 0; k < n; ++k)
         {
-            const double* __restrict ch = block.Channel(c0 + k);
+            const double* __restrict ch = block.Channel(m_channelOf[static_cast<size_t>(c0 + k)]);
             for (unsigned i = 0; i < frames; ++i)
                 scratch[static_cast<size_t>(i) * n + k] = static_cast<Sample>(ch[i] * gain);
         }
@@ -639,15 +669,64 @@ bool QDspSink::SetBroadcastInfo(int file, const QDspBwfInfo& info)
                       const_cast<unsigned char*>(info.Data()), QDspBwfInfo::FIXED_BYTES + history) == SF_TRUE;
 }
 
+bool QDspSink::SetLayout(size_t file, std::vector<int> map)
+{
+    return !map.empty() && sf_command(m_files[file], SFC_SET_CHANNEL_MAP_INFO, map.data(),
+                                      static_cast<int>(map.size() * sizeof(int))) == SF_TRUE;
+}
+
+void QDspSink::SetChannelMap(const std::vector<int>& job)
+{
+    int c0 = 0;
+    for (size_t f = 0; f < m_files.size(); ++f)
+    {
+        const int n = m_formats[f].channels;
+        const int major = m_formats[f].format & SF_FORMAT_TYPEMASK;
+        // One and two channels stay as they were; an Ogg file's layout is its channel count's.
+        if (m_files[f] && n > 2 && major != SF_FORMAT_OGG)
+        {
+            // A layout the container cannot express (not in its order) leaves libsndfile's own;
+            // the usual one would name the wrong speakers.
+            SetLayout(f, QDspChannelLayout::ForRun(job, c0, n));
+        }
+        c0 += n;
+    }
+}
+
 bool QDspSink::SetTags(int file, const std::vector<std::string>& tags)
 {
     if (!IsOpenFile(file))
         return false;
+    const size_t f = static_cast<size_t>(file);
+    const int format = m_formats[f].format;
+    if (!QDspTagText::CanCarry(format))
+        return true;
     std::vector<std::string> list(tags);
     if (list.size() > 2)
         list[2] = kSoftwareTag;
     for (size_t i = 0; i < list.size() && i < 8; ++i)
-        sf_set_string(m_files[static_cast<size_t>(file)], static_cast<int>(i) + 1, list[i].c_str());
+    {
+        const int type = static_cast<int>(i) + 1;
+        const std::string text = QDspTagText::ForFormat(list[i], format);
+        const size_t most = QDspTagText::MaxBytesForFormat(format);
+        if (text.size() > most)
+        {
+            QDspLogMessage(std::string("The ") + QDspTagText::Name(type) + " tag (" + std::to_string(text.size()) +
+                               " bytes) is too long for " + m_paths[f] + ", which holds at most " +
+                               std::to_string(most) + " bytes per tag.",
+                           QDSP_LOG_ERROR);
+            return false;
+        }
+        const int result = sf_set_string(m_files[f], type, text.c_str());
+        // An empty entry leaves the tag out; some containers refuse it, which is no failure.
+        if (result != 0 && !text.empty())
+        {
+            QDspLogMessage(std::string("Writing the ") + QDspTagText::Name(type) + " tag to " + m_paths[f] +
+                               " failed: " + sf_error_number(result),
+                           QDSP_LOG_ERROR);
+            return false;
+        }
+    }
     return true;
 }
 

@@ -100,10 +100,18 @@ public:
     // The bext record goes to WAV and RF64 files only.
     bool SetBroadcastInfo(int file, const QDspBwfInfo& info);
     // Entry i is string type i + 1 (up to 8 entries); with more than two entries the
-    // software tag (entry 2) becomes kSoftwareTag.
+    // software tag (entry 2) becomes kSoftwareTag. FLAC and Ogg files get the text as UTF-8
+    // (QDspTagText); containers without tags get none. false, with a line naming the tag, for
+    // a tag too long for the container or one libsndfile refuses; the tags before it are set.
     bool SetTags(int file, const std::vector<std::string>& tags);
     // Kept until Close attaches it; WAV, WAVEX, RF64 and AIFF files only.
     bool SetId3Tag(int file, const void* data, int size);
+    // The layout of the job's channels (see QDspChannelLayout), block channel by block channel:
+    // each file of more than two channels that can hold one takes the run of it its channels
+    // have, or the usual one for its count where the run cannot be known. WAV files of more
+    // than two channels are written as WAVE_FORMAT_EXTENSIBLE, with the usual layout unless
+    // this gives another; Ogg files hold their channels in Vorbis order.
+    void SetChannelMap(const std::vector<int>& job);
 
 private:
     typedef bool (QDspSink::*Writer)(QDspNChAudioBuffer<double>& block, unsigned frames);
@@ -119,6 +127,7 @@ private:
     bool Written(size_t file, sf_count_t put, unsigned frames);
     bool TruncateOne(size_t file, uint64_t frames);
     bool IsOpenFile(int file) const;
+    bool SetLayout(size_t file, std::vector<int> map);
 
     int m_totalChannels;
     int m_maxChannels;
@@ -134,6 +143,7 @@ private:
     std::vector<std::unique_ptr<QDspTempTarget>> m_temps;
     std::vector<uint64_t> m_framesWritten;
     std::vector<std::vector<unsigned char>> m_id3;
+    std::vector<int> m_channelOf; // per file channel, counted through the files: its block channel
     std::vector<QDspQuantizer> m_quantizers;
     std::unique_ptr<QDspSinkWriteback> m_writeback;
 };

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
+#include "QDspChannelLayout.h"
+#include "QDspHeaderLength.h"
 #include "QDspId3.h"
 #include "QDspLogMessage.h"
 
@@ -53,6 +56,67 @@ SNDFILE* OpenByName(const std::string& path, SF_INFO& info)
     close(fd);
     return handle;
 }
+
+// Only these subtypes decode to doubles that can be NaN or infinite.
+bool MayHoldNonFinite(int format)
+{
+    switch (format & SF_FORMAT_SUBMASK)
+    {
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+    case SF_FORMAT_VORBIS:
+    case SF_FORMAT_OPUS: return true;
+    default: return false;
+    }
+}
+
+// Whether all count samples are finite. x * 0 is NaN exactly for NaN and the infinities; four
+// sums side by side keep the pass about as fast as reading the samples.
+bool AllFinite(const double* __restrict x, uint64_t count)
+{
+    double a0 = 0.0, a1 = 0.0, a2 = 0.0, a3 = 0.0;
+    uint64_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        a0 += x[i] * 0.0;
+        a1 += x[i + 1] * 0.0;
+        a2 += x[i + 2] * 0.0;
+        a3 += x[i + 3] * 0.0;
+    }
+    for (; i < count; ++i)
+        a0 += x[i] * 0.0;
+    return a0 + a1 + a2 + a3 == 0.0;
+}
+
+// Sets the samples that are not finite to 0; returns how many there were.
+uint64_t ClearNonFinite(double* samples, uint64_t count)
+{
+    uint64_t cleared = 0;
+    for (uint64_t i = 0; i < count; ++i)
+        if (!std::isfinite(samples[i]))
+        {
+            samples[i] = 0.0;
+            ++cleared;
+        }
+    return cleared;
+}
+
+// The layout of a file's channels in the order the source delivers them.
+std::vector<int> ReadChannelMap(SNDFILE* handle, const SF_INFO& info)
+{
+    std::vector<int> map(static_cast<size_t>(info.channels), SF_CHANNEL_MAP_INVALID);
+    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG)
+    {
+        // Vorbis defines the layouts of more than two channels; one and two say nothing more than a WAV file.
+        if (info.channels > 2 && QDspChannelLayout::VorbisOrder(info.channels))
+            map = QDspChannelLayout::Usual(info.channels);
+        return map;
+    }
+    if (map.empty() ||
+        sf_command(handle, SFC_GET_CHANNEL_MAP_INFO, map.data(), static_cast<int>(map.size() * sizeof(int))) != SF_TRUE)
+        map.assign(map.size(), SF_CHANNEL_MAP_INVALID);
+    return map;
+}
 } // namespace
 
 QDspSource::QDspSource()
@@ -76,6 +140,11 @@ void QDspSource::CloseFiles()
     m_framesThere.clear();
     m_id3.clear();
     m_id3Read.clear();
+    m_maps.clear();
+    m_destination.clear();
+    m_mayHoldNonFinite.clear();
+    m_nonFinite.clear();
+    m_nonFiniteLogged.clear();
 }
 
 std::string QDspSource::GetErrorText(int code)
@@ -141,14 +210,26 @@ int QDspSource::Open(const std::vector<std::string>& paths, const QDspRoutingTab
                 sf_close(handle);
             return OPEN_FAILED;
         }
+        const uint64_t frames = info.frames > 0 ? static_cast<uint64_t>(info.frames) : 0;
+        // libsndfile gives what the file holds; a header that promises more is said once here.
+        uint64_t claimed = 0;
+        if (QDspHeaderLength::GetClaimedFrames(path, info.format, claimed) && claimed > frames)
+            QDspLogMessage(QDspFormatString("The header of %s gives %llu frames, but the file holds %llu; only those "
+                                            "are converted.",
+                                            name.c_str(), static_cast<unsigned long long>(claimed),
+                                            static_cast<unsigned long long>(frames)),
+                           QDSP_LOG_WARNING);
         m_files.push_back(handle);
         m_infos.push_back(info);
         m_paths.push_back(path);
         m_framesRead.push_back(0);
-        const uint64_t frames = info.frames > 0 ? static_cast<uint64_t>(info.frames) : 0;
         m_framesThere.push_back(frames);
         m_id3.push_back(std::vector<unsigned char>());
         m_id3Read.push_back(false);
+        m_maps.push_back(ReadChannelMap(handle, info));
+        m_mayHoldNonFinite.push_back(MayHoldNonFinite(info.format));
+        m_nonFinite.push_back(0);
+        m_nonFiniteLogged.push_back(false);
         m_totalChannels += info.channels;
         if (info.channels > m_maxChannels)
             m_maxChannels = info.channels;
@@ -163,6 +244,18 @@ int QDspSource::Open(const std::vector<std::string>& paths, const QDspRoutingTab
     for (uint32_t j = m_routing.Count(); j-- > 0;)
         if (m_routing[j] < 0 || m_routing[j] >= m_totalChannels)
             return OPEN_ROUTING_RANGE;
+    // An Ogg file's channel k is the channel its Vorbis order puts there.
+    m_destination.clear();
+    int j0 = 0;
+    for (const SF_INFO& info : m_infos)
+    {
+        const int* vorbis = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_OGG
+                                ? QDspChannelLayout::VorbisOrder(info.channels)
+                                : nullptr;
+        for (int k = 0; k < info.channels; ++k)
+            m_destination.push_back(m_routing[static_cast<uint32_t>(j0 + (vorbis ? vorbis[k] : k))]);
+        j0 += info.channels;
+    }
 
     const uint64_t block = static_cast<uint64_t>(blockFrames);
     m_blockCount = (m_totalFrames + block - 1) / block;
@@ -193,9 +286,11 @@ bool QDspSource::ReadBlock()
             const uint64_t piece = want - got < kReadPiece ? want - got : kReadPiece;
             const sf_count_t r = sf_readf_double(m_files[f], buf, static_cast<sf_count_t>(piece));
             const uint64_t put = r > 0 ? static_cast<uint64_t>(r) : 0;
+            if (m_mayHoldNonFinite[f] && !AllFinite(buf, put * static_cast<uint64_t>(n)))
+                m_nonFinite[f] += ClearNonFinite(buf, put * static_cast<uint64_t>(n));
             for (int k = 0; k < n; ++k)
             {
-                double* __restrict out = m_block.Channel(m_routing[static_cast<uint32_t>(j0 + k)]) + got;
+                double* __restrict out = m_block.Channel(m_destination[static_cast<size_t>(j0 + k)]) + got;
                 const double* __restrict in = buf + k;
                 for (uint64_t t = 0; t < put; ++t)
                     out[t] = in[t * static_cast<uint64_t>(n)];
@@ -207,33 +302,63 @@ bool QDspSource::ReadBlock()
         }
         if (want > 0)
         {
+            // Silence in place of missing audio would pass for the whole take.
             if (failed)
-            {
                 QDspLogMessage(QDspFormatString("Reading %s failed after %llu frames: %s", m_paths[f].c_str(),
                                                 static_cast<unsigned long long>(m_framesRead[f] + got),
                                                 sf_strerror(m_files[f])),
                                QDSP_LOG_ERROR);
+            else if (got < want)
+                QDspLogMessage(QDspFormatString("%s ended after %llu of its %llu frames.", m_paths[f].c_str(),
+                                                static_cast<unsigned long long>(m_framesRead[f] + got),
+                                                static_cast<unsigned long long>(m_framesThere[f])),
+                               QDSP_LOG_ERROR);
+            if (failed || got < want)
+            {
                 m_failed = true;
                 m_framesThere[f] = m_framesRead[f] + got;
             }
-            else if (got < want)
-            {
-                QDspLogMessage(QDspFormatString("%s ended after %llu of its %llu frames; the rest reads as silence.",
-                                                m_paths[f].c_str(),
-                                                static_cast<unsigned long long>(m_framesRead[f] + got),
-                                                static_cast<unsigned long long>(m_framesThere[f])),
-                               QDSP_LOG_WARNING);
-                m_framesThere[f] = m_framesRead[f] + got;
-            }
             m_framesRead[f] += got;
+            if (m_framesRead[f] >= m_framesThere[f])
+                NoteFileRead(f);
         }
         for (int k = 0; k < n; ++k)
-            std::memset(m_block.Channel(m_routing[static_cast<uint32_t>(j0 + k)]) + got, 0,
+            std::memset(m_block.Channel(m_destination[static_cast<size_t>(j0 + k)]) + got, 0,
                         static_cast<size_t>(block - got) * sizeof(double));
         j0 += n;
     }
     ++m_blocksRead;
     return !m_failed;
+}
+
+void QDspSource::NoteFileRead(size_t file)
+{
+    if (m_nonFinite[file] == 0 || m_nonFiniteLogged[file])
+        return;
+    m_nonFiniteLogged[file] = true;
+    QDspLogMessage(QDspFormatString("%s holds %llu samples that are not finite numbers; they were read as 0.",
+                                    m_paths[file].c_str(), static_cast<unsigned long long>(m_nonFinite[file])),
+                   QDSP_LOG_WARNING);
+}
+
+uint64_t QDspSource::GetNonFiniteCount(int file) const
+{
+    return IsFile(file) ? m_nonFinite[static_cast<size_t>(file)] : 0;
+}
+
+std::vector<int> QDspSource::GetChannelMap() const
+{
+    if (m_destination.size() != m_routing.Count())
+        return std::vector<int>();
+    std::vector<int> map(m_destination.size(), SF_CHANNEL_MAP_INVALID);
+    int j0 = 0;
+    for (const std::vector<int>& file : m_maps)
+    {
+        for (size_t c = 0; c < file.size(); ++c)
+            map[static_cast<size_t>(m_routing[static_cast<uint32_t>(j0 + static_cast<int>(c))])] = file[c];
+        j0 += static_cast<int>(file.size());
+    }
+    return map;
 }
 
 bool QDspSource::SwapBlock(QDspNChAudioBuffer<double>& other)

@@ -13,12 +13,13 @@
 // The PCM input of one job through libsndfile: one file, or several whose channels
 // together form the job's channel set. Delivers one block of doubles per call with
 // input channel j (counted through the files in file order) at output channel
-// routing[j]. Files that end early continue as silence, and so does the job after its
+// routing[j]. Files shorter than others continue as silence, and so does the job after its
 // longest file (padding lets a resampler flush its latency).
 //
-// A read error inside a file (libsndfile reports one before the frames its header
-// gives have arrived) is logged and fails the source; frames that are simply missing
-// are logged as a warning and read as silence.
+// A read error inside a file, and a file that ends before the frames its header gives
+// have arrived, are logged and fail the source. Samples that are not finite numbers (NaN,
+// infinities) read as 0; each file's count is logged as one warning when it has been read.
+// Ogg files are read in Vorbis channel order and delivered in WAV order.
 //
 // One thread uses a source.
 class QDspSource
@@ -57,6 +58,13 @@ public:
     // Of the first file of the last Open; -1 before any file was opened.
     int GetSampleRate() const;
 
+    // The layout of the block's channels (see QDspChannelLayout), each file's as libsndfile
+    // gives it, an Ogg file's the one Vorbis defines; SF_CHANNEL_MAP_INVALID for the channels
+    // of files that give none. Empty before a file was opened.
+    std::vector<int> GetChannelMap() const;
+    // Samples of the file read as 0 so far because they were not finite.
+    uint64_t GetNonFiniteCount(int file) const;
+
     // Hands the block just read over without copying it: other, of the block's shape, takes its
     // place for the next read. False, nothing exchanged, for another shape.
     bool SwapBlock(QDspNChAudioBuffer<double>& other);
@@ -82,6 +90,7 @@ private:
     void CloseFiles();
     bool IsFile(int file) const { return file >= 0 && static_cast<size_t>(file) < m_files.size(); }
     const std::vector<unsigned char>& Id3(size_t file);
+    void NoteFileRead(size_t file);
 
     static const uint64_t kReadPiece = 4096;    // frames read at once
     QDspScalarAudioBuffer<double> m_readBuffer; // interleaved, a piece of one file
@@ -93,6 +102,11 @@ private:
     std::vector<uint64_t> m_framesThere; // the header's frame count, cut where a file ended early
     std::vector<std::vector<unsigned char>> m_id3;
     std::vector<bool> m_id3Read;
+    std::vector<std::vector<int>> m_maps; // per file, in the order it delivers its channels
+    std::vector<int> m_destination;       // per file channel, counted through the files: its block channel
+    std::vector<bool> m_mayHoldNonFinite; // per file: of a floating-point subtype
+    std::vector<uint64_t> m_nonFinite;    // per file
+    std::vector<bool> m_nonFiniteLogged;
     int m_totalChannels;
     int m_maxChannels;
     QDspRoutingTable m_routing;

@@ -7,6 +7,7 @@
 #include <wx/thread.h>
 
 #include "SrcBlockSize.h"
+#include "SrcBwfOriginator.h"
 #include "SrcJobConverter.h"
 #include "SrcJobFiles.h"
 #include "SrcJobIo.h"
@@ -53,11 +54,12 @@ public:
     // Set by the creator after construction and before Create.
     void SetBlockSize(int frames) { m_bufferSize = frames; }
     void SetCoefficientDirectory(const wxString& dir) { m_coefficientDir = dir; }
-    // Parts of new EBU originator references of the targets: 5 and 12 characters.
+    // Parts of new EBU originator references of the targets: 5 and 12 characters, printable
+    // ASCII only (others are dropped).
     void SetBwfOriginator(const wxString& facilityCode, const wxString& recorderSerial)
     {
-        m_bwfFacilityCode = facilityCode;
-        m_bwfRecorderSerial = recorderSerial;
+        m_bwfFacilityCode = SrcBwfFieldText(facilityCode);
+        m_bwfRecorderSerial = SrcBwfFieldText(recorderSerial);
     }
     // The conversion thread logs "Job N of M processed." itself as each job ends, before the
     // next job's lines; true adds the job's conversion speed, as the window shows it.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "QDspBwfInfo.h"
+#include "QDspChannelLayout.h"
 #include "SrcConfigurationD2P.h"
 #include "SrcJobConverter.h"
 #include "SrcJobLimits.h"
@@ -162,6 +163,15 @@ bool SrcD2PJob::OpenTargets(int job, const SrcJobFiles& files)
     if (!SrcOpenSink(m_targets.Sink(), files, config.m_targetFormat, config.m_quantizer,
                      static_cast<int>(m_outputBlock), config.m_gain, JobLength()))
         return false;
+    // Where each channel plays, from the inputs' channel IDs.
+    std::vector<int> layout;
+    for (const QDspDffFile& source : m_sources)
+        for (int c = 0; c < source.GetChannelCount(); ++c)
+        {
+            const char* id = source.GetChannelId(c);
+            layout.push_back(id ? QDspChannelLayout::FromDsdiffId(id) : SF_CHANNEL_MAP_INVALID);
+        }
+    m_targets.Sink().SetChannelMap(layout);
     TransferStartTime(job, files.channels);
     return true;
 }

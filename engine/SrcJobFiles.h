@@ -22,7 +22,8 @@ struct SrcJobFiles
 };
 
 // Fills files with the inputs and targets of job; false (logged) when the job has no input
-// or no target, a path cannot be converted, or Split has not one target per channel.
+// or no target, an input changed since it was probed, a path cannot be converted, or Split
+// has not one target per channel.
 // ending closes the error lines ("." or " - aborting job."). announceGroups logs which
 // group a Smart-interleave job is; rejectNoChannels fails a job whose inputs have none.
 template <typename T>
@@ -45,6 +46,13 @@ bool SrcCollectJobFiles(const SrcConfigurationBase<T>& config, int job, const wx
     files.channels = planned->channels;
     for (const T* record : records)
     {
+        // The job would read other audio than the check saw, and the summary would not hold.
+        if (!record->IsAsProbed())
+        {
+            SrcLogMessage("The input file \"" + record->GetFullPath() + "\" changed since it was checked" + ending,
+                          SRC_LOG_ERROR);
+            return false;
+        }
         files.inputs.emplace_back();
         if (!SrcPathToBytes(record->GetFullPath(), files.inputs.back()))
             return false;

@@ -35,12 +35,13 @@ bool SrcOpenSource(QDspSource& source, const SrcJobFiles& files, int block, int 
 void SrcLogReadFailed(int job)
 {
     // Silence in place of unreadable audio would pass for a good conversion.
-    SrcLogMessage(wxString::Format("Reading the input of job %i failed.", job), SRC_LOG_ERROR);
+    // Counted from 1, as "Job N of M processed." counts.
+    SrcLogMessage(wxString::Format("Reading the input of job %i failed.", job + 1), SRC_LOG_ERROR);
 }
 
 void SrcLogWriteFailed(int job)
 {
-    SrcLogMessage(wxString::Format("Writing the targets of job %i failed.", job), SRC_LOG_ERROR);
+    SrcLogMessage(wxString::Format("Writing the targets of job %i failed.", job + 1), SRC_LOG_ERROR);
 }
 
 bool SrcOpenSink(QDspSink& sink, const SrcJobFiles& files, const QDspSinkFormat& format, int quantizer, int block,
@@ -109,7 +110,7 @@ bool SrcFinishSink(QDspSink& sink, uint64_t length, int job, bool ok, bool stopp
     // Closing finishes the headers and attaches ID3 tags; the job is done only then.
     if (!sink.Close() && ok)
     {
-        SrcLogMessage(wxString::Format("Finishing the targets of job %i failed.", job), SRC_LOG_ERROR);
+        SrcLogMessage(wxString::Format("Finishing the targets of job %i failed.", job + 1), SRC_LOG_ERROR);
         ok = false;
     }
     return ok;
@@ -117,7 +118,7 @@ bool SrcFinishSink(QDspSink& sink, uint64_t length, int job, bool ok, bool stopp
 
 void SrcLogStoppedJob(int job)
 {
-    SrcLogMessage(wxString::Format("Job %i was stopped; its targets were not kept.", job), SRC_LOG_WARNING);
+    SrcLogMessage(wxString::Format("Job %i was stopped; its targets were not kept.", job + 1), SRC_LOG_WARNING);
 }
 
 SrcJobTargets::SrcJobTargets() : m_sink(&m_sinks[0]), m_failed(false) {}

@@ -36,7 +36,7 @@ bool SrcOpenSource(QDspSource& source, const SrcJobFiles& files, int block, int 
 // Logs the failed read of job's input.
 void SrcLogReadFailed(int job);
 
-// Logs that writing job's targets failed.
+// Logs that writing job's targets failed; job counts from 0, the line from 1 as "Job N of M processed." does.
 void SrcLogWriteFailed(int job);
 
 // Opens sink on the job's targets in format (its channel count per target from files), then
@@ -56,7 +56,7 @@ void SrcTransferBroadcastInfo(QDspSink& sink, QDspBwfInfo& bext, bool split, boo
 // that failed or was stopped keeps no target (a stop is logged) and gives false.
 bool SrcFinishSink(QDspSink& sink, uint64_t length, int job, bool ok, bool stopped);
 
-// The warning that a stopped job's targets are gone.
+// The warning that a stopped job's targets are gone, numbered as SrcLogWriteFailed numbers it.
 void SrcLogStoppedJob(int job);
 
 // Whether the jobs of config may run beside each other: never when a job writes what another

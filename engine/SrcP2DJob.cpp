@@ -109,6 +109,7 @@ bool SrcP2DJob::OpenTargets(const SrcJobFiles& files)
         }
         m_modulators.push_back(modulator);
     }
+    m_resetEnds.assign(m_modulators.size(), 0);
 
     if (!OpenTargetFiles(files.targets, files.targetChannels))
         return DiscardTargets();

@@ -117,7 +117,11 @@ private:
     void ConvertPiece(PieceConverter& converter, const double* in, uint32_t first, uint32_t piece);
     // The two halves of ProcessChannel, on two threads of the block step, piece by piece.
     void ConvertPieces(PieceConverter& converter, const double* in);
-    void ModulatePieces(PieceConverter& converter, QDspDeltaSigmaBase& modulator, char* out);
+    void ModulatePieces(PieceConverter& converter, QDspDeltaSigmaBase& modulator, char* out, uint64_t& resetEnd);
+    // Modulates converted piece `piece` to out at samples, which it advances; a piece that resets
+    // the modulator sets resetEnd to its end.
+    void ModulatePiece(const PieceConverter& converter, uint32_t piece, QDspDeltaSigmaBase& modulator, char* out,
+                       uint64_t& samples, uint64_t& resetEnd);
     // Both halves on one thread, piece after piece.
     void ProcessChannelAlone(size_t c);
     bool OpenTargetFiles(const std::vector<std::string>& paths, const std::vector<int>& targetChannels);
@@ -134,6 +138,9 @@ private:
     QDspSource m_source;
     std::vector<PieceConverter> m_converters;
     std::vector<QDspDeltaSigmaBase*> m_modulators; // owned
+    // Per channel, DSD samples into the block at the end of the last piece that reset the
+    // modulator: what the reset warning names, rather than the end of the block read.
+    std::vector<uint64_t> m_resetEnds;
     std::vector<QDspDffFile> m_targets;
     QDspNChAudioBuffer<char> m_dsd;            // channel c, byte i: samples 8i..8i+7, earliest in bit 7
     QDspScalarAudioBuffer<char> m_interleaved; // up to WRITE_FRAMES byte frames, one byte per channel

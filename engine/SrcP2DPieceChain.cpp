@@ -104,10 +104,10 @@ bool SrcP2DJob::ProcessChannel(int thread)
     const size_t channels = m_modulators.size();
     const size_t c = thread >= 0 ? static_cast<size_t>(thread) % (channels > 0 ? channels : 1) : 0;
     if (thread < 0 || static_cast<size_t>(thread) >= 2 * channels || m_converters.size() != channels ||
-        m_pieceFrames == 0)
+        m_resetEnds.size() != channels || m_pieceFrames == 0)
         return false;
     if (static_cast<size_t>(thread) < channels)
-        ModulatePieces(m_converters[c], *m_modulators[c], m_dsd.Channel(static_cast<int32_t>(c)));
+        ModulatePieces(m_converters[c], *m_modulators[c], m_dsd.Channel(static_cast<int32_t>(c)), m_resetEnds[c]);
     else
         ConvertPieces(m_converters[c], m_source.GetBlock().Channel(static_cast<int32_t>(c)));
     return true;
@@ -140,17 +140,27 @@ void SrcP2DJob::ConvertPieces(PieceConverter& converter, const double* in)
     }
 }
 
-void SrcP2DJob::ModulatePieces(PieceConverter& converter, QDspDeltaSigmaBase& modulator, char* out)
+void SrcP2DJob::ModulatePiece(const PieceConverter& converter, uint32_t piece, QDspDeltaSigmaBase& modulator, char* out,
+                              uint64_t& samples, uint64_t& resetEnd)
+{
+    // A piece need not hold whole bytes: a byte begun in one piece is stored by the next, at
+    // the place of its first bit.
+    const size_t slot = piece % PIECE_SLOTS;
+    const int32_t resets = modulator.m_resets;
+    modulator.Process(out + samples / 8, converter.slots[slot].Data(), converter.slotSamples[slot], 1);
+    samples += converter.slotSamples[slot];
+    if (modulator.m_resets != resets)
+        resetEnd = samples;
+}
+
+void SrcP2DJob::ModulatePieces(PieceConverter& converter, QDspDeltaSigmaBase& modulator, char* out, uint64_t& resetEnd)
 {
     uint64_t samples = 0;
+    resetEnd = 0;
     for (uint32_t piece = 0; piece < m_blockPieces; ++piece)
     {
         converter.ready->Wait();
-        // A piece need not hold whole bytes: a byte begun in one piece is stored by the
-        // next, at the place of its first bit.
-        const size_t slot = piece % PIECE_SLOTS;
-        modulator.Process(out + samples / 8, converter.slots[slot].Data(), converter.slotSamples[slot], 1);
-        samples += converter.slotSamples[slot];
+        ModulatePiece(converter, piece, modulator, out, samples, resetEnd);
         converter.free->Post();
     }
 }
@@ -162,20 +172,19 @@ void SrcP2DJob::ProcessChannelAlone(size_t c)
     const double* in = m_source.GetBlock().Channel(static_cast<int32_t>(c));
     char* out = m_dsd.Channel(static_cast<int32_t>(c));
     uint64_t samples = 0;
+    m_resetEnds[c] = 0;
     // The same pieces in the same order as on two threads, so the same bits.
     for (uint32_t first = 0, piece = 0; piece < m_blockPieces; first += m_pieceFrames, ++piece)
     {
         ConvertPiece(converter, in, first, piece);
-        const size_t slot = piece % PIECE_SLOTS;
-        modulator.Process(out + samples / 8, converter.slots[slot].Data(), converter.slotSamples[slot], 1);
-        samples += converter.slotSamples[slot];
+        ModulatePiece(converter, piece, modulator, out, samples, m_resetEnds[c]);
     }
 }
 
 bool SrcP2DJob::ProcessBlock(int threads)
 {
     const size_t channels = m_modulators.size();
-    if (m_converters.size() != channels || m_pieceFrames == 0)
+    if (m_converters.size() != channels || m_resetEnds.size() != channels || m_pieceFrames == 0)
         return false;
     size_t tasks = threads > 1 ? static_cast<size_t>(threads) : 1;
     if (tasks > channels)

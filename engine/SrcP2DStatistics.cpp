@@ -45,8 +45,10 @@ void SrcP2DJob::ReportModulatorResets()
         QDspDeltaSigmaBase* modulator = m_modulators[c];
         if (modulator->m_resets > 0)
         {
-            // The DSD sample at the end of the current block, padding blocks included.
-            const uint64_t position = m_source.GetBlocksRead() * static_cast<uint64_t>(m_outputBlock);
+            // The DSD sample at the end of the piece that reset last: the source has read the
+            // whole block, but the resets come from what has been modulated.
+            const uint64_t blockStart = (m_source.GetBlocksRead() - 1) * static_cast<uint64_t>(m_outputBlock);
+            const uint64_t position = blockStart + (c < m_resetEnds.size() ? m_resetEnds[c] : m_outputBlock);
             SrcLogMessage(wxString::Format("Modulator resets (%i) in channel %i at: ", modulator->m_resets,
                                            static_cast<int>(c) + 1) +
                               SrcFormatDuration(position, m_dsdRate),

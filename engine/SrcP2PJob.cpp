@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "QDspBwfInfo.h"
+#include "QDspLogMessage.h"
+#include "QDspTagText.h"
 #include "SrcConfigurationP2P.h"
 #include "SrcJobConverter.h"
 #include "SrcJobLimits.h"
@@ -90,11 +92,17 @@ bool SrcP2PJob::OpenTargets(int job, const SrcJobFiles& files)
         DropConverters();
         return false;
     }
-    TransferMetadata(job, files.channels, m_inRate);
+    m_targets.Sink().SetChannelMap(m_source.GetChannelMap());
+    if (!TransferMetadata(job, files.channels, m_inRate))
+    {
+        m_targets.Sink().Discard();
+        DropConverters();
+        return false;
+    }
     return true;
 }
 
-void SrcP2PJob::TransferMetadata(int job, int channels, int inRate)
+bool SrcP2PJob::TransferMetadata(int job, int channels, int inRate)
 {
     const SrcConfigurationP2P& p2p = *m_settings.config;
     QDspBwfInfo bext;
@@ -114,10 +122,11 @@ void SrcP2PJob::TransferMetadata(int job, int channels, int inRate)
         wxString text = "The following tags are going to be transferred to the target files:\n";
         for (const std::string& tag : tags)
             if (!tag.empty())
-                text += "\t" + wxString::FromUTF8(tag.c_str()) + "\n";
+                text += "\t" + wxString::FromUTF8(QDspEscapeText(QDspTagText::ToUtf8(tag), true).c_str()) + "\n";
         SrcLogMessage(text, SRC_LOG_INFO);
         for (int file = m_targets.Sink().GetFileCount(); file-- > 0;)
-            m_targets.Sink().SetTags(file, tags);
+            if (!m_targets.Sink().SetTags(file, tags))
+                return false;
     }
 
     const int id3Size = m_source.GetId3TagSize(0);
@@ -130,6 +139,7 @@ void SrcP2PJob::TransferMetadata(int job, int channels, int inRate)
                 if (m_targets.Sink().SetId3Tag(file, tag.data(), id3Size))
                     SrcLogMessage(wxString::Format("ID3 tag transferred to target %i", file), SRC_LOG_INFO);
     }
+    return true;
 }
 
 void SrcP2PJob::LetWorkersGo()

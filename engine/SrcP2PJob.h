@@ -57,7 +57,8 @@ public:
     const SrcJobFigures& Figures() const { return m_targets.Figures(); }
 
 private:
-    void TransferMetadata(int job, int channels, int inRate);
+    // false when a target refuses a tag (the line is logged).
+    bool TransferMetadata(int job, int channels, int inRate);
     bool ReadPipelined(int job);
     bool WritePipelined(int job);
     SrcJobFigures BlockFigures(uint64_t frames, uint64_t done, uint64_t total) const;

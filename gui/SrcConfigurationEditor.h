@@ -174,8 +174,13 @@ protected:
 private:
     void SaveGeometry();
     void RestoreColumnWidths();
+    // Columns without a stored width fit their heading and the texts of the inputs as they
+    // are now, as they did when the editor opened.
+    void FitColumnsToInputs();
+    void FitColumn(int column);
 
     wxString m_layoutName;
+    std::vector<int> m_fittedWidths; // by column: the width fitted last, 0 for a stored one
     bool m_complete = true;
     bool m_gainRefused = false; // by the last take; refusedGain is the text as it was typed
     wxString m_refusedGain;
@@ -293,6 +298,7 @@ template <typename T> void SrcConfigurationEditor<T>::OnAdd(wxCommandEvent&)
         if (results[paths.GetCount() - 1 - i] != SRC_CONFIG_NO_ERROR)
             wxMessageBox("The file \"" + paths[i] + "\" is either corrupt or not supported.", "Error", wxOK | wxCENTRE);
     TransferDataToWindow();
+    FitColumnsToInputs();
     UpdateStatus();
 }
 
@@ -392,6 +398,7 @@ template <typename T> void SrcConfigurationEditor<T>::AddDroppedFiles(const wxAr
         refused.Add(SrcDroppedInputRefusal(names[i], listed));
     }
     TransferDataToWindow();
+    FitColumnsToInputs();
     UpdateStatus();
     // A box inside the drop would hold the file manager's drag until it is answered.
     if (!refused.IsEmpty())
@@ -420,21 +427,37 @@ template <typename T> void SrcConfigurationEditor<T>::RestoreColumnWidths()
 {
     if (!m_fileList)
         return;
+    m_fittedWidths.assign((size_t)std::max(m_fileList->GetColumnCount(), 0), 0);
     for (int c = m_fileList->GetColumnCount() - 1; c >= 0; --c)
     {
         long width = 0;
         if (SrcThePreferences().Read(SrcColumnWidthKey(GetEditorName(), c), &width))
-        {
             m_fileList->SetColumnWidth(c, (int)width);
-            continue;
-        }
-        wxListItem column;
-        column.SetMask(wxLIST_MASK_TEXT);
-        m_fileList->GetColumn(c, column);
-        const wxString heading = column.GetText();
-        m_fileList->SetColumnWidth(c, std::max({SrcFirstColumnWidth(heading), m_fileList->GetTextExtent(heading).x + 24,
-                                                SrcInputListFittingWidth(*m_fileList, c)}));
+        else
+            FitColumn(c);
     }
+}
+
+template <typename T> void SrcConfigurationEditor<T>::FitColumn(int c)
+{
+    wxListItem column;
+    column.SetMask(wxLIST_MASK_TEXT);
+    m_fileList->GetColumn(c, column);
+    const wxString heading = column.GetText();
+    const int width = std::max({SrcFirstColumnWidth(heading), m_fileList->GetTextExtent(heading).x + 24,
+                                SrcInputListFittingWidth(*m_fileList, c)});
+    m_fileList->SetColumnWidth(c, width);
+    m_fittedWidths[(size_t)c] = m_fileList->GetColumnWidth(c);
+}
+
+template <typename T> void SrcConfigurationEditor<T>::FitColumnsToInputs()
+{
+    if (!m_fileList)
+        return;
+    // A column with a stored width, or one the user has set a width of, keeps it.
+    for (int c = 0; c < m_fileList->GetColumnCount() && (size_t)c < m_fittedWidths.size(); ++c)
+        if (m_fittedWidths[(size_t)c] > 0 && m_fileList->GetColumnWidth(c) == m_fittedWidths[(size_t)c])
+            FitColumn(c);
 }
 
 // Builds Editor (a mode editor) with parent, runs it modally on a copy of source and, when it

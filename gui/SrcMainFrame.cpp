@@ -401,20 +401,12 @@ bool SrcMainFrame::ConfirmExit()
         const int answer = wxMessageBox("A conversion is still running.\nWould you like to abort it?", "Korvane Exit",
                                         wxYES_NO | wxICON_QUESTION, nullptr);
         // The run may have ended while the question was open; then the close simply goes on.
+        // Yes is the answer to the abort as well: the run stops and the frame goes at its end.
         if (Conversion())
         {
-            if (answer == wxYES)
-            {
-                m_closeRequested = true;
-                const unsigned long asked = m_runSerial;
-                wxCommandEvent none;
-                OnAbort(none);
-                // Declined in the abort question: the run goes on and no close stays pending.
-                if (Conversion() && m_runSerial == asked && !m_abortRequested)
-                    m_closeRequested = false;
-            }
-            else
-                m_closeRequested = false;
+            m_closeRequested = answer == wxYES;
+            if (m_closeRequested && !m_abortRequested)
+                AbortRun();
             return false;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <vector>
 
 #include <wx/datetime.h>
 #include <wx/filename.h>
@@ -163,6 +164,8 @@ private:
     wxLongLong JobElapsedMs() const;
     // The status-bar texts, gauge and labels of the progress display for in.
     void ShowProgress(const SrcProgressInput& in);
+    // Stops the confirmed run; its end is handled as every run's end.
+    void AbortRun();
     // The running conversion's counters, taken under its lock, with the run's own figures.
     SrcProgressInput RunningProgress() const;
     // The elapsed time of the job and the super batch's state, which the frame keeps.
@@ -180,6 +183,8 @@ private:
     SrcModHistoryLink* m_historyWindow = nullptr; // a child window, made when first needed
     bool m_closeRequested = false;
     bool m_abortRequested = false;
+    int m_abortJob = 0;           // the job in progress when the abort was confirmed
+    std::vector<bool> m_jobsDone; // by job, of the running run: reported done
     // Counts the runs started, so an answer to a question asked about one run never reaches the next.
     unsigned long m_runSerial = 0;
     wxCheckBox* m_superBatchCheck = nullptr;

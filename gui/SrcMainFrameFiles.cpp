@@ -11,6 +11,7 @@
 #include "SrcMainFrame.h"
 #include "SrcPathNames.h"
 #include "SrcPreferences.h"
+#include "SrcReplaceQuestion.h"
 #include "SrcSuperBatchEditor.h"
 
 namespace
@@ -87,9 +88,7 @@ void SrcMainFrame::SaveMode(int m, bool askPath)
     SrcForceExtension(path, "src");
     path = wxFileName(path).GetFullPath();
     // The dialog asked about the name as typed; the name that is written gets its own question.
-    if (path != wxFileName(chosen).GetFullPath() && wxFileExists(path) &&
-        wxMessageBox("The file \"" + path + "\" already exists.\nWould you like to replace it?", "Warning",
-                     wxYES_NO | wxICON_WARNING, this) != wxYES)
+    if (path != wxFileName(chosen).GetFullPath() && wxFileExists(path) && !SrcConfirmReplace(this, path))
         return;
     if (SaveConfiguration(m, path, path))
     {

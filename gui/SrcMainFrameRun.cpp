@@ -25,6 +25,30 @@ wxLongLong NowMs()
 {
     return wxDateTime::UNow().GetValue();
 }
+
+// Job numbers in rising order, runs of three or more as "first to last": "1, 3 to 5, 8".
+wxString JobList(const wxArrayInt& jobs)
+{
+    wxString text;
+    for (size_t i = 0; i < jobs.size();)
+    {
+        size_t last = i;
+        while (last + 1 < jobs.size() && jobs[last + 1] == jobs[last] + 1)
+            ++last;
+        if (!text.empty())
+            text += ", ";
+        if (last >= i + 2)
+            text += wxString::Format("%i to %i", jobs[i], jobs[last]);
+        else
+        {
+            text += wxString::Format("%i", jobs[i]);
+            if (last == i + 1)
+                text += wxString::Format(", %i", jobs[last]);
+        }
+        i = last + 1;
+    }
+    return text;
+}
 } // namespace
 
 bool SrcMainFrame::StartConversion()
@@ -40,6 +64,9 @@ bool SrcMainFrame::StartConversion()
             SrcLogMessage("No conversions left in super batch. Done.", SRC_LOG_INFO);
             return false;
         }
+        // What is left of the batch, all at once: a target of this entry may be a later one's input.
+        if (m_workspace.GetSuperBatch().CheckTargetsAreNoInputs() != 0)
+            return false;
         SrcLogMessage("Starting next conversion from super batch...", SRC_LOG_INFO);
     }
     else
@@ -49,6 +76,14 @@ bool SrcMainFrame::StartConversion()
             return false;
         SrcLogMessage("Starting conversion...", SRC_LOG_INFO);
     }
+
+    // The figures of the run before must not stand for this one, not even beside its first question.
+    SrcProgressInput cleared;
+    cleared.jobCount = static_cast<uint32_t>(configuration->GetJobCount());
+    AddRunFigures(cleared);
+    cleared.elapsedMs = 0;
+    ShowProgress(cleared);
+    m_finalShownJob = -1;
 
     SrcLaunchQuestions questions;
     // The command line's rule for the block size: a value outside the range is replaced, with a
@@ -77,6 +112,8 @@ bool SrcMainFrame::StartConversion()
         made.SetSideJobs(1);
         ++m_runSerial;
         m_abortRequested = false;
+        m_abortJob = 0;
+        m_jobsDone.assign(made.GetJobCount() > 0 ? static_cast<size_t>(made.GetJobCount()) : 0, false);
         m_closeRequested = false;
         m_progressTimer.Start(200, wxTIMER_CONTINUOUS);
         m_jobStartTime = wxDateTime::UNow();
@@ -87,10 +124,12 @@ bool SrcMainFrame::StartConversion()
     const int result = m_launcher.Start(configuration, questions);
     if (result != SRC_SIMPLE_CONVERSION_OK)
     {
+        const wxString why = result == SRC_SIMPLE_CONVERSION_INCONSISTENT
+                                 ? configuration->GetErrorText(m_launcher.GetCheckResult())
+                                 : SrcConversionLauncher::GetErrorText(result);
+        SetStatusText("Not started: " + why, 0);
         if (result == SRC_SIMPLE_CONVERSION_INCONSISTENT)
-            SrcLogMessage("Configuration is not valid (" + configuration->GetErrorText(m_launcher.GetCheckResult()) +
-                              "). Can not launch conversion.",
-                          SRC_LOG_ERROR);
+            SrcLogMessage("Configuration is not valid (" + why + "). Can not launch conversion.", SRC_LOG_ERROR);
         else if (result == SRC_SIMPLE_CONVERSION_UNKNOWN_CONFIGURATION)
             SrcLogMessage("Unknown configuration. Can not launch conversion.", SRC_LOG_ERROR);
         else if (result == SRC_SIMPLE_CONVERSION_THREAD_FAILED)
@@ -101,13 +140,6 @@ bool SrcMainFrame::StartConversion()
         }
         return false;
     }
-    // The figures of the run before must not stand for this one until its first tick.
-    SrcProgressInput cleared;
-    cleared.jobCount = static_cast<uint32_t>(configuration->GetJobCount());
-    AddRunFigures(cleared);
-    cleared.elapsedMs = 0;
-    ShowProgress(cleared);
-    m_finalShownJob = -1;
     UpdateWindowUI();
     return true;
 }
@@ -148,7 +180,15 @@ void SrcMainFrame::OnAbort(wxCommandEvent&)
     // super batch begun: that one was not asked about.
     if (!Conversion() || m_runSerial != asked)
         return;
+    AbortRun();
+}
+
+void SrcMainFrame::AbortRun()
+{
     m_abortRequested = true;
+    // The jobs from the one in progress on are the aborted ones; those before that did not end
+    // well failed.
+    m_abortJob = static_cast<int>(Conversion()->GetProgress().jobIndex);
     UpdateWindowUI();
     SrcLogMessage("Aborting conversion...", SRC_LOG_INFO);
     if (Conversion()->IsPaused())
@@ -165,6 +205,8 @@ void SrcMainFrame::OnJobDone(wxThreadEvent& event)
     SrcProgressInput in;
     int64_t jobMs = 0;
     // The event names its job: the counters may already belong to the next one.
+    if (job >= 0 && static_cast<size_t>(job) < m_jobsDone.size())
+        m_jobsDone[static_cast<size_t>(job)] = true;
     if (Conversion()->GetFinishedJob(in, &jobMs) == job)
     {
         in.jobIndex = static_cast<uint32_t>(job);
@@ -193,10 +235,33 @@ void SrcMainFrame::OnAllJobsDone(wxThreadEvent&)
         const SrcProgressInput in = RunningProgress();
         if (in.blocksTotal > 0 && static_cast<int>(in.jobIndex) != m_finalShownJob)
             ShowProgress(in);
+        // The points that came after the last tick: the history window shows the whole run.
+        Conversion()->RefreshHistory();
     }
     m_launcher.Finish();
-    SetStatusText("Done.", 0);
+    // Jobs that did not report done: aborted from the one the abort met on, failed before it.
+    wxArrayInt failed, aborted;
+    for (size_t j = 0; j < m_jobsDone.size(); ++j)
+        if (!m_jobsDone[j])
+            (m_abortRequested && static_cast<int>(j) >= m_abortJob ? aborted : failed).Add(static_cast<int>(j) + 1);
+    const size_t jobs = m_jobsDone.size();
+    m_jobsDone.clear();
+    if (!aborted.empty())
+        SetStatusText("Aborted.", 0);
+    else if (!failed.empty())
+        SetStatusText(wxString::Format("Done, %u of %u jobs failed.", static_cast<unsigned>(failed.size()),
+                                       static_cast<unsigned>(jobs)),
+                      0);
+    else
+        SetStatusText("Done.", 0);
     SrcLogMessage("All jobs processed.", SRC_LOG_INFO);
+    wxString outcome;
+    if (!failed.empty())
+        outcome = "Failed jobs: " + JobList(failed) + ".";
+    if (!aborted.empty())
+        outcome += (outcome.empty() ? "" : " ") + wxString("Aborted jobs: ") + JobList(aborted) + ".";
+    if (!outcome.empty())
+        SrcLogMessage(outcome, failed.empty() ? SRC_LOG_INFO : SRC_LOG_WARNING);
     UpdateWindowUI();
     if (m_closeRequested)
     {
@@ -213,6 +278,9 @@ void SrcMainFrame::OnAllJobsDone(wxThreadEvent&)
 
 wxLongLong SrcMainFrame::JobElapsedMs() const
 {
+    // Before the first run no job has started.
+    if (!m_jobStartTime.IsValid())
+        return 0;
     const wxLongLong now = NowMs();
     wxLongLong elapsed = now - m_jobStartTime.GetValue() - m_pausedTime;
     if (Conversion() && !m_abortRequested && Conversion()->IsPaused() && m_pauseStartTime.IsValid())
@@ -253,8 +321,18 @@ void SrcMainFrame::ShowProgress(const SrcProgressInput& in)
     const SrcProgressDisplay d = SrcProgressDisplay::Of(in);
     SetStatusText(d.jobText, 0);
     SetStatusText(d.percentText, 1);
-    if (m_progressGauge)
+    if (m_progressGauge && m_progressGauge->GetValue() != d.gauge)
+    {
         m_progressGauge->SetValue(d.gauge);
+        // The toolkit paints a new value before it sizes the bar for it, and then not again: drawn
+        // once more, it shows this value rather than the one before.
+        CallAfter(
+            [this]
+            {
+                if (m_progressGauge)
+                    m_progressGauge->Refresh();
+            });
+    }
     const auto show = [](wxStaticText* label, const wxString& text)
     {
         if (label && label->GetLabel() != text)

@@ -4,9 +4,11 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
+#include <wx/valtext.h>
 #include <wx/xrc/xmlres.h>
 
 #include "SrcBlockSize.h"
+#include "SrcBwfOriginator.h"
 #include "SrcConfigurationD2P.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConfigurationP2P.h"
@@ -146,6 +148,13 @@ wxEND_EVENT_TABLE()
     wxString code = "XXQLM";
     SrcThePreferences().Read(kFacilityKey, &code);
     facility->ChangeValue(code);
+    // Typed characters an originator reference cannot hold never reach the field.
+    wxTextValidator ascii(wxFILTER_INCLUDE_CHAR_LIST);
+    wxArrayString printable;
+    for (char c = 0x20; c <= 0x7E; ++c)
+        printable.Add(wxString(c));
+    ascii.SetIncludes(printable);
+    facility->SetValidator(ascii);
 
     // Escape, like the close box, must never mean OK.
     SetEscapeId(wxID_CANCEL);
@@ -297,6 +306,13 @@ void SrcPreferencesDlg::OnOK(wxCommandEvent&)
     if (!facility)
         return;
     const wxString code = facility->GetValue();
+    // Broadcast-wave originator references are ASCII; what a paste brings in is not stored.
+    if (!SrcIsBwfFieldText(code))
+    {
+        wxMessageBox("The EBU facility string may hold printable ASCII characters only.", "Warning",
+                     wxOK | wxICON_EXCLAMATION, this);
+        return;
+    }
     if (code.length() != 5 &&
         wxMessageBox("The EBU facility string should be exactly 5 characters long.\nWould you like to correct this?",
                      "Warning", wxYES_NO | wxICON_EXCLAMATION, nullptr) == wxYES)

@@ -14,6 +14,7 @@
 #include "SrcLogMessage.h"
 #include "SrcMultiBytePath.h"
 #include "SrcPathNames.h"
+#include "SrcReplaceQuestion.h"
 #include "SrcSigGenWorker.h"
 #include "SrcWindowPosition.h"
 #include "SrcXrc.h"
@@ -259,6 +260,11 @@ void SrcSigGen::OnGenerate(wxCommandEvent&)
         return;
     }
 
+    // The generator replaces no file unless the user says so; Browse may have asked already,
+    // but a typed name has not been.
+    if (wxFileName::Exists(job.path, wxFILE_EXISTS_ANY | wxFILE_EXISTS_NO_FOLLOW) && !SrcConfirmReplace(this, job.path))
+        return;
+
     SrcSigGenWorker* next = new SrcSigGenWorker(this);
     SrcMultiBytePath path;
     const char* target = path.Convert(job.path);
@@ -283,6 +289,7 @@ void SrcSigGen::OnGenerate(wxCommandEvent&)
     m_worker = next;
     m_workerPath = job.path;
     m_workerFailed = false;
+    m_workerStopped = false;
     EnableButton("ID_BUTTON_GEN", false);
     EnableButton("ID_BUTTON_STOP", true);
     SetStatus("0 %");
@@ -296,6 +303,15 @@ void SrcSigGen::StopWorker()
     m_worker = nullptr;
     running->RequestStop();
     running->Wait();
+    // A run cut short would pass for the whole signal: its file goes, and an earlier one stays.
+    if (!running->IsComplete() && !running->HasFailed())
+    {
+        running->Discard();
+        delete running;
+        m_workerStopped = true;
+        SrcLogMessage("The signal generator was stopped; \"" + m_workerPath + "\" was not kept.", SRC_LOG_WARNING);
+        return;
+    }
     // The file is finished here, on the GUI thread, so a failed write or close is told.
     const bool written = running->Close();
     delete running;
@@ -318,6 +334,8 @@ void SrcSigGen::OnStop(wxCommandEvent&)
 {
     EnableButton("ID_BUTTON_STOP", false);
     StopWorker();
+    if (m_workerStopped)
+        SetStatus("Stopped.");
 }
 
 void SrcSigGen::OnProgress(wxCommandEvent& event)
@@ -330,7 +348,7 @@ void SrcSigGen::OnProgress(wxCommandEvent& event)
     StopWorker();
     EnableButton("ID_BUTTON_GEN", true);
     EnableButton("ID_BUTTON_STOP", false);
-    SetStatus(m_workerFailed ? "Failed." : "Done.");
+    SetStatus(m_workerFailed ? "Failed." : m_workerStopped ? "Stopped." : "Done.");
 }
 
 void SrcSigGen::CloseDialog()

@@ -51,8 +51,9 @@ public:
     bool Show(bool show = true) override;
 
     bool IsRunning() const { return m_worker != nullptr; }
-    // Stops a running worker, waits for it and deletes it, which closes its file. A file that
-    // could not be written or finished is logged and told, and the run ends in "Failed.".
+    // Stops a running worker, waits for it and deletes it. A run that had written every block
+    // has its file finished; one cut short has it removed (logged; the run ends in "Stopped.").
+    // A file that could not be written or finished is logged and told, and the run ends in "Failed.".
     void StopWorker();
     // StopWorker for a program that is going away: a failure is logged, never told in a box.
     void StopForShutdown();
@@ -93,8 +94,9 @@ private:
     wxTextCtrl* m_frequencyText = nullptr;
     wxTextCtrl* m_channelsText = nullptr;
     SrcSigGenWorker* m_worker = nullptr;
-    wxString m_workerPath;       // the file of the running or last run
-    bool m_workerFailed = false; // the last run's file could not be written or finished
+    wxString m_workerPath;        // the file of the running or last run
+    bool m_workerFailed = false;  // the last run's file could not be written or finished
+    bool m_workerStopped = false; // the last run was stopped before its end and its file removed
     bool m_loaded = false;
     bool m_closing = false; // no more message boxes: the dialog is going away
 

@@ -115,11 +115,14 @@ bool SrcModHistoryFile::ParseHeader(const uint32_t words[HEADER_WORDS], uint64_t
     if (room > growthStep)
         return false;
 
-    // Whole records really there; what a short file lacks is dropped, with its room. The empty
-    // room behind them is what the file holds nothing for: at most what the store itself ever
-    // allocates empty, so no header can make the reader allocate gigabytes.
+    // A file that holds fewer whole records than its header counts was cut off: its history is
+    // not the one written. The empty room behind the records is what the file holds nothing
+    // for: at most what the store itself ever allocates empty, so no header can make the
+    // reader allocate gigabytes.
     const uint64_t held = (fileBytes - HEADER_BYTES) / RECORD_BYTES;
-    const int32_t records = held < static_cast<uint64_t>(recordCount) ? static_cast<int32_t>(held) : recordCount;
+    if (held < static_cast<uint64_t>(recordCount))
+        return false;
+    const int32_t records = recordCount;
     const long long kept = room < MAX_EMPTY_ROOM ? room : MAX_EMPTY_ROOM;
     data.channels = channels;
     data.sampleRate = sampleRate;

@@ -35,7 +35,7 @@ public:
     {
         OK = 0,
         OPEN_FAILED = 1,  // cannot be opened (or created)
-        CORRUPT = 2,      // wrong magic, short header, or a header value out of its range
+        CORRUPT = 2,      // wrong magic, short header or records, or a header value out of its range
         NO_MEMORY = 3,    // the record array cannot be allocated
         WRITE_FAILED = 4, // a write or the close failed: the file is incomplete
         READ_FAILED = 5   // reading failed before the end of the file
@@ -44,8 +44,8 @@ public:
     // Writes the header and the recordCount records of data (which the caller keeps still).
     static int Write(const char* path, const SrcModHistoryData& data);
     // Reads a file into data, which is replaced only on OK. A file shorter than its record
-    // count says gives the whole records it holds; the capacity shrinks by as many records
-    // as are missing, and the empty room behind them to at most MAX_EMPTY_ROOM. The view
+    // count says is CORRUPT; bytes after the records are not read. The empty room behind the
+    // records shrinks to at most MAX_EMPTY_ROOM. The view
     // position is clamped to -channels .. capacity; the zooms are taken as stored (the view
     // clamps them).
     static int Read(const char* path, SrcModHistoryData& data);

@@ -35,6 +35,8 @@ SrcModHistoryFindMaxDlg::SrcModHistoryFindMaxDlg(wxWindow* parent, SrcModHistory
         SrcLogMessage(wxString("The resource \"") + kResource + "\" has no list ID_LISTCTRL_MAX_INFO.", SRC_LOG_ERROR);
         return;
     }
+    // The dialog has no Cancel button for Escape to press: Exit is the one.
+    SetEscapeId(XRCID("ID_BUTTON_EXIT"));
     if (m_panel)
         m_panel->ShowMaxima(this);
     const SrcModHistoryWindowServices& services = SrcModHistoryWindowServices::Installed();

@@ -121,9 +121,12 @@ TEST(CommandLineConversion, OptionWordsBecomeFields)
              EXPECT_EQ(D2P(o).m_targetFormat.format, 0x010002);
              EXPECT_EQ(D2P(o).m_inputFiles.size(), 1u);
          }},
-        // Accepted here; the configuration's check judges the pair.
-        {{"-c", "d2p", "-n", "vorbis", "-f", "flac", dsd},
-         [](const Outcome& o) { EXPECT_EQ(D2P(o).m_targetFormat.format, 0x170060); }},
+        {{"-c", "d2p", "-n", "24bit", "-f", "flac", dsd},
+         [](const Outcome& o) { EXPECT_EQ(D2P(o).m_targetFormat.format, 0x170003); }},
+        {{"-c", "p2p", "-f", "ogg", "-n", "vorbis", pcm},
+         [](const Outcome& o) { EXPECT_EQ(P2P(o).m_targetFormat.format, 0x200060); }},
+        {{"-c", "p2p", "-f", "mat", "-n", "32bit", pcm},
+         [](const Outcome& o) { EXPECT_EQ(P2P(o).m_targetFormat.format, 0x0C0004); }},
         {{"-c", "d2p", "-d", "powr1", dsd}, [](const Outcome& o) { EXPECT_EQ(D2P(o).m_quantizer, 1); }},
         {{"-c", "p2d", pcm},
          [](const Outcome& o)
@@ -190,6 +193,28 @@ TEST(CommandLineConversion, RefusedWords)
         {{"-c", "p2p", "-g", "inf", pcm}, "Gain must be a finite number of dB.", SRC_EXIT_USAGE},
         {{"-c", "p2p", "-g", "1e6", pcm}, "Gain must be a finite number of dB.", SRC_EXIT_USAGE},
         {{"-c", "p2p", "-b", "Normal", pcm}, "Invalid batch mode.", SRC_EXIT_USAGE},
+        // A number format the container cannot hold, whichever option comes first.
+        {{"-c", "p2p", "-f", "flac", "-n", "float", pcm},
+         "Target format flac cannot hold number format float; it holds 16bit, 24bit.",
+         SRC_EXIT_USAGE},
+        {{"-c", "p2p", "-n", "32bit", "-f", "flac", pcm},
+         "Target format flac cannot hold number format 32bit; it holds 16bit, 24bit.",
+         SRC_EXIT_USAGE},
+        {{"-c", "p2p", "-f", "mat", "-n", "24bit", pcm},
+         "Target format mat cannot hold number format 24bit; it holds 16bit, 32bit, float, double.",
+         SRC_EXIT_USAGE},
+        {{"-c", "p2p", "-f", "sd2", "-n", "float", pcm},
+         "Target format sd2 cannot hold number format float; it holds 16bit, 24bit.",
+         SRC_EXIT_USAGE},
+        {{"-c", "p2p", "-n", "vorbis", pcm},
+         "Target format wav cannot hold number format vorbis; it holds 16bit, 24bit, 32bit, float, double.",
+         SRC_EXIT_USAGE},
+        {{"-c", "d2p", "-n", "vorbis", "-f", "flac", dsd},
+         "Target format flac cannot hold number format vorbis; it holds 16bit, 24bit.",
+         SRC_EXIT_USAGE},
+        {{"-c", "p2p", "-f", "ogg", "-n", "16bit", pcm},
+         "Target format ogg cannot hold number format 16bit; it holds vorbis.",
+         SRC_EXIT_USAGE},
     };
     for (const auto& e : table)
     {

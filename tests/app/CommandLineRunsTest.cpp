@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "CommandLineTestSupport.h"
+#include "PcmFile.h"
 #include "QDspSignalGenerator.h"
 #include "SineFit.h"
 #include "SrcConfigurationP2D.h"
@@ -53,8 +55,10 @@ void MakeTone(const std::string& path, double seconds)
     ASSERT_TRUE(g.Close());
 }
 
-// A P2P configuration of one input into its own folder, saved as a .src file.
-void MakeConfiguration(const std::string& src, const std::string& input, const std::string& destination)
+// A P2P configuration of one input into its own folder, saved as a .src file; without the
+// postfix its target has the input's name.
+void MakeConfiguration(const std::string& src, const std::string& input, const std::string& destination,
+                       bool postfix = true)
 {
     std::filesystem::create_directories(destination);
     SrcConfigurationP2P c;
@@ -62,6 +66,7 @@ void MakeConfiguration(const std::string& src, const std::string& input, const s
     ASSERT_EQ(c.AddInputFile(wxFileName(wxString::FromUTF8(input.c_str())), false), 0);
     testing::internal::GetCapturedStdout();
     c.m_destination = wxString::FromUTF8(destination.c_str());
+    c.SetPostfixEnabled(postfix);
     ASSERT_EQ(c.SaveToFile(wxString::FromUTF8(src.c_str())), 0);
 }
 
@@ -176,6 +181,35 @@ TEST(CommandLineRuns, ConfigurationFilesLoadFirstToLastAndRunLastToFirst)
     EXPECT_TRUE(std::filesystem::is_empty(dir / "out-a")) << "nothing is converted";
 }
 
+// The entry run first (the last named) writes in3/y.wav, which the entry run after it reads:
+// refused before anything runs, with or without -T, naming the file.
+TEST(CommandLineRuns, ATargetThatIsAnotherEntrysInputIsRefusedBeforeAnythingRuns)
+{
+    TempFolder dir;
+    std::filesystem::create_directories(dir / "in3");
+    std::filesystem::create_directories(dir / "other");
+    MakeTone(dir / "in3/y.wav", 0.2);
+    MakeTone(dir / "other/y.wav", 0.2);
+    MakeConfiguration(dir / "a.src", dir / "in3/y.wav", dir / "out-a");
+    MakeConfiguration(dir / "c.src", dir / "other/y.wav", dir / "in3", false);
+    const std::string before = cltest::ReadFile(dir / "in3/y.wav");
+    for (const bool tolerant : {false, true})
+    {
+        SCOPED_TRACE(tolerant ? "-T" : "without -T");
+        std::vector<std::string> args = {"-p", "a.src", "c.src"};
+        if (tolerant)
+            args.insert(args.begin(), "-T");
+        const cltest::ProgramRun run = RunKorvane(args, dir.Path());
+        EXPECT_EQ(run.status, SRC_EXIT_FAILURE) << run.out << run.err;
+        const std::string line = "Target \"" + dir / "in3/y.wav" + "\" is the input file \"" + dir / "in3/y.wav" +
+                                 "\" of another configuration of the run.";
+        EXPECT_NE((run.out + run.err).find(line), std::string::npos) << run.out << run.err;
+        EXPECT_TRUE(cltest::ReadFile(dir / "in3/y.wav") == before) << "the input is not replaced";
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "out-a")) << "nothing is converted";
+        EXPECT_EQ(run.out.find("Job 1 of 1 processed."), std::string::npos) << run.out;
+    }
+}
+
 TEST(CommandLineRuns, RefusedRatesEndAsUsageErrorsAndMakeNothing)
 {
     TempFolder dir;
@@ -213,6 +247,74 @@ TEST(CommandLineRuns, RefusedRatesEndAsUsageErrorsAndMakeNothing)
             EXPECT_FALSE(std::filesystem::exists(in + "/src")) << testing::PrintToString(args);
             EXPECT_FALSE(std::filesystem::exists(dir / "out")) << testing::PrintToString(args);
         }
+    }
+}
+
+// A number format the container cannot hold ends the run before any folder is made.
+TEST(CommandLineRuns, UnheldNumberFormatsEndAsUsageErrorsAndMakeNothing)
+{
+    TempFolder dir;
+    const std::string in = dir.MakeDir("in");
+    MakeTone(in + "/tone.wav", 0.05);
+    const std::vector<std::vector<std::string>> pairs = {{"-f", "flac", "-n", "float"}, {"-f", "flac", "-n", "32bit"},
+                                                         {"-f", "mat", "-n", "24bit"},  {"-f", "sd2", "-n", "float"},
+                                                         {"-f", "caf", "-n", "vorbis"}, {"-n", "vorbis"}};
+    for (const auto& pair : pairs)
+        for (bool named : {false, true})
+        {
+            std::vector<std::string> args = {"-c", "p2p"};
+            args.insert(args.end(), pair.begin(), pair.end());
+            if (named)
+                args.insert(args.end(), {"-t", dir / "out"});
+            args.push_back(in + "/tone.wav");
+            const cltest::ProgramRun run = RunKorvane(args, dir.Path());
+            EXPECT_EQ(run.status, SRC_EXIT_USAGE) << testing::PrintToString(args) << run.err;
+            EXPECT_NE(run.err.find("cannot hold number format " + pair.back() + "; it holds "), std::string::npos)
+                << run.err;
+            EXPECT_FALSE(std::filesystem::exists(in + "/src")) << testing::PrintToString(args);
+            EXPECT_FALSE(std::filesystem::exists(dir / "out")) << testing::PrintToString(args);
+        }
+}
+
+// Latin-1 tag text (INFO and AIFF) into FLAC: every input converts, with its text as UTF-8.
+TEST(CommandLineRuns, Latin1TagsReachFlacTargetsAsUtf8)
+{
+    TempFolder dir;
+    const std::string in = dir.MakeDir("in");
+    PcmFileExtras extras;
+    extras.tags = {{SF_STR_TITLE, "Nocturne"}, {SF_STR_ARTIST, "K\xfcnstler"}};
+    std::vector<double> tone(4800);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5 * std::sin(0.05 * static_cast<double>(i));
+    ASSERT_TRUE(WritePcmFile(in + "/info.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, {tone}, extras));
+    ASSERT_TRUE(WritePcmFile(in + "/name.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 48000, {tone}, extras));
+    const cltest::ProgramRun run = RunKorvane(
+        {"-c", "p2p", "-r", "44100", "-f", "flac", "-t", dir / "out", in + "/info.wav", in + "/name.aif"}, dir.Path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "out"))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names, (std::vector<std::string>{"info-p2p.flac", "name-p2p.flac"})) << run.out;
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        const std::string path = dir / ("out/" + name);
+        SF_INFO info = SF_INFO();
+        SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+        ASSERT_NE(f, nullptr);
+        const char* artist = sf_get_string(f, SF_STR_ARTIST);
+        const char* title = sf_get_string(f, SF_STR_TITLE);
+        EXPECT_EQ(std::string(artist ? artist : ""), "K\xc3\xbcnstler");
+        EXPECT_STREQ(title ? title : "", "Nocturne");
+        sf_close(f);
+        // The audio is there too: the tone at the default gain, in the middle half.
+        const Pcm out = ReadLeft(path);
+        ASSERT_EQ(out.info.samplerate, 44100);
+        ASSERT_GT(out.left.size(), 4000u);
+        const size_t n = out.left.size();
+        const sinefit::Fit fit = sinefit::FitSine(out.left.data(), n / 4, n / 2, 44100, 0.05 * 48000 / (2 * M_PI));
+        EXPECT_NEAR(20.0 * std::log10(fit.amplitude / 0.5), -0.2, 0.01);
     }
 }
 

@@ -1,6 +1,7 @@
 // What a window-less run leaves under a target's name when it is interrupted, runs out of room
 // or races another run: a whole file or the one that was there before, and never a temporary file.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -24,9 +25,10 @@ namespace
 const char* const kEarlier = "the earlier take";
 
 // The program started in folder dir as RunKorvane starts it, its output in dir/<name>.out;
-// with a file-size limit when limit is not 0, and SIGXFSZ as a shell would leave it.
+// with a file-size limit when limit is not 0, and SIGXFSZ as a shell would leave it. With
+// ignoreInterrupt SIGINT is inherited as ignored, as by a background job of a script.
 pid_t StartKorvane(const std::vector<std::string>& args, const std::string& dir, const std::string& name,
-                   rlim_t limit = 0)
+                   rlim_t limit = 0, bool ignoreInterrupt = false)
 {
     std::vector<std::string> argv = {KORVANE_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -49,6 +51,7 @@ pid_t StartKorvane(const std::vector<std::string>& args, const std::string& dir,
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     signal(SIGXFSZ, SIG_DFL);
+    signal(SIGINT, ignoreInterrupt ? SIG_IGN : SIG_DFL);
     if (limit)
     {
         struct rlimit r = {limit, limit};
@@ -137,6 +140,91 @@ TEST(CommandLineWholeTargets, StopSignalsKeepTheEarlierFile)
     }
 }
 
+// The generator stops on each stop signal as a conversion does, also on a SIGINT that it
+// inherited as ignored: exit 128 + the signal, one line, the earlier file as it was and no
+// temporary file beside it.
+TEST(CommandLineWholeTargets, StopSignalsEndTheGeneratorAndKeepTheEarlierFile)
+{
+    TempFolder dir;
+    const struct
+    {
+        int signal;
+        bool ignored;
+        const char* line;
+    } cases[] = {
+        {SIGINT, false, "SIGINT received: the signal generator is aborted and its target is not kept."},
+        {SIGINT, true, "SIGINT received: the signal generator is aborted and its target is not kept."},
+        {SIGTERM, false, "SIGTERM received: the signal generator is aborted and its target is not kept."},
+        {SIGHUP, false, "SIGHUP received: the signal generator is aborted and its target is not kept."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.line << (c.ignored ? " (inherited as ignored)" : ""));
+        const std::string out = dir / ("out" + std::to_string(c.signal) + (c.ignored ? "i" : ""));
+        ASSERT_TRUE(PutFileBytes(out + "/tone.wav", kEarlier));
+        // An hour of 16-bit mono takes seconds to write; should the signal not stop it, the
+        // file-size limit fails it at 256 MB.
+        const pid_t pid =
+            StartKorvane({"-T", "-s", "-l", "3600", "-e", "44100", "-k", "1", "-u", "16bit", "-o", out + "/tone"},
+                         dir.Path(), "gen", rlim_t(256) << 20, c.ignored);
+        ASSERT_GT(pid, 0);
+        const bool writing = WaitForWriting(out);
+        kill(pid, c.signal);
+        const int status = WaitFor(pid);
+        const std::string log = FileBytes(dir / "gen.out");
+        ASSERT_TRUE(writing) << log;
+        EXPECT_EQ(status, 128 + c.signal) << log;
+        EXPECT_EQ(Count(log, c.line), 1u) << log;
+        EXPECT_EQ(Count(log, "Done."), 0u) << log;
+        EXPECT_TRUE(FileBytes(out + "/tone.wav") == kEarlier);
+        EXPECT_EQ(FolderEntries(out), std::vector<std::string>{"tone.wav"});
+    }
+}
+
+// An existing file of the generator's target name is refused without -T (also the one that a
+// name with a dot becomes) and replaced whole with it.
+TEST(CommandLineWholeTargets, TheGeneratorReplacesAFileOnlyInTolerantMode)
+{
+    TempFolder dir;
+    const struct
+    {
+        const char* name;
+        const char* file;
+        bool tolerant;
+    } cases[] = {
+        {"keep", "keep.wav", false},
+        {"mix.v2", "mix.wav", false},
+        {"keep", "keep.wav", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.name << (c.tolerant ? " -T" : ""));
+        ASSERT_TRUE(PutFileBytes(dir / c.file, kEarlier));
+        std::vector<std::string> args = {"-s", "-l", "0.1", "-e", "44100", "-k", "1", "-o", c.name};
+        if (c.tolerant)
+            args.insert(args.begin(), "-T");
+        const cltest::ProgramRun run = RunKorvane(args, dir.Path());
+        const std::string refusal = "The target \"" + std::string(c.file) + "\" exists and is not replaced.";
+        if (!c.tolerant)
+        {
+            EXPECT_EQ(run.status, 1) << run.out << run.err;
+            EXPECT_EQ(Count(run.out + run.err, refusal), 1u) << run.out << run.err;
+            EXPECT_TRUE(FileBytes(dir / c.file) == kEarlier);
+            continue;
+        }
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ(Count(run.out + run.err, refusal), 0u);
+        SF_INFO info = {};
+        SNDFILE* f = sf_open((dir / c.file).c_str(), SFM_READ, &info);
+        ASSERT_NE(f, nullptr) << "replaced by a whole file";
+        sf_close(f);
+        EXPECT_EQ(info.samplerate, 44100);
+        EXPECT_EQ(info.frames, 8192) << "0.1 s in whole blocks of 4096";
+    }
+    std::vector<std::string> left = FolderEntries(dir.Path());
+    EXPECT_EQ(left, (std::vector<std::string>{"keep.wav", "mix.wav"}));
+}
+
 // A file-size limit fails the job as a full disk does, for the PCM and the DSD writer alike:
 // exit 1 with the write error, the earlier file as it was, no partial file.
 TEST(CommandLineWholeTargets, WriteLimitFailsTheJobAndKeepsTheEarlierFile)
@@ -149,7 +237,7 @@ TEST(CommandLineWholeTargets, WriteLimitFailsTheJobAndKeepsTheEarlierFile)
         const char* target;
         const char* error;
     } cases[] = {
-        {"p2p", "tone-p2p.wav", "Writing the targets of job 0 failed."},
+        {"p2p", "tone-p2p.wav", "Writing the targets of job 1 failed."},
         {"p2d", "tone-p2d.dff", "Writing the DSD data of job 0 failed"},
     };
     for (const auto& c : cases)

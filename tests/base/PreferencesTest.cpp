@@ -194,9 +194,22 @@ TEST_F(Preferences, SrcBwfOriginatorDefaults)
         bool stored;
         const char *value, *callers, *want;
     } table[] = {
-        {false, "", "", "XXQLM"},     {false, "", "AB", "ABXXQ"}, // a missing key keeps the caller's value
-        {true, "", "ZZ", "XXQLM"},    {true, "AB", "", "ABXXQ"},      {true, "ABC", "", "ABCXX"},
-        {true, "ABCDE", "", "ABCDE"}, {true, "ABCDEFG", "", "ABCDE"},
+        {false, "", "", "XXQLM"},
+        {false, "", "AB", "ABXXQ"}, // a missing key keeps the caller's value
+        {true, "", "ZZ", "XXQLM"},
+        {true, "AB", "", "ABXXQ"},
+        {true, "ABC", "", "ABCXX"},
+        {true, "ABCDE", "", "ABCDE"},
+        {true, "ABCDEFG", "", "ABCDE"},
+        // An originator reference is ASCII: what a hand-edited file holds besides is dropped.
+        {true,
+         "\xC3\x84"
+         "BCDE",
+         "", "BCDEX"},
+        {true,
+         "A\x01"
+         "B~",
+         "", "AB~XX"},
     };
     for (const auto& e : table)
     {

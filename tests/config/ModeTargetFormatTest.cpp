@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ModeTestSupport.h"
+#include "SrcConfigurationP2P.h"
+#include "SrcConfigurationSuperBatch.h"
 #include "SrcFormatText.h"
 #include "SrcPcmTargetFormat.h"
 
@@ -103,4 +105,61 @@ TEST(FormatText, NamesAndJoin)
     items.Add("SLFT");
     items.Add("SRGT");
     EXPECT_EQ(SrcJoinStrings(items, ", ", ""), "SLFT, SRGT");
+}
+
+// A .src whose number format its container cannot hold runs normalised as before, and its check
+// names what the targets get instead; a pair the container holds, and the 16 bit an Ogg
+// configuration starts from, pass without a word.
+TEST(PcmTargetFormat, AFileWithAnUnheldNumberFormatWarnsOfTheSubstitute)
+{
+    TempFolder dir;
+    ASSERT_TRUE(WriteRampFile(dir / "a.wav", 44100, 2, 64));
+    const struct
+    {
+        int stored;
+        int runs;
+        const char* warning;
+    } cases[] = {
+        {0x170006, 0x170002,
+         "The target format Free Lossless Audio Codec (flac) cannot hold 32 bit floating point; 16 bit fixed point is "
+         "written instead."},
+        {0x0C0003, 0x0C0002,
+         "The target format Matlab 4.0 (mat) cannot hold 24 bit fixed point; 16 bit fixed point is written instead."},
+        {0x010060, 0x010002,
+         "The target format Microsoft Wave (wav) cannot hold Vorbis lossy; 16 bit fixed point is written instead."},
+        {0x200003, 0x200060,
+         "The target format Ogg (ogg) cannot hold 24 bit fixed point; Vorbis lossy is written instead."},
+        {0x170003, 0x170003, nullptr},
+        {0x20020003, 0x020003, nullptr}, // only the endianness is cleared
+        {0x200002, 0x200060, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << c.stored);
+        SrcConfigurationP2P config;
+        {
+            ModeLogCapture probe;
+            ASSERT_EQ(config.AddInputFile(wxFileName(wxString::FromUTF8(dir / "a.wav")), false), 0);
+        }
+        config.m_destination = wxString::FromUTF8(dir.Path());
+        config.m_targetFormat.format = c.stored;
+        const wxString file = wxString::FromUTF8(dir / "pair.src");
+        ASSERT_EQ(config.SaveToFile(file), 0);
+        SrcConfigurationSuperBatch batch;
+        ModeLogCapture log;
+        ASSERT_EQ(batch.AddFromFile(wxFileName(file), true), 0);
+        const std::string text = log.Text();
+        ASSERT_NE(batch.Current(), nullptr);
+        const auto* loaded = dynamic_cast<const SrcConfigurationP2P*>(batch.Current());
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->m_targetFormat.format, c.runs);
+        if (c.warning)
+            EXPECT_NE(text.find(std::string("[warning] ") + c.warning), std::string::npos) << text;
+        else
+            EXPECT_EQ(text.find("cannot hold"), std::string::npos) << text;
+        // Checked again, as a run does, it says nothing more.
+        ModeLogCapture again;
+        EXPECT_EQ(batch.Current()->Check(false), 0);
+        EXPECT_EQ(again.Text().find("cannot hold"), std::string::npos);
+    }
 }

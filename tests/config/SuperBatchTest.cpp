@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "ModeTestSupport.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConfigurationP2P.h"
@@ -161,4 +165,49 @@ TEST_F(SuperBatch, FilesAreAddedInTheirOwnModeOrExplained)
         EXPECT_NE(log.Text().find(std::string("failed with \"") + c.reason + "\""), std::string::npos) << c.name;
     }
     EXPECT_EQ(batch.GetCount(), 1u);
+}
+
+// One entry's existing target that is another entry's input, by its name or through a link to
+// its folder, fails the check over the whole batch whichever entry runs first; targets that
+// are no input pass.
+TEST_F(SuperBatch, ATargetThatIsAnyEntrysInputFailsTheWholeCheck)
+{
+    std::filesystem::create_directories(dir / "other");
+    ASSERT_TRUE(WriteRampFile(dir / "other/a.wav", 44100, 2, 64));
+    ASSERT_EQ(symlink(dir.Path().c_str(), (dir / "link").c_str()), 0);
+    const struct
+    {
+        const char* destination; // of the entry that reads other/a.wav and writes a.wav
+        bool first;              // that entry runs first
+        int result;
+    } cases[] = {
+        {"", true, 5},
+        {"", false, 5},
+        {"link", true, 5},
+        {"out", true, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "'" << c.destination << "' " << (c.first ? "first" : "second"));
+        std::filesystem::create_directories(dir / "out");
+        if (std::string(c.destination) == "out")
+        {
+            ASSERT_TRUE(WriteRampFile(dir / "out/a.wav", 44100, 2, 64)); // existing, but no input
+        }
+        SrcConfigurationP2P reader = Valid<SrcConfigurationP2P>("-r");
+        reader.m_destination = wxString::FromUTF8(dir / "out");
+        SrcConfigurationP2P writer;
+        ASSERT_EQ(writer.AddInputFile(wxFileName(wxString::FromUTF8(dir / "other/a.wav")), false), 0);
+        writer.m_destination = wxString::FromUTF8(*c.destination ? dir / c.destination : dir.Path());
+        writer.SetPostfixEnabled(false);
+        SrcConfigurationSuperBatch batch;
+        // The entry added last runs first.
+        ASSERT_EQ(batch.Add(c.first ? reader : writer, false), 0);
+        ASSERT_EQ(batch.Add(c.first ? writer : reader, false), 0);
+        ModeLogCapture log;
+        EXPECT_EQ(batch.CheckTargetsAreNoInputs(), c.result);
+        EXPECT_EQ(log.Text().find("of another configuration of the run.") != std::string::npos, c.result != 0)
+            << log.Text();
+    }
+    EXPECT_EQ(SrcConfigurationSuperBatch::GetErrorText(5), "A target is an input of the run.");
 }

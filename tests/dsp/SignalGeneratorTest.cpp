@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FolderEntries.h"
 #include "QDspDffFile.h"
 #include "QDspSignalGenerator.h"
 #include "SineFit.h"
@@ -246,4 +247,42 @@ TEST(SignalGenerator, OverloadIsReportedPerChannelAndBlock)
     EXPECT_GT(warnings, 0u);
     EXPECT_LE(warnings, 2 * blocks) << "at most once per channel and block";
     EXPECT_EQ(g.GetBlocksDone(), g.GetBlockCount()) << "the generation goes on";
+}
+
+// A run cut short, by Discard or by destroying the generator unclosed, leaves the earlier file
+// of the name as it was and no temporary file; one that is closed replaces it whole.
+TEST(SignalGenerator, OnlyAClosedRunReplacesTheEarlierFile)
+{
+    const char* const earlier = "the earlier take";
+    for (const bool dsd : {false, true})
+        for (const int end : {0, 1, 2}) // Discard, destroyed, Close
+        {
+            SCOPED_TRACE(testing::Message() << (dsd ? "dsd" : "pcm") << " end " << end);
+            TempFolder dir;
+            const std::string path = dir / (dsd ? "t.dff" : "t.wav");
+            ASSERT_TRUE(PutFileBytes(path, earlier));
+            {
+                QDspSignalGenerator g;
+                ASSERT_EQ(dsd ? g.InitDsd(1, path.c_str(), 2822400, 1000.0, 0.05, 1, 0.5, 4096)
+                              : g.InitPcm(path.c_str(), Format(44100, 1, SF_FORMAT_WAV | SF_FORMAT_PCM_16), 1000.0, 0.5,
+                                          0.5, 4096),
+                          0);
+                ASSERT_TRUE(g.Step());
+                EXPECT_EQ(FolderEntries(dir.Path()).size(), 2u) << "written beside the name";
+                if (end == 2)
+                {
+                    RunAll(g);
+                    EXPECT_TRUE(g.IsComplete());
+                    EXPECT_TRUE(g.Close());
+                }
+                else
+                {
+                    EXPECT_FALSE(g.IsComplete());
+                    if (end == 0)
+                        g.Discard();
+                }
+            }
+            EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{dsd ? "t.dff" : "t.wav"});
+            EXPECT_EQ(FileBytes(path) == earlier, end != 2);
+        }
 }

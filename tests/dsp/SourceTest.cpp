@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PcmTestHelpers.h"
+#include "QDspHeaderLength.h"
 #include "QDspSource.h"
 
 using namespace pcmtest;
@@ -165,9 +166,9 @@ TEST(Source, RoutingPlacesChannels)
     }
 }
 
-// A decoding error inside a file fails the source; frames that simply are not there
-// (the file was cut while open) are a warning and read as silence.
-TEST(Source, ReadErrorsFailMissingFramesWarn)
+// A decoding error inside a file fails the source, and so do frames that simply are not there
+// (the file was cut while open): no silence stands in for them.
+TEST(Source, ReadErrorsAndMissingFramesFail)
 {
     TempFolder dir;
     std::vector<double> s(100000);
@@ -200,19 +201,103 @@ TEST(Source, ReadErrorsFailMissingFramesWarn)
         QDspSource cut;
         ASSERT_EQ(cut.Open({wav}, Identity(1), block), 0);
         ASSERT_EQ(truncate(wav.c_str(), 44 + 2 * 5000), 0);
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         ok = true;
         std::vector<double> frames;
-        for (int b = 0; b * block < 12000; ++b)
+        while (ok && cut.GetBlocksRead() < cut.GetBlockCount())
         {
-            ok = cut.ReadBlock() && ok;
-            frames.insert(frames.end(), cut.GetBlock().Channel(0), cut.GetBlock().Channel(0) + block);
+            ok = cut.ReadBlock();
+            if (ok)
+                frames.insert(frames.end(), cut.GetBlock().Channel(0), cut.GetBlock().Channel(0) + block);
         }
-        std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(ok);
-        EXPECT_FALSE(cut.HasFailed());
-        EXPECT_NE(out.find("ended after 5000 of its 10000 frames"), std::string::npos) << out;
+        err = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(cut.HasFailed());
+        EXPECT_NE(err.find(wav + " ended after 5000 of its 10000 frames."), std::string::npos) << err;
+        // The blocks before the end are whole.
+        EXPECT_EQ(frames.size(), static_cast<size_t>(5000 / block * block));
         for (long t = 0; t < static_cast<long>(frames.size()); ++t)
-            ASSERT_EQ(frames[static_cast<size_t>(t)], t < 5000 ? Value(0, 0, t) : 0.0) << t;
+            ASSERT_EQ(frames[static_cast<size_t>(t)], Value(0, 0, t)) << t;
+    }
+}
+
+// A header that gives more frames than its file holds: what is there is read, with one
+// warning naming both lengths; a whole file gets none.
+TEST(Source, HeaderLongerThanTheFileIsSaid)
+{
+    struct
+    {
+        int format;
+        int bytesPerFrame;
+        bool cut;
+    } table[] = {
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, true},  {SF_FORMAT_WAVEX | SF_FORMAT_PCM_24, 3, true},
+        {SF_FORMAT_RF64 | SF_FORMAT_FLOAT, 4, true},  {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, true},
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, false}, {SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, false},
+    };
+    for (const auto& e : table)
+    {
+        SCOPED_TRACE(e.format);
+        TempFolder dir;
+        const std::string path = dir / "in";
+        std::vector<double> s;
+        for (long t = 0; t < 10000; ++t)
+            s.push_back(Value(0, 0, t));
+        ASSERT_TRUE(WritePcmFile(path, e.format, 44100, 1, s));
+        if (e.cut)
+        {
+            ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(FileBytes(path).size()) - 5000 * e.bytesPerFrame), 0);
+        }
+        const FileData held = ReadFile(path);
+        ASSERT_TRUE(held.ok);
+        ASSERT_EQ(held.info.frames < 10000, e.cut);
+
+        testing::internal::CaptureStdout();
+        QDspSource source;
+        ASSERT_EQ(source.Open({path}, Identity(1), 20000), 0);
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string warning = "The header of " + path + " gives 10000 frames, but the file holds " +
+                                    std::to_string(held.info.frames) + "; only those are converted.";
+        EXPECT_EQ(out.find(warning) != std::string::npos, e.cut) << out;
+        EXPECT_EQ(out.find(warning), out.rfind(warning)) << out;
+        EXPECT_EQ(source.GetTotalFrames(), static_cast<uint64_t>(held.info.frames));
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(source.ReadBlock());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        for (long t = 0; t < held.info.frames; ++t)
+            ASSERT_NEAR(source.GetBlock().Channel(0)[t], Value(0, 0, t), 1e-9) << t;
+    }
+}
+
+// Headers cut anywhere, or with a size byte broken, are walked within the file or not at all.
+TEST(Source, BrokenHeadersGiveNoLength)
+{
+    TempFolder dir;
+    for (const int format :
+         {SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_RF64 | SF_FORMAT_PCM_16, SF_FORMAT_AIFF | SF_FORMAT_PCM_16})
+    {
+        SCOPED_TRACE(format);
+        const std::string path = dir / "in";
+        ASSERT_TRUE(WritePcmFile(path, format, 44100, 1, std::vector<double>(300, 0.25)));
+        const std::vector<unsigned char> whole = FileBytes(path);
+        uint64_t frames = 0;
+        ASSERT_TRUE(QDspHeaderLength::GetClaimedFrames(path, format, frames));
+        EXPECT_EQ(frames, 300u);
+        for (size_t cut = 0; cut < 120 && cut < whole.size(); ++cut)
+        {
+            PutFileBytes(path, std::vector<unsigned char>(whole.begin(), whole.begin() + static_cast<long>(cut)));
+            frames = 0;
+            if (QDspHeaderLength::GetClaimedFrames(path, format, frames))
+            {
+                EXPECT_EQ(frames, 300u) << cut;
+            }
+        }
+        for (size_t at = 4; at < 120 && at < whole.size(); ++at)
+        {
+            std::vector<unsigned char> broken(whole);
+            broken[at] = 0xFF;
+            PutFileBytes(path, broken);
+            QDspHeaderLength::GetClaimedFrames(path, format, frames);
+        }
     }
 }

@@ -188,9 +188,9 @@ TEST(D2PBatch, ConverterBlockOfPartialBytesIsRefused)
     EXPECT_FALSE(wxFileName::FileExists(config.GetTargetPath(0)));
 }
 
-// A file cut short (here in the middle of a byte frame) no longer holds what its
-// header claims: a job started with it refuses it, naming the file, and writes no
-// target; the configuration check refuses it as well.
+// A file cut short after the check (here in the middle of a byte frame) is no longer the file
+// the check saw: its job refuses it, naming the file, and writes no target; a new check refuses
+// it too, since it no longer holds what its header claims.
 TEST(D2PBatch, TruncatedInputIsRefused)
 {
     TempFolder dir;
@@ -205,11 +205,7 @@ TEST(D2PBatch, TruncatedInputIsRefused)
 
     const RunResult run = RunConversion<SrcConversionD2P>(config, 1024);
     EXPECT_EQ(run.jobsDone, 0) << run.out;
-    EXPECT_EQ(Count(run.out, "DSDIFF file \"" + path +
-                                 "\" refused: its DSD chunk claims 16000 bytes, but only 5999 follow in the file."),
-              1u)
-        << run.out;
-    EXPECT_EQ(Count(run.out, "Initialization of DSD source \"" + path + "\" failed with 17."), 1u) << run.out;
+    EXPECT_EQ(Count(run.out, "The input file \"" + path + "\" changed since it was checked."), 1u) << run.out;
     EXPECT_FALSE(wxFileName::FileExists(config.GetTargetPath(0)));
 
     testing::internal::CaptureStdout();
@@ -317,7 +313,10 @@ TEST(D2PBatch, AbortAndFailedWrite)
         run = RunConversion<SrcConversionD2P>(config, 4096);
     }
     EXPECT_EQ(run.jobsDone, 1) << run.out;
-    EXPECT_EQ(Count(run.out, "Writing the targets of job 0 failed."), 1u) << run.out;
+    EXPECT_EQ(Count(run.out, "Writing the targets of job 1 failed."), 1u) << run.out;
+    // Counted as the processed line counts: the failed job is the first, the one processed the second.
+    EXPECT_EQ(Count(run.out, "Job 1 of 2 processed."), 0u) << run.out;
+    EXPECT_EQ(Count(run.out, "Job 2 of 2 processed."), 1u) << run.out;
     EXPECT_TRUE(FileBytes(TargetOf(config, 0)) == "the earlier take");
     EXPECT_EQ(FolderEntries(dir / "out").size(), 2u);
     SF_INFO info;

@@ -144,7 +144,7 @@ TEST(D2PSideBySide, JobsSideBySideWriteWhatJobsOneAfterAnotherWrite)
     EXPECT_EQ(Count(parallel.out, "SRC filter has a latency of "), static_cast<size_t>(jobs));
 }
 
-// A job whose input is gone by the time it runs fails alone, with its error among its own
+// A job whose input changed by the time it runs fails alone, with its error among its own
 // lines; the jobs around it keep their targets.
 TEST(D2PSideBySide, AFailedJobFailsAlone)
 {
@@ -161,7 +161,7 @@ TEST(D2PSideBySide, AFailedJobFailsAlone)
     std::vector<int> done = JobsUpTo(jobs);
     done.erase(done.begin() + failing);
     EXPECT_EQ(run.jobs, done) << run.out;
-    EXPECT_EQ(Count(run.err, "Initialization of DSD source \"" + inputs[failing] + "\" failed"), 1u) << run.err;
+    EXPECT_EQ(Count(run.err, "The input file \"" + inputs[failing] + "\" changed since it was checked"), 1u) << run.err;
     std::vector<std::string> kept;
     for (int job : done)
     {

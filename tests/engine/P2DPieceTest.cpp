@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <ostream>
 
 #include "P2DTestSupport.h"
@@ -51,7 +52,15 @@ std::vector<std::vector<double>> Signal(const Row& r)
 struct Reference
 {
     std::vector<std::vector<unsigned char>> bytes; // per channel, cut to the target's length
-    std::vector<std::string> resetLines;           // in the order the conversion logs them
+    // In the order the conversion logs them: the text up to the time, and the DSD samples
+    // from the job's start to the start and the end of the block the resets come from.
+    struct ResetLine
+    {
+        std::string text;
+        uint64_t blockStart, blockEnd;
+    };
+    std::vector<ResetLine> resetLines;
+    uint64_t length = 0; // of the target, in DSD samples
 };
 
 // Whole blocks of I frames through a converter and a modulator per channel, the input
@@ -89,13 +98,14 @@ Reference WholeBlocks(const Row& r, const std::vector<std::vector<double>>& x)
         {
             if (modulators[c].m_resets > 0)
                 ref.resetLines.push_back(
-                    Utf8(wxString::Format("Modulator resets (%i) in channel %i at: ", modulators[c].m_resets, c + 1) +
-                         SrcFormatDuration((b + 1) * out, r.dsdRate)));
+                    {Utf8(wxString::Format("Modulator resets (%i) in channel %i at: ", modulators[c].m_resets, c + 1)),
+                     b * out, (b + 1) * out});
             modulators[c].ClearBlockReport();
         }
     }
     for (std::vector<unsigned char>& bytes : ref.bytes)
         bytes.resize(length / 8);
+    ref.length = length;
     return ref;
 }
 
@@ -105,6 +115,15 @@ std::vector<std::string> ResetLines(const std::string& log)
     for (size_t at = log.find("Modulator resets"); at != std::string::npos; at = log.find("Modulator resets", at + 1))
         lines.push_back(log.substr(at, log.find('\n', at) - at));
     return lines;
+}
+
+// Milliseconds of a "%ih:%im:%is.%ims" text; -1 when it does not read.
+double ParseDuration(const std::string& text)
+{
+    int h = 0, m = 0, sec = 0, ms = 0;
+    if (std::sscanf(text.c_str(), "%dh:%dm:%ds.%dms", &h, &m, &sec, &ms) != 4)
+        return -1.0;
+    return ((h * 60.0 + m) * 60.0 + sec) * 1000.0 + ms;
 }
 
 class P2DPieces : public testing::TestWithParam<Row>
@@ -153,7 +172,20 @@ TEST_P(P2DPieces, TargetIsTheWholeBlockRunBitForBit)
             }
         EXPECT_EQ(differing, 0u) << "channel " << c << ", first differing byte " << first;
     }
-    EXPECT_EQ(ResetLines(run.out), ref.resetLines);
+    // The time a line names is the end of the piece that reset last: within its block, and
+    // never more than a piece past the target's end.
+    const std::vector<std::string> lines = ResetLines(run.out);
+    ASSERT_EQ(lines.size(), ref.resetLines.size()) << run.out;
+    for (size_t i = 0; i < lines.size(); ++i)
+    {
+        const Reference::ResetLine& expected = ref.resetLines[i];
+        ASSERT_EQ(lines[i].compare(0, expected.text.size(), expected.text), 0) << lines[i];
+        const double at = ParseDuration(lines[i].substr(expected.text.size()));
+        const double ms = 1000.0 / r.dsdRate;
+        EXPECT_GE(at, std::floor(expected.blockStart * ms)) << lines[i];
+        EXPECT_LE(at, std::floor(expected.blockEnd * ms)) << lines[i];
+        EXPECT_LE(at, std::floor((ref.length + SrcConversionP2D::PIECE_SAMPLES) * ms)) << lines[i];
+    }
     if (r.gain > 2.0)
     {
         EXPECT_FALSE(ref.resetLines.empty()) << "the loud row should make the stabiliser work";
@@ -231,4 +263,46 @@ TEST(P2DPieces, PiecesAreWholePeriodsThatFitAndCoverTheBlock)
                 EXPECT_EQ((in / piece) * samples + SrcConversionP2D::ChainLength(in % piece, up, down),
                           src.GetOutputBlockSize());
             }
+}
+
+// A loud burst at a known time of a quiet tone: the warning names the end of the modulation
+// that reset, not the end of the block the source read (which reaches past the whole file at
+// the default block size) nor of blocks the file does not have.
+TEST(P2DPieces, ResetWarningNamesTheTimeOfTheBurst)
+{
+    const int rate = 44100;
+    struct Case
+    {
+        double seconds, burstAt;
+        int block;
+    };
+    const Case cases[] = {
+        {0.5, 0.1, 32896}, // one block, longer than the file
+        {0.8, 0.6, 4096},  // a later block of several
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(testing::Message() << k.seconds << " s, burst at " << k.burstAt << " s, block " << k.block);
+        const size_t frames = static_cast<size_t>(k.seconds * rate);
+        std::vector<double> x = Sine(frames, 0.1, 1000.0, rate);
+        const size_t burst = static_cast<size_t>(k.burstAt * rate), burstFrames = rate / 100;
+        for (size_t i = burst; i < burst + burstFrames; ++i)
+            x[i] = (i / 2) % 2 ? 1.0 : -1.0;
+        TempFolder dir;
+        ASSERT_TRUE(WriteWav(dir / "in.wav", rate, 1, x));
+        SrcConfigurationP2D config;
+        ASSERT_TRUE(AddInputs(config, {dir / "in.wav"}, dir / "out", SRC_BATCH_NORMAL));
+        config.m_stabilizer = true;
+        config.m_history = false;
+        const RunResult run = RunConversion<SrcConversionP2D>(config, k.block);
+        ASSERT_EQ(run.jobsDone, 1) << run.out;
+        const std::vector<std::string> lines = ResetLines(run.out);
+        ASSERT_EQ(lines.size(), 1u) << run.out;
+        const size_t at = lines[0].find(" at: ");
+        ASSERT_NE(at, std::string::npos) << lines[0];
+        const double ms = ParseDuration(lines[0].substr(at + 5));
+        const double pieceMs = 1000.0 * SrcConversionP2D::PIECE_SAMPLES / config.m_dsdRate;
+        EXPECT_GE(ms, 1000.0 * k.burstAt) << lines[0];
+        EXPECT_LE(ms, 1000.0 * k.burstAt + 10.0 + pieceMs) << lines[0];
+    }
 }

@@ -97,7 +97,7 @@ TEST(P2DTarget, AbortedJobLeavesTheEarlierFileAndNoTarget)
     EXPECT_EQ(run.jobsDone, 0);
     EXPECT_TRUE(FileBytes(target) == "the earlier take");
     EXPECT_EQ(FolderEntries(dir / "out").size(), 1u);
-    EXPECT_EQ(Count(run.out, "Job 0 was stopped; its targets were not kept."), 1u) << run.out;
+    EXPECT_EQ(Count(run.out, "Job 1 was stopped; its targets were not kept."), 1u) << run.out;
 }
 
 // A target that cannot take the data fails its job (logged, no job done); the next job

@@ -2,6 +2,11 @@
 // event, leaves no target longer than what was written, and the run still ends once.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
 #include <fstream>
 
 #include "FileSizeLimit.h"
@@ -124,8 +129,8 @@ TEST(P2PFailure, AFailedWriteFailsItsJobOnly)
 
         EXPECT_EQ(run.jobsDone, 1);
         EXPECT_EQ(run.allDone, 1);
-        EXPECT_EQ(Count(run.err, "Writing the targets of job 0 failed."), 1u) << run.err;
-        EXPECT_EQ(Count(run.err, "Writing the targets of job 1 failed."), 0u) << run.err;
+        EXPECT_EQ(Count(run.err, "Writing the targets of job 1 failed."), 1u) << run.err;
+        EXPECT_EQ(Count(run.err, "Writing the targets of job 2 failed."), 0u) << run.err;
         if (c.earlierFile)
         {
             EXPECT_TRUE(FileBytes(TargetOf(config, 0)) == "the earlier take");
@@ -137,6 +142,54 @@ TEST(P2PFailure, AFailedWriteFailsItsJobOnly)
         EXPECT_EQ(FolderEntries(dir / "out").size(), c.earlierFile ? 2u : 1u);
         EXPECT_GE(FramesOf(TargetOf(config, 1)), c.minFrames);
         EXPECT_LE(FramesOf(TargetOf(config, 1)), c.maxFrames);
+    }
+}
+
+// An input that is no longer the file the check saw would convert other audio than the summary
+// describes: its job fails naming it and keeps nothing, and the jobs around it convert.
+TEST(P2PFailure, AnInputChangedSinceTheCheckFailsItsJob)
+{
+    struct Case
+    {
+        const char* what;
+        void (*change)(const std::string& path);
+    } cases[] = {
+        {"cut short", [](const std::string& path) { ASSERT_EQ(truncate(path.c_str(), 200), 0); }},
+        {"written again, as long, a moment later",
+         [](const std::string& path)
+         {
+             ASSERT_TRUE(WritePcmFile(path, kFloatWav, 44100, {std::vector<double>(3000, 0.5)}));
+             struct timespec times[2] = {{0, UTIME_OMIT}, {0, 0}};
+             clock_gettime(CLOCK_REALTIME, &times[1]);
+             times[1].tv_sec += 5;
+             ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+         }},
+        {"replaced by another file",
+         [](const std::string& path)
+         {
+             ASSERT_TRUE(WritePcmFile(path + ".new", kFloatWav, 44100, {Tone(3000)}));
+             ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        const std::vector<std::string> inputs = {dir / "a.wav", dir / "b.wav", dir / "c.wav"};
+        for (const std::string& in : inputs)
+            ASSERT_TRUE(WritePcmFile(in, kFloatWav, 44100, {Tone(3000)}));
+        SrcConfigurationP2P config;
+        ASSERT_TRUE(
+            Configure(config, {inputs[0], inputs[1], inputs[2]}, dir / "out", SRC_BATCH_NORMAL, kFloatWav, 48000));
+        c.change(inputs[1]);
+
+        const RunResult run = RunP2P(config, 4096);
+
+        EXPECT_EQ(run.jobsDone, 2);
+        EXPECT_EQ(Count(run.err, "The input file \"" + inputs[1] + "\" changed since it was checked"), 1u) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(TargetOf(config, 1)));
+        EXPECT_GT(FramesOf(TargetOf(config, 0)), 3000);
+        EXPECT_GT(FramesOf(TargetOf(config, 2)), 3000);
     }
 }
 

@@ -174,7 +174,7 @@ TEST(P2PLength, AnAbortLeavesTheEarlierFileAndNoTarget)
         EXPECT_EQ(run.jobsDone, 0);
         EXPECT_TRUE(FileBytes(target) == "the earlier take");
         EXPECT_EQ(FolderEntries(dir / ("out" + std::to_string(rate))).size(), 1u);
-        EXPECT_NE((run.out + run.err).find("Job 0 was stopped; its targets were not kept."), std::string::npos);
+        EXPECT_NE((run.out + run.err).find("Job 1 was stopped; its targets were not kept."), std::string::npos);
     }
 }
 

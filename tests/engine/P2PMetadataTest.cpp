@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "FolderEntries.h"
 #include "P2PTestSupport.h"
 #include "QDspId3.h"
 #include "QDspRateIndex.h"
@@ -183,6 +184,102 @@ TEST(P2PMetadata, TagsAndId3ArriveOnEveryTarget)
         ASSERT_TRUE(QDspId3::ReadFromFile(path, copied));
         EXPECT_EQ(std::string(copied.begin(), copied.end()), tag);
     }
+}
+
+// Tag text that is not UTF-8 (Latin-1 INFO and AIFF text) reaches FLAC and Ogg targets as the
+// UTF-8 of the same words, and a WAV target as the input's bytes, read back through libsndfile;
+// control bytes reach every target as they are and the log escaped.
+TEST(P2PMetadata, TagTextOfAnyEncodingFitsEachTarget)
+{
+    const std::string latin1 = "K\xfcnstler", utf8 = "K\xc3\xbcnstler";
+    const struct
+    {
+        const char* input;
+        int inFormat;
+        int type; // the Latin-1 tag: INFO IART or INAM, AIFF NAME
+    } inputs[] = {
+        {"info.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_STR_ARTIST},
+        {"name.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_STR_TITLE},
+        {"name.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, SF_STR_TITLE},
+    };
+    const struct
+    {
+        int format;
+        const std::string* expected;
+    } targets[] = {
+        {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, &utf8},
+        {SF_FORMAT_OGG | SF_FORMAT_VORBIS, &utf8},
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_16, &latin1},
+    };
+    for (const auto& in : inputs)
+        for (const auto& target : targets)
+        {
+            SCOPED_TRACE(testing::Message() << in.input << " to 0x" << std::hex << target.format);
+            TempFolder dir;
+            PcmFileExtras extras;
+            extras.tags = {{in.type, latin1}, {SF_STR_COMMENT, "Take\a 3"}};
+            if (in.type != SF_STR_TITLE)
+                extras.tags.insert(extras.tags.begin(), {SF_STR_TITLE, "Nocturne"});
+            ASSERT_TRUE(WritePcmFile(dir / in.input, in.inFormat, 44100, {Ramp(2000)}, extras));
+            SrcConfigurationP2P config;
+            ASSERT_TRUE(Configure(config, {dir / in.input}, dir / "out", SRC_BATCH_NORMAL, target.format, 44100));
+            const RunResult run = RunP2P(config);
+            ASSERT_EQ(run.jobsDone, 1) << run.err;
+            // The log shows the words, not an empty line.
+            EXPECT_NE(run.out.find("\t" + utf8 + "\n"), std::string::npos) << run.out;
+            EXPECT_NE(run.out.find("\tTake\\x07 3\n"), std::string::npos) << run.out;
+
+            const std::string path = TargetOf(config, 0);
+            SF_INFO info = SF_INFO();
+            SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+            ASSERT_NE(f, nullptr);
+            const char* text = sf_get_string(f, in.type);
+            const char* comment = sf_get_string(f, SF_STR_COMMENT);
+            EXPECT_EQ(std::string(text ? text : ""), *target.expected);
+            EXPECT_STREQ(comment ? comment : "", "Take\a 3");
+            EXPECT_EQ(info.frames, 2000);
+            sf_close(f);
+        }
+}
+
+// A tag the target cannot hold fails its own job with a line naming the tag and leaves no file;
+// the next job of the batch converts with its tags.
+TEST(P2PMetadata, ATagTooLongForTheTargetFailsOnlyItsJob)
+{
+    TempFolder dir;
+    PcmFileExtras longComment;
+    longComment.tags = {{SF_STR_TITLE, "Long"}, {SF_STR_COMMENT, std::string(9000, 'c')}};
+    PcmFileExtras shortComment;
+    shortComment.tags = {{SF_STR_TITLE, "Short"}, {SF_STR_COMMENT, "Take 3"}};
+    // CAF inputs carry a comment longer than an AIFF target can.
+    ASSERT_TRUE(WritePcmFile(dir / "a.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 48000, {Ramp(4800)}, longComment));
+    ASSERT_TRUE(WritePcmFile(dir / "b.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_16, 48000, {Ramp(4800)}, shortComment));
+    SrcConfigurationP2P config;
+    ASSERT_TRUE(Configure(config, {dir / "a.caf", dir / "b.caf"}, dir / "out", SRC_BATCH_NORMAL,
+                          SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 44100));
+    ASSERT_EQ(config.GetJobCount(), 2u);
+    const RunResult run = RunP2P(config);
+    EXPECT_EQ(run.jobsDone, 1) << run.err;
+    EXPECT_NE(run.err.find("The Comment tag (9000 bytes) is too long for "), std::string::npos) << run.err;
+
+    std::vector<std::string> targets;
+    for (int file = 0; file < 2; ++file)
+        targets.push_back(TargetOf(config, file));
+    const std::string failed = targets[0].find("/a") != std::string::npos ? targets[0] : targets[1];
+    const std::string kept = failed == targets[0] ? targets[1] : targets[0];
+    EXPECT_NE(run.err.find(failed), std::string::npos) << run.err;
+    const std::vector<std::string> left = FolderEntries(dir / "out");
+    EXPECT_EQ(left.size(), 1u) << testing::PrintToString(left);
+
+    const Audio audio = ReadAudio(kept);
+    ASSERT_EQ(audio.channels.size(), 1u);
+    EXPECT_GT(audio.Frames(), 4000u);
+    SF_INFO info = SF_INFO();
+    SNDFILE* f = sf_open(kept.c_str(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr);
+    const char* title = sf_get_string(f, SF_STR_TITLE);
+    EXPECT_STREQ(title ? title : "", "Short");
+    sf_close(f);
 }
 
 } // namespace

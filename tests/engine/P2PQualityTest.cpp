@@ -66,7 +66,8 @@ TEST_P(P2PQuality, OutputFileMeetsTheConverterFigures)
     const Audio y = ReadAudio(TargetOf(config, 0));
     ASSERT_EQ(y.info.channels, 3);
     ASSERT_EQ(y.info.samplerate, fo);
-    ASSERT_EQ(y.info.format, SF_FORMAT_WAV | SF_FORMAT_DOUBLE);
+    // More than two channels: WAVE_FORMAT_EXTENSIBLE.
+    ASSERT_EQ(y.info.format, SF_FORMAT_WAVEX | SF_FORMAT_DOUBLE);
     ASSERT_GE(y.Frames(), kSkip + kWindow);
 
     std::vector<double> residual;

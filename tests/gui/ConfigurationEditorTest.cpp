@@ -266,6 +266,39 @@ TEST_F(EditorTest, D2PEncodingChoiceRechecksAtOnceAndGeneratesThePostfix)
     ExpectSamePcmTarget(expected, edited);
 }
 
+// An editor holding an encoding its container cannot hold keeps the normalisation of its check
+// and logs once which encoding the targets get instead.
+TEST_F(EditorTest, AnUnheldEncodingIsNormalisedWithAWarning)
+{
+    SrcConfigurationP2P source;
+    Add(source, Pcm("take.wav", 44100, 2, 4410));
+    source.m_destination = Path(dir / "out");
+    source.m_targetFormat.format = SF_FORMAT_FLAC | SF_FORMAT_FLOAT;
+    SrcConfigurationP2P edited;
+
+    bool ok = false;
+    testing::internal::CaptureStdout();
+    const bool shown = WithModal<SrcConfigurationEditorP2P>(
+        hook, [&] { ok = SrcEditConfiguration(nullptr, source, edited); },
+        [&](SrcConfigurationEditorP2P& e)
+        {
+            wxChoice* encoding = Control<wxChoice>(&e, "ID_CHOICE_FORMAT");
+            // Any change runs the check; the encoding choice then shows what it kept.
+            ASSERT_TRUE(guitest::PickItem(Control<wxChoice>(&e, "ID_CHOICE_RATE"), "48 kHz"));
+            ASSERT_TRUE(guitest::WaitFor([&] { return encoding->GetStringSelection() == "16 bit fixed point"; }));
+            EXPECT_TRUE(guitest::SaveScreenshot(&e, "editor-p2p-unheld-encoding"));
+            EXPECT_TRUE(PressOk(e));
+        });
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(edited.m_targetFormat.format, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    const std::string warning = "[warning] The target format Free Lossless Audio Codec (flac) cannot hold 32 bit "
+                                "floating point; 16 bit fixed point is written instead.";
+    EXPECT_NE(out.find(warning), std::string::npos) << out;
+    EXPECT_EQ(out.find(warning), out.rfind(warning)) << out;
+}
+
 TEST_F(EditorTest, CancelAndTheCloseBoxChangeNothingAndTheCloseBoxKeepsThePlace)
 {
     SrcConfigurationP2P source;

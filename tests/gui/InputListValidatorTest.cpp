@@ -2,6 +2,7 @@
 // inputs under every batch mode, in the configuration's order.
 #include "EditorTestSupport.h"
 #include "SrcConfigurationEditorD2P.h"
+#include "SrcConfigurationEditorP2D.h"
 #include "SrcConfigurationEditorP2P.h"
 #include "SrcPreferences.h"
 
@@ -185,8 +186,8 @@ TEST(InputListEditor, FirstRunColumnsFitHeadingsAndTexts)
     TempFolder tmp("korvane-inputlist-");
     const wxString folder = wxString::FromUTF8(tmp.Path());
     ASSERT_TRUE(WritePcm(tmp / "take_01.wav", 44100, 2, 455000));
-    ASSERT_TRUE(
-        WriteDff(tmp / "live.dff", 2822400, 2, 352800 * 10 + 11000, DffExtras{{"Hall 2, ribbon pair", "Take 2"}}));
+    ASSERT_TRUE(WriteDff(tmp / "live.dff", 2822400, 2, 352800 * 10 + 11000,
+                         DffExtras{{"Quelmar Labs Korvane reference take, hall 2, ribbon pair", "Take 2"}}));
     SrcConfigurationP2P p2p, p2pEdited;
     ASSERT_EQ(p2p.AddInputFile(wxFileName(folder, "take_01.wav"), false), 0);
     SrcConfigurationD2P d2p, d2pEdited;
@@ -216,6 +217,18 @@ TEST(InputListEditor, FirstRunColumnsFitHeadingsAndTexts)
             e.Close();
         }));
     SrcThePreferences().DeleteGroup("/Settings/col-widths");
+    SrcConfigurationP2D p2d, p2dEdited;
+    ASSERT_EQ(p2d.AddInputFile(wxFileName(folder, "take_01.wav"), false), 0);
+    ASSERT_TRUE(edtest::WithModal<SrcConfigurationEditorP2D>(
+        hook, [&] { SrcEditConfiguration(nullptr, p2d, p2dEdited); },
+        [&](SrcConfigurationEditorP2D& e)
+        {
+            EXPECT_EQ(e.m_fileList->GetItemText(0, 2), "0h:0m:10s.317ms");
+            fits(e.m_fileList, "P2D");
+            EXPECT_TRUE(guitest::SaveScreenshot(&e, "inputlist-first-run-p2d"));
+            e.Close();
+        }));
+    SrcThePreferences().DeleteGroup("/Settings/col-widths");
     ASSERT_TRUE(edtest::WithModal<SrcConfigurationEditorD2P>(
         hook, [&] { SrcEditConfiguration(nullptr, d2p, d2pEdited); },
         [&](SrcConfigurationEditorD2P& e)
@@ -224,4 +237,64 @@ TEST(InputListEditor, FirstRunColumnsFitHeadingsAndTexts)
             EXPECT_TRUE(guitest::SaveScreenshot(&e, "inputlist-first-run-d2p"));
             e.Close();
         }));
+}
+
+// On a first run the editor opens empty and the inputs come through Add: the columns without a
+// stored width then fit their texts too.
+TEST(InputListEditor, FirstRunColumnsFitTheTextsOfAddedInputs)
+{
+    guitest::UseTestHomeWithDataDir();
+    ASSERT_TRUE(guitest::LoadProgramResources());
+    SrcThePreferences().DeleteGroup("/Settings/col-widths");
+    TempFolder tmp("korvane-inputlist-");
+    const wxString folder = wxString::FromUTF8(tmp.Path());
+    ASSERT_TRUE(WritePcm(tmp / "a long name of a take to be converted to DSD.wav", 44100, 2, 452500));
+    ASSERT_TRUE(WriteDff(tmp / "live.dff", 2822400, 2, 352800 * 10 + 11000,
+                         DffExtras{{"Quelmar Labs Korvane reference take, hall 2, ribbon pair", "Take 2"}}));
+    edtest::Choosers choosers;
+    edtest::DialogHook hook;
+    // Every column as wide as its widest text and its heading.
+    auto fits = [](wxListCtrl* list, const char* what)
+    {
+        ASSERT_EQ(list->GetItemCount(), 1) << what;
+        for (int c = 0; c < list->GetColumnCount(); ++c)
+        {
+            wxListItem column;
+            column.SetMask(wxLIST_MASK_TEXT);
+            list->GetColumn(c, column);
+            const wxString text = list->GetItemText(0, c);
+            EXPECT_GT(list->GetColumnWidth(c), list->GetTextExtent(column.GetText()).x) << what << " " << c;
+            EXPECT_GT(list->GetColumnWidth(c), list->GetTextExtent(text).x + 8) << what << " " << text;
+        }
+    };
+    auto add = [&](auto& e, const std::string& file)
+    {
+        choosers.chosenFiles = wxArrayString();
+        choosers.chosenFiles.Add(folder + "/" + wxString::FromUTF8(file));
+        choosers.chosenFilesFolder = folder;
+        ASSERT_TRUE(
+            guitest::Click(e.FindWindow(XRCID("ID_BUTTON_ADD")), [&] { return e.m_fileList->GetItemCount() == 1; }));
+    };
+    SrcConfigurationP2D p2d, p2dEdited;
+    ASSERT_TRUE(edtest::WithModal<SrcConfigurationEditorP2D>(
+        hook, [&] { SrcEditConfiguration(nullptr, p2d, p2dEdited); },
+        [&](SrcConfigurationEditorP2D& e)
+        {
+            add(e, "a long name of a take to be converted to DSD.wav");
+            fits(e.m_fileList, "P2D");
+            EXPECT_TRUE(guitest::SaveScreenshot(&e, "inputlist-first-run-added-p2d"));
+            e.Close();
+        }));
+    SrcThePreferences().DeleteGroup("/Settings/col-widths");
+    SrcConfigurationD2P d2p, d2pEdited;
+    ASSERT_TRUE(edtest::WithModal<SrcConfigurationEditorD2P>(
+        hook, [&] { SrcEditConfiguration(nullptr, d2p, d2pEdited); },
+        [&](SrcConfigurationEditorD2P& e)
+        {
+            add(e, "live.dff");
+            fits(e.m_fileList, "D2P");
+            EXPECT_TRUE(guitest::SaveScreenshot(&e, "inputlist-first-run-added-d2p"));
+            e.Close();
+        }));
+    SrcThePreferences().DeleteGroup("/Settings/col-widths");
 }

@@ -2,6 +2,10 @@
 // clicked, the questions answered, the outputs measured, and closing during a run.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include <sys/stat.h>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/gauge.h>
@@ -18,6 +22,9 @@
 #include "MainFrameTestSupport.h"
 #include "PcmFile.h"
 #include "SineFit.h"
+#include "SrcConfigurationP2D.h"
+#include "SrcModHistoryFrame.h"
+#include "SrcModHistoryPanel.h"
 #include "SrcSigGen.h"
 #include "ToneAnalysis.h"
 
@@ -50,6 +57,11 @@ Samples ReadLeft(const std::string& path)
     for (sf_count_t i = 0; i < got; ++i)
         s.left.push_back(all[static_cast<size_t>(i) * info.channels]);
     return s;
+}
+
+wxString Field(SrcMainFrame* frame, int field)
+{
+    return frame->GetStatusBar()->GetStatusText(field);
 }
 
 class MainFrameRun : public MainFrameTest
@@ -195,6 +207,10 @@ TEST_F(MainFrameRun, PauseLeavesThePauseOutAndAbortEndsAPausedRun)
     const wxString log = LogText(frame);
     EXPECT_LT(log.Find("Aborting conversion..."), log.Find("All jobs processed.")) << log;
     EXPECT_NE(log.Find("Aborting conversion..."), wxNOT_FOUND);
+    // The end names the abort, not a success.
+    EXPECT_EQ(Field(frame, 0), "Aborted.");
+    ASSERT_TRUE(LogShows(frame, "Aborted jobs: 1."));
+    EXPECT_LT(LogText(frame).Find("All jobs processed."), LogText(frame).Find("Aborted jobs: 1."));
     // The aborted job keeps no part of its target, and nothing is left in its place.
     EXPECT_FALSE(wxFileExists(frame->Workspace().GetP2P().GetTargetPath(0)));
     EXPECT_EQ(FolderEntries(dir / "out"), std::vector<std::string>());
@@ -256,6 +272,33 @@ TEST_F(MainFrameRun, ASuperBatchRunsFromTheLastEntryAndGoesOnAfterAnAbort)
     EXPECT_FALSE(wxFileExists(Str(out + "/middle-p2p.wav")));
 }
 
+// The entry run first writes in/y.wav, which the entry after it reads: the batch is refused
+// before its first entry starts, and nothing is converted.
+TEST_F(MainFrameRun, ASuperBatchWhoseTargetIsALaterInputDoesNotStart)
+{
+    SrcMainFrame* frame = Shown();
+    const std::string in = dir.MakeDir("in"), other = dir.MakeDir("other"), out = dir.MakeDir("out");
+    SrcConfigurationP2P reader, writer;
+    Configure(reader, {Tone("in/y.wav", 0.2)}, out);
+    Configure(writer, {Tone("other/y.wav", 0.2)}, in);
+    writer.SetPostfixEnabled(false);
+    writer.m_targetFormat.samplerate = 44100;
+    ASSERT_EQ(frame->Workspace().GetSuperBatch().Add(reader, false), 0);
+    ASSERT_EQ(frame->Workspace().GetSuperBatch().Add(writer, false), 0);
+    const std::string before = FileBytes(in + "/y.wav");
+    frame->SuperBatchCheck()->SetValue(true);
+    frame->UpdateWindowUI();
+    // Overwrites would be asked about; the refusal comes first, whatever the answer would be.
+    Click(Convert(frame));
+    ASSERT_TRUE(LogShows(frame, "Target \"" + Str(in + "/y.wav") + "\" is the input file \"" + Str(in + "/y.wav") +
+                                    "\" of another configuration of the run."));
+    EXPECT_FALSE(frame->Conversion());
+    EXPECT_EQ(frame->Workspace().GetSuperBatch().GetCount(), 2u) << "the batch stays as it was";
+    EXPECT_TRUE(FileBytes(in + "/y.wav") == before);
+    EXPECT_TRUE(FolderEntries(out).empty());
+    EXPECT_TRUE(guitest::SaveScreenshot(frame, "super-batch-target-is-input"));
+}
+
 TEST_F(MainFrameRun, ClosingDuringARunWaitsForItsEndAndStartsNoFurtherEntry)
 {
     SrcMainFrame* frame = Shown();
@@ -277,16 +320,11 @@ TEST_F(MainFrameRun, ClosingDuringARunWaitsForItsEndAndStartsNoFurtherEntry)
     EXPECT_EQ(text, "A conversion is still running.\nWould you like to abort it?");
     EXPECT_TRUE(frame->Conversion());
     EXPECT_FALSE(frame->IsCloseRequested());
-    // Yes, then No in the abort question: no close stays requested either.
-    wxString caption2, text2;
-    wxTEST_DIALOG(frame->Close(), Answer(wxID_YES, &caption, &text), Answer(wxID_NO, &caption2, &text2));
-    EXPECT_EQ(caption2, "Abort");
-    EXPECT_TRUE(frame->Conversion());
-    EXPECT_FALSE(frame->IsCloseRequested());
     EXPECT_TRUE(frame->IsShown());
 
-    // Yes and Yes: the run stops, the frame closes once its end is handled.
-    wxTEST_DIALOG(frame->Close(), Answer(wxID_YES, &caption, &text), Answer(wxID_YES, &caption2, &text2));
+    // Yes, asked once: the run stops, the frame closes once its end is handled.
+    wxTEST_DIALOG(frame->Close(), Answer(wxID_YES, &caption, &text));
+    EXPECT_EQ(text, "A conversion is still running.\nWould you like to abort it?");
     ASSERT_TRUE(guitest::WaitFor([] { return wxTopLevelWindows.empty(); }, 60000));
     // The entry that was stopped keeps no part of its target; the next never began.
     EXPECT_FALSE(wxFileExists(Str(out + "/now-p2p.wav")));
@@ -356,9 +394,54 @@ std::string LabelOf(wxStaticText* label)
 {
     return label ? label->GetLabel().ToStdString() : std::string();
 }
+
+// The part of the gauge's width that the screen shows filled: the most columns of one row in the
+// fill's blue, against the grey trough (the bar is a few rows high within the control).
+double DrawnGaugeFill(wxGauge* gauge)
+{
+    wxImage image;
+    if (!guitest::CaptureScreen(gauge->GetScreenRect(), image) || image.GetWidth() < 10)
+        return -1.0;
+    int most = 0;
+    for (int y = 0; y < image.GetHeight(); ++y)
+    {
+        int blue = 0;
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (image.GetBlue(x, y) > image.GetRed(x, y) + 60)
+                ++blue;
+        most = std::max(most, blue);
+    }
+    return static_cast<double>(most) / image.GetWidth();
+}
 } // namespace
 
-TEST_F(MainFrameRun, ClosingWhileAGeneratorWritesStopsItBeforeAnythingGoes)
+// The gauge is drawn as full as the figures say when a run ends, not where an earlier tick left
+// it.
+TEST_F(MainFrameRun, TheEndOfARunIsDrawnFull)
+{
+    SrcThePreferences().Write("/Settings/BufferSizeP2P", 256L);
+    SrcMainFrame* frame = Shown();
+    Configure(frame->Workspace().GetP2P(), {Tone("a.wav", 30.0)}, dir.MakeDir("out"));
+    frame->SetMode(SRC_MODE_P2P);
+    ASSERT_TRUE(frame->StartConversion());
+    // A tick has drawn the gauge part of the way before the end.
+    double partial = 0.0;
+    ASSERT_TRUE(guitest::WaitFor(
+        [&]
+        {
+            partial = DrawnGaugeFill(frame->ProgressGauge());
+            return !frame->Conversion() || partial > 0.1;
+        },
+        60000));
+    ASSERT_TRUE(LogShows(frame, "All jobs processed."));
+    guitest::Settle(frame);
+    EXPECT_EQ(Field(frame, 1), "100.00%");
+    EXPECT_EQ(frame->ProgressGauge()->GetValue(), SrcProgressFigures::GAUGE_RANGE);
+    EXPECT_GT(DrawnGaugeFill(frame->ProgressGauge()), 0.99) << "drawn while running: " << partial;
+    guitest::SaveScreenshot(frame, "main-frame-run-drawn-at-its-end");
+}
+
+TEST_F(MainFrameRun, ClosingWhileAGeneratorWritesStopsItAndRemovesItsFileBeforeAnythingGoes)
 {
     SrcMainFrame* frame = Shown();
     ASSERT_TRUE(Choose(frame, "ID_TOOLS_SIGGEN"));
@@ -386,7 +469,15 @@ TEST_F(MainFrameRun, ClosingWhileAGeneratorWritesStopsItBeforeAnythingGoes)
     }
     ASSERT_TRUE(
         Click(generator->FindWindow(wxXmlResource::GetXRCID("ID_BUTTON_GEN")), [&] { return generator->IsRunning(); }));
-    ASSERT_TRUE(guitest::WaitFor([&] { return wxFileName::GetSize(Str(path)) > 1000000; }));
+    // The file grows under a temporary name beside its own.
+    ASSERT_TRUE(guitest::WaitFor(
+        [&]
+        {
+            for (const std::string& name : FolderEntries(dir.Path()))
+                if (name.rfind(".hour.wav.", 0) == 0 && wxFileName::GetSize(Str(dir / name)) > 1000000)
+                    return true;
+            return false;
+        }));
 
     // The log window owns the redirections of the streams a worker writes to; it goes first.
     wxWindow* log = wxWindow::FindWindowByName(SrcFrameLog::NAME, frame);
@@ -407,13 +498,9 @@ TEST_F(MainFrameRun, ClosingWhileAGeneratorWritesStopsItBeforeAnythingGoes)
     EXPECT_TRUE(logWent);
     EXPECT_FALSE(writingWhenLogWent);
     EXPECT_FALSE(generator);
-    // The generator's file was finished: it opens and holds whole blocks.
-    SF_INFO info = SF_INFO();
-    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-    ASSERT_TRUE(f);
-    sf_close(f);
-    EXPECT_GT(info.frames, 0);
-    EXPECT_EQ(info.frames % 4096, 0);
+    // The hour was cut short: no file of the name, and no temporary file, is left.
+    for (const std::string& name : FolderEntries(dir.Path()))
+        EXPECT_EQ(name.find("hour.wav"), std::string::npos) << name;
 }
 
 TEST_F(MainFrameRun, APauseAtAJobsEndKeepsTheNextJobsClockStill)
@@ -569,4 +656,102 @@ TEST_F(MainFrameRun, NoToAStartQuestionStartsNothingAndTouchesNoFile)
         ASSERT_TRUE(LogShows(frame, "All jobs processed."));
         EXPECT_EQ(ReadLeft(out + "/take-p2p.wav").rate, 48000);
     }
+}
+
+// The history window shows the whole history when a run ends, also the points that came after
+// the last tick of the progress timer (here none ticks at all).
+TEST_F(MainFrameRun, TheHistoryWindowShowsTheWholeRunAtItsEnd)
+{
+    SrcModHistoryFrame::Install(SrcModHistoryWindowServices());
+    SrcMainFrame* frame = Shown();
+    frame->Bind(wxEVT_TIMER, [](wxTimerEvent&) {});
+    SrcConfigurationP2D& p2d = frame->Workspace().GetP2D();
+    ASSERT_EQ(p2d.AddInputFile(wxFileName(Str(Tone("take.wav", 2.0))), false), 0);
+    p2d.m_history = true;
+    p2d.m_destination = Str(dir.MakeDir("out"));
+    ASSERT_EQ(p2d.Check(false), 0);
+    frame->SetMode(SRC_MODE_P2D);
+    ASSERT_TRUE(frame->StartConversion());
+    ASSERT_TRUE(LogShows(frame, "All jobs processed."));
+    SrcModHistoryFrame::Uninstall();
+    SrcModHistoryFrame* window = dynamic_cast<SrcModHistoryFrame*>(frame->HistoryWindow());
+    ASSERT_TRUE(window);
+    {
+        SrcModHistoryStore::Locked shown(window->GetPanel()->Store());
+        // 2 s of DSD64 is 86 points a channel.
+        ASSERT_GE(shown.Data().recordCount, 2 * 86);
+        EXPECT_GE(shown.Data().viewPosition, shown.Data().recordCount - shown.Data().channels);
+    }
+    guitest::SaveScreenshot(window, "history-window-at-the-run-end");
+}
+
+// Jobs that fail are counted in the status bar and named in the log, counted from 1; the
+// jobs that follow still run.
+TEST_F(MainFrameRun, FailedJobsAreNamedAtTheEnd)
+{
+    SrcMainFrame* frame = Shown();
+    std::vector<std::string> inputs;
+    for (const char* name : {"a.wav", "b.wav", "c.wav", "d.wav", "e.wav", "f.wav"})
+        inputs.push_back(Tone(name, 0.5));
+    const std::string out = dir.MakeDir("out");
+    Configure(frame->Workspace().GetP2P(), inputs, out);
+    // Folders where four targets are to go: those jobs cannot put their targets in place.
+    for (const char* name : {"b-p2p.wav", "d-p2p.wav", "e-p2p.wav", "f-p2p.wav"})
+        ASSERT_EQ(mkdir((out + "/" + name).c_str(), 0777), 0);
+    frame->SetMode(SRC_MODE_P2P);
+    ASSERT_TRUE(frame->StartConversion());
+    ASSERT_TRUE(LogShows(frame, "All jobs processed."));
+    EXPECT_EQ(Field(frame, 0), "Done, 4 of 6 jobs failed.");
+    // A run of failed jobs is named by its first and last.
+    ASSERT_TRUE(LogShows(frame, "Failed jobs: 2, 4 to 6."));
+    EXPECT_LT(LogText(frame).Find("All jobs processed."), LogText(frame).Find("Failed jobs: 2, 4 to 6."));
+    Level(std::string(frame->Workspace().GetP2P().GetTargetPath(2).utf8_str()), 0.5);
+    guitest::SaveScreenshot(frame, "main-frame-jobs-failed");
+    // The gauge drawn as full as field 1 says.
+    EXPECT_GT(DrawnGaugeFill(frame->ProgressGauge()), 0.99);
+}
+
+// A start that is refused says why in the status bar; the figures of the run before are cleared
+// before the first question is asked.
+TEST_F(MainFrameRun, ARefusedStartSaysWhyFromClearFigures)
+{
+    SrcMainFrame* frame = Shown();
+    ASSERT_TRUE(ConvertTwoTones(frame));
+    ASSERT_EQ(Field(frame, 1), "100.00%");
+    // The same run again: its targets are there now.
+    wxString caption, text, percent;
+    int gauge = -1;
+    wxString processed;
+    class Overwrite : public wxExpectModal<wxMessageDialog>
+    {
+    public:
+        explicit Overwrite(const std::function<void()>& seen) : wxExpectModal<wxMessageDialog>(wxID_NO), m_seen(seen) {}
+
+    protected:
+        int OnInvoked(wxMessageDialog*) const override
+        {
+            m_seen();
+            return wxID_NO;
+        }
+
+    private:
+        std::function<void()> m_seen;
+    };
+    wxTEST_DIALOG(EXPECT_FALSE(frame->StartConversion()), Overwrite(
+                                                              [&]
+                                                              {
+                                                                  percent = Field(frame, 1);
+                                                                  gauge = frame->ProgressGauge()->GetValue();
+                                                                  processed = LabelOf(frame->DataProcessedLabel());
+                                                              }));
+    EXPECT_EQ(percent, "0.00%");
+    EXPECT_EQ(gauge, 0);
+    EXPECT_EQ(processed, "00:00:00");
+    EXPECT_EQ(Field(frame, 0), "Not started: Overwrites detected.");
+
+    // A configuration its check refuses.
+    frame->Workspace().GetP2P().m_destination = Str(dir / "out") + "/\x01";
+    EXPECT_FALSE(frame->StartConversion());
+    EXPECT_EQ(Field(frame, 0), "Not started: Invalid/forbidden characters in destination path.");
+    guitest::SaveScreenshot(frame, "main-frame-start-refused");
 }

@@ -223,6 +223,89 @@ TEST_F(PreferencesDialog, AShortFacilityCodeIsQuestioned)
     EXPECT_EQ(Facility(), "ABCXX");
 }
 
+namespace
+{
+// Answers a message box with OK and keeps its text.
+class NoteText : public wxExpectModal<wxMessageDialog>
+{
+public:
+    explicit NoteText(wxString* text) : wxExpectModal<wxMessageDialog>(wxID_OK), m_text(text) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dialog) const override
+    {
+        *m_text = dialog->GetMessage();
+        return wxID_OK;
+    }
+
+private:
+    wxString* m_text;
+};
+} // namespace
+
+// Originator references are ASCII: a code of other characters, typed or pasted, is never stored.
+TEST_F(PreferencesDialog, TheFacilityCodeTakesPrintableAsciiOnly)
+{
+    const struct
+    {
+        const char* name;
+        wxString typed, pasted; // one of the two
+        const char* stored;     // null: refused
+    } cases[] = {
+        {"typed printable", "A~ !Z", "", "A~ !Z"},
+        {"pasted letters beyond ASCII", "",
+         wxString::FromUTF8("\xC3\x84"
+                            "BCDE"),
+         nullptr},
+        {"pasted tab", "", "AB\tDE", nullptr},
+        {"pasted ASCII", "", "QRSTU", "QRSTU"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EmptySettings();
+        SrcPreferencesDlg dialog(nullptr);
+        ASSERT_TRUE(dialog.IsLoaded());
+        wxTextCtrl* facility = Find<wxTextCtrl>(&dialog, "ID_TEXT_EBU_FACILITY");
+        wxString note;
+        const int result =
+            RunModal(&dialog,
+                     [&]
+                     {
+                         if (!c.typed.empty())
+                         {
+                             ASSERT_TRUE(guitest::FocusOn(facility));
+                             facility->SelectAll();
+                             wxUIActionSimulator sim;
+                             sim.Text(c.typed.utf8_str());
+                             EXPECT_TRUE(guitest::WaitFor([&] { return facility->GetValue() == c.stored; }, 10000))
+                                 << facility->GetValue();
+                         }
+                         else
+                             facility->ChangeValue(c.pasted);
+                         if (c.stored)
+                         {
+                             Click(Button(&dialog, "wxID_OK"));
+                             return;
+                         }
+                         wxTEST_DIALOG(Click(Button(&dialog, "wxID_OK")), NoteText(&note));
+                         EXPECT_TRUE(dialog.IsModal());
+                         Click(Button(&dialog, "wxID_CANCEL"));
+                     });
+        if (c.stored)
+        {
+            EXPECT_EQ(result, wxID_OK);
+            EXPECT_EQ(Text("/Settings/BwfFacilityCode"), wxString(c.stored));
+        }
+        else
+        {
+            EXPECT_EQ(result, wxID_CANCEL);
+            EXPECT_EQ(note, "The EBU facility string may hold printable ASCII characters only.");
+            EXPECT_FALSE(Has("/Settings/BwfFacilityCode"));
+        }
+    }
+}
+
 TEST_F(PreferencesDialog, TheCloseBoxAndEscapeCancel)
 {
     for (bool escape : {false, true})

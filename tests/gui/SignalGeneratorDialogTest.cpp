@@ -63,6 +63,27 @@ private:
     wxString text;
 };
 
+// The replace question, answered with reply; it must name the file.
+class ExpectReplace : public wxExpectModalBase<wxMessageDialog>
+{
+public:
+    ExpectReplace(const std::string& path, int reply) : file(wxString::FromUTF8(path.c_str())), answer(reply) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* box) const override
+    {
+        EXPECT_EQ(box->GetMessage(), "The file \"" + file + "\" already exists.\nWould you like to replace it?");
+        EXPECT_EQ(box->GetTitle(), "Warning");
+        return answer;
+    }
+
+private:
+    wxString file;
+    int answer;
+};
+
+const char* const kEarlier = "the earlier take";
+
 long long FileSize(const std::string& path)
 {
     struct stat st;
@@ -356,12 +377,15 @@ TEST_F(SignalGeneratorDialog, ADsdiffToneIsDecodedAndMeasured)
     EXPECT_NEAR(sinefit::MeasureFrequency(bits.data(), bits.size(), 2822400, 990.0), 1000.0, 0.05);
 }
 
-TEST_F(SignalGeneratorDialog, StopLeavesAFileOfWholeBlocksThatOpens)
+// Stop ends a run cut short without a file: the cut-short file is removed, the earlier file of
+// the name stays as it was, and the dialog says "Stopped.".
+TEST_F(SignalGeneratorDialog, StopRemovesTheCutShortFileAndKeepsTheEarlierOne)
 {
     Open();
     const std::string path = dir / "long.wav";
+    ASSERT_TRUE(PutFileBytes(path, kEarlier));
     Fill(path, "3600", "-1", "1000", "1"); // an hour: far longer than the test waits
-    Click(Control<wxWindow>("ID_BUTTON_GEN"));
+    wxTEST_DIALOG(Click(Control<wxWindow>("ID_BUTTON_GEN")), ExpectReplace(path, wxID_YES));
     ASSERT_TRUE(dialog->IsRunning());
     EXPECT_EQ(Status(), "0 %");
     EXPECT_FALSE(Enabled("ID_BUTTON_GEN"));
@@ -374,32 +398,58 @@ TEST_F(SignalGeneratorDialog, StopLeavesAFileOfWholeBlocksThatOpens)
     dialog->GetEventHandler()->ProcessEvent(again);
     EXPECT_TRUE(dialog->IsRunning());
 
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     Click(Control<wxWindow>("ID_BUTTON_STOP"));
-    EXPECT_FALSE(dialog->IsRunning()) << "Stop waits for the worker and closes the file";
-    ASSERT_TRUE(WaitDone());
+    EXPECT_FALSE(dialog->IsRunning()) << "Stop waits for the worker";
+    EXPECT_EQ(Status(), "Stopped.");
+    ASSERT_TRUE(guitest::WaitFor([this] { return !progress.empty() && progress.back() == -1; }));
+    guitest::Pump();
+    const std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Status(), "Stopped.") << "the worker's end does not turn it into Done.";
     EXPECT_TRUE(Enabled("ID_BUTTON_GEN"));
     EXPECT_FALSE(Enabled("ID_BUTTON_STOP"));
-    EXPECT_EQ(progress.back(), -1);
     EXPECT_LT(progress.size(), 3u) << "not even a tenth was done";
+    EXPECT_NE(log.find("The signal generator was stopped; \"" + path + "\" was not kept."), std::string::npos) << log;
+    EXPECT_TRUE(guitest::SaveScreenshot(dialog.get(), "signal-generator-stopped"));
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"long.wav"}) << "no temporary file left";
+    EXPECT_TRUE(FileBytes(path) == kEarlier);
 
-    const Pcm f = ReadPcm(path);
-    ASSERT_TRUE(f.ok);
-    EXPECT_GT(f.info.frames, 0);
-    EXPECT_EQ(f.info.frames % 4096, 0) << "a partial file of whole blocks";
-    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"long.wav"});
-    const sinefit::Fit fit = sinefit::FitSine(f.channel0.data(), 0, f.channel0.size(), 96000, 1000.0);
-    EXPECT_NEAR(fit.amplitude, 0.8912509381337456, 1e-6);
-
-    // Once done, the next run works.
+    // The next run works and, answered Yes, replaces the file whole.
     progress.clear();
     TypeInto(Control<wxTextCtrl>("ID_TEXTCTRL_LEN"), "0");
-    Click(Control<wxWindow>("ID_BUTTON_GEN"));
+    wxTEST_DIALOG(Click(Control<wxWindow>("ID_BUTTON_GEN")), ExpectReplace(path, wxID_YES));
     ASSERT_TRUE(WaitDone());
     EXPECT_EQ(progress, std::vector<int>{-1}) << "a length of 0: done at once, no progress step";
-    EXPECT_EQ(ReadPcm(path).info.frames, 0);
+    const Pcm f = ReadPcm(path);
+    EXPECT_TRUE(f.ok);
+    EXPECT_EQ(f.info.frames, 0);
 }
 
-TEST_F(SignalGeneratorDialog, ClosingDuringARunStopsTheWorkerAndKeepsThePlace)
+// An existing file is replaced only when the question is answered Yes; No starts nothing.
+TEST_F(SignalGeneratorDialog, AnExistingFileIsReplacedOnlyAfterYes)
+{
+    Open();
+    const std::string path = dir / "keep.wav";
+    ASSERT_TRUE(PutFileBytes(path, kEarlier));
+    Fill(dir / "keep", "0.1", "-6", "997", "1");
+    wxTEST_DIALOG(Click(Control<wxWindow>("ID_BUTTON_GEN")), ExpectReplace(path, wxID_NO));
+    EXPECT_FALSE(dialog->IsRunning());
+    EXPECT_TRUE(Enabled("ID_BUTTON_GEN"));
+    EXPECT_TRUE(progress.empty());
+    EXPECT_TRUE(FileBytes(path) == kEarlier);
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"keep.wav"});
+
+    wxTEST_DIALOG(Click(Control<wxWindow>("ID_BUTTON_GEN")), ExpectReplace(path, wxID_YES));
+    ASSERT_TRUE(WaitDone());
+    const Pcm f = ReadPcm(path);
+    ASSERT_TRUE(f.ok);
+    EXPECT_EQ(f.info.frames, 3 * 4096) << "0.1 s at 96 kHz in whole blocks";
+    const sinefit::Fit fit = sinefit::FitSine(f.channel0.data(), 0, f.channel0.size(), 96000, 997.0);
+    EXPECT_NEAR(fit.amplitude, 0.5011872336272722, 1e-6);
+}
+
+TEST_F(SignalGeneratorDialog, ClosingDuringARunStopsTheWorkerAndRemovesTheFile)
 {
     for (const char* way : {"button", "box", "escape"})
     {
@@ -408,6 +458,7 @@ TEST_F(SignalGeneratorDialog, ClosingDuringARunStopsTheWorkerAndKeepsThePlace)
         Fill(path, "3600", "0", "1000", "1");
         Click(Control<wxWindow>("ID_BUTTON_GEN"));
         ASSERT_TRUE(WaitForData(dir, std::string(way) + ".wav"));
+        testing::internal::CaptureStdout();
         if (way == std::string("box"))
             dialog->Close(); // what the window manager does for the close box
         else if (way == std::string("escape"))
@@ -415,11 +466,9 @@ TEST_F(SignalGeneratorDialog, ClosingDuringARunStopsTheWorkerAndKeepsThePlace)
         else
             Click(Control<wxWindow>("wxID_CANCEL"));
         ASSERT_TRUE(guitest::WaitFor([&] { return !dialog; })) << way << ": the dialog destroys itself";
+        testing::internal::GetCapturedStdout();
         EXPECT_TRUE(SrcThePreferences().HasEntry("winpos/sig-gen-x"));
-        const Pcm f = ReadPcm(path);
-        ASSERT_TRUE(f.ok) << "the partial file is closed and opens";
-        EXPECT_EQ(f.info.frames % 4096, 0);
-        EXPECT_GT(f.info.frames, 0);
+        EXPECT_TRUE(FolderEntries(dir.Path()).empty()) << way << ": the cut-short file is removed";
         SrcThePreferences().DeleteGroup("winpos");
     }
 }

@@ -124,6 +124,11 @@ TEST(HistoryFile, CorruptHeadersAreRefusedAndTheStoreKeepsItsPoints)
     std::vector<uint8_t> badRate = File(2, 160, 80, 6, 6), badPoint = File(2, 160, 80, 6, 6);
     PutWord(badRate, 8, 0);
     PutWord(badPoint, 12, 0x80000000u);
+    // A history cut off after its header and a few records, as a copy that broke off leaves it.
+    std::vector<uint8_t> cutAt120 = File(2, 160, 80, 100, 100);
+    cutAt120.resize(120);
+    std::vector<uint8_t> partialLast = File(2, 160, 80, 100, 99);
+    partialLast.resize(partialLast.size() + 7, 0x55);
     const Case cases[] = {
         {"empty file", empty},
         {"only the magic", magicOnly},
@@ -138,6 +143,10 @@ TEST(HistoryFile, CorruptHeadersAreRefusedAndTheStoreKeepsItsPoints)
         {"capacity far beyond the records", File(2, 0x7FFFFFFF, 80, 6, 6)},
         {"sample rate 0", badRate},
         {"negative samples per point", badPoint},
+        {"records cut off at 120 bytes", cutAt120},
+        {"the last record partial", partialLast},
+        {"no records of those counted", File(2, 160, 80, 100, 0)},
+        {"billions of records counted", File(2, 0x7FFFFFFF, 80, 0x7FFFFFF0, 0)},
     };
     for (const Case& c : cases)
     {
@@ -158,38 +167,24 @@ TEST(HistoryFile, CorruptHeadersAreRefusedAndTheStoreKeepsItsPoints)
     EXPECT_EQ(store.Load(dir.Path().c_str()), SrcModHistoryFile::OPEN_FAILED); // a folder
 }
 
-TEST(HistoryFile, AShortFileLoadsTheRecordsItHolds)
+TEST(HistoryFile, BytesAfterTheRecordsAreNotRead)
 {
     TempDir dir;
-    struct Case
+    for (size_t extra : {size_t(0), size_t(30)})
     {
-        int32_t capacity, count;
-        size_t held, extraBytes;
-        int32_t loadedCount, loadedCapacity;
-    } cases[] = {
-        {160, 100, 40, 0, 40, 100},            // the other 60 are gone with their room
-        {160, 100, 40, 7, 40, 100},            // a partial record is no record
-        {0x7FFFFFFF, 0x7FFFFFF0, 0, 0, 0, 15}, // no header can make the reader allocate gigabytes
-        {160, 100, 100, 30, 100, 160},         // bytes after the records are not read
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << c.count << " records, " << c.held << " held");
-        std::vector<uint8_t> bytes = File(2, c.capacity, 80, c.count, c.held, 0x7FFFFFFF);
-        bytes.resize(bytes.size() + c.extraBytes, 0x55);
+        SCOPED_TRACE(extra);
+        std::vector<uint8_t> bytes = File(2, 160, 80, 100, 100, 0x7FFFFFFF);
+        bytes.resize(bytes.size() + extra, 0x55);
         WriteBytes(dir / "s.mlh", bytes);
         SrcModHistoryStore store(1280);
         ASSERT_EQ(store.Load((dir / "s.mlh").c_str()), SrcModHistoryFile::OK);
         SrcModHistoryStore::Locked locked(store);
         const SrcModHistoryData& d = locked.Data();
-        EXPECT_EQ(d.recordCount, c.loadedCount);
-        EXPECT_EQ(d.capacity, c.loadedCapacity);
+        EXPECT_EQ(d.recordCount, 100);
+        EXPECT_EQ(d.capacity, 160);
         EXPECT_EQ(d.viewPosition, d.capacity); // a view beyond the array is brought back to it
-        if (c.loadedCount > 0)
-        {
-            EXPECT_EQ(d.records[c.loadedCount - 1].resets, static_cast<uint32_t>(c.loadedCount - 1));
-        }
-        for (int i = c.loadedCount; i < d.capacity; ++i)
+        EXPECT_EQ(d.records[99].resets, 99u);
+        for (int i = 100; i < d.capacity; ++i)
             ASSERT_EQ(d.records[i].inputLevel, -200000.0f) << i;
     }
 }

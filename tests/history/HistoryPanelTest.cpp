@@ -183,11 +183,21 @@ TEST(HistoryPanel, LoadShowsTheFileOrSaysWhyNot)
     std::vector<uint8_t> bad(44, 0);
     PutWord(bad, 0, 0x12345678u);
     WriteBytes(dir / "bad.mlh", bad);
-    const wxString corrupt = wxString::FromUTF8((dir / "bad.mlh").c_str());
-    wxTEST_DIALOG(loaded = panel.LoadHistory(corrupt), ExpectError(&caption, &text));
-    EXPECT_FALSE(loaded);
-    EXPECT_EQ(text, "\"" + corrupt + "\" seems to be corrupt.\n");
-    EXPECT_EQ(SrcModHistoryStore::Locked(panel.Store()).Data().recordCount, 60);
+    // The panel's own history cut to its first 120 bytes.
+    ASSERT_TRUE(panel.SaveHistory(wxString::FromUTF8((dir / "cut.mlh").c_str())));
+    std::vector<uint8_t> cut = ReadBytes(dir / "cut.mlh");
+    ASSERT_GT(cut.size(), 120u);
+    cut.resize(120);
+    WriteBytes(dir / "cut.mlh", cut);
+    for (const char* name : {"bad.mlh", "cut.mlh"})
+    {
+        SCOPED_TRACE(name);
+        const wxString corrupt = wxString::FromUTF8((dir / name).c_str());
+        wxTEST_DIALOG(loaded = panel.LoadHistory(corrupt), ExpectError(&caption, &text));
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(text, "\"" + corrupt + "\" seems to be corrupt.\n");
+        EXPECT_EQ(SrcModHistoryStore::Locked(panel.Store()).Data().recordCount, 60);
+    }
 
     // A file of 600 points with zooms out of range and its view at point 300.
     SrcModHistoryStore other(1600);

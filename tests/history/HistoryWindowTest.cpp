@@ -6,6 +6,7 @@
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
+#include <wx/uiaction.h>
 
 #include "HistoryTestSupport.h"
 #include "SrcModHistoryFindMaxDlg.h"
@@ -366,6 +367,28 @@ TEST(HistoryWindow, MaximaDialogListsEveryChannel)
     ASSERT_EQ(six.size(), 6u);
     EXPECT_EQ(six[5], (std::vector<std::string>{"6", "-1000.000 [dB SACD]", "-1000.000 [dB SACD]", "0 [#]"}));
     EXPECT_EQ(places.saved.size(), 2u);
+
+    // Escape ends it as it ends every other dialog.
+    bool escaped = false;
+    wxTheApp->CallAfter(
+        [&]
+        {
+            if (!guitest::WaitFor([] { return OpenDialog() != nullptr; }))
+                return;
+            SrcModHistoryFindMaxDlg* dialog = OpenDialog();
+            guitest::Settle(dialog);
+            if (guitest::FocusOn(dialog->GetList()))
+            {
+                wxUIActionSimulator sim;
+                sim.Char(WXK_ESCAPE);
+            }
+            escaped = guitest::WaitFor([&] { return !dialog->IsShown(); }, 5000);
+            if (!escaped)
+                dialog->EndModal(0);
+        });
+    Choose(window, "ID_MENU_TOOLS_FINDMAX");
+    EXPECT_TRUE(escaped);
+    EXPECT_EQ(places.saved.size(), 3u);
 }
 
 TEST(HistoryWindow, MaximaWithoutTheirDialogSayWhy)
