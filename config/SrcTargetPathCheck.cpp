@@ -45,7 +45,8 @@ int SrcCheckTargetPath(const wxString& target)
     if (path.empty())
         return SRC_TARGET_PATH_OK; // the conversion has logged why; the open fails on its own
     struct stat st;
-    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !IsNullDevice(st))
+    // A folder at the name blocks nothing: its job fails when it cannot put its target there.
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) && !IsNullDevice(st))
         return SRC_TARGET_PATH_NOT_REGULAR;
 
     // "." + name + "." + 8 random characters + the suffix, beside the final name.

@@ -316,7 +316,7 @@ TEST(ConfigurationCheck, SpecialTargetsAndLongNamesRefused)
     } table[] = {
         {"pipe at the name", odd, out, 36, "Target \"" + out + "/p\\x1b[2Jq-x.wav\" is not a regular file."},
         {"link to a pipe", "a", linkOut, 36, "Target \"" + linkOut + "/a-x.wav\" is not a regular file."},
-        {"folder at the name", "a", folderOut, 36, "Target \"" + folderOut + "/a-x.wav\" is not a regular file."},
+        {"folder at the name, left to its job", "a", folderOut, 0, ""},
         {"255-byte input name", longName, out, 37,
          "Target \"" + out + "/" + longName + "-x.wav\" has a name too long for the file system."},
         {"folder name too long", "a", out + "/" + std::string(256, 'f'), 37,
