@@ -1,6 +1,11 @@
 #include "SrcPathNames.h"
 
+#include <string>
+
 #include <wx/filename.h>
+
+#include "QDspLogMessage.h"
+#include "SrcMultiBytePath.h"
 
 namespace
 {
@@ -53,4 +58,25 @@ void SrcForceExtension(wxString& path, const wxString& extension)
     if (hasExt)
         base.RemoveLast(ext.length() + 1);
     path = extension.empty() ? base : base + "." + extension;
+}
+
+wxString SrcShownPath(const wxString& path)
+{
+    // The file-name conversion gives back the very bytes of names that are no valid UTF-8.
+    const wxMBConv& conv = SrcMultiBytePath::FileNameConv();
+    const wxWCharBuffer wide = path.wc_str();
+    const size_t needed = conv.FromWChar(nullptr, 0, wide.data(), path.length());
+    std::string bytes;
+    if (needed != wxCONV_FAILED)
+    {
+        bytes.resize(needed);
+        if (conv.FromWChar(&bytes[0], needed, wide.data(), path.length()) == wxCONV_FAILED)
+            bytes.clear();
+    }
+    if (bytes.empty() && !path.empty())
+    {
+        const wxScopedCharBuffer utf8 = path.utf8_str();
+        bytes.assign(utf8.data(), utf8.length());
+    }
+    return wxString::FromUTF8(QDspEscapeText(bytes));
 }

@@ -25,3 +25,7 @@ bool SrcHoldsControlChars(const wxString& text);
 // Gives the path the extension (without its point), in place. An extension that equals the wanted
 // one but for case is kept as it is; an empty extension removes the extension and its point.
 void SrcForceExtension(wxString& path, const wxString& extension);
+
+// A path as log lines show it: the bytes it names, with control bytes and bytes that are no
+// valid UTF-8 as "\xNN", so that no name can act on a terminal or split a line.
+wxString SrcShownPath(const wxString& path);

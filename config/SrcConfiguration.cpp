@@ -90,6 +90,10 @@ const wxString& SrcConfiguration::GetErrorText(int code) const
         text = "A target file is one of the input files of its own job.";
     else if (code == SRC_CONFIG_GAIN_NOT_FINITE)
         text = "Conversion gain is not a finite number.";
+    else if (code == SRC_CONFIG_TARGET_NOT_REGULAR)
+        text = "A target file is a pipe, socket or device, not a regular file.";
+    else if (code == SRC_CONFIG_TARGET_NAME_TOO_LONG)
+        text = "A target file name is too long for the file system.";
     else
         text = wxString::Format("Unknown error (%i)", code);
     return text;

@@ -51,7 +51,9 @@ enum SrcConfigError
     SRC_CONFIG_FIRST_MODE_ERROR = 27,
     SRC_CONFIG_TARGET_IS_INPUT = 34, // a target is the very file of one of the run's inputs
     SRC_CONFIG_GAIN_NOT_FINITE = 35,
-    SRC_CONFIG_LAST_SHARED_ERROR = 35
+    SRC_CONFIG_TARGET_NOT_REGULAR = 36,   // a pipe, socket or device stands at a target's name
+    SRC_CONFIG_TARGET_NAME_TOO_LONG = 37, // a target's name or folder is too long for its file system
+    SRC_CONFIG_LAST_SHARED_ERROR = 37
 };
 
 // The abstract configuration of one conversion: what the three modes share.

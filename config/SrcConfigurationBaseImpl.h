@@ -16,7 +16,9 @@
 #include "SrcFileGroups.h"
 #include "SrcFileIdentity.h"
 #include "SrcLogMessage.h"
+#include "SrcPathNames.h"
 #include "SrcTargetFiles.h"
+#include "SrcTargetPathCheck.h"
 #include "SrcTargetSize.h"
 
 // The files of the input list as AddInputFile compares them (wxFileName::SameAs: the
@@ -414,7 +416,8 @@ template <typename T> int SrcConfigurationBase<T>::Check(bool verbose)
         m_inputFiles[i].Reanalyse(false);
         if (!m_inputFiles[i].IsValid())
         {
-            SrcLogMessage(wxString::Format("Erroneous input file \"%s\". Please check.", m_inputFiles[i].GetFullPath()),
+            SrcLogMessage(wxString::Format("Erroneous input file \"%s\". Please check.",
+                                           SrcShownPath(m_inputFiles[i].GetFullPath())),
                           SRC_LOG_ERROR);
             failed = true;
         }
@@ -431,9 +434,24 @@ template <typename T> int SrcConfigurationBase<T>::Check(bool verbose)
             if (m_inputFiles[input].GetSampleRate() != m_inputFiles[job.inputs[0]].GetSampleRate())
                 return SRC_CONFIG_RATE_MISMATCH;
 
+    // A pipe or device at a target's name would block its open for good, and a name the file
+    // system cannot hold would fail only at the end of the job's work.
+    const wxString destination = GetResolvedDestination();
+    for (const SrcPlannedOutput& output : plan.GetOutputs())
+    {
+        const wxString target = TargetPathIn(plan, output.number, destination);
+        const int path = SrcCheckTargetPath(target);
+        if (path == SRC_TARGET_PATH_OK)
+            continue;
+        const bool special = path == SRC_TARGET_PATH_NOT_REGULAR;
+        SrcLogMessage("Target \"" + SrcShownPath(target) +
+                          (special ? "\" is not a regular file." : "\" has a name too long for the file system."),
+                      SRC_LOG_ERROR);
+        return special ? SRC_CONFIG_TARGET_NOT_REGULAR : SRC_CONFIG_TARGET_NAME_TOO_LONG;
+    }
+
     // No job may truncate a file that this run still reads, its own or a later job's, whatever
     // the caller allows to be overwritten.
-    const wxString destination = GetResolvedDestination();
     std::unordered_map<std::pair<uint64_t, uint64_t>, size_t, SrcFileIdentityHash> inputFiles;
     inputFiles.reserve(m_inputFiles.size());
     std::pair<uint64_t, uint64_t> identity;
@@ -451,7 +469,8 @@ template <typename T> int SrcConfigurationBase<T>::Check(bool verbose)
             continue;
         const std::vector<size_t>& own = plan.GetJobs()[output.job].inputs;
         const bool ownJob = std::find(own.begin(), own.end(), found->second) != own.end();
-        SrcLogMessage("Target \"" + target + "\" is the input file \"" + m_inputFiles[found->second].GetFullPath() +
+        SrcLogMessage("Target \"" + SrcShownPath(target) + "\" is the input file \"" +
+                          SrcShownPath(m_inputFiles[found->second].GetFullPath()) +
                           (ownJob ? "\" of its own job." : "\" of another job."),
                       SRC_LOG_ERROR);
         return SRC_CONFIG_TARGET_IS_INPUT;

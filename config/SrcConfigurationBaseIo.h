@@ -72,13 +72,13 @@ template <typename T> wxString& SrcConfigurationBase<T>::Describe(wxString& out,
     wxArrayString targets;
     if (const SrcPlannedJob* planned = plan.GetJob((unsigned int)job))
         for (int number : planned->outputs)
-            targets.Add(GetTargetPath(plan, number));
+            targets.Add(SrcShownPath(GetTargetPath(plan, number)));
     out += "  Target files:  " + SrcJoinStrings(targets, ", ", wxEmptyString) + "\n";
     unsigned int k = 1;
     for (const T* input : GetJobInputs(plan, (unsigned int)job))
     {
         out += SrcFormatC("  Input %u", k++);
-        out += " :\n    Path:        " + input->GetFullPath();
+        out += " :\n    Path:        " + SrcShownPath(input->GetFullPath());
         out += "\n    Sample rate: " + SrcFormatRate(input->GetSampleRate());
         out += SrcFormatC("\n    Channels:    %u", (unsigned int)input->GetChannels());
         out += "\n    Length:      " + SrcFormatDuration(input->GetLength(), input->GetSampleRate());

@@ -9,16 +9,7 @@
 #include "QDspRateIndex.h"
 #include "SrcLogMessage.h"
 #include "SrcMultiBytePath.h"
-
-namespace
-{
-// A path may hold any byte but "/" and NUL; the log shows it escaped.
-wxString Shown(const wxString& path)
-{
-    const wxScopedCharBuffer utf8 = path.utf8_str();
-    return wxString::FromUTF8(QDspEscapeText(std::string(utf8.data(), utf8.length())));
-}
-} // namespace
+#include "SrcPathNames.h"
 
 SrcInputFileInfoDsd::~SrcInputFileInfoDsd() {}
 
@@ -48,7 +39,7 @@ bool SrcInputFileInfoDsd::Analyse(const wxFileName& file, bool verbose)
     if (native && ::stat(native, &st) == 0 && !S_ISREG(st.st_mode))
     {
         if (verbose)
-            SrcLogMessage("\"" + Shown(path) + "\" is not a regular file.", SRC_LOG_ERROR);
+            SrcLogMessage("\"" + SrcShownPath(path) + "\" is not a regular file.", SRC_LOG_ERROR);
         return false;
     }
 
@@ -66,7 +57,8 @@ bool SrcInputFileInfoDsd::Analyse(const wxFileName& file, bool verbose)
     {
         std::ostringstream dump;
         dff.Dump(dump);
-        SrcLogMessage("Anatomy of \"" + Shown(path) + "\":\n" + wxString::FromUTF8(dump.str()) + "\n", SRC_LOG_INFO);
+        SrcLogMessage("Anatomy of \"" + SrcShownPath(path) + "\":\n" + wxString::FromUTF8(dump.str()) + "\n",
+                      SRC_LOG_INFO);
     }
 
     m_channels = dff.GetChannelCount();
@@ -81,7 +73,7 @@ bool SrcInputFileInfoDsd::Analyse(const wxFileName& file, bool verbose)
     if (m_channels <= 0)
     {
         if (verbose)
-            SrcLogMessage("DSDIFF file \"" + Shown(path) + "\" has no channels.", SRC_LOG_ERROR);
+            SrcLogMessage("DSDIFF file \"" + SrcShownPath(path) + "\" has no channels.", SRC_LOG_ERROR);
         return false;
     }
 

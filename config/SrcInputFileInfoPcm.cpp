@@ -12,6 +12,7 @@
 #include "QDspLogMessage.h"
 #include "SrcLogMessage.h"
 #include "SrcMultiBytePath.h"
+#include "SrcPathNames.h"
 
 namespace
 {
@@ -174,12 +175,13 @@ bool SrcInputFileInfoPcm::Analyse(const wxFileName& file, bool verbose)
     {
         if (notRegular)
         {
-            SrcLogMessage("\"" + path + "\" is not a regular file.", SRC_LOG_ERROR);
+            SrcLogMessage("\"" + SrcShownPath(path) + "\" is not a regular file.", SRC_LOG_ERROR);
         }
         else if (fd < 0)
         {
             // libsndfile never saw the file: its own error and log would be stale.
-            SrcLogMessage("Opening \"" + path + "\" failed with \"" + TextFromLibrary(std::strerror(openError)) + "\".",
+            SrcLogMessage("Opening \"" + SrcShownPath(path) + "\" failed with \"" +
+                              TextFromLibrary(std::strerror(openError)) + "\".",
                           SRC_LOG_ERROR);
         }
         else
@@ -189,14 +191,16 @@ bool SrcInputFileInfoPcm::Analyse(const wxFileName& file, bool verbose)
             int level = 0;
             if (!sf)
             {
-                SrcLogMessage("Opening \"" + path + "\" failed with \"" + TextFromLibrary(sf_strerror(nullptr)) + "\".",
+                SrcLogMessage("Opening \"" + SrcShownPath(path) + "\" failed with \"" +
+                                  TextFromLibrary(sf_strerror(nullptr)) + "\".",
                               SRC_LOG_ERROR);
                 level = 2;
             }
             sf_command(sf, SFC_GET_LOG_INFO, log, sizeof(log));
             log[sizeof(log) - 1] = 0;
             // The library's listing quotes tag texts of the file as they are.
-            SrcLogMessage("Anatomy of \"" + path + "\":\n" + wxString::FromUTF8(QDspEscapeText(log, true)) + "\n",
+            SrcLogMessage("Anatomy of \"" + SrcShownPath(path) + "\":\n" +
+                              wxString::FromUTF8(QDspEscapeText(log, true)) + "\n",
                           level);
             if (sf)
                 LogBroadcastInfo(sf, info.samplerate);
@@ -212,17 +216,17 @@ bool SrcInputFileInfoPcm::Analyse(const wxFileName& file, bool verbose)
 
     if (!IsSupportedRate(info.samplerate))
     {
-        SrcLogMessage("\"" + path + "\"'s sample rate is not supported.", SRC_LOG_ERROR);
+        SrcLogMessage("\"" + SrcShownPath(path) + "\"'s sample rate is not supported.", SRC_LOG_ERROR);
         return false;
     }
     if (!IsSupportedContainer(info.format))
     {
-        SrcLogMessage("\"" + path + "\"'s file type is not supported.", SRC_LOG_ERROR);
+        SrcLogMessage("\"" + SrcShownPath(path) + "\"'s file type is not supported.", SRC_LOG_ERROR);
         return false;
     }
     if (!IsSupportedEncoding(info.format))
     {
-        SrcLogMessage("\"" + path + "\"'s number format is not supported.", SRC_LOG_ERROR);
+        SrcLogMessage("\"" + SrcShownPath(path) + "\"'s number format is not supported.", SRC_LOG_ERROR);
         return false;
     }
     m_info = info;

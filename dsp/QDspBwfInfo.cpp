@@ -153,6 +153,15 @@ bool QDspBwfInfo::AddCodingHistory(int channels, int sampleRate, int bitsPerSamp
     else
         mode = QDspFormatString("M=%i-channel,", channels);
     std::string history = GetCodingHistory();
+    // Each line of a coding history ends in CR LF; a source's last line may not, and
+    // would otherwise run into ours.
+    const bool ended = history.size() >= 2 && history.compare(history.size() - 2, 2, "\r\n") == 0;
+    if (!history.empty() && !ended)
+    {
+        if (history.back() == '\r' || history.back() == '\n')
+            history.pop_back();
+        history += "\r\n";
+    }
     history += QDspFormatString("A=PCM,F=%i,W=%i,", sampleRate, bitsPerSample);
     history += mode;
     history += "T=Korvane SRC (Quelmar Labs)\r\n";

@@ -9,6 +9,7 @@ namespace
 {
 // year, month, day, hour, minutes, type, reference, text length
 const uint64_t kCommentHeader = 14;
+const uint64_t kMaxBody = 16u << 20;
 } // namespace
 
 QDspCommentsChunk::QDspCommentsChunk() : QDspDffChunk("COMT") {}
@@ -27,44 +28,46 @@ void QDspCommentsChunk::Dump(std::ostream& os) const
 
 int QDspCommentsChunk::Read(QDspPosixFile& file, uint64_t dataSize)
 {
-    if (dataSize < 2)
-        return QDSP_CHUNK_TOO_SMALL;
-    uint8_t raw[kCommentHeader];
-    int r = ReadBytes(file, raw, 2);
+    // The caller has checked that the chunk lies inside the file; far beyond what comments
+    // take, it is no comment chunk worth the memory.
+    if (dataSize < 2 || dataSize > kMaxBody)
+        return QDSP_CHUNK_SKIPPED;
+    std::vector<uint8_t> body(static_cast<size_t>(dataSize));
+    int r = ReadBytes(file, body.data(), body.size());
     if (r)
         return r;
-    const uint16_t count = GetBe16(raw);
-    m_comments.clear();
-    if (count == 0)
+    // DSDIFF 1.5 pads odd texts; files written before the pad are read in their own layout.
+    if (Parse(body, true) || Parse(body, false))
         return QDSP_CHUNK_OK;
-    if (dataSize < 2 + kCommentHeader)
-        return QDSP_CHUNK_TOO_SMALL;
-    uint64_t consumed = 2 + kCommentHeader;
+    m_comments.clear();
+    return QDSP_CHUNK_SKIPPED;
+}
+
+bool QDspCommentsChunk::Parse(const std::vector<uint8_t>& body, bool padded)
+{
+    m_comments.clear();
+    const uint64_t size = body.size();
+    const uint16_t count = GetBe16(body.data());
+    uint64_t at = 2;
     for (uint16_t i = 0; i < count; ++i)
     {
-        r = ReadBytes(file, raw, sizeof raw);
-        if (r)
-            return r;
-        const uint32_t length = GetBe32(raw + 10);
-        if (dataSize - consumed < length)
-            return QDSP_CHUNK_TOO_SMALL;
-        std::string text(length, '\0');
-        if (length)
-        {
-            r = ReadBytes(file, &text[0], length);
-            if (r)
-                return r;
-            text.resize(strnlen(text.c_str(), length));
-        }
-        m_comments.emplace_back(GetBe16(raw), raw[2], raw[3], raw[4], raw[5], GetBe16(raw + 6), GetBe16(raw + 8), text);
-        consumed += length;
-        if (i + 1 == count)
-            break;
-        if (dataSize - consumed < kCommentHeader)
-            return QDSP_CHUNK_TOO_SMALL;
-        consumed += kCommentHeader;
+        if (size - at < kCommentHeader)
+            return false;
+        const uint8_t* raw = body.data() + at;
+        const uint64_t length = GetBe32(raw + 10);
+        at += kCommentHeader;
+        if (size - at < length)
+            return false;
+        const char* text = reinterpret_cast<const char*>(body.data() + at);
+        m_comments.emplace_back(GetBe16(raw), raw[2], raw[3], raw[4], raw[5], GetBe16(raw + 6), GetBe16(raw + 8),
+                                std::string(text, strnlen(text, length)));
+        at += length;
+        // Some writers leave out the pad of the last text, which the chunk's own pad then stands for.
+        if (padded && (length & 1) && at < size)
+            ++at;
     }
-    return QDSP_CHUNK_OK;
+    // A layout that leaves bytes over is not the one the file was written in.
+    return count == 0 || at == size;
 }
 
 int QDspCommentsChunk::WriteBody(QDspPosixFile& file)
@@ -87,6 +90,8 @@ int QDspCommentsChunk::WriteBody(QDspPosixFile& file)
         PutBe16(body, c.GetReference());
         PutBe32(body, length);
         body.insert(body.end(), text.begin(), text.begin() + length);
+        if (length & 1)
+            body.push_back(0);
     }
     return WriteBytes(file, body.data(), body.size());
 }

@@ -244,7 +244,7 @@ int QDspDffChunk::ReadLocalChunks(QDspPosixFile& file, uint64_t begin, uint64_t 
                 return QDSP_CHUNK_OUTSIDE;
             }
             int r = chunk->Read(file, size);
-            if (r)
+            if (r && r != QDSP_CHUNK_SKIPPED)
             {
                 QDspLogMessage(std::string("Chunk (") + EscapedId(id) +
                                    QDspFormatString(") at offset %llu is damaged (%i). Reading stopped.",
@@ -253,7 +253,16 @@ int QDspDffChunk::ReadLocalChunks(QDspPosixFile& file, uint64_t begin, uint64_t 
                 delete chunk;
                 return r;
             }
-            AddChild(chunk);
+            if (r)
+            {
+                QDspLogMessage(std::string("Chunk (") + EscapedId(id) +
+                                   QDspFormatString(") at offset %llu is damaged and skipped.",
+                                                    static_cast<unsigned long long>(offset)),
+                               QDSP_LOG_WARNING);
+                delete chunk;
+            }
+            else
+                AddChild(chunk);
         }
         if (!fits)
             return QDSP_CHUNK_OK;

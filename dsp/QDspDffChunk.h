@@ -20,6 +20,7 @@ enum
     QDSP_CHUNK_OUTSIDE = 8,      // a chunk reaches beyond its container or the file
     QDSP_CHUNK_WRITE_FAILED = 9, // a write failed or was short
     QDSP_CHUNK_SEEK_FAILED = 10, // the file could not be positioned while writing
+    QDSP_CHUNK_SKIPPED = 11,     // the body fits no known layout: the chunk is left out, reading goes on
 };
 
 // One DSDIFF chunk: a 12-byte header (4-character ID, big-endian u64 data size)

@@ -238,6 +238,9 @@ int QDspDffFile::OpenWrite(const char* path, QDspChannelsChunk* channels, QDspSa
         err = m_file.Create(m_target.GetPath().c_str());
     if (err)
     {
+        QDspLogMessage(QDspFormatString("Can not create a file beside %s: %s", QDspEscapeText(m_fileName).c_str(),
+                                        std::strerror(err)),
+                       QDSP_LOG_ERROR);
         m_target.Discard();
         return QDSP_DFF_CANNOT_OPEN;
     }
@@ -250,7 +253,7 @@ int QDspDffFile::OpenWrite(const char* path, QDspChannelsChunk* channels, QDspSa
     }
     if (r)
     {
-        QDspLogMessage("Writing DSDIFF header of \"" + m_fileName + "\" failed.", QDSP_LOG_ERROR);
+        QDspLogMessage("Writing DSDIFF header of \"" + QDspEscapeText(m_fileName) + "\" failed.", QDSP_LOG_ERROR);
         m_file.Close();
         m_target.Discard();
         return r;
@@ -278,7 +281,8 @@ int QDspDffFile::WriteDsd(const unsigned char* data, uint32_t byteFrames)
     {
         // Later frames would land out of step with the channels, so nothing more is written.
         m_writeFailure = QDSP_DFF_WRITE_FAILED;
-        QDspLogMessage("Writing DSD data to \"" + m_fileName + "\" failed: " + strerror(err) + ".", QDSP_LOG_ERROR);
+        QDspLogMessage("Writing DSD data to \"" + QDspEscapeText(m_fileName) + "\" failed: " + strerror(err) + ".",
+                       QDSP_LOG_ERROR);
     }
     return m_writeFailure;
 }
@@ -310,13 +314,13 @@ int QDspDffFile::ReadDsd(unsigned char* data, uint64_t byteFrames)
         m_dataLength = m_file.Tell() - m_dataStart;
         if (err)
         {
-            QDspLogMessage("Reading DSD data from \"" + m_fileName + "\" failed: " + strerror(err) +
+            QDspLogMessage("Reading DSD data from \"" + QDspEscapeText(m_fileName) + "\" failed: " + strerror(err) +
                                ". The rest is replaced by silence.",
                            QDSP_LOG_ERROR);
             result = QDSP_DFF_READ_FAILED;
         }
         else
-            QDspLogMessage("DSD file \"" + m_fileName +
+            QDspLogMessage("DSD file \"" + QDspEscapeText(m_fileName) +
                                "\" ends before its sound data. The rest is replaced by silence.",
                            QDSP_LOG_WARNING);
     }
@@ -388,7 +392,7 @@ int QDspDffFile::Close()
             r = QDSP_DFF_WRITE_FAILED;
         if (r && !result)
         {
-            QDspLogMessage("Finishing DSDIFF file \"" + m_fileName + "\" failed.", QDSP_LOG_ERROR);
+            QDspLogMessage("Finishing DSDIFF file \"" + QDspEscapeText(m_fileName) + "\" failed.", QDSP_LOG_ERROR);
             result = r;
         }
         m_file.Close();
@@ -398,7 +402,8 @@ int QDspDffFile::Close()
             const int err = m_target.Commit();
             if (err)
             {
-                QDspLogMessage("Moving the finished file to \"" + m_fileName + "\" failed: " + strerror(err) + ".",
+                QDspLogMessage("Moving the finished file to \"" + QDspEscapeText(m_fileName) +
+                                   "\" failed: " + strerror(err) + ".",
                                QDSP_LOG_ERROR);
                 result = QDSP_DFF_WRITE_FAILED;
             }

@@ -212,7 +212,8 @@ bool WriteAll(int fd, const unsigned char* p, size_t n, uint64_t offset)
 bool QDspId3::ReadFromFile(const std::string& path, std::vector<unsigned char>& tag)
 {
     tag.clear();
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never blocks: a pipe put in place of the file is no file to read a tag from.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st;

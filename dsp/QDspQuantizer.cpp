@@ -22,8 +22,6 @@ const double kPowr3High[5] = {2.84847, -3.81317, 2.86369, -1.17808, 0.20538};
 const double kTwoPow31 = 2147483648.0;
 const double kTwoPowMinus31 = 1.0 / 2147483648.0;
 const double kTwoPowMinus32 = 1.0 / 4294967296.0;
-const double kTwoPow63 = 9223372036854775808.0;
-const double kBelowOne = 1.0 - 1.0 / 9007199254740992.0; // 1 - 2^-53
 
 const uint32_t kLcgMul = 1664525u;
 const uint32_t kLcgAdd = 1013904223u;
@@ -104,17 +102,6 @@ template <int Bits> inline void StoreCode(int* out, unsigned i, int32_t code)
 template <int Bits> inline void StoreCode(short* out, unsigned i, int32_t code)
 {
     StoreShort(out, i, code);
-}
-
-// The top word of TPDF's fixed-point value cut to the width.
-template <int Bits> inline void StoreTop(int* out, unsigned i, int32_t top)
-{
-    const uint32_t mask = Bits == 32 ? 0xFFFFFFFFu : ~((1u << (32 - Bits)) - 1u);
-    StoreInt(out, i, static_cast<uint32_t>(top) & mask);
-}
-template <int Bits> inline void StoreTop(short* out, unsigned i, int32_t top)
-{
-    StoreShort(out, i, top >> 16);
 }
 } // namespace
 
@@ -249,24 +236,24 @@ void QDspQuantizer::Quantize16(short* out, const double* in, unsigned count)
 }
 
 // TPDF: v = g*x + (f1 + f2 - 3) * D with f1, f2 in [1, 2) from the generators' low 23 bits
-// and D = 1 / (2^(w-1) - 1); the result is the top w bits of v * 2^63 (rounding by truncation).
-// The returned value is the upper 32-bit half of that 64-bit number.
+// and D = 1 / (2^(w-1) - 1); the code is v * 2^(w-1) rounded to nearest, so that the error
+// has zero mean, and clipped to the code range.
 namespace
 {
-inline int32_t TpdfTop(double gx, uint32_t s1, uint32_t s2, double d)
+template <int Bits> inline int32_t TpdfCode(double gx, uint32_t s1, uint32_t s2, double d)
 {
     uint32_t b1 = (s1 & 0x7FFFFFu) | 0x3F800000u;
     uint32_t b2 = (s2 & 0x7FFFFFu) | 0x3F800000u;
     float f1, f2;
     std::memcpy(&f1, &b1, sizeof f1);
     std::memcpy(&f2, &b2, sizeof f2);
-    double v = gx + ((static_cast<double>(f1) + static_cast<double>(f2)) - 3.0) * d;
-    if (v >= 1.0)
-        v = kBelowOne;
-    else if (v < -1.0)
-        return INT32_MIN;
-    int64_t n = static_cast<int64_t>(v * kTwoPow63);
-    return static_cast<int32_t>(n >> 32);
+    const double v = gx + ((static_cast<double>(f1) + static_cast<double>(f2)) - 3.0) * d;
+    const double q = v * Range<Bits>::kScale;
+    if (q >= Range<Bits>::kMax)
+        return static_cast<int32_t>(Range<Bits>::kMax);
+    if (q <= Range<Bits>::kMin)
+        return static_cast<int32_t>(Range<Bits>::kMin);
+    return static_cast<int32_t>(RoundEven(q));
 }
 } // namespace
 
@@ -280,7 +267,7 @@ template <int Bits, typename Out> void QDspQuantizer::Tpdf(Out* out, const doubl
         double gx = LoadScaled(in, i, g);
         s1 = Advance(s1);
         s2 = Advance(s2);
-        StoreTop<Bits>(out, i, TpdfTop(gx, s1, s2, d));
+        StoreCode<Bits>(out, i, TpdfCode<Bits>(gx, s1, s2, d));
     }
     m_state1 = s1;
     m_state2 = s2;

@@ -303,9 +303,9 @@ int QDspSink::OpenFiles(const std::vector<std::string>& paths, int quantizerType
         const int err = temp->Create(paths[i]);
         if (err)
         {
-            QDspLogMessage(
-                QDspFormatString("Can not create a file beside %s: %s", paths[i].c_str(), std::strerror(err)),
-                QDSP_LOG_ERROR);
+            QDspLogMessage(QDspFormatString("Can not create a file beside %s: %s", QDspEscapeText(paths[i]).c_str(),
+                                            std::strerror(err)),
+                           QDSP_LOG_ERROR);
             return OPEN_CREATE_FAILED;
         }
         // libsndfile keeps an SD2 file's resource fork in a file of its own beside it.
@@ -324,8 +324,8 @@ int QDspSink::OpenFiles(const std::vector<std::string>& paths, int quantizerType
         {
             char log[2048] = "";
             sf_command(handle, SFC_GET_LOG_INFO, log, sizeof log);
-            QDspLogMessage(log, QDSP_LOG_ERROR);
-            QDspLogMessage(paths[i], QDSP_LOG_ERROR);
+            QDspLogMessage(QDspEscapeText(log, true), QDSP_LOG_ERROR);
+            QDspLogMessage(QDspEscapeText(paths[i]), QDSP_LOG_ERROR);
             QDspLogMessage(sf_strerror(nullptr), QDSP_LOG_ERROR);
             if (handle)
                 sf_close(handle);

@@ -1,5 +1,10 @@
 #include "QDspSource.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -12,6 +17,45 @@ namespace
 {
 // libsndfile keeps at most 16 kB of history; anything far beyond is not a history.
 const uint32_t kMaxHistoryBytes = 1u << 20;
+
+// A descriptor of the input, or -1 with the errno in err: ENODEV when it is no regular file.
+// The open never blocks, so a pipe put in place of an input fails its job instead of hanging it.
+int OpenRegularInput(const std::string& path, int& err)
+{
+    int fd;
+    do
+        fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+    {
+        err = errno ? errno : EIO;
+        return -1;
+    }
+    struct stat st;
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        err = ENODEV;
+    else if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        err = errno ? errno : EIO;
+    else
+        return fd;
+    close(fd);
+    return -1;
+}
+
+// libsndfile finds an SD2 file's resource fork only from the file's name. The name is
+// checked to be a regular file just before, which leaves the open a moment's race.
+SNDFILE* OpenByName(const std::string& path, SF_INFO& info)
+{
+    int err = 0;
+    const int fd = OpenRegularInput(path, err);
+    if (fd < 0)
+        return nullptr;
+    std::memset(&info, 0, sizeof info);
+    SNDFILE* handle = sf_open(path.c_str(), SFM_READ, &info);
+    close(fd);
+    return handle;
+}
 
 // Only these subtypes decode to doubles that can be NaN or infinite.
 bool MayHoldNonFinite(int format)
@@ -141,12 +185,27 @@ int QDspSource::Open(const std::vector<std::string>& paths, const QDspRoutingTab
     {
         SF_INFO info;
         std::memset(&info, 0, sizeof info);
-        SNDFILE* handle = sf_open(path.c_str(), SFM_READ, &info);
+        const std::string name = QDspEscapeText(path);
+        int err = 0;
+        const int fd = OpenRegularInput(path, err);
+        if (fd < 0)
+        {
+            QDspLogMessage(err == ENODEV ? "\"" + name + "\" is not a regular file."
+                                         : "Opening \"" + name + "\" failed with \"" + std::strerror(err) + "\".",
+                           QDSP_LOG_ERROR);
+            return OPEN_FAILED;
+        }
+        // The descriptor is libsndfile's from here on, also when the open fails.
+        SNDFILE* handle = sf_open_fd(fd, SFM_READ, &info, SF_TRUE);
+        if (!handle && sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT)
+            handle = OpenByName(path, info);
         if (!handle || sf_error(handle) != SF_ERR_NO_ERROR)
         {
             char log[2048] = "";
             sf_command(handle, SFC_GET_LOG_INFO, log, sizeof log);
-            QDspLogMessage(log, QDSP_LOG_ERROR);
+            QDspLogMessage(QDspEscapeText(log, true), QDSP_LOG_ERROR);
+            QDspLogMessage("Opening \"" + name + "\" failed with \"" + QDspEscapeText(sf_strerror(handle)) + "\".",
+                           QDSP_LOG_ERROR);
             if (handle)
                 sf_close(handle);
             return OPEN_FAILED;
@@ -157,7 +216,7 @@ int QDspSource::Open(const std::vector<std::string>& paths, const QDspRoutingTab
         if (QDspHeaderLength::GetClaimedFrames(path, info.format, claimed) && claimed > frames)
             QDspLogMessage(QDspFormatString("The header of %s gives %llu frames, but the file holds %llu; only those "
                                             "are converted.",
-                                            path.c_str(), static_cast<unsigned long long>(claimed),
+                                            name.c_str(), static_cast<unsigned long long>(claimed),
                                             static_cast<unsigned long long>(frames)),
                            QDSP_LOG_WARNING);
         m_files.push_back(handle);

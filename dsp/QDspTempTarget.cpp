@@ -51,6 +51,18 @@ std::string Prefixed(const std::string& path, const std::string& prefix)
     return path.substr(0, name) + prefix + path.substr(name);
 }
 
+bool IsDevice(const struct stat& st, const char* device)
+{
+    struct stat known;
+    return S_ISCHR(st.st_mode) && stat(device, &known) == 0 && S_ISCHR(known.st_mode) && st.st_rdev == known.st_rdev;
+}
+
+// The devices that take any write at once and never block: /dev/full stands in for a full disk.
+bool IsSinkDevice(const struct stat& st)
+{
+    return IsDevice(st, "/dev/null") || IsDevice(st, "/dev/full");
+}
+
 std::string FolderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
@@ -89,9 +101,12 @@ int QDspTempTarget::Create(const std::string& finalPath)
             std::free(resolved);
         }
     }
-    if (lstat(destination.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    if (lstat(destination.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
     {
-        // A device or a pipe is written as it is: renaming over it would replace it.
+        // Opening a pipe or a device could block for good, and renaming over it would replace it;
+        // only the null and full devices are taken, and written as they are.
+        if (!IsSinkDevice(st))
+            return S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
         m_path = finalPath;
         m_finalPath = finalPath;
         m_temporary = false;

@@ -5,8 +5,9 @@
 // name holds either a whole file or whatever it held before. Create makes the temporary
 // file exclusively (no other run can share it); Commit flushes it and renames it over the
 // final name; anything not committed is removed, at the latest by the destructor.
-// A final name that is a link has the file it names replaced; one that is a device or a
-// pipe is written directly, never renamed over or removed. Results are 0 or the errno.
+// A final name that is a link has the file it names replaced; /dev/null and /dev/full are
+// written directly, never renamed over or removed; any other device, pipe or socket is
+// refused (ENODEV), since opening it could block. Results are 0 or the errno.
 class QDspTempTarget
 {
 public:

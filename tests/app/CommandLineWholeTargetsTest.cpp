@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -279,4 +280,75 @@ TEST(CommandLineWholeTargets, TwoRunsAtOnceLeaveOneWholeFile)
         EXPECT_TRUE(FileBytes(dir / "both/tone-p2p.wav") == expected);
         EXPECT_EQ(FolderEntries(dir / "both"), std::vector<std::string>{"tone-p2p.wav"});
     }
+}
+
+// A pipe at a target's name, with or without -T, refuses the run before anything is written
+// (its open would block for good), naming it; the pipe stays as it was.
+TEST(CommandLineWholeTargets, PipeAtTheTargetNameEndsTheRun)
+{
+    TempFolder dir;
+    MakeTone(dir, "tone", 1);
+    const struct
+    {
+        const char* mode;
+        const char* target;
+        bool force;
+    } cases[] = {
+        {"p2p", "tone-p2p.wav", false},
+        {"p2p", "tone-p2p.wav", true},
+        {"p2d", "tone-p2d.dff", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mode) + (c.force ? " -T" : ""));
+        const std::string out = dir / (std::string("out-") + c.mode + (c.force ? "-T" : ""));
+        ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
+        const std::string pipe = out + "/" + c.target;
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        std::vector<std::string> args = {"-c", c.mode, "-t", out, "tone.wav"};
+        if (c.force)
+            args.insert(args.begin(), "-T");
+        const pid_t pid = StartKorvane(args, dir.Path(), "run");
+        ASSERT_GT(pid, 0);
+        int status = -1;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (status == -1 && std::chrono::steady_clock::now() < end)
+        {
+            int raw = 0;
+            if (waitpid(pid, &raw, WNOHANG) == pid)
+                status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 1000 + WTERMSIG(raw);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (status == -1)
+        {
+            kill(pid, SIGKILL);
+            WaitFor(pid);
+        }
+        const std::string log = FileBytes(dir / "run.out");
+        EXPECT_EQ(status, 1) << log;
+        EXPECT_EQ(Count(log, "Target \"" + pipe + "\" is not a regular file."), 1u) << log;
+        struct stat st;
+        EXPECT_TRUE(lstat(pipe.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+        EXPECT_EQ(FolderEntries(out), std::vector<std::string>{c.target});
+    }
+}
+
+// A name with an escape sequence and a line feed reaches no log line as it is: the run's
+// lines show it escaped, and the target is written under the very name.
+TEST(CommandLineWholeTargets, ControlBytesInNamesAreLoggedEscaped)
+{
+    TempFolder dir;
+    MakeTone(dir, "tone", 1);
+    const std::string name = "take\x1b[2J\nB";
+    ASSERT_EQ(rename((dir / "tone.wav").c_str(), (dir / (name + ".wav")).c_str()), 0);
+    const pid_t pid = StartKorvane({"-c", "p2p", "-t", "out", name + ".wav"}, dir.Path(), "run");
+    ASSERT_GT(pid, 0);
+    const int status = WaitFor(pid);
+    const std::string log = FileBytes(dir / "run.out");
+    EXPECT_EQ(status, 0) << log;
+    EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+    EXPECT_NE(log.find("    Path:        take\\x1b[2J\\x0aB.wav\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("/out/take\\x1b[2J\\x0aB-p2p.wav"), std::string::npos) << log;
+    EXPECT_EQ(FolderEntries(dir / "out"), std::vector<std::string>{name + "-p2p.wav"});
 }

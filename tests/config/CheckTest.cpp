@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -276,4 +278,73 @@ TEST(ConfigurationCheck, DiskSpaceLineCountsMarginPerOutputFile)
     testing::internal::CaptureStdout();
     EXPECT_EQ(c.Check(false), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("Disk space"), std::string::npos);
+}
+
+// A pipe, socket or device at a target's name, or a name the file system cannot hold, is
+// refused before anything runs, with the target named and escaped; /dev/null and absent
+// targets pass.
+TEST(ConfigurationCheck, SpecialTargetsAndLongNamesRefused)
+{
+    TempFolder tmp;
+    const std::string in = tmp.MakeDir("in");
+    const std::string out = tmp.MakeDir("out");
+    const std::string odd = "p\x1b[2Jq";
+    ASSERT_TRUE(WriteRampFile(in + "/" + odd + ".wav", 44100, 1, 4));
+    const std::string longName(255 - 4, 'n');
+    ASSERT_TRUE(WriteRampFile(in + "/" + longName + ".wav", 44100, 1, 4));
+    ASSERT_TRUE(WriteRampFile(in + "/a.wav", 44100, 1, 4));
+    ASSERT_EQ(mkfifo((out + "/" + odd + "-x.wav").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/null", (out + "/a-x.wav").c_str()), 0);
+    const std::string pipeOut = tmp.MakeDir("pipe");
+    ASSERT_EQ(mkfifo((pipeOut + "/a-x.wav").c_str(), 0600), 0);
+    const std::string linkOut = tmp.MakeDir("link");
+    ASSERT_EQ(symlink((pipeOut + "/a-x.wav").c_str(), (linkOut + "/a-x.wav").c_str()), 0);
+    const std::string folderOut = tmp.MakeDir("folder");
+    ASSERT_EQ(mkdir((folderOut + "/a-x.wav").c_str(), 0700), 0);
+    // A path whose target fits PATH_MAX but whose temporary name beside it does not.
+    std::string deep = tmp.Path();
+    while (deep.size() + 2 < PATH_MAX - 20)
+        deep += "/" + std::string(std::min<size_t>(200, PATH_MAX - 20 - deep.size() - 2), 'd');
+    ASSERT_EQ(system(("mkdir -p '" + deep + "'").c_str()), 0);
+    struct
+    {
+        const char* what;
+        std::string input;
+        std::string destination;
+        int code;
+        std::string line;
+    } table[] = {
+        {"pipe at the name", odd, out, 36, "Target \"" + out + "/p\\x1b[2Jq-x.wav\" is not a regular file."},
+        {"link to a pipe", "a", linkOut, 36, "Target \"" + linkOut + "/a-x.wav\" is not a regular file."},
+        {"folder at the name, left to its job", "a", folderOut, 0, ""},
+        {"255-byte input name", longName, out, 37,
+         "Target \"" + out + "/" + longName + "-x.wav\" has a name too long for the file system."},
+        {"folder name too long", "a", out + "/" + std::string(256, 'f'), 37,
+         "has a name too long for the file system."},
+        {"temporary name too long", "a", deep, 37, "has a name too long for the file system."},
+        {"link to the null device", "a", out, 0, ""},
+        {"absent target", "a", tmp / "new", 0, ""},
+    };
+    for (const auto& e : table)
+    {
+        SCOPED_TRACE(e.what);
+        PcmMode c;
+        ASSERT_EQ(c.AddInputFile(wxFileName(wxString::FromUTF8(in + "/" + e.input + ".wav")), false), 0);
+        c.m_postfix = "-x";
+        c.m_destination = wxString::FromUTF8(e.destination);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const int code = c.Check(false);
+        const std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, e.code) << log;
+        if (!e.line.empty())
+        {
+            EXPECT_NE(log.find(e.line), std::string::npos) << log;
+        }
+        EXPECT_EQ(log.find('\x1b'), std::string::npos) << log;
+        // Only a regular file is a target that exists and would be replaced.
+        wxArrayString overwrites, collisions;
+        c.ListTargetConflicts(overwrites, collisions);
+        EXPECT_EQ(overwrites.size(), 0u);
+    }
 }

@@ -29,7 +29,9 @@ TEST(ConfigurationBase, DefaultsAndErrorTexts)
         {27, "Unknown error (27)"},
         {33, "Unknown error (33)"},
         {-1, "Unknown error (-1)"},
-        {36, "Unknown error (36)"},
+        {36, "A target file is a pipe, socket or device, not a regular file."},
+        {37, "A target file name is too long for the file system."},
+        {38, "Unknown error (38)"},
     };
     for (const auto& e : table)
         EXPECT_EQ(c.GetErrorText(e.code), e.text) << e.code;
@@ -39,9 +41,9 @@ TEST(ConfigurationBase, DefaultsAndErrorTexts)
     for (int code = -3; code < 40; ++code)
     {
         const wxString text = c.GetErrorText(code);
-        const bool known = (code >= 0 && code <= 26) || code == 34 || code == 35;
+        const bool known = (code >= 0 && code <= 26) || (code >= 34 && code <= 37);
         EXPECT_EQ(text.StartsWith("Unknown error"), !known) << code;
-        EXPECT_EQ(SrcConfiguration::IsSharedErrorCode(code), code < 27 || code == 34 || code == 35) << code;
+        EXPECT_EQ(SrcConfiguration::IsSharedErrorCode(code), code < 27 || (code >= 34 && code <= 37)) << code;
         if (known)
         {
             EXPECT_TRUE(texts.insert(text).second) << code;

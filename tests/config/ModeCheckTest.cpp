@@ -80,7 +80,8 @@ TEST_F(ModeCheck, ErrorTextsPostfixesAndSizes)
     EXPECT_EQ(p2d.GetErrorText(30), "Custom channel strings do not match channel mode.");
     EXPECT_EQ(p2d.GetErrorText(31), "Invalid DSD file type.");
     EXPECT_EQ(p2d.GetErrorText(33), "Invalid DSD rate.");
-    EXPECT_EQ(p2d.GetErrorText(36), "Unknown error (36).");
+    EXPECT_EQ(p2d.GetErrorText(37), "A target file name is too long for the file system.");
+    EXPECT_EQ(p2d.GetErrorText(38), "Unknown error (38).");
 
     p2p.GeneratePostfix();
     EXPECT_EQ(p2p.m_postfix, "-p2p(16bit44.1kHz)");

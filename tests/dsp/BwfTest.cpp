@@ -71,20 +71,47 @@ TEST(BwfInfo, CodingHistoryLines)
     PutText(info, QDspBwfInfo::DESCRIPTION, "kept");
     ASSERT_TRUE(info.AddCodingHistory(2, 96000, 16));
     const std::string line = Line("M=stereo,", 96000, 16);
-    EXPECT_EQ(info.AllocatedSize(), 608u + 300u + line.size());
-    EXPECT_EQ(info.GetCodingHistory(), old + line);
+    EXPECT_EQ(info.AllocatedSize(), 608u + 302u + line.size());
+    EXPECT_EQ(info.GetCodingHistory(), old + "\r\n" + line);
     EXPECT_EQ(info.GetText(QDspBwfInfo::DESCRIPTION, 256), "kept");
 
     // The old history ends at a zero byte before its stated size, and never beyond the room.
     QDspBwfInfo early;
     PutHistory(early, std::string("abc\0def", 7), 7);
     ASSERT_TRUE(early.AddCodingHistory(1, 44100, 16));
-    EXPECT_EQ(early.GetCodingHistory(), "abc" + Line("M=mono,", 44100, 16));
+    EXPECT_EQ(early.GetCodingHistory(), "abc\r\n" + Line("M=mono,", 44100, 16));
     QDspBwfInfo lying;
     PutHistory(lying, std::string(256, 'x'), 100000);
     EXPECT_EQ(lying.GetCodingHistory(), std::string(256, 'x'));
     lying.BoundCodingHistorySize();
     EXPECT_EQ(lying.GetCodingHistorySize(), 256u);
+}
+
+// The new line starts a line of its own whatever the source's last line ends with.
+TEST(BwfInfo, CodingHistoryLastLineEnded)
+{
+    const std::string first = "A=PCM,F=96000,W=24,M=stereo,T=other";
+    struct
+    {
+        std::string old;
+        std::string kept;
+    } table[] = {
+        {first, first + "\r\n"},
+        {first + "\r\n", first + "\r\n"},
+        {first + "\n", first + "\r\n"},
+        {first + "\r", first + "\r\n"},
+        {"\r\n", "\r\n"},
+        {"x", "x\r\n"},
+    };
+    for (auto& e : table)
+    {
+        SCOPED_TRACE(e.old);
+        QDspBwfInfo info;
+        PutHistory(info, e.old, static_cast<uint32_t>(e.old.size()));
+        ASSERT_TRUE(info.AddCodingHistory(2, 44100, 16));
+        EXPECT_EQ(info.GetCodingHistory(), e.kept + Line("M=stereo,", 44100, 16));
+        EXPECT_EQ(info.GetCodingHistorySize(), e.kept.size() + Line("M=stereo,", 44100, 16).size());
+    }
 }
 
 TEST(BwfInfo, OriginatorReferenceRepair)

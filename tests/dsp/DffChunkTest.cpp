@@ -95,24 +95,30 @@ TEST(DffChannels, IdsAreWrittenAsFourCharacters)
     EXPECT_STREQ(back.GetChannelId(1), "CDEF");
 }
 
-TEST(DffComments, TextsUnpaddedChunkPadded)
+TEST(DffComments, OddTextsPadded)
 {
     QDspCommentsChunk chunk;
     chunk.AddComment(0, 0, std::string(57, 'x'));
     std::string bytes = WriteAlone(chunk);
-    EXPECT_EQ(chunk.GetSize(), 73u);
-    ASSERT_EQ(bytes.size(), 12u + 73 + 1);
-    EXPECT_EQ(GetBe(bytes, 4, 8), 73u);
+    EXPECT_EQ(chunk.GetSize(), 74u);
+    ASSERT_EQ(bytes.size(), 12u + 74);
+    EXPECT_EQ(GetBe(bytes, 4, 8), 74u);
+    EXPECT_EQ(GetBe(bytes, 12 + 2 + 10, 4), 57u); // the length field counts the text alone
     EXPECT_EQ(bytes.back(), '\0');
 
-    // Odd texts follow one another without pad bytes; an even total needs none at the end.
+    // An odd text is followed by its pad, then the next header.
     QDspCommentsChunk two;
     two.AddComment(QDspComment(2024, 12, 31, 23, 59, 1, 7, "abc"));
-    two.AddComment(QDspComment(1999, 1, 2, 3, 4, 2, 8, "defg"));
+    two.AddComment(QDspComment(1999, 1, 2, 3, 4, 2, 8, "defghij"));
     bytes = WriteAlone(two);
-    ASSERT_EQ(bytes.size(), 12u + 2 + 14 + 3 + 14 + 4 + 1);
-    EXPECT_EQ(bytes.substr(12 + 2 + 14, 3), "abc");
-    EXPECT_EQ(GetBe(bytes, 12 + 2 + 14 + 3, 2), 1999u); // next header right after "abc"
+    ASSERT_EQ(bytes.size(), 12u + 2 + 14 + 3 + 1 + 14 + 7 + 1);
+    EXPECT_EQ(GetBe(bytes, 4, 8), bytes.size() - 12);
+    EXPECT_EQ(GetBe(bytes, 12, 2), 2u);
+    EXPECT_EQ(GetBe(bytes, 12 + 2 + 10, 4), 3u);
+    EXPECT_EQ(bytes.substr(12 + 2 + 14, 4), std::string("abc\0", 4));
+    EXPECT_EQ(GetBe(bytes, 12 + 2 + 14 + 4, 2), 1999u);
+    EXPECT_EQ(GetBe(bytes, 12 + 2 + 14 + 4 + 10, 4), 7u);
+    EXPECT_EQ(bytes.substr(12 + 2 + 14 + 4 + 14), std::string("defghij\0", 8));
 
     QDspCommentsChunk back;
     EXPECT_EQ(ReadBody(back, bytes.substr(12, two.GetSize())), 0);
@@ -126,7 +132,60 @@ TEST(DffComments, TextsUnpaddedChunkPadded)
     EXPECT_EQ(c.GetType(), 1);
     EXPECT_EQ(c.GetReference(), 7);
     EXPECT_EQ(c.GetText(), "abc");
-    EXPECT_EQ(back.GetComments()[1].GetText(), "defg");
+    EXPECT_EQ(back.GetComments()[1].GetText(), "defghij");
+}
+
+// Bodies in the padded layout, in the unpadded one written before, and in
+// neither, which leaves the chunk with no comments at all.
+TEST(DffComments, LayoutsRead)
+{
+    auto comment = [](const std::string& text, bool pad)
+    {
+        std::string s = Be(2024, 2) + std::string(4, '\1') + Be(0, 2) + Be(0, 2) + Be(text.size(), 4) + text;
+        if (pad && (text.size() & 1))
+            s.push_back('\0');
+        return s;
+    };
+    const std::vector<std::string> three = {"Odd", "Second comment", "Third"};
+    std::string padded = Be(3, 2), unpadded = Be(3, 2);
+    for (const std::string& t : three)
+    {
+        padded += comment(t, true);
+        unpadded += comment(t, false);
+    }
+    const std::string head = Be(2024, 2) + std::string(4, '\1') + Be(0, 2) + Be(0, 2);
+    struct Case
+    {
+        const char* what;
+        std::string body;
+        int result;
+        std::vector<std::string> texts;
+    } table[] = {
+        {"padded", padded, 0, three},
+        {"unpadded", unpadded, 0, three},
+        {"padded, last pad left out", padded.substr(0, padded.size() - 1), 0, three},
+        {"one odd text unpadded", Be(1, 2) + comment("abc", false), 0, {"abc"}},
+        {"two odd texts", Be(2, 2) + comment("a", true) + comment("bcd", true), 0, {"a", "bcd"}},
+        {"even texts", Be(2, 2) + comment("ab", false) + comment("", false), 0, {"ab", ""}},
+        {"zero comments", Be(0, 2), 0, {}},
+        {"text with zero byte", Be(1, 2) + head + Be(4, 4) + std::string("ab\0d", 4), 0, {"ab"}},
+        {"bytes left over", padded + "xy", QDSP_CHUNK_SKIPPED, {}},
+        {"no count", "\x01", QDSP_CHUNK_SKIPPED, {}},
+        {"count without header", Be(1, 2) + "1234", QDSP_CHUNK_SKIPPED, {}},
+        {"text beyond chunk", Be(1, 2) + head + Be(0xFFFFFFFFu, 4) + "abc", QDSP_CHUNK_SKIPPED, {}},
+        {"second header missing", Be(2, 2) + comment("abc", true) + "12", QDSP_CHUNK_SKIPPED, {}},
+        {"huge count, one comment", Be(0xFFFF, 2) + comment("a", true), QDSP_CHUNK_SKIPPED, {}},
+    };
+    for (const Case& c : table)
+    {
+        SCOPED_TRACE(c.what);
+        QDspCommentsChunk chunk;
+        EXPECT_EQ(ReadBody(chunk, c.body), c.result);
+        std::vector<std::string> texts;
+        for (const QDspComment& m : chunk.GetComments())
+            texts.push_back(m.GetText());
+        EXPECT_EQ(texts, c.texts);
+    }
 }
 
 TEST(DffComments, StampIsTheLocalTimeNow)
@@ -141,35 +200,6 @@ TEST(DffComments, StampIsTheLocalTimeNow)
     EXPECT_LE(c.GetMonth(), 12);
     EXPECT_EQ(c.GetType(), 3);
     EXPECT_EQ(c.GetReference(), 4);
-}
-
-TEST(DffComments, MalformedBodies)
-{
-    const std::string head = Be(2024, 2) + std::string(4, '\1') + Be(0, 2) + Be(0, 2);
-    struct Case
-    {
-        const char* what;
-        std::string body;
-        int result;
-        size_t kept;
-    } table[] = {
-        {"no count", "\x01", 3, 0},
-        {"zero comments", Be(0, 2), 0, 0},
-        {"count without header", Be(1, 2) + "1234", 3, 0},
-        {"text beyond chunk", Be(1, 2) + head + Be(0xFFFFFFFFu, 4) + "abc", 3, 0},
-        {"second header missing", Be(2, 2) + head + Be(3, 4) + "abc" + "12", 3, 1},
-        {"huge count, one comment", Be(0xFFFF, 2) + head + Be(1, 4) + "a", 3, 1},
-        {"text with zero byte", Be(1, 2) + head + Be(4, 4) + std::string("ab\0d", 4), 0, 1},
-    };
-    for (const Case& c : table)
-    {
-        QDspCommentsChunk chunk;
-        EXPECT_EQ(ReadBody(chunk, c.body), c.result) << c.what;
-        EXPECT_EQ(chunk.GetComments().size(), c.kept) << c.what;
-    }
-    QDspCommentsChunk zero;
-    ReadBody(zero, Be(1, 2) + head + Be(4, 4) + std::string("ab\0d", 4));
-    EXPECT_EQ(zero.GetComments().at(0).GetText(), "ab");
 }
 
 TEST(DffCompression, DefaultBodyAndTypes)

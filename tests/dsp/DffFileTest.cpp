@@ -92,7 +92,7 @@ TEST(DffFile, StereoLayoutAndTruncatedData)
     ASSERT_EQ(f.Close(), 0);
 
     const std::string b = ReadAll(path);
-    ASSERT_EQ(b.size(), 150u + 2000 + 12 + 73 + 1);
+    ASSERT_EQ(b.size(), 150u + 2000 + 12 + 74);
     struct Field
     {
         size_t at;
@@ -126,10 +126,11 @@ TEST(DffFile, StereoLayoutAndTruncatedData)
         {138, "DSD "},
         {142, Be(2000, 8)},
         {2150, "COMT"},
-        {2154, Be(73, 8)},
+        {2154, Be(74, 8)},
         {2162, Be(1, 2)},
         {2174, Be(57, 4)},
         {2178, text},
+        {2235, std::string(1, '\0')},
     };
     for (const Field& e : layout)
         EXPECT_EQ(b.substr(e.at, e.bytes.size()), e.bytes) << "offset " << e.at;

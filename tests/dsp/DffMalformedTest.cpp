@@ -103,9 +103,9 @@ TEST(DffMalformed, EveryDamageEndsWithItsCodeOrWarning)
         {"unknown property", Form(Fver() + Prop(Fs() + chnl + Cmpr() + Chunk("ABCD", "x")) + Chunk("DSD ", d)), 0,
          "Unknown chunk (ABCD).", 4},
         {"comment text beyond its chunk", StereoFile(d, Chunk("COMT", Be(1, 2) + head + Be(0xFFFFFFFFu, 4) + "abc")), 0,
-         "Chunk (COMT) at offset 138 is damaged (3).", 4},
+         "Chunk (COMT) at offset 138 is damaged and skipped.", 4},
         {"comment count beyond its chunk", StereoFile(d, Chunk("COMT", Be(0xFFFF, 2) + head + Be(1, 4) + "a")), 0,
-         "Chunk (COMT) at offset 138 is damaged (3).", 4},
+         "Chunk (COMT) at offset 138 is damaged and skipped.", 4},
         {"comments beyond the file", StereoFile(d, SizedChunk("COMT", Be(0, 2), 1ull << 40)), 0,
          "Chunk (COMT) at offset 138 reaches beyond its container.", 4},
         {"endless unknown chunk before the data",
@@ -152,5 +152,74 @@ TEST(DffMalformed, EveryDamageEndsWithItsCodeOrWarning)
         EXPECT_EQ(korvane_fuzz::FuzzDsdiffBytes(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()), 0)
             << c.what;
         testing::internal::GetCapturedStdout();
+    }
+}
+
+// Comments before the sound data, as other programs place them: in the padded
+// layout, in the unpadded one, and in neither, which costs the comments alone.
+TEST(DffMalformed, CommentsBeforeTheSoundData)
+{
+    auto comment = [](const std::string& text, bool pad)
+    {
+        std::string s =
+            Be(2025, 2) + Be(6, 1) + Be(30, 1) + Be(12, 1) + Be(5, 1) + Be(0, 2) + Be(0, 2) + Be(text.size(), 4) + text;
+        if (pad && (text.size() & 1))
+            s.push_back('\0');
+        return s;
+    };
+    const std::vector<std::string> texts = {"Odd", "Second comment", "Third"};
+    std::string padded = Be(3, 2), unpadded = Be(3, 2);
+    for (const std::string& t : texts)
+    {
+        padded += comment(t, true);
+        unpadded += comment(t, false);
+    }
+    const std::string d = "DSDdata!";
+    struct Case
+    {
+        const char* what;
+        std::string comt;
+        std::vector<std::string> texts;
+        const char* warning;
+    } table[] = {
+        {"padded", padded, texts, nullptr},
+        {"unpadded", unpadded, texts, nullptr},
+        {"neither",
+         Be(3, 2) + comment("Odd", true) + comment("Second comment", false),
+         {},
+         "[warning] Chunk (COMT) at offset 118 is damaged and skipped."},
+    };
+    for (const Case& c : table)
+    {
+        SCOPED_TRACE(c.what);
+        const TempFolder tmp;
+        const std::string path = tmp / "comments.dff";
+        WriteAll(path, Form(Fver() + StereoProp() + Chunk("COMT", c.comt) + Chunk("DSD ", d)));
+        QDspDffFile f;
+        testing::internal::CaptureStdout();
+        const int result = f.OpenRead(path.c_str());
+        const std::string log = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(result, 0) << log;
+        EXPECT_EQ(f.GetByteFrameCount(), 4u);
+        std::vector<std::string> read;
+        if (const std::vector<QDspComment>* comments = f.GetComments())
+            for (const QDspComment& m : *comments)
+                read.push_back(m.GetText());
+        EXPECT_EQ(read, c.texts);
+        if (!c.texts.empty())
+        {
+            const QDspComment& last = f.GetComments()->back();
+            EXPECT_EQ(last.GetYear(), 2025);
+            EXPECT_EQ(last.GetDay(), 30);
+            EXPECT_EQ(last.GetMinutes(), 5);
+        }
+        if (c.warning)
+            EXPECT_NE(log.find(c.warning), std::string::npos) << log;
+        else
+            EXPECT_EQ(log.find("warning"), std::string::npos) << log;
+        unsigned char frame[2] = {0, 0};
+        EXPECT_EQ(f.ReadDsd(frame, 1), 0);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(frame), 2), "DS");
+        f.Close();
     }
 }

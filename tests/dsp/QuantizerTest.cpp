@@ -218,15 +218,18 @@ TEST(Quantizer, TpdfFullScaleAndSilence)
     auto pos = Quantize(q, 16, std::vector<double>(n, 1.0));
     auto neg = Quantize(q, 16, std::vector<double>(n, -1.0));
     auto zero = Quantize(q, 16, std::vector<double>(n, 0.0));
-    size_t nearZero = 0;
+    size_t counts[3] = {0, 0, 0};
     for (size_t i = 0; i < n; ++i)
     {
         EXPECT_EQ(pos[i], 32767);
         ASSERT_TRUE(neg[i] == -32768 || neg[i] == -32767) << neg[i];
-        ASSERT_TRUE(zero[i] >= -2 && zero[i] <= 1) << zero[i];
-        nearZero += zero[i] == -1 || zero[i] == 0;
+        ASSERT_TRUE(zero[i] >= -1 && zero[i] <= 1) << zero[i];
+        ++counts[zero[i] + 1];
     }
-    EXPECT_GT(nearZero, n * 99 / 100);
+    // Triangular dither of +-1 LSB rounded to nearest: -1, 0 and +1 in 1 : 6 : 1.
+    EXPECT_NEAR(counts[0], n / 8.0, n / 50.0);
+    EXPECT_NEAR(counts[1], n * 0.75, n / 50.0);
+    EXPECT_NEAR(counts[2], n / 8.0, n / 50.0);
 
     // Wider words: full scale is the top code, the bits below the width stay clear.
     struct
@@ -244,6 +247,25 @@ TEST(Quantizer, TpdfFullScaleAndSilence)
         for (long long word : Quantize(q, w.bits, ramp))
             ASSERT_EQ(word & w.lowMask, 0) << w.bits;
     }
+}
+
+// TPDF leaves no offset: the mean code of a DC input over a few seconds is that DC in
+// LSB, at every width. Truncation's mean sits half an LSB low, which this catches.
+TEST(Quantizer, TpdfMeanIsTheInput)
+{
+    const size_t n = 3 * 44100;
+    for (int bits : {16, 20, 24, 32})
+        for (double lsb : {0.0, 0.25, -0.25, 7.25})
+        {
+            SCOPED_TRACE(::testing::Message() << bits << " bits, " << lsb << " LSB");
+            QDspQuantizer q;
+            ASSERT_EQ(q.Init(44100, QDSP_QUANTIZER_TPDF, 1.0f), 0);
+            const std::vector<long long> out = Quantize(q, bits, std::vector<double>(n, std::ldexp(lsb, 1 - bits)));
+            double sum = 0.0;
+            for (long long stored : out)
+                sum += Code(stored, bits);
+            EXPECT_NEAR(sum / static_cast<double>(n), lsb, 0.02);
+        }
 }
 
 // Two copies of one initialised requantiser run the same stream; one gets a NaN where

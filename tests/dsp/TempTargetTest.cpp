@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "FolderEntries.h"
 #include "QDspTempTarget.h"
@@ -70,9 +74,10 @@ TEST(TempTarget, CommitReplacesAndDiscardKeeps)
     }
 }
 
-// Two writers of one name never share a file; a device is written as it is and never
-// renamed over or removed.
-TEST(TempTarget, ExclusiveNamesAndDevicesLeftInPlace)
+// Two writers of one name never share a file. A pipe, socket or folder at the final
+// name is refused and left as it is; the null device, also through a link, is written
+// as it is and never renamed over or removed.
+TEST(TempTarget, ExclusiveNamesAndSpecialFiles)
 {
     TempFolder dir;
     QDspTempTarget a, b;
@@ -81,23 +86,50 @@ TEST(TempTarget, ExclusiveNamesAndDevicesLeftInPlace)
     EXPECT_NE(a.GetPath(), b.GetPath());
     EXPECT_EQ(FolderEntries(dir.Path()).size(), 2u);
 
-    // A pipe stands in for a device: renaming over one would replace it.
-    const std::string pipe = dir / "pipe";
+    const std::string pipe = dir / "pipe.wav";
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    for (bool commit : {true, false})
+    const std::string pipeLink = dir / "pipe-link.wav";
+    ASSERT_EQ(symlink(pipe.c_str(), pipeLink.c_str()), 0);
+    const std::string socketPath = dir / "socket.wav";
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(bind(sock, reinterpret_cast<struct sockaddr*>(&address), sizeof address), 0);
+    const std::string folder = dir / "folder.wav";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    for (const std::string& special : {pipe, pipeLink, socketPath, folder})
     {
-        QDspTempTarget device;
-        ASSERT_EQ(device.Create(pipe), 0);
-        EXPECT_EQ(device.GetPath(), pipe);
-        if (commit)
-        {
-            EXPECT_EQ(device.Commit(), 0);
-        }
-        device.Discard();
-        struct stat st;
-        EXPECT_TRUE(lstat(pipe.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+        SCOPED_TRACE(special);
+        QDspTempTarget target;
+        EXPECT_NE(target.Create(special), 0);
+        EXPECT_FALSE(target.IsPending());
     }
-    EXPECT_EQ(FolderEntries(dir.Path()).size(), 3u);
+    close(sock);
+    struct stat st;
+    EXPECT_TRUE(lstat(pipe.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_EQ(FolderEntries(dir.Path()).size(), 6u);
+
+    const std::string nullLink = dir / "null.wav";
+    ASSERT_EQ(symlink("/dev/null", nullLink.c_str()), 0);
+    for (const std::string& null : {std::string("/dev/null"), nullLink})
+        for (bool commit : {true, false})
+        {
+            SCOPED_TRACE(null);
+            QDspTempTarget device;
+            ASSERT_EQ(device.Create(null), 0);
+            EXPECT_EQ(device.GetPath(), null);
+            if (commit)
+            {
+                EXPECT_EQ(device.Commit(), 0);
+            }
+            device.Discard();
+            EXPECT_TRUE(stat("/dev/null", &st) == 0 && S_ISCHR(st.st_mode));
+        }
+    EXPECT_TRUE(lstat(nullLink.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+    EXPECT_EQ(FolderEntries(dir.Path()).size(), 7u);
 
     QDspTempTarget missing;
     EXPECT_NE(missing.Create(dir / "no/such/folder.wav"), 0);
