@@ -22,10 +22,19 @@ namespace
 {
 const char* const kEarlier = "the earlier take";
 
-// The program started in folder dir as RunKorvane starts it, its output in dir/<name>.out;
-// with a file-size limit when limit is not 0, and SIGXFSZ as a shell would leave it.
+// Which of the program's streams are pipes that no one reads any more.
+enum Closed
+{
+    NONE_CLOSED = 0,
+    OUTPUT_CLOSED = 1,
+    ERRORS_CLOSED = 2
+};
+
+// The program started in folder dir as RunKorvane starts it, its output in dir/<name>.out
+// (the streams named by closed instead go to pipes whose read ends are closed); with a
+// file-size limit when limit is not 0, and SIGXFSZ and SIGPIPE as a shell would leave them.
 pid_t StartKorvane(const std::vector<std::string>& args, const std::string& dir, const std::string& name,
-                   rlim_t limit = 0)
+                   rlim_t limit = 0, int closed = NONE_CLOSED)
 {
     std::vector<std::string> argv = {KORVANE_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -44,10 +53,22 @@ pid_t StartKorvane(const std::vector<std::string>& args, const std::string& dir,
     dup2(none, 0);
     dup2(log, 1);
     dup2(log, 2);
+    for (int fd : {1, 2})
+    {
+        int ends[2];
+        if ((closed & fd) == 0)
+            continue;
+        if (pipe(ends) != 0)
+            _exit(122);
+        close(ends[0]);
+        dup2(ends[1], fd);
+        close(ends[1]);
+    }
     setenv("HOME", dir.c_str(), 1);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     signal(SIGXFSZ, SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);
     if (limit)
     {
         struct rlimit r = {limit, limit};
@@ -166,6 +187,52 @@ TEST(CommandLineWholeTargets, WriteLimitFailsTheJobAndKeepsTheEarlierFile)
         EXPECT_NE(log.find(c.error), std::string::npos) << log;
         EXPECT_TRUE(FileBytes(out + "/" + c.target) == kEarlier);
         EXPECT_EQ(FolderEntries(out), std::vector<std::string>{c.target});
+    }
+}
+
+// A reader of the output or the error stream that has gone away ends nothing: the batch runs
+// as it would, its exit status tells how it went, every target is what a run with its output
+// read writes, and no temporary file stays.
+TEST(CommandLineWholeTargets, ClosedOutputStreamsEndNothing)
+{
+    TempFolder dir;
+    const std::vector<std::string> tones = {"a.wav", "b.wav", "c.wav"};
+    for (const std::string& tone : tones)
+        MakeTone(dir, tone.substr(0, 1), 1);
+    std::vector<std::string> args = {"-c", "p2d", "-r", "2822400", "-t", "whole"};
+    args.insert(args.end(), tones.begin(), tones.end());
+    ASSERT_EQ(WaitFor(StartKorvane(args, dir.Path(), "whole")), 0) << FileBytes(dir / "whole.out");
+    const std::vector<std::string> targets = FolderEntries(dir / "whole");
+    ASSERT_EQ(targets.size(), tones.size());
+    const struct
+    {
+        const char* name;
+        int closed;
+        rlim_t limit;
+        int status;
+    } cases[] = {
+        {"output closed", OUTPUT_CLOSED, 0, 0},
+        {"output and errors closed", OUTPUT_CLOSED | ERRORS_CLOSED, 0, 0},
+        {"output closed, writes failing", OUTPUT_CLOSED, 1 << 16, 1},
+        {"everything closed, writes failing", OUTPUT_CLOSED | ERRORS_CLOSED, 1 << 16, 1},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string out = "out" + std::to_string(n++);
+        args[5] = out;
+        const int status = WaitFor(StartKorvane(args, dir.Path(), "run", c.limit, c.closed));
+        EXPECT_EQ(status, c.status) << FileBytes(dir / "run.out");
+        const std::vector<std::string> kept = FolderEntries(dir / out);
+        if (c.status == 0)
+        {
+            EXPECT_EQ(kept, targets);
+            for (const std::string& target : targets)
+                EXPECT_TRUE(FileBytes(dir / out + "/" + target) == FileBytes(dir / "whole/" + target)) << target;
+        }
+        else
+            EXPECT_TRUE(kept.empty()) << kept.size();
     }
 }
 
