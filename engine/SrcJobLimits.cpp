@@ -58,30 +58,47 @@ uint64_t ReadCgroupValue(const std::string& path)
     return read ? value : UINT64_MAX;
 }
 
-// The least room under memory.max of the process's cgroup and the groups above it (version 2).
-uint64_t CgroupRoom()
+// The least room under the limits of a cgroup path and the groups above it, in the hierarchy
+// at root with its limit and usage files.
+uint64_t GroupRoom(const std::string& root, std::string path, const char* limitFile, const char* usageFile)
 {
-    std::ifstream groups("/proc/self/cgroup");
-    std::string line, path;
-    while (std::getline(groups, line))
-        if (line.compare(0, 3, "0::") == 0)
-            path = line.substr(3);
-    if (path.empty() || path[0] != '/')
-        return UINT64_MAX;
     uint64_t room = UINT64_MAX;
     for (;;)
     {
-        const std::string dir = "/sys/fs/cgroup" + (path == "/" ? std::string() : path);
-        const uint64_t most = ReadCgroupValue(dir + "/memory.max");
+        const std::string dir = root + (path == "/" ? std::string() : path);
+        const uint64_t most = ReadCgroupValue(dir + "/" + limitFile);
         if (most != UINT64_MAX)
         {
-            const uint64_t used = ReadCgroupValue(dir + "/memory.current");
+            const uint64_t used = ReadCgroupValue(dir + "/" + usageFile);
             room = std::min(room, used == UINT64_MAX ? most : most - std::min(most, used));
         }
         if (path == "/")
-            break;
+            return room;
         const size_t slash = path.rfind('/');
         path = slash == 0 ? std::string("/") : path.substr(0, slash);
+    }
+}
+
+// The room under memory.max of the process's cgroup (version 2) or its memory controller's
+// limit (version 1), and those of the groups above it.
+uint64_t CgroupRoom()
+{
+    std::ifstream groups("/proc/self/cgroup");
+    std::string line;
+    uint64_t room = UINT64_MAX;
+    while (std::getline(groups, line))
+    {
+        const size_t first = line.find(':'), second = line.find(':', first + 1);
+        if (first == std::string::npos || second == std::string::npos || line.size() <= second + 1 ||
+            line[second + 1] != '/')
+            continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        const std::string path = line.substr(second + 1);
+        if (controllers.empty())
+            room = std::min(room, GroupRoom("/sys/fs/cgroup", path, "memory.max", "memory.current"));
+        else if (controllers == "memory")
+            room = std::min(room,
+                            GroupRoom("/sys/fs/cgroup/memory", path, "memory.limit_in_bytes", "memory.usage_in_bytes"));
     }
     return room;
 }
