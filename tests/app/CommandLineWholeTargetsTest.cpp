@@ -15,6 +15,8 @@
 
 #include "CommandLineTestSupport.h"
 #include "FolderEntries.h"
+#include "QDspTempTarget.h"
+#include "SrcCommandLine.h"
 
 using cltest::RunKorvane;
 
@@ -155,6 +157,58 @@ TEST(CommandLineWholeTargets, StopSignalsKeepTheEarlierFile)
         EXPECT_TRUE(FileBytes(out + "/tone-p2d.dff") == kEarlier);
         EXPECT_EQ(FolderEntries(out), std::vector<std::string>{"tone-p2d.dff"});
     }
+}
+
+// A run whose job never comes back from a call (here: no event loop acts on the signal at all)
+// still ends on a stop signal, soon after it, with 128 + the signal, its line, and the
+// temporary files of the targets not yet kept removed.
+TEST(CommandLineWholeTargets, StopSignalsEndARunThatCannotStopItself)
+{
+    TempFolder dir;
+    const std::string log = dir / "stuck.out";
+    const std::string target = dir / "stuck.wav";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 2);
+        SrcCommandLine commandLine;
+        commandLine.CatchStopSignals();
+        QDspTempTarget pending;
+        if (pending.Create(target) != 0)
+            _exit(120);
+        for (;;)
+            pause();
+    }
+    auto temporaries = [&]
+    {
+        size_t n = 0;
+        for (const std::string& name : FolderEntries(dir.Path()))
+            n += IsTemporary(name) ? 1 : 0;
+        return n;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (temporaries() == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(temporaries(), 1u);
+    kill(pid, SIGTERM);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (waitpid(pid, &status, WNOHANG) == 0)
+    {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "the run did not end";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+    EXPECT_EQ(Count(FileBytes(log),
+                    "SIGTERM received: the conversion is aborted and the targets of its current job are not kept."),
+              1u)
+        << FileBytes(log);
+    EXPECT_EQ(temporaries(), 0u);
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"stuck.out"});
 }
 
 // A file-size limit fails the job as a full disk does, for the PCM and the DSD writer alike:
