@@ -9,6 +9,7 @@
 #include "QDspRandomSeed.h"
 #include "SrcBlockWorker.h"
 #include "SrcChannelThread.h"
+#include "SrcJobLimits.h"
 #include "SrcLogMessage.h"
 
 namespace
@@ -40,11 +41,19 @@ template <typename List, typename Item> bool Appended(List& list, Item& item)
     }
 }
 
-template <typename Step> bool Guarded(int job, Step step)
+// A step that took the reserve fails when reserveFails, for a step that leaves nothing to undo
+// (no target open yet); any other step goes on with what the reserve served, and only an
+// exception fails it.
+template <typename Step> bool Guarded(int job, Step step, bool reserveFails = false)
 {
     try
     {
-        return step();
+        const bool ok = step();
+        if (!reserveFails || !SrcTakeReserveUse())
+            return ok;
+        // Memory ran out on the way: the step went on on the reserve, the job goes no further.
+        LogUnexpectedError(job);
+        return false;
     }
     catch (...)
     {
@@ -161,12 +170,15 @@ int SrcMultiProcessing::Entry()
 
 void SrcMultiProcessing::RunJobs()
 {
+    SrcArmMemoryReserve();
     const int width = m_jobCount > 1 ? SideBySideWidth() : 1;
     if (width > 1 && RunSideBySide(width))
         return;
     for (int job = 0; job < m_jobCount; ++job)
     {
         SetFailed(false);
+        SrcArmMemoryReserve();
+        SrcTakeReserveUse();
         if (!Guarded(job, [&] { return BeginJob(job); }))
             SetFailed(true);
         if (!IsFailed())
@@ -385,8 +397,11 @@ void SrcMultiProcessing::RunSideTask(SideRecord& record)
     {
         SrcLogHold hold(&record.lines);
         SideContext& context = record.context;
+        SrcArmMemoryReserve();
+        SrcTakeReserveUse();
         bool began =
-            !context.Stopping() && Guarded(record.job, [&] { return PrepareSideJob(record.job, record.slot); });
+            !context.Stopping() && Guarded(
+                                       record.job, [&] { return PrepareSideJob(record.job, record.slot); }, true);
         {
             // Every job takes its turn, so that the ones after it may begin.
             std::unique_lock<std::mutex> lock(m_sideMutex);
