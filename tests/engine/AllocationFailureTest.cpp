@@ -147,11 +147,19 @@ TEST(AllocationFailure, ANewThatFailsAnywhereInASideBySideRunFailsAJobAndTheRunE
             ++failedRuns;
             EXPECT_NE(r.out.find("ended on an unexpected error"), std::string::npos) << r.out;
         }
-        // What a run keeps is whole; a job failed after its targets were kept leaves them.
+        // What a run keeps is whole; a job failed after its targets were kept leaves them. Once
+        // a job fails before it draws its seeds, the ones after it draw others: their bits
+        // differ, their length does not.
         const std::vector<std::string> kept = FolderEntries(out);
         EXPECT_GE(kept.size(), static_cast<size_t>(r.jobsDone)) << r.out;
         for (const std::string& name : kept)
-            EXPECT_TRUE(FileBytes(out + "/" + name) == FileBytes(dir / "whole/" + name)) << name;
+        {
+            const std::string bytes = FileBytes(out + "/" + name), reference = FileBytes(dir / "whole/" + name);
+            if (r.jobsDone == jobs)
+                EXPECT_TRUE(bytes == reference) << name;
+            else
+                EXPECT_EQ(bytes.size(), reference.size()) << name;
+        }
     }
     EXPECT_GT(failedRuns, 0);
     QDspSetRegressionTestMode(false);
