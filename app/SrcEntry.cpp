@@ -1,6 +1,7 @@
 // The library's only exported function: the host executable loads libkorvane.so and calls it.
 #include <dlfcn.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -9,6 +10,7 @@
 
 #include "SrcArguments.h"
 #include "SrcCommandLine.h"
+#include "SrcJobLimits.h"
 #include "SrcMainApp.h"
 #include "host/KorvaneLoad.h"
 
@@ -32,6 +34,9 @@ int HandOverToWindows(int argc, char** argv)
 
 __attribute__((visibility("default"))) int main(int argc, char** argv)
 {
+    // A reader of the output that goes away ends nothing: the run goes on and its status tells.
+    signal(SIGPIPE, SIG_IGN);
+    SrcFitMallocToLimits();
     SrcArguments args(argc, argv);
     // Decided before the toolkit starts, so no run but a window start ever needs a display.
     if (SrcCommandLine::IsWindowStart(args.Argc(), args.Argv()))

@@ -24,8 +24,13 @@ int SrcGetVerbosity();
 
 // Writes one line, or nothing at all when the verbosity filters the level out. Any level other
 // than warning and error counts as information. Callable from any thread: the line is built
-// whole and written with one write, so lines of two threads never mix.
+// whole and written with one write, so lines of two threads never mix. Never throws: when
+// memory is short the line goes out piece by piece, at once.
 void SrcLogMessage(const wxString& message, int level);
+
+// An error line that takes no memory, written at once even where lines are held: for the
+// places where building one may be what failed.
+void SrcLogErrorNow(const char* message) noexcept;
 
 // The stamp "{hh:mm:ss.mmm} " of one instant, in local time.
 std::string SrcLogStamp(std::chrono::system_clock::time_point when);

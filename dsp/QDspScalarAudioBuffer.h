@@ -9,6 +9,14 @@
 // A failed allocation leaves the buffer empty (Data() null, Count() 0) and
 // Resize returns false, so callers can fail their job instead of writing
 // through null.
+// A copy cannot report: the calling thread's count of failed buffer allocations, read before
+// and after copies, tells whether every copy is whole.
+inline uint64_t& QDspBufferFailuresOnThread()
+{
+    static thread_local uint64_t failures = 0;
+    return failures;
+}
+
 template <typename T> class QDspScalarAudioBuffer
 {
 public:
@@ -39,6 +47,25 @@ public:
                 return *this;
         }
         std::memcpy(static_cast<void*>(m_data), other.m_data, sizeof(T) * m_count);
+        return *this;
+    }
+    // Moves take no memory: a vector that grows moves its buffers instead of copying them,
+    // where a copy could fail and leave a buffer empty that its owner had checked.
+    QDspScalarAudioBuffer(QDspScalarAudioBuffer&& other) noexcept : m_data(other.m_data), m_count(other.m_count)
+    {
+        other.m_data = nullptr;
+        other.m_count = 0;
+    }
+    QDspScalarAudioBuffer& operator=(QDspScalarAudioBuffer&& other) noexcept
+    {
+        if (this != &other)
+        {
+            Release();
+            m_data = other.m_data;
+            m_count = other.m_count;
+            other.m_data = nullptr;
+            other.m_count = 0;
+        }
         return *this;
     }
     virtual ~QDspScalarAudioBuffer() { Release(); }
@@ -74,6 +101,7 @@ private:
         if (!m_data)
         {
             m_count = 0;
+            ++QDspBufferFailuresOnThread();
             return false;
         }
         std::memset(static_cast<void*>(m_data), 0, bytes);

@@ -1,5 +1,7 @@
 #include "QDspTempTarget.h"
 
+#include "QDspPendingTargets.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -132,6 +134,7 @@ int QDspTempTarget::Create(const std::string& finalPath)
             continue;
         }
         close(fd);
+        QDspNotePendingTarget(path);
         m_path = path;
         m_finalPath = destination;
         m_temporary = true;
@@ -165,6 +168,7 @@ int QDspTempTarget::Commit()
         Discard();
         return err;
     }
+    QDspForgetPendingTarget(m_path);
     m_path.clear();
     // The rename itself; a folder that cannot be synced does not undo a whole file.
     SyncPath(FolderOf(m_finalPath), O_RDONLY | O_DIRECTORY);
@@ -178,6 +182,7 @@ void QDspTempTarget::Discard()
         unlink(m_path.c_str());
         if (!m_companionPrefix.empty())
             unlink(Prefixed(m_path, m_companionPrefix).c_str());
+        QDspForgetPendingTarget(m_path);
     }
     m_path.clear();
 }

@@ -58,7 +58,15 @@ int SrcBlockWorker::Entry()
         m_start.Wait();
         if (ShouldStop())
             return 0;
-        m_result = m_task ? m_task() : false;
+        // The controlling thread waits for done whatever the task does.
+        try
+        {
+            m_result = m_task ? m_task() : false;
+        }
+        catch (...)
+        {
+            m_result = false;
+        }
         m_done.Post();
     }
 }

@@ -24,8 +24,5 @@ int SrcConversionD2P::DefaultWidth() const
     // run near 300 MB. Measured on 15 processors, stereo jobs finish soonest 15 at a time and
     // six-channel ones 5 at a time.
     const int budget = 32;
-    int channels = 1;
-    for (const SrcPlannedJob& job : m_config->GetOutputPlan().GetJobs())
-        channels = std::max(channels, job.channels);
-    return std::min(DefaultSideJobs(), std::max(1, budget / channels));
+    return std::min(DefaultSideJobs(), std::max(1, budget / SrcMostPlannedChannels(*m_config)));
 }

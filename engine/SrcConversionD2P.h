@@ -45,4 +45,5 @@ public:
 
 protected:
     int DefaultWidth() const override;
+    int JobKind() const override { return SRC_JOB_DSD_TO_PCM; }
 };

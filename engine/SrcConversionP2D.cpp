@@ -6,6 +6,7 @@
 #include "SrcConfigurationP2D.h"
 #include "SrcConversionP2P.h"
 #include "SrcJobIo.h"
+#include "SrcJobLimits.h"
 
 SrcConversionP2D::SrcConversionP2D(wxEvtHandler* handler, SrcConfigurationP2D* config)
     : SrcConversionBase(handler, config), m_historySlot(nullptr), m_historyWindow(nullptr), m_p2d(config)
@@ -115,7 +116,16 @@ int SrcConversionP2D::SideBySideWidth()
     // The history window follows one job at a time.
     if (!m_p2d || (m_p2d->m_history && HistoryWindow()))
         return 1;
-    const int width = m_sideJobs > 0 ? m_sideJobs : SrcConversionP2P::DefaultSideJobs();
+    int width = m_sideJobs > 0 ? m_sideJobs : SrcConversionP2P::DefaultSideJobs();
+    const int wanted = std::min(width, GetJobCount());
+    if (wanted > 1)
+    {
+        // Memory may take the batch down towards one job after another.
+        const int fit = SrcSideJobsWithinMemory(SRC_JOB_PCM_TO_DSD, SrcMostPlannedChannels(*m_p2d), m_bufferSize,
+                                                wanted, SrcCurrentMemoryRoom());
+        if (fit < wanted)
+            width = fit;
+    }
     if (width < 2 || !SrcJobsStayApart(*m_p2d, GetJobCount()))
         return 1;
     while (static_cast<int>(m_jobs.size()) < width)

@@ -40,5 +40,6 @@ public:
 
 protected:
     int DefaultWidth() const override { return DefaultSideJobs(); }
+    int JobKind() const override { return SRC_JOB_PCM_TO_PCM; }
     void ChooseProcessingMode(const SrcJobFiles& files) override;
 };

@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include "QDspSrc.h"
+#include "SrcLogMessage.h"
 
 // Prepares converter from inRate to outRate for blocks of block input frames; false and the
 // error "Allocation of sample rate converter failed with %i" + ending when it cannot be,
@@ -35,7 +36,8 @@ private:
 
 // Takes prototype from the cache and, when blocksFit accepts the block sizes it takes (or logs
 // why not), fills converters with one copy of it per channel, each with its own state. False
-// leaves converters as they were.
+// leaves converters as they were, or, when the copies could not be made whole, empty (logged
+// with ending).
 template <typename BlocksFit>
 bool SrcMakeConverters(SrcConverterCache& cache, std::shared_ptr<const QDspSrc>& prototype,
                        std::vector<QDspSrc>& converters, int channels, int inRate, int outRate,
@@ -44,8 +46,13 @@ bool SrcMakeConverters(SrcConverterCache& cache, std::shared_ptr<const QDspSrc>&
     prototype = cache.Get(inRate, outRate, coefficientDir, block, ending);
     if (!prototype || !blocksFit(*prototype))
         return false;
+    const uint64_t failures = QDspBufferFailuresOnThread();
     converters.assign(static_cast<size_t>(channels), *prototype);
-    return true;
+    if (QDspBufferFailuresOnThread() == failures)
+        return true;
+    converters.clear();
+    SrcLogMessage("Allocation of the sample rate converters failed" + ending, SRC_LOG_ERROR);
+    return false;
 }
 
 // Stores the converter's latency and logs it with its padding, which it returns.

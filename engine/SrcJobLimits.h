@@ -1,5 +1,11 @@
 #pragma once
+#include <cstdint>
+
+#include <algorithm>
+
 #include <wx/string.h>
+
+#include "SrcOutputPlan.h"
 
 struct SrcJobFiles;
 
@@ -18,3 +24,39 @@ int SrcMaxJobChannels(int kind);
 // \"<first input>\" has N channels, more than the M this conversion takes" closed by ending.
 // For the start of BeginJob, before anything is allocated for the channels.
 bool SrcCheckJobLimits(int kind, const SrcJobFiles& files, const wxString& ending);
+
+// What the process may still take, in bytes (UINT64_MAX where nothing limits it): address
+// space up to its RLIMIT_AS, and memory up to its cgroups' memory.max and the machine's
+// MemAvailable.
+struct SrcMemoryRoom
+{
+    uint64_t addressSpace = UINT64_MAX;
+    uint64_t resident = UINT64_MAX;
+};
+SrcMemoryRoom SrcCurrentMemoryRoom();
+
+// How many of up to width jobs of the kind, of at most channels channels and blocks of
+// blockFrames frames, fit the room side by side; at least 1 (one after another).
+int SrcSideJobsWithinMemory(int kind, int channels, int blockFrames, int width, const SrcMemoryRoom& room);
+
+// The most channels of any job the configuration plans; at least 1.
+template <class Config> int SrcMostPlannedChannels(const Config& config)
+{
+    int channels = 1;
+    for (const SrcPlannedJob& job : config.GetOutputPlan().GetJobs())
+        channels = std::max(channels, job.channels);
+    return channels;
+}
+
+// Under an address-space limit, malloc's reserve of 64 MB for every thread's own heap would
+// take the limit long before the jobs use it: the threads share two heaps then. Once at start,
+// before threads run.
+void SrcFitMallocToLimits();
+
+// A reserve of memory that a failed allocation takes instead of failing where it cannot be
+// caught (the toolkit's string code ends the process on an exception): the allocation is served
+// and the calling thread's job fails at its next step. Arm allocates the reserve when it is not
+// held (and installs the handler once); without one a failed allocation throws std::bad_alloc.
+void SrcArmMemoryReserve();
+// True, once, when an allocation on the calling thread took the reserve since the last call.
+bool SrcTakeReserveUse();

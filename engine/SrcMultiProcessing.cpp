@@ -3,11 +3,13 @@
 #include <deque>
 #include <memory>
 #include <new>
+#include <thread>
 
 #include "QDspParallel.h"
 #include "QDspRandomSeed.h"
 #include "SrcBlockWorker.h"
 #include "SrcChannelThread.h"
+#include "SrcJobLimits.h"
 #include "SrcLogMessage.h"
 
 namespace
@@ -16,14 +18,42 @@ namespace
 // run still reaches its end instead of losing the thread that reports it.
 void LogUnexpectedError(int job)
 {
-    SrcLogMessage(wxString::Format("Job %i ended on an unexpected error.", job), SRC_LOG_ERROR);
+    try
+    {
+        SrcLogMessage(wxString::Format("Job %i ended on an unexpected error.", job), SRC_LOG_ERROR);
+    }
+    catch (...)
+    {
+        SrcLogErrorNow("A job ended on an unexpected error.");
+    }
 }
 
-template <typename Step> bool Guarded(int job, Step step)
+template <typename List, typename Item> bool Appended(List& list, Item& item)
 {
     try
     {
-        return step();
+        list.push_back(std::move(item));
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+// A step that took the reserve fails when reserveFails, for a step that leaves nothing to undo
+// (no target open yet); any other step goes on with what the reserve served, and only an
+// exception fails it.
+template <typename Step> bool Guarded(int job, Step step, bool reserveFails = false)
+{
+    try
+    {
+        const bool ok = step();
+        if (!reserveFails || !SrcTakeReserveUse())
+            return ok;
+        // Memory ran out on the way: the step went on on the reserve, the job goes no further.
+        LogUnexpectedError(job);
+        return false;
     }
     catch (...)
     {
@@ -104,16 +134,51 @@ int SrcMultiProcessing::RequestStop()
 
 int SrcMultiProcessing::Entry()
 {
+    try
+    {
+        RunJobs();
+    }
+    catch (...)
+    {
+        // Whatever failed, the jobs not done count as failed and the run must still end.
+        SrcLogErrorNow("A thread of the conversion ended on an unexpected error.");
+    }
+    try
+    {
+        StopChannelThreads();
+        // The converters' workers end with the run that used them, not at the program's exit.
+        QDspStopParallelThreads();
+    }
+    catch (...)
+    {
+    }
+    // Without it the run would wait for its end forever: tried again while memory is short.
+    for (int attempt = 0; attempt < 250; ++attempt)
+    {
+        try
+        {
+            NotifyDone();
+            break;
+        }
+        catch (...)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    return 0;
+}
+
+void SrcMultiProcessing::RunJobs()
+{
+    SrcArmMemoryReserve();
     const int width = m_jobCount > 1 ? SideBySideWidth() : 1;
     if (width > 1 && RunSideBySide(width))
-    {
-        QDspStopParallelThreads();
-        NotifyDone();
-        return 0;
-    }
+        return;
     for (int job = 0; job < m_jobCount; ++job)
     {
         SetFailed(false);
+        SrcArmMemoryReserve();
+        SrcTakeReserveUse();
         if (!Guarded(job, [&] { return BeginJob(job); }))
             SetFailed(true);
         if (!IsFailed())
@@ -130,11 +195,6 @@ int SrcMultiProcessing::Entry()
         if (ShouldStop())
             break;
     }
-    StopChannelThreads();
-    // The converters' workers end with the run that used them, not at the program's exit.
-    QDspStopParallelThreads();
-    NotifyDone();
-    return 0;
 }
 
 void SrcMultiProcessing::RunChannelThreads(int job)
@@ -332,11 +392,16 @@ void SrcMultiProcessing::RunSideTask(SideRecord& record)
     // The jobs beside this one keep the other processors busy: handing work over would only cost.
     QDspSetParallelCallerOnly(true);
     record.start = std::chrono::steady_clock::now();
+    bool turnTaken = false;
+    try
     {
         SrcLogHold hold(&record.lines);
         SideContext& context = record.context;
+        SrcArmMemoryReserve();
+        SrcTakeReserveUse();
         bool began =
-            !context.Stopping() && Guarded(record.job, [&] { return PrepareSideJob(record.job, record.slot); });
+            !context.Stopping() && Guarded(
+                                       record.job, [&] { return PrepareSideJob(record.job, record.slot); }, true);
         {
             // Every job takes its turn, so that the ones after it may begin.
             std::unique_lock<std::mutex> lock(m_sideMutex);
@@ -346,11 +411,7 @@ void SrcMultiProcessing::RunSideTask(SideRecord& record)
         }
         if (began)
             began = Guarded(record.job, [&] { return BeginSideJob(record.job, record.slot); });
-        {
-            std::lock_guard<std::mutex> lock(m_sideMutex);
-            ++m_sideBeginTurn;
-            m_sideChanged.notify_all();
-        }
+        PassBeginTurn(turnTaken);
         // A job that runs reports its end itself, perhaps later and from another thread.
         if (!began || !Guarded(record.job,
                                [&]
@@ -360,10 +421,38 @@ void SrcMultiProcessing::RunSideTask(SideRecord& record)
                                }))
             context.Finished(false);
     }
+    catch (...)
+    {
+        // The run waits for this job's end and its slot: both come whatever failed.
+        LogUnexpectedError(record.job);
+        PassBeginTurn(turnTaken);
+        record.context.Finished(false);
+    }
     std::lock_guard<std::mutex> lock(m_sideMutex);
     record.slotFree = true;
     ++m_sideFinished;
     m_sideChanged.notify_all();
+}
+
+void SrcMultiProcessing::PassBeginTurn(bool& taken)
+{
+    if (taken)
+        return;
+    taken = true;
+    std::lock_guard<std::mutex> lock(m_sideMutex);
+    ++m_sideBeginTurn;
+    m_sideChanged.notify_all();
+}
+
+void SrcMultiProcessing::GuardedRelease(int job, bool done, const SrcJobFigures& figures,
+                                        std::chrono::steady_clock::duration elapsed)
+{
+    Guarded(job,
+            [&]
+            {
+                ReleaseJob(job, done, figures, elapsed);
+                return true;
+            });
 }
 
 bool SrcMultiProcessing::RunSideBySide(int width)
@@ -401,12 +490,23 @@ bool SrcMultiProcessing::RunSideBySide(int width)
             if (onWorker[w] || stop || next >= m_jobCount || running.size() >= window)
                 continue;
             std::unique_ptr<SideRecord> record(new (std::nothrow) SideRecord(*this));
-            if (!record)
+            if (!record || !Appended(running, record))
+            {
+                // Short of memory: tried again once a job has ended; with none running, the
+                // job fails instead.
+                if (running.empty())
+                {
+                    ++m_sideBeginTurn;
+                    lock.unlock();
+                    LogUnexpectedError(next);
+                    GuardedRelease(next++);
+                    lock.lock();
+                }
                 break;
-            record->job = next++;
-            record->slot = static_cast<int>(w);
-            SideRecord* started = record.get();
-            running.push_back(std::move(record));
+            }
+            SideRecord* started = running.back().get();
+            started->job = next++;
+            started->slot = static_cast<int>(w);
             onWorker[w] = started;
             lock.unlock();
             // Without a thread of its own the job runs right here.
@@ -426,7 +526,7 @@ bool SrcMultiProcessing::RunSideBySide(int width)
                 onWorker[static_cast<size_t>(record->slot)] = nullptr;
             lock.unlock();
             record->lines.Write();
-            ReleaseJob(record->job, record->done, record->figures, record->elapsed);
+            GuardedRelease(record->job, record->done, record->figures, record->elapsed);
             lock.lock();
         }
         if (running.empty() && (stop || next >= m_jobCount))
@@ -436,7 +536,12 @@ bool SrcMultiProcessing::RunSideBySide(int width)
             const int job = running.front()->job;
             const SrcJobFigures figures = running.front()->figures;
             lock.unlock();
-            ShowSideProgress(job, figures);
+            Guarded(job,
+                    [&]
+                    {
+                        ShowSideProgress(job, figures);
+                        return true;
+                    });
             lock.lock();
         }
         m_sideChanged.wait_for(lock, std::chrono::milliseconds(50),

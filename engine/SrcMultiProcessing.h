@@ -112,6 +112,7 @@ protected:
     virtual void ReleaseJob(int, bool, const SrcJobFigures&, std::chrono::steady_clock::duration) {}
 
 private:
+    void RunJobs();
     void RunChannelThreads(int job);
     void RunChannelBlocks(int job);
     void ChannelBlocks(int job);
@@ -124,6 +125,9 @@ private:
     // False when it could not run the jobs side by side (no threads): nothing has run then.
     bool RunSideBySide(int width);
     void RunSideTask(SideRecord& record);
+    void PassBeginTurn(bool& taken);
+    void GuardedRelease(int job, bool done = false, const SrcJobFigures& figures = SrcJobFigures(),
+                        std::chrono::steady_clock::duration elapsed = std::chrono::steady_clock::duration(0));
     void SetSideStop();
 
     int m_jobCount;

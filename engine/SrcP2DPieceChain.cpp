@@ -61,6 +61,7 @@ bool SrcP2DJob::MakeConverters(const QDspSrc& prototype, int channels)
         return false;
     m_up = up;
     m_down = down;
+    const uint64_t failures = QDspBufferFailuresOnThread();
     for (int c = 0; c < channels; ++c)
     {
         m_converters.emplace_back();
@@ -82,7 +83,7 @@ bool SrcP2DJob::MakeConverters(const QDspSrc& prototype, int channels)
         if (!converter.free->IsOk() || !converter.ready->IsOk())
             return false;
     }
-    return true;
+    return QDspBufferFailuresOnThread() == failures;
 }
 
 void SrcP2DJob::ClearStages()

@@ -8,6 +8,7 @@
 #include "SrcConversionBase.h"
 #include "SrcJobFiles.h"
 #include "SrcJobIo.h"
+#include "SrcJobLimits.h"
 
 // Jobs side by side on this machine: one a processor, each running on its own, at most 32.
 inline int SrcProcessorSideJobs()
@@ -49,6 +50,8 @@ public:
 protected:
     // The jobs at once on this machine, unless SetSideJobs says otherwise.
     virtual int DefaultWidth() const = 0;
+    // The SrcJobKind of the jobs, for the memory they hold.
+    virtual int JobKind() const = 0;
     // After the files of a job one after another are collected: its processing mode.
     virtual void ChooseProcessingMode(const SrcJobFiles&) {}
 
@@ -87,6 +90,9 @@ protected:
         // A slot without a job would only hold memory.
         if (width > GetJobCount())
             width = GetJobCount();
+        if (width > 1 && m_config)
+            width = SrcSideJobsWithinMemory(JobKind(), SrcMostPlannedChannels(*m_config), m_bufferSize, width,
+                                            SrcCurrentMemoryRoom());
         if (width < 2 || !m_config || !SrcJobsStayApart(*m_config, GetJobCount()))
             return 1;
         while (static_cast<int>(m_jobs.size()) < width)

@@ -17,6 +17,8 @@
 
 #include "CommandLineTestSupport.h"
 #include "FolderEntries.h"
+#include "QDspTempTarget.h"
+#include "SrcCommandLine.h"
 
 using cltest::RunKorvane;
 
@@ -24,11 +26,20 @@ namespace
 {
 const char* const kEarlier = "the earlier take";
 
-// The program started in folder dir as RunKorvane starts it, its output in dir/<name>.out;
-// with a file-size limit when limit is not 0, and SIGXFSZ as a shell would leave it. With
-// ignoreInterrupt SIGINT is inherited as ignored, as by a background job of a script.
+// Which of the program's streams are pipes that no one reads any more.
+enum Closed
+{
+    NONE_CLOSED = 0,
+    OUTPUT_CLOSED = 1,
+    ERRORS_CLOSED = 2
+};
+
+// The program started in folder dir as RunKorvane starts it, its output in dir/<name>.out
+// (the streams named by closed instead go to pipes whose read ends are closed); with a
+// file-size limit when limit is not 0, and SIGXFSZ and SIGPIPE as a shell would leave them.
+// With ignoreInterrupt SIGINT is inherited as ignored, as by a background job of a script.
 pid_t StartKorvane(const std::vector<std::string>& args, const std::string& dir, const std::string& name,
-                   rlim_t limit = 0, bool ignoreInterrupt = false)
+                   rlim_t limit = 0, int closed = NONE_CLOSED, bool ignoreInterrupt = false)
 {
     std::vector<std::string> argv = {KORVANE_PROGRAM};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -47,11 +58,23 @@ pid_t StartKorvane(const std::vector<std::string>& args, const std::string& dir,
     dup2(none, 0);
     dup2(log, 1);
     dup2(log, 2);
+    for (int fd : {1, 2})
+    {
+        int ends[2];
+        if ((closed & fd) == 0)
+            continue;
+        if (pipe(ends) != 0)
+            _exit(122);
+        close(ends[0]);
+        dup2(ends[1], fd);
+        close(ends[1]);
+    }
     setenv("HOME", dir.c_str(), 1);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     signal(SIGXFSZ, SIG_DFL);
     signal(SIGINT, ignoreInterrupt ? SIG_IGN : SIG_DFL);
+    signal(SIGPIPE, SIG_DFL);
     if (limit)
     {
         struct rlimit r = {limit, limit};
@@ -166,7 +189,7 @@ TEST(CommandLineWholeTargets, StopSignalsEndTheGeneratorAndKeepTheEarlierFile)
         // file-size limit fails it at 256 MB.
         const pid_t pid =
             StartKorvane({"-T", "-s", "-l", "3600", "-e", "44100", "-k", "1", "-u", "16bit", "-o", out + "/tone"},
-                         dir.Path(), "gen", rlim_t(256) << 20, c.ignored);
+                         dir.Path(), "gen", rlim_t(256) << 20, NONE_CLOSED, c.ignored);
         ASSERT_GT(pid, 0);
         const bool writing = WaitForWriting(out);
         kill(pid, c.signal);
@@ -225,6 +248,58 @@ TEST(CommandLineWholeTargets, TheGeneratorReplacesAFileOnlyInTolerantMode)
     EXPECT_EQ(left, (std::vector<std::string>{"keep.wav", "mix.wav"}));
 }
 
+// A run whose job never comes back from a call (here: no event loop acts on the signal at all)
+// still ends on a stop signal, soon after it, with 128 + the signal, its line, and the
+// temporary files of the targets not yet kept removed.
+TEST(CommandLineWholeTargets, StopSignalsEndARunThatCannotStopItself)
+{
+    TempFolder dir;
+    const std::string log = dir / "stuck.out";
+    const std::string target = dir / "stuck.wav";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 2);
+        SrcCommandLine commandLine;
+        commandLine.CatchStopSignals();
+        QDspTempTarget pending;
+        if (pending.Create(target) != 0)
+            _exit(120);
+        for (;;)
+            pause();
+    }
+    auto temporaries = [&]
+    {
+        size_t n = 0;
+        for (const std::string& name : FolderEntries(dir.Path()))
+            n += IsTemporary(name) ? 1 : 0;
+        return n;
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (temporaries() == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(temporaries(), 1u);
+    kill(pid, SIGTERM);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (waitpid(pid, &status, WNOHANG) == 0)
+    {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        FAIL() << "the run did not end";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+    EXPECT_EQ(Count(FileBytes(log),
+                    "SIGTERM received: the conversion is aborted and the targets of its current job are not kept."),
+              1u)
+        << FileBytes(log);
+    EXPECT_EQ(temporaries(), 0u);
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"stuck.out"});
+}
+
 // A file-size limit fails the job as a full disk does, for the PCM and the DSD writer alike:
 // exit 1 with the write error, the earlier file as it was, no partial file.
 TEST(CommandLineWholeTargets, WriteLimitFailsTheJobAndKeepsTheEarlierFile)
@@ -255,6 +330,52 @@ TEST(CommandLineWholeTargets, WriteLimitFailsTheJobAndKeepsTheEarlierFile)
         EXPECT_NE(log.find(c.error), std::string::npos) << log;
         EXPECT_TRUE(FileBytes(out + "/" + c.target) == kEarlier);
         EXPECT_EQ(FolderEntries(out), std::vector<std::string>{c.target});
+    }
+}
+
+// A reader of the output or the error stream that has gone away ends nothing: the batch runs
+// as it would, its exit status tells how it went, every target is what a run with its output
+// read writes, and no temporary file stays.
+TEST(CommandLineWholeTargets, ClosedOutputStreamsEndNothing)
+{
+    TempFolder dir;
+    const std::vector<std::string> tones = {"a.wav", "b.wav", "c.wav"};
+    for (const std::string& tone : tones)
+        MakeTone(dir, tone.substr(0, 1), 1);
+    std::vector<std::string> args = {"-c", "p2d", "-r", "2822400", "-t", "whole"};
+    args.insert(args.end(), tones.begin(), tones.end());
+    ASSERT_EQ(WaitFor(StartKorvane(args, dir.Path(), "whole")), 0) << FileBytes(dir / "whole.out");
+    const std::vector<std::string> targets = FolderEntries(dir / "whole");
+    ASSERT_EQ(targets.size(), tones.size());
+    const struct
+    {
+        const char* name;
+        int closed;
+        rlim_t limit;
+        int status;
+    } cases[] = {
+        {"output closed", OUTPUT_CLOSED, 0, 0},
+        {"output and errors closed", OUTPUT_CLOSED | ERRORS_CLOSED, 0, 0},
+        {"output closed, writes failing", OUTPUT_CLOSED, 1 << 16, 1},
+        {"everything closed, writes failing", OUTPUT_CLOSED | ERRORS_CLOSED, 1 << 16, 1},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string out = "out" + std::to_string(n++);
+        args[5] = out;
+        const int status = WaitFor(StartKorvane(args, dir.Path(), "run", c.limit, c.closed));
+        EXPECT_EQ(status, c.status) << FileBytes(dir / "run.out");
+        const std::vector<std::string> kept = FolderEntries(dir / out);
+        if (c.status == 0)
+        {
+            EXPECT_EQ(kept, targets);
+            for (const std::string& target : targets)
+                EXPECT_TRUE(FileBytes(dir / out + "/" + target) == FileBytes(dir / "whole/" + target)) << target;
+        }
+        else
+            EXPECT_TRUE(kept.empty()) << kept.size();
     }
 }
 

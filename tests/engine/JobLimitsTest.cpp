@@ -1,12 +1,25 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "FolderEntries.h"
 
 #include "P2DTestSupport.h"
 #include "P2PTestSupport.h"
+#include "QDspRandomSeed.h"
 #include "SrcConfigurationD2P.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConfigurationP2P.h"
@@ -158,4 +171,180 @@ TEST(JobLimits, TheBoundIsInclusive)
         EXPECT_EQ(p2ptest::Count(log, "The job of \"in.wav\" has " + std::to_string(k.most + 1) + " channels"), 1u)
             << log;
     }
+}
+
+// How many jobs fit side by side: never more than asked, never fewer than one, fewer for less
+// room, more channels or longer blocks, and either limit (address space or memory) decides.
+TEST(JobLimits, SideBySideWidthFollowsTheRoom)
+{
+    const uint64_t mib = 1024 * 1024;
+    auto room = [&](uint64_t addressMib, uint64_t residentMib)
+    {
+        SrcMemoryRoom r;
+        r.addressSpace = addressMib == 0 ? UINT64_MAX : addressMib * mib;
+        r.resident = residentMib == 0 ? UINT64_MAX : residentMib * mib;
+        return r;
+    };
+    const int block = 32896;
+    for (int kind : {SRC_JOB_PCM_TO_PCM, SRC_JOB_PCM_TO_DSD, SRC_JOB_DSD_TO_PCM})
+    {
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(SrcSideJobsWithinMemory(kind, 2, block, 15, room(0, 0)), 15);
+        EXPECT_EQ(SrcSideJobsWithinMemory(kind, 2, block, 15, room(1, 1)), 1);
+        EXPECT_EQ(SrcSideJobsWithinMemory(kind, 2, block, 15, room(0, 1)), 1);
+        EXPECT_EQ(SrcSideJobsWithinMemory(kind, 2, block, 1, room(0, 0)), 1);
+        const int half = SrcSideJobsWithinMemory(kind, 2, block, 64, room(256, 0));
+        const int whole = SrcSideJobsWithinMemory(kind, 2, block, 64, room(1024, 0));
+        EXPECT_GT(half, 1);
+        EXPECT_GE(whole, 3 * half);
+        EXPECT_LT(whole, 64);
+        EXPECT_EQ(SrcSideJobsWithinMemory(kind, 2, block, 64, room(1024, 0)),
+                  SrcSideJobsWithinMemory(kind, 2, block, 64, room(1024, 100000)));
+        EXPECT_LT(SrcSideJobsWithinMemory(kind, 8, block, 64, room(1024, 0)), whole);
+        EXPECT_LT(SrcSideJobsWithinMemory(kind, 2, 4 * block, 64, room(1024, 0)), whole);
+        EXPECT_LT(SrcSideJobsWithinMemory(kind, 2, block, 64, room(0, 128)), whole);
+    }
+    // What this process may take is known and above nothing.
+    const SrcMemoryRoom now = SrcCurrentMemoryRoom();
+    EXPECT_GT(now.resident, 0u);
+    EXPECT_GT(now.addressSpace, 0u);
+}
+
+namespace
+{
+// Whether the process reserves most of its address space for itself: no address-space limit
+// then leaves room for a run, so the limit cannot be tried.
+bool ReservesAddressSpace()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+uint64_t MappedNow()
+{
+    std::ifstream statm("/proc/self/statm");
+    uint64_t pages = 0;
+    statm >> pages;
+    return pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Runs run() in a child under an address-space limit of room bytes above what it maps (none
+// for UINT64_MAX), so that no run leaves heaps behind for the next; the child's exit status,
+// 1000 + the signal that ended it, or -1 when it did not end in a minute.
+int StatusInChild(uint64_t room, const std::function<int()>& run)
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        // The heap the parent's earlier tests left free would be room beyond the limit.
+        malloc_trim(0);
+        if (room != UINT64_MAX)
+        {
+            const rlim_t limit = static_cast<rlim_t>(MappedNow() + room);
+            struct rlimit r = {limit, limit};
+            setrlimit(RLIMIT_AS, &r);
+        }
+        SrcFitMallocToLimits();
+        // Reproducible bits, no time stamps: the targets of two runs compare.
+        QDspSetRegressionTestMode(true);
+        _exit(run());
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0)
+    {
+        if (std::chrono::steady_clock::now() > end)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+} // namespace
+
+// A batch of jobs side by side under an address-space limit from tight to roomy: the run
+// always ends, with every job done (0) or some failed with a line (1), never a hang or a crash;
+// what it keeps is whole (the bytes of a run without the limit) and no temporary file stays.
+TEST(JobLimits, SideBySideBatchesEndCleanlyUnderAnAddressSpaceLimit)
+{
+    if (ReservesAddressSpace())
+        GTEST_SKIP() << "the sanitizer's shadow memory takes any address-space limit at once";
+    TempFolder dir;
+    std::vector<std::string> pcm, dsd;
+    for (int i = 0; i < 6; ++i)
+    {
+        pcm.push_back(dir / ("p" + std::to_string(i) + ".wav"));
+        ASSERT_TRUE(WritePcmFile(pcm.back(), p2ptest::kFloatWav, 44100,
+                                 std::vector<std::vector<double>>(2, std::vector<double>(4410, 0.25 + 0.01 * i))));
+        dsd.push_back(dir / ("d" + std::to_string(i) + ".dff"));
+        ASSERT_TRUE(dsdtest::WriteDff(dsd.back(), 2822400, 2, std::vector<unsigned char>(2 * 2048, 0x69)));
+    }
+    const int jobs = 6;
+    auto p2d = [&](const std::string& out)
+    {
+        SrcConfigurationP2D config;
+        if (!dsdtest::AddInputs(config, pcm, out, SRC_BATCH_NORMAL) || config.Check(false) != 0)
+            return 2;
+        const dsdtest::RunResult run =
+            dsdtest::RunConversion<SrcConversionP2D>(config, 32896, [](SrcConversionP2D& c) { c.SetSideJobs(6); });
+        return run.allDone == 1 ? (run.jobsDone == jobs ? 0 : 1) : 3;
+    };
+    auto d2p = [&](const std::string& out)
+    {
+        SrcConfigurationD2P config;
+        if (!dsdtest::AddInputs(config, dsd, out, SRC_BATCH_NORMAL))
+            return 2;
+        config.m_targetFormat.format = p2ptest::kFloatWav;
+        config.m_targetFormat.samplerate = 88200;
+        if (config.Check(false) != 0)
+            return 2;
+        const dsdtest::RunResult run =
+            dsdtest::RunConversion<SrcConversionD2P>(config, 32896, [](SrcConversionD2P& c) { c.SetSideJobs(6); });
+        return run.allDone == 1 ? (run.jobsDone == jobs ? 0 : 1) : 3;
+    };
+    const struct
+    {
+        const char* name;
+        std::function<int(const std::string&)> run;
+    } kinds[] = {{"P2D", p2d}, {"D2P", d2p}};
+    const uint64_t mib = 1024 * 1024;
+    int n = 0;
+    std::set<int> statuses;
+    for (const auto& kind : kinds)
+    {
+        const std::string whole = dir / (std::string(kind.name) + "-whole");
+        ASSERT_EQ(StatusInChild(UINT64_MAX, [&] { return kind.run(whole); }), 0);
+        const std::vector<std::string> wholeTargets = FolderEntries(whole);
+        ASSERT_EQ(wholeTargets.size(), static_cast<size_t>(jobs));
+        for (uint64_t room : {0 * mib, 8 * mib, 24 * mib, 96 * mib, 512 * mib})
+        {
+            SCOPED_TRACE(std::string(kind.name) + " with room " + std::to_string(room / mib) + " MiB");
+            const std::string out = dir / ("out" + std::to_string(n++));
+            const int status = StatusInChild(room, [&] { return kind.run(out); });
+            EXPECT_TRUE(status == 0 || status == 1) << status;
+            statuses.insert(status);
+            for (const std::string& name : FolderEntries(out))
+            {
+                EXPECT_NE(name[0], '.') << name;
+                if (name[0] != '.')
+                {
+                    EXPECT_TRUE(FileBytes(out + "/" + name) == FileBytes(whole + "/" + name)) << name;
+                }
+            }
+        }
+    }
+    // The limits reach from failing jobs to a run that does them all.
+    EXPECT_EQ(statuses, (std::set<int>{0, 1}));
 }
