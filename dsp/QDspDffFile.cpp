@@ -60,7 +60,10 @@ QDspDffFile& QDspDffFile::operator=(const QDspDffFile& other)
 
 QDspDffFile::~QDspDffFile()
 {
-    if (m_mode != MODE_CLOSED)
+    // A writer nobody closed belongs to a job that did not end well: it never takes its name.
+    if (m_mode == MODE_WRITE)
+        Discard();
+    else if (m_mode != MODE_CLOSED)
         Close();
     DeleteTree();
     delete m_keptComments;

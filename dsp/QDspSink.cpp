@@ -181,9 +181,11 @@ QDspSink::QDspSink()
 {
 }
 
+// A sink that nobody closed belongs to a job that did not end well: its files never take their
+// names.
 QDspSink::~QDspSink()
 {
-    Close();
+    Discard();
 }
 
 void QDspSink::Discard()

@@ -26,10 +26,10 @@ struct QDspSinkFormat : public SF_INFO
 // are split over several (each file takes the next run of channels, in file order).
 // Blocks of doubles are converted to each file's format (integers through one
 // requantiser per channel) and written; at the end the caller cuts the files to their
-// exact length. Files close on Close, on the next Open or with the sink. Every file is
-// written under a temporary name beside its own (QDspTempTarget) and appears under its name
-// only when closing finishes all of them well; a failed sink, Discard and a failed Open
-// leave no file and any earlier one of the name as it was.
+// exact length. Files close on Close or on the next Open; a sink destroyed unclosed discards
+// them. Every file is written under a temporary name beside its own (QDspTempTarget) and
+// appears under its name only when closing finishes all of them well; a failed sink, Discard
+// and a failed Open leave no file and any earlier one of the name as it was.
 //
 // Length: a file never grows beyond the frames really written. FLAC and Ogg files
 // cannot be cut afterwards, so callers that know the final length set it with

@@ -242,6 +242,7 @@ TEST(BwfTransfer, WavAndRf64Only)
             QDspNChAudioBuffer<double> block;
             ASSERT_TRUE(block.Resize(2, 256));
             ASSERT_TRUE(sink.Write(block));
+            ASSERT_TRUE(sink.Close());
         }
         QDspSource source;
         ASSERT_EQ(source.Open({path}, Identity(2), 256), 0);
@@ -275,6 +276,7 @@ TEST(BwfTransfer, LongHistoryGrowsTheRecord)
         QDspNChAudioBuffer<double> block;
         ASSERT_TRUE(block.Resize(1, 64));
         ASSERT_TRUE(sink.Write(block));
+        ASSERT_TRUE(sink.Close());
     }
     QDspSource source;
     ASSERT_EQ(source.Open({path}, Identity(1), 64), 0);
@@ -328,6 +330,7 @@ TEST(Tags, SetTagsReplacesTheSoftwareTag)
             QDspNChAudioBuffer<double> block;
             ASSERT_TRUE(block.Resize(1, 64));
             ASSERT_TRUE(sink.Write(block));
+            ASSERT_TRUE(sink.Close());
         }
         SF_INFO info;
         std::memset(&info, 0, sizeof info);

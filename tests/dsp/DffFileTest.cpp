@@ -3,12 +3,14 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "DffTestSupport.h"
+#include "FolderEntries.h"
 #include "QDspAbsoluteStartTimeChunk.h"
 #include "QDspChannelsChunk.h"
 #include "QDspCommentsChunk.h"
@@ -182,7 +184,7 @@ TEST(DffFile, RoundTripReadsBackWhatWasWritten)
             uint32_t n = static_cast<uint32_t>(std::min<size_t>(100, frames - i));
             ASSERT_EQ(w.WriteDsd(data.data() + i * channels, n), 0);
         }
-        // The destructor finishes the file.
+        ASSERT_EQ(w.Close(), 0);
     }
 
     QDspDffFile r;
@@ -464,6 +466,24 @@ TEST(DffFile, WriterWithoutSoundData)
     testing::internal::GetCapturedStdout();
 }
 
+// A writer dropped unclosed belongs to a job that did not end well: it never takes its name.
+TEST(DffFile, AWriterDroppedUnclosedKeepsNothing)
+{
+    const TempFolder dir;
+    const std::string path = dir / "out.dff";
+    {
+        std::ofstream(path) << "the earlier take";
+    }
+    {
+        QDspDffFile w;
+        ASSERT_EQ(OpenWriter(w, path, 2), 0);
+        const unsigned char frames[4] = {1, 2, 3, 4};
+        ASSERT_EQ(w.WriteDsd(frames, 2), 0);
+    }
+    EXPECT_EQ(ReadAll(path), "the earlier take");
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"out.dff"});
+}
+
 TEST(DffFile, CopiesNeverShareAnOpenFile)
 {
     const TempFolder dir;
@@ -507,6 +527,7 @@ TEST(DffFile, CopiesNeverShareAnOpenFile)
         QDspDffFile closed;
         QDspDffFile closedCopy(closed);
         EXPECT_EQ(closedCopy.Close(), 6);
+        ASSERT_EQ(writer.Close(), 0);
     }
     const std::string out = ReadAll(writePath);
     EXPECT_EQ(GetBe(out, 142, 8), 4u);

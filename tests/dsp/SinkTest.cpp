@@ -78,6 +78,11 @@ TEST(Sink, OpenResults)
         QDspSink sink;
         testing::internal::CaptureStderr();
         EXPECT_EQ(sink.Open(e.paths, e.formats, e.quantizer, e.blockFrames, 1.0f), e.result) << e.what;
+        // Only a closed sink's files take their names.
+        if (e.result == 0)
+        {
+            EXPECT_TRUE(sink.Close()) << e.what;
+        }
         std::string err = testing::internal::GetCapturedStderr();
         if (e.result == 4 && !e.paths.empty())
         {
@@ -256,6 +261,28 @@ TEST(Sink, VorbisQualityIsApplied)
     EXPECT_GT(size[1], 2 * size[0]);
 }
 
+// A sink that its job drops without closing (an error, an exception on the way out) keeps
+// nothing: the earlier file of the name stays and no temporary file is left.
+TEST(Sink, ASinkDroppedUnclosedKeepsNothing)
+{
+    TempFolder dir;
+    const std::vector<unsigned char> earlier = {'e', 'a', 'r', 'l', 'y'};
+    PutFileBytes(dir / "kept.wav", earlier);
+    {
+        QDspSink sink;
+        ASSERT_EQ(sink.Open({dir / "kept.wav", dir / "new.wav"},
+                            {Format(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1), Format(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1)},
+                            0, 64, 1.0f),
+                  0);
+        ASSERT_TRUE(WriteBlocks(sink, 2, 64, 3, [](int, long t) { return t / 256.0; }));
+    }
+    EXPECT_EQ(FileBytes(dir / "kept.wav"), earlier);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"kept.wav"});
+}
+
 // Regression-test mode is sticky for the process, so it runs in a child of its own.
 TEST(Sink, RegressionModeWritesNoPeakChunk)
 {
@@ -272,6 +299,7 @@ TEST(Sink, RegressionModeWritesNoPeakChunk)
         QDspSink sink;
         ASSERT_EQ(sink.Open({dir / "normal.wav"}, {Format(SF_FORMAT_WAV | SF_FORMAT_FLOAT, 1)}, 0, 64, 1.0f), 0);
         ASSERT_TRUE(WriteBlocks(sink, 1, 64, 1, [](int, long t) { return t / 64.0; }));
+        ASSERT_TRUE(sink.Close());
     }
     EXPECT_TRUE(hasPeak(dir / "normal.wav"));
     EXPECT_EXIT(
