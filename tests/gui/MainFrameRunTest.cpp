@@ -421,7 +421,7 @@ TEST_F(MainFrameRun, TheEndOfARunIsDrawnFull)
 {
     SrcThePreferences().Write("/Settings/BufferSizeP2P", 256L);
     SrcMainFrame* frame = Shown();
-    Configure(frame->Workspace().GetP2P(), {Tone("a.wav", 30.0)}, dir.MakeDir("out"));
+    Configure(frame->Workspace().GetP2P(), {Tone("a.wav", 12.0)}, dir.MakeDir("out"));
     frame->SetMode(SRC_MODE_P2P);
     ASSERT_TRUE(frame->StartConversion());
     // A tick has drawn the gauge part of the way before the end.
@@ -433,7 +433,8 @@ TEST_F(MainFrameRun, TheEndOfARunIsDrawnFull)
             return !frame->Conversion() || partial > 0.1;
         },
         60000));
-    ASSERT_TRUE(LogShows(frame, "All jobs processed."));
+    // Small blocks take long under the sanitizers, with other window tests beside.
+    ASSERT_TRUE(guitest::WaitFor([&] { return LogText(frame).Contains("All jobs processed."); }, 180000));
     guitest::Settle(frame);
     EXPECT_EQ(Field(frame, 1), "100.00%");
     EXPECT_EQ(frame->ProgressGauge()->GetValue(), SrcProgressFigures::GAUGE_RANGE);
