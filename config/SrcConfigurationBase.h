@@ -21,8 +21,8 @@ public:
     SrcConfigurationBase(const SrcConfigurationBase&) = default;
     SrcConfigurationBase& operator=(const SrcConfigurationBase&) = default;
     // A loaded list is handed over without copying its records.
-    SrcConfigurationBase(SrcConfigurationBase&&) = default;
-    SrcConfigurationBase& operator=(SrcConfigurationBase&&) = default;
+    SrcConfigurationBase(SrcConfigurationBase&&) noexcept = default;
+    SrcConfigurationBase& operator=(SrcConfigurationBase&&) noexcept = default;
     ~SrcConfigurationBase() override {}
 
     using SrcConfiguration::operator==;
