@@ -65,6 +65,8 @@ public:
     SrcConfiguration();
     SrcConfiguration(const SrcConfiguration&) = default;
     SrcConfiguration& operator=(const SrcConfiguration&) = default;
+    SrcConfiguration(SrcConfiguration&&) noexcept = default;
+    SrcConfiguration& operator=(SrcConfiguration&&) noexcept = default;
 
     // The text of a code; the reference is to one static text that the next
     // call overwrites, so callers copy it before calling again.

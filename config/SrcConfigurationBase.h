@@ -20,6 +20,9 @@ public:
     SrcConfigurationBase() {}
     SrcConfigurationBase(const SrcConfigurationBase&) = default;
     SrcConfigurationBase& operator=(const SrcConfigurationBase&) = default;
+    // A loaded list is handed over without copying its records.
+    SrcConfigurationBase(SrcConfigurationBase&&) noexcept = default;
+    SrcConfigurationBase& operator=(SrcConfigurationBase&&) noexcept = default;
     ~SrcConfigurationBase() override {}
 
     using SrcConfiguration::operator==;
@@ -51,9 +54,9 @@ public:
     // ComposeTargetPath does the joining.
     virtual wxString BuildTargetPath(const wxString& folder, const wxFileName& input, const wxString& postfix,
                                      bool stripChannel) const = 0;
-    // Refills groups from the input list: group 0 the inputs without partner,
-    // then one sorted group per set, in the order of their first members.
-    virtual void BuildFileGroups(std::vector<std::vector<T>>& groups) const;
+    // Refills groups from the input list, as indices into m_inputFiles: group 0 the inputs
+    // without partner, then one sorted group per set, in the order of their first members.
+    virtual void BuildFileGroups(std::vector<std::vector<size_t>>& groups) const;
 
     // Re-probes the inputs, then: 17 no inputs, 26 an input no longer
     // readable, 18 rates differing inside one output, 34 a target that is one
@@ -85,8 +88,9 @@ public:
     std::vector<const T*> GetJobInputs(const SrcOutputPlan& plan, unsigned int job) const;
 
     // Read-only outside this class (see InputsChanged).
-    std::vector<T> m_inputFiles;              // sorted, no file twice
-    std::vector<std::vector<T>> m_fileGroups; // rebuilt after every change of the inputs
+    std::vector<T> m_inputFiles; // sorted, no file twice
+    // Indices into m_inputFiles, rebuilt after every change of the inputs.
+    std::vector<std::vector<size_t>> m_fileGroups;
 
 protected:
     static wxString ComposeTargetPath(const wxString& folder, const wxFileName& input, const wxString& postfix,

@@ -109,16 +109,18 @@ int SrcConfigurationBase<T>::AddInputFiles(const std::vector<wxFileName>& files,
         const size_t before = m_inputFiles.size();
         const SrcFileGroupKind kind = SrcClassifyFileGroup(file);
 
-        T record;
-        if (!record.Analyse(file, true))
+        // Probed in its place in the list: a record copies its path, and a list of thousands
+        // would copy them all once more.
+        m_inputFiles.emplace_back();
+        if (!m_inputFiles.back().Analyse(file, true))
         {
+            m_inputFiles.pop_back();
             refuse(f);
             if (stopAtFailure)
                 break;
             continue;
         }
-        listed.Add(key, record);
-        m_inputFiles.push_back(std::move(record));
+        listed.Add(key, m_inputFiles.back());
         changed = true;
 
         int failures = 0;
@@ -142,14 +144,14 @@ int SrcConfigurationBase<T>::AddInputFiles(const std::vector<wxFileName>& files,
                 }
                 for (const wxFileName& partner : partners)
                 {
-                    T r;
-                    if (r.Analyse(partner, true))
+                    m_inputFiles.emplace_back();
+                    if (m_inputFiles.back().Analyse(partner, true))
                     {
-                        listed.Add(listed.Key(partner), r);
-                        m_inputFiles.push_back(std::move(r));
+                        listed.Add(listed.Key(partner), m_inputFiles.back());
                     }
                     else
                     {
+                        m_inputFiles.pop_back();
                         ++failures;
                     }
                 }
@@ -235,7 +237,7 @@ template <typename T> bool SrcConfigurationBase<T>::operator!=(const SrcConfigur
     return !operator==(other);
 }
 
-template <typename T> void SrcConfigurationBase<T>::BuildFileGroups(std::vector<std::vector<T>>& groups) const
+template <typename T> void SrcConfigurationBase<T>::BuildFileGroups(std::vector<std::vector<size_t>>& groups) const
 {
     // Partners are those with the same kind and the same path once the channel part is cut
     // (SrcIsSameFileGroup), so each input finds its set by that key instead of by a scan.
@@ -260,13 +262,13 @@ template <typename T> void SrcConfigurationBase<T>::BuildFileGroups(std::vector<
         set[i] = (long)found.first->second;
         ++members[found.first->second];
     }
-    std::vector<std::vector<T>> result(1);
+    std::vector<std::vector<size_t>> result(1);
     std::vector<long> groupOfSet(members.size(), -1);
     for (size_t i = 0; i < count; ++i)
     {
         if (set[i] < 0 || members[(size_t)set[i]] < 2)
         {
-            result[0].push_back(m_inputFiles[i]);
+            result[0].push_back(i);
             continue;
         }
         long& group = groupOfSet[(size_t)set[i]];
@@ -275,10 +277,11 @@ template <typename T> void SrcConfigurationBase<T>::BuildFileGroups(std::vector<
             group = (long)result.size();
             result.emplace_back();
         }
-        result[(size_t)group].push_back(m_inputFiles[i]);
+        result[(size_t)group].push_back(i);
     }
     for (size_t g = 1; g < result.size(); ++g)
-        SrcSortByPath(result[g]);
+        std::sort(result[g].begin(), result[g].end(),
+                  [this](size_t a, size_t b) { return m_inputFiles[a] < m_inputFiles[b]; });
     groups.swap(result);
 }
 
@@ -293,24 +296,17 @@ template <typename T> const SrcOutputPlan& SrcConfigurationBase<T>::GetOutputPla
 
     std::vector<int> channels;
     channels.reserve(m_inputFiles.size());
-    // The groups hold copies of the records: each member is found again by its path.
-    std::unordered_map<wxString, size_t, SrcPathHash> index;
-    index.reserve(m_inputFiles.size());
-    for (size_t i = 0; i < m_inputFiles.size(); ++i)
-    {
-        channels.push_back(m_inputFiles[i].GetChannels());
-        index.emplace(m_inputFiles[i].GetFullPath(), i);
-    }
+    for (const T& input : m_inputFiles)
+        channels.push_back(input.GetChannels());
+    // Groups whose indices no longer name an input (written directly and stale) lose those.
     std::vector<std::vector<size_t>> groups;
-    for (const std::vector<T>& group : m_fileGroups)
+    groups.reserve(m_fileGroups.size());
+    for (const std::vector<size_t>& group : m_fileGroups)
     {
         groups.emplace_back();
-        for (const T& member : group)
-        {
-            const auto found = index.find(member.GetFullPath());
-            if (found != index.end())
-                groups.back().push_back(found->second);
-        }
+        for (size_t member : group)
+            if (member < m_inputFiles.size())
+                groups.back().push_back(member);
     }
     cache.plan.reset(new SrcOutputPlan(m_batchMode, channels, groups));
     cache.batchMode = m_batchMode;

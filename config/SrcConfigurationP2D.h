@@ -19,6 +19,8 @@ public:
     SrcConfigurationP2D();
     SrcConfigurationP2D(const SrcConfigurationP2D&) = default;
     SrcConfigurationP2D& operator=(const SrcConfigurationP2D&) = default;
+    SrcConfigurationP2D(SrcConfigurationP2D&&) noexcept = default;
+    SrcConfigurationP2D& operator=(SrcConfigurationP2D&&) noexcept = default;
     ~SrcConfigurationP2D() override;
 
     // Codes 27 to 33 here, all others as in SrcConfiguration.

@@ -74,8 +74,15 @@ protected:
 template <class T> void SrcSortByPath(std::vector<T>& records)
 {
     std::vector<std::pair<std::string, size_t>> keys(records.size());
+    bool inOrder = true;
     for (size_t i = 0; i < records.size(); ++i)
+    {
         keys[i] = std::make_pair(records[i].PathKey(), i);
+        inOrder = inOrder && (i == 0 || !(keys[i].first < keys[i - 1].first));
+    }
+    // Records copy their paths when moved: a list already in order is left as it stands.
+    if (inOrder)
+        return;
     // std::string compares its bytes as unsigned, a prefix first, as operator< does.
     std::sort(keys.begin(), keys.end(),
               [](const std::pair<std::string, size_t>& a, const std::pair<std::string, size_t>& b)

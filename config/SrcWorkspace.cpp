@@ -3,6 +3,8 @@
 #include "SrcLogMessage.h"
 #include "SrcPreferences.h"
 
+#include <utility>
+
 namespace
 {
 template <class T> void LoadTemplate(T& configuration, const wxString& key)
@@ -13,7 +15,7 @@ template <class T> void LoadTemplate(T& configuration, const wxString& key)
     T loaded;
     if (loaded.LoadFromFile(path) == SRC_CONFIG_NO_ERROR)
     {
-        configuration = loaded;
+        configuration = std::move(loaded);
         // Save must ask for a file of its own rather than overwrite the template.
         configuration.m_fileName = wxFileName();
         return;
@@ -61,28 +63,45 @@ void SrcWorkspace::LoadTemplates()
 
 int SrcWorkspace::LoadFile(const wxString& path)
 {
-    SrcConfigurationP2P p2p;
-    SrcConfigurationP2D p2d;
-    SrcConfigurationD2P d2p;
-    SrcConfiguration* const candidates[3] = {&p2p, &p2d, &d2p};
+    LoadedFile loaded;
+    ReadFile(path, loaded);
+    return TakeFile(loaded);
+}
+
+void SrcWorkspace::ReadFile(const wxString& path, LoadedFile& loaded)
+{
+    SrcConfiguration* const candidates[3] = {&loaded.p2p, &loaded.p2d, &loaded.d2p};
     int m = SRC_MODE_P2P;
     while (m <= SRC_MODE_D2P && candidates[m]->LoadFromFile(path) != SRC_CONFIG_NO_ERROR)
         ++m;
     if (m > SRC_MODE_D2P)
     {
         SrcLogMessage("Incompatible configuration at \"" + path + "\".", SRC_LOG_ERROR);
-        return -1;
+        loaded.mode = -1;
+        return;
     }
     SrcLogMessage(candidates[m]->GetModuleName() + " configuration sucessfully loaded from \"" + path + "\".",
                   SRC_LOG_INFO);
+    loaded.mode = m;
+    // The quiet check that selecting the mode makes, done here so that it too runs beside the window.
+    loaded.valid = candidates[m]->Check(false) == SRC_CONFIG_NO_ERROR;
+}
+
+int SrcWorkspace::TakeFile(LoadedFile& loaded)
+{
+    const int m = loaded.mode;
+    if (!IsMode(m))
+        return -1;
+    // Moved, not copied: a list of thousands of records is handed over as it stands.
     switch (m)
     {
-    case SRC_MODE_P2P: m_p2p = p2p; break;
-    case SRC_MODE_P2D: m_p2d = p2d; break;
-    default: m_d2p = d2p; break;
+    case SRC_MODE_P2P: m_p2p = std::move(loaded.p2p); break;
+    case SRC_MODE_P2D: m_p2d = std::move(loaded.p2d); break;
+    default: m_d2p = std::move(loaded.d2p); break;
     }
     m_modified[m] = false;
-    SetMode(static_cast<SrcConversionMode>(m));
+    m_mode = static_cast<SrcConversionMode>(m);
+    m_valid[m] = loaded.valid;
     return m;
 }
 

@@ -62,6 +62,19 @@ public:
     // selects that mode and marks it unmodified; its line, or an error line when no mode accepts
     // it, is logged. The mode, or -1 with nothing changed.
     int LoadFile(const wxString& path);
+    // LoadFile in two steps, so that the reading may run beside the window: ReadFile (any
+    // thread; it touches no workspace and logs what LoadFile logs, the quiet check of the
+    // accepted mode included) fills a LoadedFile, and TakeFile (main thread) does the rest.
+    struct LoadedFile
+    {
+        SrcConfigurationP2P p2p;
+        SrcConfigurationP2D p2d;
+        SrcConfigurationD2P d2p;
+        int mode = -1;      // the mode that accepted the file; -1 none
+        bool valid = false; // its configuration passed the quiet check
+    };
+    static void ReadFile(const wxString& path, LoadedFile& loaded);
+    int TakeFile(LoadedFile& loaded);
     // Writes the mode's configuration to path (empty: its own file) and marks it
     // unmodified; the configuration's result code.
     int Save(int mode, const wxString& path);

@@ -10,6 +10,14 @@ std::vector<wxString> GroupPaths(const std::vector<SrcInputFileInfoPcm>& group)
     return paths;
 }
 
+std::vector<wxString> GroupPaths(const PcmMode& c, size_t group)
+{
+    std::vector<wxString> paths;
+    for (size_t input : c.m_fileGroups[group])
+        paths.push_back(c.m_inputFiles[input].GetFullPath());
+    return paths;
+}
+
 std::vector<wxString> Targets(const PcmMode& c, int count)
 {
     std::vector<wxString> targets;
@@ -65,10 +73,9 @@ TEST_F(SixFiles, GroupsFollowTheNamesWhateverTheBatchMode)
         m_config.RemoveInputFile(5);
         ASSERT_EQ(m_config.AddInputFile(wxFileName(m_in + "/song.R.wav"), false), 0);
         ASSERT_EQ(m_config.m_fileGroups.size(), 3u) << mode;
-        EXPECT_EQ(Names(GroupPaths(m_config.m_fileGroups[0])), (std::vector<std::string>{"intro.wav", "solo.L.wav"}));
-        EXPECT_EQ(Names(GroupPaths(m_config.m_fileGroups[1])),
-                  (std::vector<std::string>{"drums.1.aif", "drums.2.aif"}));
-        EXPECT_EQ(Names(GroupPaths(m_config.m_fileGroups[2])), (std::vector<std::string>{"song.L.wav", "song.R.wav"}));
+        EXPECT_EQ(Names(GroupPaths(m_config, 0)), (std::vector<std::string>{"intro.wav", "solo.L.wav"}));
+        EXPECT_EQ(Names(GroupPaths(m_config, 1)), (std::vector<std::string>{"drums.1.aif", "drums.2.aif"}));
+        EXPECT_EQ(Names(GroupPaths(m_config, 2)), (std::vector<std::string>{"song.L.wav", "song.R.wav"}));
     }
 }
 

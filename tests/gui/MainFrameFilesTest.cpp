@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 #include <tuple>
 
 #include <wx/button.h>
@@ -282,4 +283,52 @@ TEST_F(MainFrameFiles, RecentListKeepsTenNewestFirstInTheFileMenu)
     delete running;
     frame->UpdateWindowUI();
     EXPECT_TRUE(Item(frame, "ID_MENU_RECENT")->IsEnabled());
+}
+
+TEST_F(MainFrameFiles, AConfigurationOfManyInputsLoadsAsTheWorkspaceLoadsIt)
+{
+    // Enough inputs that reading them may outlast the window's short wait, a multi-mono pair
+    // among them: the window's load, run from its event loop, must give what a plain load gives.
+    const std::vector<double> silence(16, 0.0);
+    std::vector<wxFileName> inputs;
+    for (int i = 0; i < 300; ++i)
+    {
+        const std::string name = dir / ("in" + std::to_string(i) + ".wav");
+        ASSERT_TRUE(WritePcmFile(name, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, silence));
+        inputs.push_back(wxFileName(Str(name)));
+    }
+    for (const char* name : {"take.L.wav", "take.R.wav"})
+        ASSERT_TRUE(WritePcmFile(dir / name, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, silence));
+    inputs.push_back(wxFileName(Str(dir / "take.L.wav")));
+    SrcConfigurationP2P saved;
+    ASSERT_EQ(saved.AddInputFiles(inputs, true), 0);
+    saved.m_destination = Str(dir / "out");
+    ASSERT_EQ(saved.SaveToFile(Str(dir / "many.src")), 0);
+
+    SrcMainFrame* frame = Build();
+    frame->Show();
+    bool loaded = false, done = false;
+    wxTheApp->CallAfter(
+        [&]
+        {
+            loaded = frame->LoadConfigurationFile(wxFileName(Str(dir / "many.src")));
+            done = true;
+        });
+    ASSERT_TRUE(guitest::WaitFor([&] { return done; }));
+    EXPECT_TRUE(loaded);
+    EXPECT_TRUE(frame->IsEnabled());
+
+    SrcWorkspace plain;
+    ASSERT_EQ(plain.LoadFile(Str(dir / "many.src")), SRC_MODE_P2P);
+    const SrcConfigurationP2P& shown = frame->Workspace().GetP2P();
+    EXPECT_EQ(frame->Workspace().GetMode(), SRC_MODE_P2P);
+    EXPECT_EQ(shown.m_inputFiles.size(), 302u);
+    EXPECT_TRUE(shown == plain.GetP2P());
+    EXPECT_EQ(shown.m_fileGroups, plain.GetP2P().m_fileGroups);
+    EXPECT_EQ(shown.m_fileGroups.size(), 2u);
+    EXPECT_EQ(shown.GetJobCount(), plain.GetP2P().GetJobCount());
+    EXPECT_TRUE(frame->Workspace().IsValid(SRC_MODE_P2P));
+    EXPECT_TRUE(plain.IsValid(SRC_MODE_P2P));
+    EXPECT_FALSE(frame->Workspace().IsModified(SRC_MODE_P2P));
+    EXPECT_TRUE(LogShows(frame, "P2P configuration sucessfully loaded from \"" + Str(dir / "many.src") + "\"."));
 }
