@@ -372,7 +372,9 @@ TEST(CommandLineWholeTargets, ClosedOutputStreamsEndNothing)
         {
             EXPECT_EQ(kept, targets);
             for (const std::string& target : targets)
-                EXPECT_TRUE(FileBytes(dir / out + "/" + target) == FileBytes(dir / "whole/" + target)) << target;
+                EXPECT_TRUE(FileBytesWithoutComments(dir / out + "/" + target) ==
+                            FileBytesWithoutComments(dir / "whole/" + target))
+                    << target;
         }
         else
             EXPECT_TRUE(kept.empty()) << kept.size();

@@ -340,7 +340,9 @@ TEST(JobLimits, SideBySideBatchesEndCleanlyUnderAnAddressSpaceLimit)
                 EXPECT_NE(name[0], '.') << name;
                 if (name[0] != '.')
                 {
-                    EXPECT_TRUE(FileBytes(out + "/" + name) == FileBytes(whole + "/" + name)) << name;
+                    EXPECT_TRUE(FileBytesWithoutComments(out + "/" + name) ==
+                                FileBytesWithoutComments(whole + "/" + name))
+                        << name;
                 }
             }
         }

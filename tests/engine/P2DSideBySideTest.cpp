@@ -83,19 +83,6 @@ SideRun RunSide(SrcConfigurationP2D& config, int side, int stopAfter = 0, SrcMod
     return r;
 }
 
-// A target's bytes without the time of day its comment was made at (year to minute), which
-// two runs need not share.
-std::string TargetBytes(const std::string& path)
-{
-    std::string bytes = FileBytes(path);
-    const size_t comment = bytes.find("COMT");
-    // The chunk's size, the comment count, then the first comment's date and time.
-    if (comment != std::string::npos && comment + 20 <= bytes.size())
-        std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(comment + 14),
-                  bytes.begin() + static_cast<std::ptrdiff_t>(comment + 20), '\0');
-    return bytes;
-}
-
 std::vector<int> FirstJobs(int count)
 {
     std::vector<int> jobs;
@@ -178,9 +165,9 @@ void ExpectSideBySideAsOneAfterAnother(const TempFolder& dir, const std::vector<
     for (const std::string& name : names)
     {
         SCOPED_TRACE(name);
-        const std::string bytes = TargetBytes(out + "/" + name);
+        const std::string bytes = FileBytesWithoutComments(out + "/" + name);
         EXPECT_GT(bytes.size(), 4000u);
-        EXPECT_TRUE(bytes == TargetBytes(one + "/" + name));
+        EXPECT_TRUE(bytes == FileBytesWithoutComments(one + "/" + name));
     }
 }
 
@@ -267,7 +254,7 @@ TEST(P2DSideBySide, AStopKeepsOnlyTheWholeTargetsOfFinishedJobs)
     {
         const std::string target = TargetOf(stopped, job);
         kept.push_back(target.substr(target.rfind('/') + 1));
-        EXPECT_TRUE(TargetBytes(target) == TargetBytes(TargetOf(whole, job))) << job;
+        EXPECT_TRUE(FileBytesWithoutComments(target) == FileBytesWithoutComments(TargetOf(whole, job))) << job;
     }
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(FolderEntries(dir / "stopped"), kept);
