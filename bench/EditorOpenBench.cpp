@@ -25,6 +25,7 @@
 #include "BenchSupport.h"
 #include "SrcConfigurationEditorP2P.h"
 #include "SrcUserDataDir.h"
+#include "WindowBenchMain.h"
 
 namespace
 {
@@ -182,36 +183,10 @@ BENCHMARK(BM_OpenEditor)->Arg(1000)->Iterations(5)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_OpenEditor)->Arg(10000)->Iterations(7)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_SettingChanged)->Arg(10000)->Iterations(7)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-class BenchApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
     // The program's settings live under HOME: the benchmark's own folder, never the user's.
-    setenv("HOME", Root().c_str(), 1);
-    benchmark::Initialize(&argc, argv);
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
-    {
-        std::fprintf(stderr, "EditorOpenBench needs a display (DISPLAY=%s)\n",
-                     getenv("DISPLAY") ? getenv("DISPLAY") : "");
-        return 1;
-    }
-    wxFileName::Mkdir(SrcUserDataDir(), 0700, wxPATH_MKDIR_FULL);
-    wxXmlResource::Get()->InitAllHandlers();
-    wxArrayString layouts;
-    wxDir::GetAllFiles(wxString(KORVANE_DATA_DIR) + "/xrc", &layouts, "*.xrc", wxDIR_FILES);
-    for (const wxString& layout : layouts)
-        wxXmlResource::Get()->Load(layout);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    if (!getenv("KORVANE_BENCH_KEEP"))
-        fs::remove_all(Root());
-    return 0;
+    return bench::WindowMain(argc, argv, "EditorOpenBench", Root());
 }

@@ -30,6 +30,7 @@
 #include "SrcMainFrame.h"
 #include "SrcPreferences.h"
 #include "SrcUserDataDir.h"
+#include "WindowBenchMain.h"
 
 namespace
 {
@@ -195,37 +196,11 @@ void BM_OpenAndRun(benchmark::State& state)
 BENCHMARK(BM_OpenAndRun)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_OpenAndRun)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-class BenchApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
     // The program's settings and log files live under HOME: the benchmark's own folder.
-    setenv("HOME", Root().c_str(), 1);
-    benchmark::Initialize(&argc, argv);
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
-    {
-        std::fprintf(stderr, "WindowAnswerBench needs a display (DISPLAY=%s)\n",
-                     getenv("DISPLAY") ? getenv("DISPLAY") : "");
-        return 1;
-    }
-    wxFileName::Mkdir(SrcUserDataDir(), 0700, wxPATH_MKDIR_FULL);
-    SrcThePreferences().Write("/Settings/CoeffDir", wxString(KORVANE_COEFF_DIR));
-    wxXmlResource::Get()->InitAllHandlers();
-    wxArrayString layouts;
-    wxDir::GetAllFiles(wxString(KORVANE_DATA_DIR) + "/xrc", &layouts, "*.xrc", wxDIR_FILES);
-    for (const wxString& layout : layouts)
-        wxXmlResource::Get()->Load(layout);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    if (!getenv("KORVANE_BENCH_KEEP"))
-        fs::remove_all(Root());
-    return 0;
+    return bench::WindowMain(argc, argv, "WindowAnswerBench", Root(),
+                             [] { SrcThePreferences().Write("/Settings/CoeffDir", wxString(KORVANE_COEFF_DIR)); });
 }
