@@ -7,9 +7,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include <wx/filefn.h>
@@ -248,6 +250,30 @@ int SrcPreferences::LockUserFile()
     return fd;
 }
 
+wxCharBuffer SrcPreferences::ReadUserFile() const
+{
+    std::string bytes;
+    const int fd = open(m_userFile.fn_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0)
+    {
+        char block[16384];
+        for (;;)
+        {
+            const ssize_t n = read(fd, block, sizeof block);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            bytes.append(block, static_cast<size_t>(n));
+        }
+        close(fd);
+    }
+    wxCharBuffer text(bytes.size());
+    if (!bytes.empty())
+        memcpy(text.data(), bytes.data(), bytes.size());
+    return text;
+}
+
 bool SrcPreferences::ReplaceUserFile(const wxCharBuffer& text)
 {
     wxCharBuffer pattern = (m_userFile + ".XXXXXX").fn_str();
@@ -298,8 +324,12 @@ bool SrcPreferences::Flush(bool)
     }
     bool ok;
     {
-        // The file as other runs have left it, with this run's changes made again on it.
-        wxFileConfig file("Korvane", "Quelmar Labs", m_userFile, wxString(), wxCONFIG_USE_LOCAL_FILE);
+        // The file as other runs have left it, with this run's changes made again on it. It is read
+        // as bytes: a store given a file name asks the toolkit for the home and config folders,
+        // which at exit may already be gone.
+        const wxCharBuffer current = ReadUserFile();
+        wxMemoryInputStream in(current.data(), current.length());
+        wxFileConfig file(in, wxConvAuto());
         file.SetExpandEnvVars(false);
         file.DisableAutoSave();
         for (const Change& c : m_changes)

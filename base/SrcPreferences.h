@@ -80,6 +80,8 @@ private:
     wxString AbsoluteKey(const wxString& key) const;
     // Opens and locks the lock file beside the user's file; -1 when it cannot.
     int LockUserFile();
+    // The user's file as it now stands on the disk; empty when it is absent.
+    wxCharBuffer ReadUserFile() const;
     // Writes text as the user's file through a temporary file in its folder.
     bool ReplaceUserFile(const wxCharBuffer& text);
 

@@ -336,3 +336,23 @@ TEST_F(Preferences, AFileFarTooLargeIsNeitherReadNorReplaced)
     EXPECT_EQ(ReadFile(UserFile()), big);
     EXPECT_EQ(ReadFile(systemFile), big);
 }
+
+// Run alone, in a process of its own, by the test below: its change is saved at exit, after the
+// toolkit has been shut down.
+TEST(PreferencesAtExit, DISABLED_ChangeOfAProcessThatEnds)
+{
+    SrcThePreferences().Write("/AtExit/Key", "kept");
+}
+
+TEST_F(Preferences, AChangeIsSavedAtExitWithoutTheToolkit)
+{
+    const std::string err = root.utf8_string() + "/child.err";
+    const std::string command = "HOME='" + home.utf8_string() + "' /proc/" + std::to_string(getpid()) +
+                                "/exe --gtest_also_run_disabled_tests"
+                                " --gtest_filter=PreferencesAtExit.DISABLED_ChangeOfAProcessThatEnds >/dev/null 2>'" +
+                                err + "'";
+    const int status = system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(ReadFile(wxString::FromUTF8(err)), "");
+    EXPECT_NE(ReadFile(UserFile()).find("Key=kept"), std::string::npos);
+}
