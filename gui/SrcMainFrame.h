@@ -9,6 +9,7 @@
 
 #include "SrcConversionLauncher.h"
 #include "SrcMainFrameDisplay.h"
+#include "SrcModHistoryRunReport.h"
 #include "SrcRecentConfigurations.h"
 #include "SrcWorkspace.h"
 
@@ -181,6 +182,7 @@ private:
     wxLongLong m_pausedTime = 0; // milliseconds
     wxDateTime m_pauseStartTime;
     SrcModHistoryLink* m_historyWindow = nullptr; // a child window, made when first needed
+    SrcModHistoryRunReport m_historyReport{&m_historyWindow, this}; // the running conversion's
     bool m_closeRequested = false;
     bool m_abortRequested = false;
     int m_abortJob = 0;           // the job in progress when the abort was confirmed
