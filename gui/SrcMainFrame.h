@@ -182,7 +182,7 @@ private:
     wxLongLong m_pausedTime = 0; // milliseconds
     wxDateTime m_pauseStartTime;
     SrcModHistoryLink* m_historyWindow = nullptr; // a child window, made when first needed
-    SrcModHistoryRunReport m_historyReport{&m_historyWindow, this}; // the running conversion's
+    SrcModHistoryRunReport m_historyReport{&m_historyWindow, this}; // of the run started last
     bool m_closeRequested = false;
     bool m_abortRequested = false;
     int m_abortJob = 0;           // the job in progress when the abort was confirmed

@@ -14,7 +14,8 @@ class wxEvtHandler;
 // The report keeps the window the run started with, whatever the creator puts into the slot
 // later. One report per run; it must outlive the run and never deletes the window.
 //
-// Threads: as SrcModHistoryReport; the slot is read and filled on the GUI thread only.
+// Threads: as SrcModHistoryReport, with RunStarted on the GUI thread (it may make the window);
+// Refresh on the GUI thread too.
 class SrcModHistoryRunReport : public SrcModHistoryReport
 {
 public:
