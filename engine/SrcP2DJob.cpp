@@ -12,8 +12,8 @@
 
 SrcP2DJob::SrcP2DJob()
     : m_inRate(0), m_dsdRate(0), m_latency(0.0), m_inputBlock(0), m_outputBlock(0), m_pieceFrames(0), m_pieceSamples(0),
-      m_blockPieces(0), m_byteFramesWritten(0), m_recordHistory(false), m_historyPoints(0),
-      m_historyPointLimit(0), m_failed(false)
+      m_blockPieces(0), m_byteFramesWritten(0), m_recordHistory(false), m_historyPoints(0), m_historyPointLimit(0),
+      m_failed(false)
 {
 }
 

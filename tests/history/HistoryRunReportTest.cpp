@@ -37,8 +37,8 @@ public:
         // The file goes under a temporary name beside the .mlh and is renamed after.
         const std::string name(path.utf8_str());
         const size_t slash = name.rfind('/') + 1;
-        const bool temporary = name.compare(slash, 1, ".") == 0 && name.size() > 4 &&
-                               name.compare(name.size() - 4, 4, ".tmp") == 0;
+        const bool temporary =
+            name.compare(slash, 1, ".") == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0;
         PutFileBytes(name, "history " + std::to_string(history));
         Note(std::string("save ") + (temporary ? "temporary " : "") + std::to_string(history));
         return saves;
@@ -141,11 +141,11 @@ TEST(HistoryRunReport, SavesOnlyARecordedHistoryBesideAKeptTarget)
         bool saved;
     };
     const Case cases[] = {
-        {"autosave", true, true, true, true, true},
-        {"autosave off", false, true, true, true, false},
-        {"targets removed", true, false, true, true, false},
-        {"no history recorded", true, true, false, true, false},
-        {"the write failed", true, true, true, false, false},
+        {"autosave on, the targets kept, a history recorded", true, true, true, true, true},
+        {"autosave off: nothing saved", false, true, true, true, false},
+        {"the targets removed: nothing beside them", true, false, true, true, false},
+        {"no history recorded in the job: none saved", true, true, false, true, false},
+        {"the write failed: no file left", true, true, true, false, false},
     };
     for (const Case& c : cases)
     {
@@ -170,8 +170,8 @@ TEST(HistoryRunReport, SavesOnlyARecordedHistoryBesideAKeptTarget)
         report.RunEnded();
         expected.push_back("free");
         EXPECT_EQ(window.calls, expected);
-        EXPECT_EQ(FolderEntries(dir.Path()), c.saved ? std::vector<std::string>{"take1-p2d.mlh"}
-                                                     : std::vector<std::string>{});
+        EXPECT_EQ(FolderEntries(dir.Path()),
+                  c.saved ? std::vector<std::string>{"take1-p2d.mlh"} : std::vector<std::string>{});
         if (c.saved)
         {
             EXPECT_EQ(FileBytes(dir / "take1-p2d.mlh"), "history 1");
