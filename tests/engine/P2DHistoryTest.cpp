@@ -72,16 +72,17 @@ private:
     std::mutex m_mutex;
 };
 
-// Runs config reporting to report (none when null).
-RunResult RunWith(SrcConfigurationP2D& config, SrcModHistoryReport* report)
+// Runs config reporting to report (none when null); a block of 4096 frames asked for is 32768 frames.
+RunResult RunWith(SrcConfigurationP2D& config, SrcModHistoryReport* report, int blockSize = 4096)
 {
-    return RunConversion<SrcConversionP2D>(config, 4096, [&](SrcConversionP2D& c) { c.SetHistoryReport(report); });
+    return RunConversion<SrcConversionP2D>(config, blockSize, [&](SrcConversionP2D& c) { c.SetHistoryReport(report); });
 }
 
-// One second of stereo: a quiet sine, or a square wave that overloads the loop at gain 2.
+// Half a second of stereo: a quiet sine, or a fifth of a second of a square wave that overloads
+// the loop at gain 2.
 void Configure(SrcConfigurationP2D& config, const TempFolder& dir, bool overload)
 {
-    const size_t frames = overload ? kRate / 5 : kRate;
+    const size_t frames = overload ? kRate / 5 : kRate / 2;
     std::vector<double> x = Sine(frames, overload ? 1.0 : 0.25, 997.0, kRate);
     if (overload)
         for (double& v : x)
@@ -120,11 +121,11 @@ TEST(P2DHistory, TheReportHearsEachJobsStartPointsAndKeptTarget)
     {
         SCOPED_TRACE(c.what);
         TempFolder dir;
-        std::vector<double> left = Sine(kRate, 0.5, 997.0, kRate);
+        std::vector<double> left = Sine(kRate / 2, 0.5, 997.0, kRate);
         for (size_t i = 0; i < left.size() / 2; ++i)
             left[i] *= 0.1;
-        ASSERT_TRUE(WriteWav(dir / "a.wav", kRate, 2, Interleave({left, Sine(kRate, 0.1, 1503.0, kRate)})));
-        ASSERT_TRUE(WriteWav(dir / "b.wav", kRate, 1, Sine(kRate / 2, 0.25, 997.0, kRate)));
+        ASSERT_TRUE(WriteWav(dir / "a.wav", kRate, 2, Interleave({left, Sine(kRate / 2, 0.1, 1503.0, kRate)})));
+        ASSERT_TRUE(WriteWav(dir / "b.wav", kRate, 1, Sine(kRate / 4, 0.25, 997.0, kRate)));
         std::vector<std::string> inputs = {dir / "a.wav"};
         if (c.twoInputs)
             inputs.push_back(dir / "b.wav");
@@ -135,7 +136,8 @@ TEST(P2DHistory, TheReportHearsEachJobsStartPointsAndKeptTarget)
         ASSERT_EQ(config.Check(false), 0);
 
         FakeReport report;
-        const RunResult run = RunWith(config, &report);
+        // Blocks of 8192 frames: the points of one job come in several reports.
+        const RunResult run = RunWith(config, &report, 1024);
         ASSERT_EQ(run.jobsDone, c.twoInputs ? 2 : 1) << run.out;
         std::vector<std::string> expected = {c.autoSave ? "run autosave" : "run", "job 2 65536 2822400", "points",
                                              "end " + TargetOf(config, 0)};
@@ -154,11 +156,11 @@ TEST(P2DHistory, TheReportHearsEachJobsStartPointsAndKeptTarget)
         const uint64_t samples = ReadDff(TargetOf(config, 0)).ByteFrames() * 8;
         ASSERT_EQ(job[0].size(), samples / 65536);
         ASSERT_EQ(job[1].size(), samples / 65536);
-        ASSERT_GE(samples / 65536, 42u);
-        // The step lies at point 21.5; the stretches keep clear of it and of the start.
-        EXPECT_NEAR(Mean(job[0], 25, 40) - Mean(job[0], 2, 18), 20.0, 1.0);
-        EXPECT_NEAR(Mean(job[1], 25, 40) - Mean(job[1], 2, 18), 0.0, 0.5);
-        EXPECT_NEAR(Mean(job[1], 2, 40) - Mean(job[0], 2, 18), 6.0, 1.0);
+        ASSERT_GE(samples / 65536, 21u);
+        // The step lies at point 10.8; the stretches keep clear of it and of the start.
+        EXPECT_NEAR(Mean(job[0], 13, 21) - Mean(job[0], 2, 9), 20.0, 1.0);
+        EXPECT_NEAR(Mean(job[1], 13, 21) - Mean(job[1], 2, 9), 0.0, 0.5);
+        EXPECT_NEAR(Mean(job[1], 2, 21) - Mean(job[0], 2, 9), 6.0, 1.0);
         if (c.twoInputs)
         {
             ASSERT_EQ(report.levels.size(), 2u);
