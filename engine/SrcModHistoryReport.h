@@ -29,7 +29,8 @@ public:
     // The job's new points: for every point of the first status one record per channel, the
     // statuses in channel order. Only points of samples that reached the targets.
     virtual void JobPoints(const QDspScalarAudioBuffer<const QDspDsStatus*>& statuses) = 0;
-    // The job is over: keptTarget is the path of its first target when the targets were
-    // kept, empty when they were removed. Also for a job that failed before JobStarted.
+    // The job is over: keptTarget is the path of its first target (the file system's bytes)
+    // when the targets were kept, empty when they were removed. Also for a job that failed
+    // before JobStarted.
     virtual void JobEnded(const std::string& keptTarget) = 0;
 };
