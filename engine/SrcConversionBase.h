@@ -16,7 +16,7 @@
 
 class QDspSource;
 class SrcConfiguration;
-class SrcModHistoryLink;
+class SrcModHistoryReport;
 
 // Posted to a conversion's event handler as pending events (wxThreadEvent, id wxID_ANY), so
 // they are handled on the handler's own thread, with a window or without one.
@@ -68,10 +68,9 @@ public:
     // as suit the machine.
     void SetSideJobs(int jobs) { m_sideJobs = jobs; }
 
-    // The modulation history of a PCM-to-DSD conversion: the creator's window pointer, which Run
-    // may fill (GUI thread), and a redraw from the owner's timer. Nothing for the other modes.
-    virtual void SetHistoryWindowSlot(SrcModHistoryLink** slot) { (void)slot; }
-    virtual void RefreshHistory() {}
+    // Where a PCM-to-DSD conversion reports its modulation history (GUI thread, before Run).
+    // Nothing for the other modes.
+    virtual void SetHistoryReport(SrcModHistoryReport* report) { (void)report; }
 
 protected:
     // Creates the destination folder when missing and logs the job's summary. Every

@@ -9,7 +9,7 @@
 #include "SrcJobLimits.h"
 
 SrcConversionP2D::SrcConversionP2D(wxEvtHandler* handler, SrcConfigurationP2D* config)
-    : SrcConversionBase(handler, config), m_historySlot(nullptr), m_historyWindow(nullptr), m_p2d(config)
+    : SrcConversionBase(handler, config), m_report(nullptr), m_history(nullptr), m_p2d(config)
 {
     m_jobs.emplace_back(new (std::nothrow) SrcP2DJob());
 }
@@ -26,39 +26,19 @@ SrcConversionP2D::~SrcConversionP2D()
 
 int SrcConversionP2D::Run()
 {
-    if (m_p2d->m_history && m_historySlot)
-    {
-        if (!*m_historySlot)
-            if (SrcModHistoryLink::Factory make = SrcModHistoryLink::WindowFactory())
-                *m_historySlot = make(m_eventHandler, "Korvane MLW", -1, -1, -1, -1);
-        if (SrcModHistoryLink* window = *m_historySlot)
-        {
-            window->Show(true);
-            window->SetFileMenuBusy(true);
-        }
-    }
-    // The creator's field may change on the GUI thread while the run goes on: the run keeps the
-    // window it started with.
-    m_historyWindow = m_historySlot ? *m_historySlot : nullptr;
+    // The run keeps the answer it started with, whatever the creator does with its report later.
+    m_history = m_p2d->m_history && m_report && m_report->RunStarted(m_p2d->m_historyAutoSave) ? m_report : nullptr;
     const int result = SrcConversionBase::Run();
-    // No thread runs, so no job end would give the file commands back.
-    if (result != SrcThreadResult::OK && m_historyWindow && m_p2d->m_history)
-        m_historyWindow->SetFileMenuBusy(false);
+    // No thread runs, so no end of the run would be reported.
+    if (result != SrcThreadResult::OK && m_history)
+        m_history->RunEnded();
     return result;
-}
-
-void SrcConversionP2D::RefreshHistory()
-{
-    SrcModHistoryLink* window = HistoryWindow();
-    if (window && m_p2d->m_history)
-        window->UpdateLive();
 }
 
 void SrcConversionP2D::NotifyDone()
 {
-    if (m_p2d->m_history)
-        if (SrcModHistoryLink* window = HistoryWindow())
-            window->SetFileMenuBusy(false);
+    if (m_history)
+        m_history->RunEnded();
     SrcConversionBase::NotifyDone();
 }
 
@@ -69,7 +49,7 @@ SrcP2DJob::Settings SrcConversionP2D::JobSettings(bool history)
     settings.converters = &m_converters;
     settings.bufferSize = m_bufferSize;
     settings.coefficientDir = m_coefficientDir;
-    settings.historyWindow = history ? HistoryWindow() : nullptr;
+    settings.history = history ? m_history : nullptr;
     return settings;
 }
 
@@ -113,8 +93,8 @@ bool SrcConversionP2D::EndJob(int job)
 
 int SrcConversionP2D::SideBySideWidth()
 {
-    // The history window follows one job at a time.
-    if (!m_p2d || (m_p2d->m_history && HistoryWindow()))
+    // The history follows one job at a time.
+    if (!m_p2d || m_history)
         return 1;
     int width = m_sideJobs > 0 ? m_sideJobs : SrcConversionP2P::DefaultSideJobs();
     const int wanted = std::min(width, GetJobCount());
@@ -134,7 +114,6 @@ int SrcConversionP2D::SideBySideWidth()
         if (!job)
             return 1;
     m_sideFiles.resize(m_jobs.size());
-    m_sideBegan.assign(static_cast<size_t>(GetJobCount()), 0);
     m_sideWidth = std::min(width, GetJobCount());
     return width;
 }
@@ -147,12 +126,9 @@ bool SrcConversionP2D::PrepareSideJob(int job, int slot)
            m_jobs[static_cast<size_t>(slot)]->Open(JobSettings(false), job, files);
 }
 
-bool SrcConversionP2D::BeginSideJob(int job, int slot)
+bool SrcConversionP2D::BeginSideJob(int, int slot)
 {
-    if (!m_jobs[static_cast<size_t>(slot)]->OpenTargets(m_sideFiles[static_cast<size_t>(slot)]))
-        return false;
-    m_sideBegan[static_cast<size_t>(job)] = 1;
-    return true;
+    return m_jobs[static_cast<size_t>(slot)]->OpenTargets(m_sideFiles[static_cast<size_t>(slot)]);
 }
 
 void SrcConversionP2D::RunSideJob(int job, int slot, SrcSideJob& side)
@@ -176,14 +152,4 @@ void SrcConversionP2D::RunSideJob(int job, int slot, SrcSideJob& side)
             break;
     }
     side.Finished(current.End(job, ok, side.Stopping()));
-}
-
-void SrcConversionP2D::ReleaseJob(int job, bool done, const SrcJobFigures& figures,
-                                  std::chrono::steady_clock::duration elapsed)
-{
-    // As the end of a job that began does one after another, on this thread rather than the job's.
-    if (SrcModHistoryLink* window = HistoryWindow())
-        if (static_cast<size_t>(job) < m_sideBegan.size() && m_sideBegan[static_cast<size_t>(job)])
-            window->SetFileMenuBusy(false);
-    SrcConversionBase::ReleaseJob(job, done, figures, elapsed);
 }

@@ -8,7 +8,7 @@
 
 #include "SrcConversionBase.h"
 #include "SrcJobFiles.h"
-#include "SrcModHistoryLink.h"
+#include "SrcModHistoryReport.h"
 #include "SrcP2DJob.h"
 
 class QDspChannelsChunk;
@@ -33,14 +33,14 @@ class SrcConfigurationP2D;
 // the converter's, as if it ran whole blocks. Each channel has two threads: one converts
 // the pieces of the block, up to PIECE_SLOTS ahead, the other modulates them in order.
 //
-// Statistics: while the job records a level history (history on and a window at hand)
-// the modulators' points go to the window after every block, as far as they lie within the
+// Statistics: while the job records a level history (history on and a report that takes it)
+// the modulators' points go to the report after every block, as far as they lie within the
 // target's length; otherwise their resets are logged per block with the time they happened.
 // A job fails (logged, no job-done event) when it cannot begin, or a read, a DSD write, the
 // cut or the close fails.
 //
-// Block size, coefficient directory and history slot are set after construction and
-// before Create. Run and RefreshHistory run on the GUI thread; BeginJob, ReadBlock,
+// Block size, coefficient directory and history report are set after construction and
+// before Create. Run runs on the GUI thread; BeginJob, ReadBlock,
 // WriteBlock and EndJob on the conversion thread; ProcessChannel(c) on channel c's thread.
 //
 // A batch of several jobs that records no level history runs up to as many jobs side by side
@@ -63,16 +63,12 @@ public:
     SrcConversionP2D(wxEvtHandler* handler, SrcConfigurationP2D* configuration);
     ~SrcConversionP2D() override;
 
-    // The creator's own window pointer, which Run may fill; null for window-less runs. Run takes
-    // the window from it, and the run uses that one to its end. The conversion never deletes the
-    // window.
-    void SetHistoryWindowSlot(SrcModHistoryLink** slot) override { m_historySlot = slot; }
+    // Where the run reports its history; null for runs without one. The report must outlive the
+    // run; the conversion never deletes it.
+    void SetHistoryReport(SrcModHistoryReport* report) override { m_report = report; }
 
-    // GUI thread: with history on, makes (when the slot is empty), shows and marks busy the
-    // history window, then starts the thread.
+    // GUI thread: with history on, starts the run at the report, then starts the thread.
     int Run() override;
-    // GUI thread, from the owner's timer: draws the points added since the last call.
-    void RefreshHistory() override;
 
     // "Quelmar Labs Korvane " + the version text (QDspVersion.h) + " (Mmm dd yyyy, hh:mm:ss)",
     // the build's date and time.
@@ -107,26 +103,22 @@ protected:
     bool WriteBlock(int job) override;
     bool EndJob(int job) override;
     bool ProcessChannel(int job, int thread) override;
-    // Frees the history window's file commands also when no job reached its end.
+    // Ends the run at the history report also when no job reached its end.
     void NotifyDone() override;
 
     int SideBySideWidth() override;
     bool PrepareSideJob(int job, int slot) override;
     bool BeginSideJob(int job, int slot) override;
     void RunSideJob(int job, int slot, SrcSideJob& side) override;
-    void ReleaseJob(int job, bool done, const SrcJobFigures& figures,
-                    std::chrono::steady_clock::duration elapsed) override;
 
 private:
     SrcP2DJob::Settings JobSettings(bool history);
-    SrcModHistoryLink* HistoryWindow() const { return m_historyWindow; }
 
-    SrcModHistoryLink** m_historySlot;  // GUI thread only
-    SrcModHistoryLink* m_historyWindow; // taken from the slot by Run
+    SrcModHistoryReport* m_report;  // GUI thread only
+    SrcModHistoryReport* m_history; // the report, when it took the run; set by Run
     const SrcConfigurationP2D* m_p2d;
     // One per job that may run at once; the first serves the jobs one after another.
     std::vector<std::unique_ptr<SrcP2DJob>> m_jobs;
     std::vector<SrcJobFiles> m_sideFiles; // by slot, from PrepareSideJob to BeginSideJob
-    std::vector<char> m_sideBegan;        // by job: its targets opened; each its own job's, read at its release
     int m_sideWidth = 1;
 };

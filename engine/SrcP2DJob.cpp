@@ -12,8 +12,8 @@
 
 SrcP2DJob::SrcP2DJob()
     : m_inRate(0), m_dsdRate(0), m_latency(0.0), m_inputBlock(0), m_outputBlock(0), m_pieceFrames(0), m_pieceSamples(0),
-      m_blockPieces(0), m_byteFramesWritten(0), m_recordHistory(false), m_historyId(0), m_historyPoints(0),
-      m_historyPointLimit(0), m_failed(false)
+      m_blockPieces(0), m_byteFramesWritten(0), m_recordHistory(false), m_historyPoints(0), m_historyPointLimit(0),
+      m_failed(false)
 {
 }
 
@@ -114,15 +114,14 @@ bool SrcP2DJob::OpenTargets(const SrcJobFiles& files)
     if (!OpenTargetFiles(files.targets, files.targetChannels))
         return DiscardTargets();
 
-    SrcModHistoryLink* window = m_settings.historyWindow;
-    if (window && config.m_history)
+    if (SrcModHistoryReport* history = m_settings.history)
     {
         if (!m_statuses.Resize(static_cast<uint32_t>(channels)))
         {
             SrcLogMessage("Allocation of the modulator status list failed - aborting job.", SRC_LOG_ERROR);
             return DiscardTargets();
         }
-        m_historyId = window->Init(channels, HISTORY_POINT_SAMPLES, m_dsdRate);
+        history->JobStarted(channels, HISTORY_POINT_SAMPLES, m_dsdRate);
         m_historyPoints = 0;
         // Points past the end of the target would come from the padding that is cut off.
         m_historyPointLimit =
@@ -240,13 +239,8 @@ bool SrcP2DJob::End(int job, bool ok, bool stopped)
         }
     }
 
-    if (SrcModHistoryLink* window = m_settings.historyWindow)
-    {
-        window->SetFileMenuBusy(false);
-        // Only the history this job recorded, only when it recorded one, and only beside a target that was kept.
-        if (ok && m_recordHistory && m_settings.p2d->m_historyAutoSave && !m_targets.empty())
-            AutoSaveHistory(*window, m_targets[0].GetFileName());
-    }
+    if (SrcModHistoryReport* history = m_settings.history)
+        history->JobEnded(ok && !m_targets.empty() ? m_targets[0].GetFileName() : std::string());
     m_recordHistory = false;
     ClearStages();
     return ok;

@@ -18,7 +18,7 @@
 #include "SrcBlockWorker.h"
 #include "SrcJobConverter.h"
 #include "SrcJobFiles.h"
-#include "SrcModHistoryLink.h"
+#include "SrcModHistoryReport.h"
 #include "SrcMultiProcessing.h"
 
 class QDspChannelsChunk;
@@ -55,8 +55,8 @@ public:
         SrcConverterCache* converters = nullptr; // the run's
         int bufferSize = 0;
         wxString coefficientDir;
-        // The run's history window, or null; a job records into it only with history on.
-        SrcModHistoryLink* historyWindow = nullptr;
+        // Where the job reports its history, or null: set only for a run with history on.
+        SrcModHistoryReport* history = nullptr;
     };
 
     SrcP2DJob();
@@ -80,8 +80,8 @@ public:
     // failed (Failed).
     bool WriteBlock(int job);
     // Cuts the targets to length and closes them, or removes them all when !ok, the job failed
-    // or was stopped; saves the recorded history beside a kept target and lets the job's state
-    // go. True when the targets are kept.
+    // or was stopped; reports the job's end with its kept target and lets the job's state go.
+    // True when the targets are kept.
     bool End(int job, bool ok, bool stopped);
     bool Failed() const { return m_failed; }
     bool RecordsHistory() const { return m_recordHistory; }
@@ -130,8 +130,6 @@ private:
     void ReportModulatorResets();
     // Removes the targets opened so far; false, for OpenTargets to return.
     bool DiscardTargets();
-    // Saves the job's history as a .mlh file beside target.
-    void AutoSaveHistory(SrcModHistoryLink& window, const std::string& target);
 
     Settings m_settings;
     QDspScalarAudioBuffer<const QDspDsStatus*> m_statuses;
@@ -156,8 +154,7 @@ private:
     std::vector<uint32_t> m_up; // the converter's stages' factors
     std::vector<uint32_t> m_down;
     uint64_t m_byteFramesWritten; // to every target
-    bool m_recordHistory;         // history on and a window at hand
-    unsigned long m_historyId;
+    bool m_recordHistory;         // the job reports its history
     uint64_t m_historyPoints;     // appended in the job
     uint64_t m_historyPointLimit; // whole points within the job's target length
     bool m_failed;

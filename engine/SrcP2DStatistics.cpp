@@ -3,18 +3,13 @@
 
 #include <algorithm>
 
-#include <wx/filename.h>
-
-#include "QDspTempTarget.h"
 #include "SrcFormatText.h"
-#include "SrcJobFiles.h"
 #include "SrcLogMessage.h"
-#include "SrcMultiBytePath.h"
 
 void SrcP2DJob::UpdateHistory()
 {
     // The channel threads wait for the next block, so the statuses hold still.
-    if (SrcModHistoryLink* window = m_settings.historyWindow)
+    if (SrcModHistoryReport* history = m_settings.history)
     {
         // Only whole points of samples that reached the targets.
         uint64_t limit = m_byteFramesWritten * 8 / HISTORY_POINT_SAMPLES;
@@ -32,7 +27,7 @@ void SrcP2DJob::UpdateHistory()
         }
         if (taken != UINT32_MAX)
             m_historyPoints += taken;
-        window->AppendPoints(m_statuses);
+        history->JobPoints(m_statuses);
     }
     for (QDspDeltaSigmaBase* modulator : m_modulators)
         modulator->ClearBlockReport();
@@ -56,17 +51,4 @@ void SrcP2DJob::ReportModulatorResets()
         }
         modulator->ClearBlockReport();
     }
-}
-
-void SrcP2DJob::AutoSaveHistory(SrcModHistoryLink& window, const std::string& target)
-{
-    wxFileName path(SrcMultiBytePath::ToText(target.c_str()));
-    path.SetExt("mlh");
-    // Written like the target, so that an earlier history file is replaced whole or not at all.
-    // The window reports a failed write itself.
-    std::string bytes;
-    QDspTempTarget temp;
-    if (SrcPathToBytes(path.GetFullPath(), bytes) && temp.Create(bytes) == 0 &&
-        window.SaveHistory(SrcMultiBytePath::ToText(temp.GetPath().c_str()), m_historyId))
-        temp.Commit();
 }

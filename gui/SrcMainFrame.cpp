@@ -356,7 +356,7 @@ void SrcMainFrame::OnViewLog(wxCommandEvent&)
 
 void SrcMainFrame::OnViewHistory(wxCommandEvent&)
 {
-    // A PCM-to-DSD conversion may have made the window already, through this field's address.
+    // A PCM-to-DSD run's history report may have made the window already, into this field.
     if (!m_historyWindow)
     {
         const SrcModHistoryLink::Factory make = SrcModHistoryLink::WindowFactory();

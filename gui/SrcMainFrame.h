@@ -9,6 +9,7 @@
 
 #include "SrcConversionLauncher.h"
 #include "SrcMainFrameDisplay.h"
+#include "SrcModHistoryRunReport.h"
 #include "SrcRecentConfigurations.h"
 #include "SrcWorkspace.h"
 
@@ -180,7 +181,8 @@ private:
     wxDateTime m_jobStartTime;
     wxLongLong m_pausedTime = 0; // milliseconds
     wxDateTime m_pauseStartTime;
-    SrcModHistoryLink* m_historyWindow = nullptr; // a child window, made when first needed
+    SrcModHistoryLink* m_historyWindow = nullptr;                   // a child window, made when first needed
+    SrcModHistoryRunReport m_historyReport{&m_historyWindow, this}; // of the run started last
     bool m_closeRequested = false;
     bool m_abortRequested = false;
     int m_abortJob = 0;           // the job in progress when the abort was confirmed

@@ -106,7 +106,9 @@ bool SrcMainFrame::StartConversion()
     };
     questions.starting = [this](SrcConversionBase& made)
     {
-        made.SetHistoryWindowSlot(&m_historyWindow);
+        // A fresh report each run: the one before may have taken a window that this run does not use.
+        m_historyReport = SrcModHistoryRunReport(&m_historyWindow, this);
+        made.SetHistoryReport(&m_historyReport);
         made.SetJobDoneSpeed(true);
         // The window times a job from the end of the one before, which jobs side by side do not keep.
         made.SetSideJobs(1);
@@ -236,7 +238,7 @@ void SrcMainFrame::OnAllJobsDone(wxThreadEvent&)
         if (in.blocksTotal > 0 && static_cast<int>(in.jobIndex) != m_finalShownJob)
             ShowProgress(in);
         // The points that came after the last tick: the history window shows the whole run.
-        Conversion()->RefreshHistory();
+        m_historyReport.Refresh();
     }
     m_launcher.Finish();
     // Jobs that did not report done: aborted from the one the abort met on, failed before it.
@@ -292,7 +294,7 @@ void SrcMainFrame::OnTimer(wxTimerEvent&)
 {
     if (!Conversion())
         return;
-    Conversion()->RefreshHistory();
+    m_historyReport.Refresh();
     const SrcProgressInput in = RunningProgress();
     // Until the next job writes its first block the counters are the finished job's, whose
     // final figures stay in view rather than a clock that has started again.

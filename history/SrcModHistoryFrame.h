@@ -14,7 +14,7 @@ class SrcModHistoryPanel;
 // The modulation level history window: a frame whose client area is the graph panel, with
 // the menu bar "ModLevWndMenu" (File: load, save, close; View: the three curves; Tools: the
 // maxima dialog). The main frame owns at most one, made on first use by its View command
-// (ShowFromView) or by a PCM-to-DSD conversion with history on (the engine's window
+// (ShowFromView) or by the history report of a PCM-to-DSD run with history on (the window
 // factory, which Install fills); it lives, shown or hidden, until the main frame goes. Its
 // close box and File > Close only hide it.
 //
@@ -45,8 +45,8 @@ public:
     const SrcModHistoryFileCommands& GetFileCommands() const { return m_fileCommands; }
 
     // Start-up, once the toolkit runs: the icons and window places the history windows use,
-    // and the engine's window factory, so that PCM-to-DSD conversions with history on make
-    // this window ("Korvane MLW", child of the conversion's receiver when that is a window).
+    // and the window factory, so that the history reports of PCM-to-DSD runs with history on
+    // make this window ("Korvane MLW", child of the report's parent when that is a window).
     static void Install(const SrcModHistoryWindowServices& services);
     // Takes the factory out again and forgets the services.
     static void Uninstall();

@@ -14,7 +14,7 @@
 #include "SideBySideTestSupport.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConversionP2D.h"
-#include "SrcModHistoryLink.h"
+#include "SrcModHistoryReport.h"
 
 using namespace dsdtest;
 
@@ -47,13 +47,12 @@ struct SideRun
 };
 
 // Runs config with `side` jobs at once (1: one after another); stopAfter > 0 stops the run
-// once that many jobs are done. window, when given, is the run's history window.
-SideRun RunSide(SrcConfigurationP2D& config, int side, int stopAfter = 0, SrcModHistoryLink* window = nullptr)
+// once that many jobs are done. report, when given, is the run's history report.
+SideRun RunSide(SrcConfigurationP2D& config, int side, int stopAfter = 0, SrcModHistoryReport* report = nullptr)
 {
     UseTestHome();
     SideRun r;
     JobOrder order;
-    SrcModHistoryLink* slot = window;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     {
@@ -61,8 +60,7 @@ SideRun RunSide(SrcConfigurationP2D& config, int side, int stopAfter = 0, SrcMod
         conversion.SetBlockSize(4096);
         conversion.SetCoefficientDirectory(KORVANE_COEFF_DIR);
         conversion.SetSideJobs(side);
-        if (window)
-            conversion.SetHistoryWindowSlot(&slot);
+        conversion.SetHistoryReport(report);
         if (conversion.Create() == 0 && conversion.Run() == 0)
         {
             if (stopAfter > 0)
@@ -171,20 +169,20 @@ void ExpectSideBySideAsOneAfterAnother(const TempFolder& dir, const std::vector<
     }
 }
 
-// Records what the run asks of a history window.
-class HistoryCalls : public SrcModHistoryLink
+// Records what the run tells its history report; takes says whether it takes the run.
+class HistoryCalls : public SrcModHistoryReport
 {
 public:
-    bool Show(bool) override { return true; }
-    void SetFileMenuBusy(bool busy) override { Note(busy ? "busy" : "free"); }
-    unsigned long Init(int channels, int, int) override
+    explicit HistoryCalls(bool takes = true) : m_takes(takes) {}
+    bool RunStarted(bool) override
     {
-        Note("init " + std::to_string(channels));
-        return 1;
+        Note("run");
+        return m_takes;
     }
-    void AppendPoints(const QDspScalarAudioBuffer<const QDspDsStatus*>&) override {}
-    void UpdateLive() override {}
-    bool SaveHistory(const wxString&, unsigned long) override { return true; }
+    void RunEnded() override { Note("run end"); }
+    void JobStarted(int channels, int, int) override { Note("job " + std::to_string(channels)); }
+    void JobPoints(const QDspScalarAudioBuffer<const QDspDsStatus*>&) override {}
+    void JobEnded(const std::string&) override { Note("end"); }
     std::vector<std::string> calls;
 
 private:
@@ -193,6 +191,7 @@ private:
         std::lock_guard<std::mutex> lock(m_mutex);
         calls.push_back(what);
     }
+    const bool m_takes;
     std::mutex m_mutex;
 };
 
@@ -260,7 +259,7 @@ TEST(P2DSideBySide, AStopKeepsOnlyTheWholeTargetsOfFinishedJobs)
     EXPECT_EQ(FolderEntries(dir / "stopped"), kept);
 }
 
-// The window follows one job at a time: with the history on, each job starts its history after
+// The history follows one job at a time: with the history on, each job starts its history after
 // the one before has ended.
 TEST(P2DSideBySide, ARunThatRecordsAHistoryRunsOneJobAfterAnother)
 {
@@ -270,36 +269,44 @@ TEST(P2DSideBySide, ARunThatRecordsAHistoryRunsOneJobAfterAnother)
     SrcConfigurationP2D config;
     Configure(config, inputs, dir / "out", SRC_BATCH_NORMAL, false, 1.0);
     config.m_history = true;
-    HistoryCalls window;
-    const SideRun run = RunSide(config, 4, 0, &window);
+    HistoryCalls report;
+    const SideRun run = RunSide(config, 4, 0, &report);
     EXPECT_EQ(run.width, 1);
     EXPECT_EQ(run.jobs, FirstJobs(3)) << run.log;
-    const std::vector<std::string> expected = {"busy", "init 1", "free", "init 2", "free", "init 2", "free", "free"};
-    EXPECT_EQ(window.calls, expected);
+    const std::vector<std::string> expected = {"run", "job 1", "end", "job 2", "end", "job 2", "end", "run end"};
+    EXPECT_EQ(report.calls, expected);
 }
 
-// Without a window, or without the history, the jobs still run side by side; never when the
-// caller asks for one at a time, nor when two jobs write the same target.
-TEST(P2DSideBySide, OnlyTheWindowsHistoryOneAtATimeAndSharedTargetsKeepJobsApart)
+// Without a report that takes the history, or without the history, the jobs still run side by
+// side; never when the caller asks for one at a time, nor when two jobs write the same target.
+TEST(P2DSideBySide, OnlyARecordedHistoryOneAtATimeAndSharedTargetsKeepJobsApart)
 {
     TempFolder dir;
     std::filesystem::create_directories(dir / "x");
     std::filesystem::create_directories(dir / "y");
     const std::vector<std::string> inputs =
         WriteInputs(dir, {{"x/a.wav", 44100, 1, false}, {"y/a.wav", 44100, 2, false}, {"b.wav", 48000, 1, false}});
+    enum Report
+    {
+        NONE,
+        DECLINES,
+        TAKES
+    };
     struct Case
     {
         const char* what;
         bool history;
-        bool window;
+        Report report;
         int side;
         bool sameTarget; // x/a.wav and y/a.wav into one folder
         int width;
+        std::vector<std::string> calls;
     } cases[] = {
-        {"history without a window", true, false, 3, false, 3},
-        {"a window without history", false, true, 3, false, 3},
-        {"one at a time", false, false, 1, false, 1},
-        {"the same target", false, false, 3, true, 1},
+        {"history without a report", true, NONE, 3, false, 3, {}},
+        {"history that the report declines", true, DECLINES, 3, false, 3, {"run"}},
+        {"a report without history", false, TAKES, 3, false, 3, {}},
+        {"one at a time", false, NONE, 1, false, 1, {}},
+        {"the same target", false, NONE, 3, true, 1, {}},
     };
     for (const Case& c : cases)
     {
@@ -309,14 +316,10 @@ TEST(P2DSideBySide, OnlyTheWindowsHistoryOneAtATimeAndSharedTargetsKeepJobsApart
                                                            : std::vector<std::string>{inputs[0], inputs[2]};
         Configure(config, list, dir / c.what, SRC_BATCH_NORMAL, false, 1.0);
         config.m_history = c.history;
-        HistoryCalls window;
-        const SideRun run = RunSide(config, c.side, 0, c.window ? &window : nullptr);
+        HistoryCalls report(c.report == TAKES);
+        const SideRun run = RunSide(config, c.side, 0, c.report == NONE ? nullptr : &report);
         EXPECT_EQ(run.width, c.width);
         EXPECT_EQ(run.jobs.size(), 2u) << run.log;
-        // Each job's end gives the window's file commands back, as one after another.
-        if (c.window)
-        {
-            EXPECT_EQ(window.calls, std::vector<std::string>(2, "free"));
-        }
+        EXPECT_EQ(report.calls, c.calls);
     }
 }

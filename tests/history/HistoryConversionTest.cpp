@@ -10,6 +10,7 @@
 #include "SrcModHistoryFile.h"
 #include "SrcModHistoryLink.h"
 #include "SrcModHistoryPanel.h"
+#include "SrcModHistoryRunReport.h"
 
 // A PCM-to-DSD run records its history into the panel and autosaves it beside the target.
 namespace
@@ -58,8 +59,9 @@ TEST(HistoryConversion, AutosavedHistoryLoadsBackEqual)
     SrcModHistoryPanel* panel = new SrcModHistoryPanel(frame, "Korvane MLW");
     PanelLink link(*panel);
     SrcModHistoryLink* slot = &link;
+    SrcModHistoryRunReport report(&slot, nullptr);
     const RunResult run =
-        RunConversion<SrcConversionP2D>(config, 8192, [&](SrcConversionP2D& c) { c.SetHistoryWindowSlot(&slot); });
+        RunConversion<SrcConversionP2D>(config, 8192, [&](SrcConversionP2D& c) { c.SetHistoryReport(&report); });
     ASSERT_EQ(run.jobsDone, 1) << run.out;
     guitest::Pump();
 

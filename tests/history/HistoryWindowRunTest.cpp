@@ -13,6 +13,7 @@
 #include "SrcModHistoryFile.h"
 #include "SrcModHistoryFrame.h"
 #include "SrcModHistoryPanel.h"
+#include "SrcModHistoryRunReport.h"
 #include "WindowTestSupport.h"
 
 // PCM-to-DSD conversions with history on, run as the main window runs them: the window is
@@ -75,26 +76,28 @@ private:
 
 struct Conversion
 {
-    Conversion(SrcConfigurationP2D& config, SrcModHistoryLink** slot) : catcher(0), p2d(&catcher, &config)
+    Conversion(SrcConfigurationP2D& config, SrcModHistoryLink** slot)
+        : catcher(0), report(slot, nullptr), p2d(&catcher, &config)
     {
         p2d.SetBlockSize(8192);
         p2d.SetCoefficientDirectory(KORVANE_COEFF_DIR);
-        p2d.SetHistoryWindowSlot(slot);
+        p2d.SetHistoryReport(&report);
     }
     bool Done() { return catcher.WaitAllDone(); }
     int Job() { return static_cast<int>(p2d.GetProgress().jobIndex); }
     convtest::EventCatcher catcher; // polled: a wait of no time
+    SrcModHistoryRunReport report;  // as the main frame makes one per run
     SrcConversionP2D p2d;
 };
 
-// The main frame's 200 ms timer: the conversion's refresh, and a check that the view then
+// The main frame's 200 ms timer: the report's refresh, and a check that the view then
 // shows the newest point stored before it.
 void Refresh(Conversion& c, SrcModHistoryPanel* panel)
 {
     SrcModHistoryStore& store = panel->Store();
     const unsigned long history = store.GetHistoryId();
     const int before = SrcModHistoryStore::Locked(store).Data().recordCount;
-    c.p2d.RefreshHistory();
+    c.report.Refresh();
     SrcModHistoryStore::Locked locked(store);
     if (store.GetHistoryId() == history && before > 0)
     {

@@ -6,9 +6,8 @@
 
 class wxEvtHandler;
 
-// What a PCM-to-DSD conversion asks of the modulation level history window. The window
-// itself belongs to the GUI; the engine sees it only through this interface, and a run
-// without a window (null) skips every call.
+// The modulation level history window as the main frame and a run's history report use it;
+// the main frame makes one through the installed factory without knowing its class.
 //
 // Threads: Show and UpdateLive are called on the GUI thread only. Init, AppendPoints,
 // SetFileMenuBusy and SaveHistory may also be called from the conversion thread: they
