@@ -6,6 +6,8 @@
 #include <thread>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/timer.h>
 #include <wx/utils.h>
 
 std::function<void()>& SrcRunAnsweringPrelude()
@@ -46,16 +48,24 @@ void SrcRunAnswering(const std::function<void()>& work)
     const auto quick = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
     while (!done && std::chrono::steady_clock::now() < quick)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (!done)
+    if (!done && wxTheApp)
     {
         wxWindowDisabler disabled;
         wxBusyCursor busy;
-        while (!done)
-        {
-            if (wxTheApp)
-                wxTheApp->Yield(true);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        // A loop of its own rather than yields: the caller may itself run inside a yield, where
+        // a second one serves nothing.
+        wxGUIEventLoop loop;
+        wxTimer poll;
+        poll.Bind(wxEVT_TIMER,
+                  [&done, &loop](wxTimerEvent&)
+                  {
+                      if (done && loop.IsRunning())
+                          loop.Exit();
+                  });
+        poll.Start(5);
+        if (!done)
+            loop.Run();
+        poll.Stop();
     }
     worker.join();
     if (failure)
