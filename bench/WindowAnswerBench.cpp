@@ -1,9 +1,10 @@
 // Big batches in the window: how long the main window fails to answer while a .src of N tiny
-// inputs is opened (LoadConfigurationFile), started (StartConversion: checks, questions, thread)
-// and run to its end, the log window shown. A watcher thread posts one call at a time to the GUI
-// thread and times how long it waits there; the longest wait of each phase is the figure (the
-// iteration time is that of the whole). Needs a display: DISPLAY=:NN with an X server (Xvfb) of
-// its own.
+// inputs is opened (LoadConfigurationFile), started (StartConversion: checks, questions, thread),
+// run for a quarter of its jobs, paused and resumed, aborted (its question answered Yes) up to the
+// end of the run, and the window closed until every window is gone, the log window shown. A
+// watcher thread posts one call at a time to the GUI thread and times how long it waits there;
+// the longest wait of each phase is the figure (the iteration time is that of the whole). Needs a
+// display: DISPLAY=:NN with an X server (Xvfb) of its own.
 #include <sndfile.h>
 
 #include <algorithm>
@@ -22,11 +23,14 @@
 #include <wx/dir.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
+#include <wx/modalhook.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 #include <wx/xrc/xmlres.h>
 
 #include "BenchSupport.h"
 #include "SrcConfigurationP2P.h"
+#include "SrcConversionBase.h"
 #include "SrcMainFrame.h"
 #include "SrcPreferences.h"
 #include "SrcUserDataDir.h"
@@ -69,8 +73,9 @@ std::string Case(int count)
     return path;
 }
 
-// Times the GUI thread's answers: one posted call at a time, its wait kept as the longest of
-// the phase it was posted in.
+// Times the GUI thread's answers: one posted call at a time. Each phase keeps the longest part
+// of a wait that fell within it: a call posted just before a phase that blocks the thread waits
+// through that phase, not the one it was posted in.
 class Watcher
 {
 public:
@@ -79,6 +84,9 @@ public:
         OPEN,
         START,
         RUN,
+        PAUSE,
+        ABORT,
+        CLOSE,
         PHASES
     };
 
@@ -88,7 +96,13 @@ public:
         m_stop = true;
         m_thread.join();
     }
-    void SetPhase(int phase) { m_phase = phase; }
+    // Phases follow each other in their order; the first begins with the watcher.
+    void SetPhase(int phase)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_begun[phase] = Clock::now();
+        m_current = phase;
+    }
     double Longest(int phase)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -100,7 +114,6 @@ private:
     {
         while (!m_stop)
         {
-            const int phase = m_phase;
             const auto posted = Clock::now();
             // Shared: a call still waiting when the watcher goes must find its flag alive.
             const std::shared_ptr<std::atomic<bool>> answered = std::make_shared<std::atomic<bool>>(false);
@@ -109,18 +122,25 @@ private:
                 std::this_thread::sleep_for(std::chrono::microseconds(500));
             if (!*answered)
                 break;
-            const double wait = std::chrono::duration<double>(Clock::now() - posted).count();
+            const auto now = Clock::now();
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
-                m_longest[phase] = std::max(m_longest[phase], wait);
+                for (int p = OPEN; p <= m_current; ++p)
+                {
+                    const auto from = std::max(posted, m_begun[p]);
+                    const auto to = p < m_current ? std::min(now, m_begun[p + 1]) : now;
+                    if (to > from)
+                        m_longest[p] = std::max(m_longest[p], std::chrono::duration<double>(to - from).count());
+                }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
 
     std::atomic<bool> m_stop{false};
-    std::atomic<int> m_phase{OPEN};
     std::mutex m_mutex;
+    int m_current = OPEN;
+    Clock::time_point m_begun[PHASES] = {Clock::now()};
     double m_longest[PHASES] = {};
     std::thread m_thread;
 };
@@ -144,6 +164,75 @@ template <class Done> bool LoopUntil(Done done, std::chrono::seconds timeout)
     return held;
 }
 
+// Answers every question Yes, unseen, as the user who asked for the abort would.
+class AnswerYes : public wxModalDialogHook
+{
+protected:
+    int Enter(wxDialog*) override { return wxID_YES; }
+    void Exit(wxDialog*) override {}
+};
+
+// Clicks a button of the frame's panel as a person does; false when it is disabled.
+bool Press(SrcMainFrame* frame, const char* id)
+{
+    wxWindow* button = frame->FindWindow(wxXmlResource::GetXRCID(id));
+    if (!button || !button->IsEnabled())
+        return false;
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->HandleWindowEvent(event);
+    return true;
+}
+
+// The jobs the running conversion has got to; 0 when none runs.
+uint32_t JobReached(SrcMainFrame* frame)
+{
+    return frame->Conversion() ? frame->Conversion()->GetProgress().jobIndex : 0;
+}
+
+// Open, start, run, pause, abort and close; an empty text when every step went as planned.
+std::string Drive(SrcMainFrame* frame, Watcher& watcher, const std::string& path, uint32_t count)
+{
+    const auto settle = [] { LoopUntil([] { return true; }, std::chrono::seconds(1)); };
+    settle();
+    if (!frame->LoadConfigurationFile(wxFileName(wxString::FromUTF8(path.c_str()))))
+        return "not loaded";
+    settle();
+    watcher.SetPhase(Watcher::START);
+    if (!frame->StartConversion())
+        return "not started";
+    watcher.SetPhase(Watcher::RUN);
+    LoopUntil([&] { return !frame->Conversion() || JobReached(frame) >= count / 4; }, std::chrono::seconds(600));
+    watcher.SetPhase(Watcher::PAUSE);
+    if (!Press(frame, "ID_BUTTON_CONVERT"))
+        return "not paused";
+    LoopUntil([] { return false; }, std::chrono::seconds(1));
+    if (!Press(frame, "ID_BUTTON_CONVERT"))
+        return "not resumed";
+    LoopUntil([] { return false; }, std::chrono::seconds(1));
+    watcher.SetPhase(Watcher::ABORT);
+    {
+        AnswerYes yes;
+        yes.Register();
+        const bool asked = Press(frame, "ID_BUTTON_ABORT");
+        yes.Unregister();
+        if (!asked)
+            return "not aborted";
+    }
+    if (!LoopUntil([&] { return !frame->Conversion(); }, std::chrono::seconds(600)))
+        return "the aborted run did not end";
+    // What the end of the run still has to show.
+    settle();
+    watcher.SetPhase(Watcher::CLOSE);
+    // The frame leaves the list of windows before it is deleted.
+    wxWeakRef<SrcMainFrame> alive(frame);
+    frame->Close();
+    if (!LoopUntil([&] { return !alive && wxTopLevelWindows.empty(); }, std::chrono::seconds(60)))
+        return "not closed";
+    settle();
+    return "";
+}
+
 void BM_OpenAndRun(benchmark::State& state)
 {
     const std::string path = Case((int)state.range(0));
@@ -162,33 +251,26 @@ void BM_OpenAndRun(benchmark::State& state)
         SrcMainFrame* frame = new SrcMainFrame("Korvane", wxPoint(40, 40), wxDefaultSize);
         frame->Show();
         LoopUntil([&] { return frame->IsShownOnScreen(); }, std::chrono::seconds(10));
-        bool ran = false;
+        const wxWeakRef<SrcMainFrame> alive(frame);
+        std::string failed;
         {
             Watcher watcher;
-            LoopUntil([] { return true; }, std::chrono::seconds(1));
-            const bool loaded = frame->LoadConfigurationFile(wxFileName(wxString::FromUTF8(path.c_str())));
-            LoopUntil([] { return true; }, std::chrono::seconds(1));
-            watcher.SetPhase(Watcher::START);
-            if (loaded && frame->StartConversion())
-            {
-                watcher.SetPhase(Watcher::RUN);
-                ran = LoopUntil([&] { return !frame->Conversion(); }, std::chrono::seconds(600));
-                // What the end of the run still has to show.
-                LoopUntil([] { return true; }, std::chrono::seconds(1));
-            }
+            failed = Drive(frame, watcher, path, static_cast<uint32_t>(state.range(0)));
             for (int p = 0; p < Watcher::PHASES; ++p)
                 longest[p].push_back(watcher.Longest(p));
         }
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
-        frame->Destroy();
+        if (alive && !wxPendingDelete.Member(alive.get()))
+            alive->Destroy();
         LoopUntil([] { return wxTopLevelWindows.empty(); }, std::chrono::seconds(30));
-        if (!ran)
+        if (!failed.empty())
         {
-            state.SkipWithError("the run did not start or end");
+            state.SkipWithError(failed.c_str());
             return;
         }
     }
-    const char* names[Watcher::PHASES] = {"open_max_s", "start_max_s", "run_max_s"};
+    const char* names[Watcher::PHASES] = {"open_max_s",  "start_max_s", "run_max_s",
+                                          "pause_max_s", "abort_max_s", "close_max_s"};
     for (int p = 0; p < Watcher::PHASES; ++p)
         state.counters[names[p]] = *std::max_element(longest[p].begin(), longest[p].end());
 }

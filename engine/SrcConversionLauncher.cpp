@@ -28,7 +28,17 @@ int SrcConversionLauncher::Start(SrcConfiguration* configuration, const SrcLaunc
     m_checkResult = 0;
     if (!configuration)
         return SRC_SIMPLE_CONVERSION_INCONSISTENT;
-    m_checkResult = configuration->Check(false);
+    wxArrayString overwrites, collisions;
+    const auto check = [this, configuration, &questions, &overwrites, &collisions]
+    {
+        m_checkResult = configuration->Check(false);
+        if (m_checkResult == SRC_CONFIG_NO_ERROR && !questions.makeBeforeConflicts)
+            configuration->ListTargetConflicts(overwrites, collisions);
+    };
+    if (questions.checking)
+        questions.checking(check);
+    else
+        check();
     if (m_checkResult != SRC_CONFIG_NO_ERROR)
         return SRC_SIMPLE_CONVERSION_INCONSISTENT;
 
@@ -40,11 +50,12 @@ int SrcConversionLauncher::Start(SrcConfiguration* configuration, const SrcLaunc
             made = questions.make ? questions.make(module, configuration) : nullptr;
         return made != nullptr;
     };
-    if (questions.makeBeforeConflicts && !make())
-        return SRC_SIMPLE_CONVERSION_UNKNOWN_CONFIGURATION;
-
-    wxArrayString overwrites, collisions;
-    configuration->ListTargetConflicts(overwrites, collisions);
+    if (questions.makeBeforeConflicts)
+    {
+        if (!make())
+            return SRC_SIMPLE_CONVERSION_UNKNOWN_CONFIGURATION;
+        configuration->ListTargetConflicts(overwrites, collisions);
+    }
     int refused = SRC_SIMPLE_CONVERSION_OK;
     if (!overwrites.empty() && !(questions.acceptOverwrites && questions.acceptOverwrites(overwrites)))
         refused = SRC_SIMPLE_CONVERSION_OVERWRITES;

@@ -30,6 +30,9 @@ struct SrcLaunchQuestions
     std::function<bool(const wxArrayString& overwrites)> acceptOverwrites;
     // Targets two sources would share, as triples (source a, source b, target); true goes on.
     std::function<bool(const wxArrayString& collisions)> acceptCollisions;
+    // Runs work, the configuration's check and the listing of its conflicts, which look at every
+    // input and target in the file system; the window runs it beside its thread. Empty: right here.
+    std::function<void(const std::function<void()>& work)> checking;
     // The conversion exists and its thread is started next.
     std::function<void(SrcConversionBase& conversion)> starting;
     // The command line makes the conversion, whose summary is logged then, before it lists the

@@ -1,13 +1,7 @@
 // The main frame's files: open, save, the recent list, dropped files and the editors.
-#include <atomic>
-#include <chrono>
-#include <thread>
-
-#include <wx/app.h>
 #include <wx/filefn.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
-#include <wx/utils.h>
 #include <wx/xrc/xmlres.h>
 
 #include "SrcConfigurationEditorD2P.h"
@@ -18,57 +12,12 @@
 #include "SrcPathNames.h"
 #include "SrcPreferences.h"
 #include "SrcReplaceQuestion.h"
+#include "SrcRunAnswering.h"
 #include "SrcSuperBatchEditor.h"
 
 namespace
 {
 const char* const LAST_DIR_KEY = "/LastDirs/ConfFile";
-
-// Reads a .src file on a thread of its own: the probes of thousands of inputs would keep the
-// window from answering for longer than a user waits. A read that is not done at once runs with
-// every window disabled (no click can change what is loaded into) and the toolkit's events
-// served, the log's lines among them. Where no thread starts, the file is read right here.
-void ReadAnswering(const wxString& path, SrcWorkspace::LoadedFile& loaded)
-{
-    std::atomic<bool> done{false};
-    std::thread reader;
-    try
-    {
-        reader = std::thread(
-            [&path, &loaded, &done]
-            {
-                try
-                {
-                    SrcWorkspace::ReadFile(path, loaded);
-                }
-                catch (...)
-                {
-                    loaded.mode = -1;
-                }
-                done = true;
-            });
-    }
-    catch (...)
-    {
-        SrcWorkspace::ReadFile(path, loaded);
-        return;
-    }
-    const auto quick = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-    while (!done && std::chrono::steady_clock::now() < quick)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (!done)
-    {
-        wxWindowDisabler disabled;
-        wxBusyCursor busy;
-        while (!done)
-        {
-            if (wxTheApp)
-                wxTheApp->Yield(true);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-    reader.join();
-}
 } // namespace
 
 bool SrcMainFrame::ChooseConfigurationFile(bool save, wxString* path)
@@ -103,7 +52,18 @@ bool SrcMainFrame::LoadConfigurationFile(const wxFileName& file)
     if (Conversion())
         SrcWorkspace::ReadFile(path, loaded);
     else
-        ReadAnswering(path, loaded);
+        SrcRunAnswering(
+            [&path, &loaded]
+            {
+                try
+                {
+                    SrcWorkspace::ReadFile(path, loaded);
+                }
+                catch (...)
+                {
+                    loaded.mode = -1;
+                }
+            });
     const int m = m_workspace.TakeFile(loaded);
     if (m < 0)
         return false;

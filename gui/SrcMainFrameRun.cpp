@@ -8,6 +8,7 @@
 #include "SrcLogMessage.h"
 #include "SrcMainFrame.h"
 #include "SrcProgressDisplay.h"
+#include "SrcRunAnswering.h"
 
 namespace
 {
@@ -65,7 +66,9 @@ bool SrcMainFrame::StartConversion()
             return false;
         }
         // What is left of the batch, all at once: a target of this entry may be a later one's input.
-        if (m_workspace.GetSuperBatch().CheckTargetsAreNoInputs() != 0)
+        int clash = 0;
+        SrcRunAnswering([this, &clash] { clash = m_workspace.GetSuperBatch().CheckTargetsAreNoInputs(); });
+        if (clash != 0)
             return false;
         SrcLogMessage("Starting next conversion from super batch...", SRC_LOG_INFO);
     }
@@ -90,6 +93,7 @@ bool SrcMainFrame::StartConversion()
     // warning, rather than failing every job.
     questions.make = [this](const wxString& module, SrcConfiguration* c)
     { return SrcConversionLauncher::NewConversion(this, module, c); };
+    questions.checking = [](const std::function<void()>& work) { SrcRunAnswering(work); };
     questions.acceptOverwrites = [this](const wxArrayString& overwrites)
     {
         wxArrayString targets;

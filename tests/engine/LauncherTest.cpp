@@ -3,6 +3,9 @@
 // an accepted question lets go.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <thread>
+
 #include <sys/stat.h>
 
 #include "ConversionTestSupport.h"
@@ -14,7 +17,8 @@ using namespace p2ptest;
 
 namespace
 {
-// Records the order of the launcher's calls; answers as told.
+// Records the order of the launcher's calls; answers as told. Asked first, as the window does, the
+// checks run on a thread of their own.
 struct Asked
 {
     std::vector<std::string> steps;
@@ -26,6 +30,12 @@ struct Asked
     {
         SrcLaunchQuestions q;
         q.makeBeforeConflicts = makeFirst;
+        if (!makeFirst)
+            q.checking = [this](const std::function<void()>& work)
+            {
+                steps.push_back("checking");
+                std::thread(work).join();
+            };
         q.make = [this, handler](const wxString& module, SrcConfiguration* c)
         {
             steps.push_back("make");
@@ -70,10 +80,10 @@ TEST(Launcher, QuestionsComeBeforeOrAfterTheConversionIsMadeAndARefusalLeavesItI
         std::vector<std::string> steps;
         size_t listed;
     } cases[] = {
-        {&overwrite, false, SRC_SIMPLE_CONVERSION_OVERWRITES, {"overwrites"}, 2},
+        {&overwrite, false, SRC_SIMPLE_CONVERSION_OVERWRITES, {"checking", "overwrites"}, 2},
         {&overwrite, true, SRC_SIMPLE_CONVERSION_OVERWRITES, {"make", "overwrites"}, 2},
-        {&collision, false, SRC_SIMPLE_CONVERSION_COLLISIONS, {"collisions"}, 3},
-        {&mixed, false, SRC_SIMPLE_CONVERSION_INCONSISTENT, {}, 0},
+        {&collision, false, SRC_SIMPLE_CONVERSION_COLLISIONS, {"checking", "collisions"}, 3},
+        {&mixed, false, SRC_SIMPLE_CONVERSION_INCONSISTENT, {"checking"}, 0},
         {&mixed, true, SRC_SIMPLE_CONVERSION_INCONSISTENT, {}, 0},
     };
     for (const auto& c : cases)
@@ -125,7 +135,7 @@ TEST(Launcher, AnAcceptedOverwriteRunsAndReplacesTheTarget)
     testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_EQ(r, SRC_SIMPLE_CONVERSION_OK) << err;
-    EXPECT_EQ(asked.steps, std::vector<std::string>({"overwrites", "make", "starting"}));
+    EXPECT_EQ(asked.steps, std::vector<std::string>({"checking", "overwrites", "make", "starting"}));
     EXPECT_EQ(asked.started, launcher.GetConversion());
     EXPECT_EQ(events.jobsDone, 1);
     launcher.Finish();
