@@ -176,7 +176,8 @@ TEST(TargetFormatChoiceControl, LayoutItemsAreReplaced)
     wxDialog* parent = new wxDialog(nullptr, wxID_ANY, "Layout");
     wxChoice* choice = new wxChoice(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, Labels({"16 bit", "24 bit"}));
     EXPECT_EQ(SrcSelectedEncoding(*choice), 0);
-    choice->SetValidator(SrcFormatChoiceValidator<SrcConfigurationP2P>(&configuration));
+    choice->SetValidator(
+        SrcChoiceValidator<SrcConfigurationP2P>(&configuration, SrcEncodingMapping<SrcConfigurationP2P>()));
     EXPECT_TRUE(choice->GetValidator()->TransferToWindow());
     EXPECT_EQ(Items(choice), kAllFive);
     EXPECT_EQ(choice->GetSelection(), 1);

@@ -221,26 +221,29 @@ TEST(ValidatorChoices, WithoutTheirControlValidatorsDoNothing)
     wxDialog* parent = new wxDialog(nullptr, wxID_ANY, "Other controls");
     wxButton* button = new wxButton(parent, wxID_ANY, "not a control they know");
 
+    typedef SrcChoiceValidator<SrcConfigurationP2P> PcmChoice;
+    typedef SrcChoiceValidator<SrcConfigurationP2D> DsdChoice;
     std::vector<wxValidator*> validators = {
-        new SrcBatchChoiceValidator(&p2p),
-        new SrcDestinationValidator(&p2p),
-        new SrcPostfixValidator(&p2p),
+        new SrcChoiceValidator<SrcConfiguration>(&p2p, SrcBatchMapping()),
+        new SrcTextFieldValidator(&p2p, &SrcConfiguration::m_destination),
+        new SrcTextFieldValidator(&p2p, &SrcConfiguration::m_postfix),
         new SrcGainComboValidator(&p2p),
-        new SrcPostfixSwitchValidator(&p2p, &SrcConfiguration::GetPostfixEnabled, &SrcConfiguration::SetPostfixEnabled,
-                                      nullptr, nullptr),
-        new SrcRateChoiceValidator<SrcConfigurationP2P>(&p2p, SrcPcmTargetRateTable(), 0),
-        new SrcTypeChoiceValidator<SrcConfigurationP2P>(&p2p),
-        new SrcFormatChoiceValidator<SrcConfigurationP2P>(&p2p),
-        new SrcQuantizerChoiceValidator<SrcConfigurationP2P>(&p2p),
+        new SrcCheckBoxValidator<SrcConfiguration>(&p2p, &SrcConfiguration::GetPostfixEnabled,
+                                                   &SrcConfiguration::SetPostfixEnabled, nullptr, {nullptr, nullptr}),
+        new PcmChoice(&p2p, SrcRateMapping<SrcConfigurationP2P, SrcPcmTargetRateTable>()),
+        new PcmChoice(&p2p, SrcContainerMapping<SrcConfigurationP2P>()),
+        new PcmChoice(&p2p, SrcEncodingMapping<SrcConfigurationP2P>()),
+        new PcmChoice(&p2p, SrcQuantizerMapping<SrcConfigurationP2P>()),
         new SrcInputListValidator<SrcInputFileInfoPcm>(&p2p),
-        new SrcDsdFileTypeChoiceValidator(&p2d),
-        new SrcModulatorChoiceValidator(&p2d),
-        new SrcChannelModeChoiceValidator(&p2d),
+        new DsdChoice(&p2d, SrcDsdFileTypeMapping()),
+        new DsdChoice(&p2d, SrcModulatorMapping()),
+        new DsdChoice(&p2d, SrcChannelModeMapping()),
         new SrcChannelStringsValidator(&p2d),
         new SrcCheckBoxValidator<SrcConfigurationP2D>(&p2d, &SrcConfigurationP2D::GetDither,
                                                       &SrcConfigurationP2D::SetDither),
-        new SrcModHistoryAutoSaveValidator(&p2d, &SrcConfigurationP2D::GetHistoryAutoSave,
-                                           &SrcConfigurationP2D::SetHistoryAutoSave),
+        new SrcCheckBoxValidator<SrcConfigurationP2D>(&p2d, &SrcConfigurationP2D::GetHistoryAutoSave,
+                                                      &SrcConfigurationP2D::SetHistoryAutoSave,
+                                                      &SrcConfigurationP2D::GetHistory),
     };
     for (size_t i = 0; i < validators.size(); ++i)
     {

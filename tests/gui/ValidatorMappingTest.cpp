@@ -4,13 +4,10 @@
 #include <cmath>
 #include <limits>
 
-#include "SrcBatchChoiceValidator.h"
-#include "SrcChannelModeChoiceValidator.h"
 #include "SrcChannelStringsValidator.h"
+#include "SrcChoiceMappings.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcGainComboValidator.h"
-#include "SrcModulatorChoiceValidator.h"
-#include "SrcRateChoiceValidator.h"
 #include "ValidatorTestSupport.h"
 
 using valtest::Strings;

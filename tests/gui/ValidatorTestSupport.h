@@ -28,26 +28,16 @@
 #include "DffFixture.h"
 #include "GuiTestSupport.h"
 #include "PcmFile.h"
-#include "SrcBatchChoiceValidator.h"
-#include "SrcChannelModeChoiceValidator.h"
 #include "SrcChannelStringsValidator.h"
 #include "SrcCheckBoxValidator.h"
+#include "SrcChoiceMappings.h"
 #include "SrcConfigurationD2P.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConfigurationP2P.h"
-#include "SrcDestinationValidator.h"
-#include "SrcDsdFileTypeChoiceValidator.h"
-#include "SrcFormatChoiceValidator.h"
 #include "SrcGainComboValidator.h"
 #include "SrcInputListValidator.h"
-#include "SrcModHistoryAutoSaveValidator.h"
-#include "SrcModulatorChoiceValidator.h"
-#include "SrcPostfixSwitchValidator.h"
-#include "SrcPostfixValidator.h"
-#include "SrcQuantizerChoiceValidator.h"
-#include "SrcRateChoiceValidator.h"
+#include "SrcTextFieldValidator.h"
 #include "SrcTransferFromWindow.h"
-#include "SrcTypeChoiceValidator.h"
 
 namespace valtest
 {
@@ -245,34 +235,37 @@ private:
 
     void AttachValidators()
     {
-        postfixSwitch->SetValidator(SrcPostfixSwitchValidator(&configuration, &SrcConfiguration::GetPostfixEnabled,
-                                                              &SrcConfiguration::SetPostfixEnabled, postfix, generate));
-        postfix->SetValidator(SrcPostfixValidator(&configuration));
-        folder->SetValidator(SrcDestinationValidator(&configuration));
+        typedef SrcChoiceValidator<T> Choice;
+        postfixSwitch->SetValidator(
+            SrcCheckBoxValidator<SrcConfiguration>(&configuration, &SrcConfiguration::GetPostfixEnabled,
+                                                   &SrcConfiguration::SetPostfixEnabled, nullptr, {postfix, generate}));
+        postfix->SetValidator(SrcTextFieldValidator(&configuration, &SrcConfiguration::m_postfix));
+        folder->SetValidator(SrcTextFieldValidator(&configuration, &SrcConfiguration::m_destination));
         gain->SetValidator(SrcGainComboValidator(&configuration));
-        batch->SetValidator(SrcBatchChoiceValidator(&configuration));
+        batch->SetValidator(SrcChoiceValidator<SrcConfiguration>(&configuration, SrcBatchMapping()));
         list->SetValidator(SrcInputListValidator<Input>(&configuration));
         if constexpr (kPcmTarget)
         {
-            type->SetValidator(SrcTypeChoiceValidator<T>(&configuration));
-            format->SetValidator(SrcFormatChoiceValidator<T>(&configuration));
-            rate->SetValidator(SrcRateChoiceValidator<T>(&configuration, SrcPcmTargetRateTable(), 0));
-            dither->SetValidator(SrcQuantizerChoiceValidator<T>(&configuration));
+            type->SetValidator(Choice(&configuration, SrcContainerMapping<T>()));
+            format->SetValidator(Choice(&configuration, SrcEncodingMapping<T>()));
+            rate->SetValidator(Choice(&configuration, SrcRateMapping<T, SrcPcmTargetRateTable>()));
+            dither->SetValidator(Choice(&configuration, SrcQuantizerMapping<T>()));
         }
         else
         {
-            type->SetValidator(SrcDsdFileTypeChoiceValidator(&configuration));
-            modulator->SetValidator(SrcModulatorChoiceValidator(&configuration));
-            rate->SetValidator(SrcRateChoiceValidator<T>(&configuration, SrcDsdTargetRateTable(), 0));
-            channelMode->SetValidator(SrcChannelModeChoiceValidator(&configuration));
+            type->SetValidator(Choice(&configuration, SrcDsdFileTypeMapping()));
+            modulator->SetValidator(Choice(&configuration, SrcModulatorMapping()));
+            rate->SetValidator(Choice(&configuration, SrcRateMapping<T, SrcDsdTargetRateTable>()));
+            channelMode->SetValidator(Choice(&configuration, SrcChannelModeMapping()));
             stabilizer->SetValidator(SrcCheckBoxValidator<SrcConfigurationP2D>(
                 &configuration, &SrcConfigurationP2D::GetStabilizer, &SrcConfigurationP2D::SetStabilizer));
             ditherBox->SetValidator(SrcCheckBoxValidator<SrcConfigurationP2D>(
                 &configuration, &SrcConfigurationP2D::GetDither, &SrcConfigurationP2D::SetDither));
             history->SetValidator(SrcCheckBoxValidator<SrcConfigurationP2D>(
                 &configuration, &SrcConfigurationP2D::GetHistory, &SrcConfigurationP2D::SetHistory));
-            autosave->SetValidator(SrcModHistoryAutoSaveValidator(
-                &configuration, &SrcConfigurationP2D::GetHistoryAutoSave, &SrcConfigurationP2D::SetHistoryAutoSave));
+            autosave->SetValidator(SrcCheckBoxValidator<SrcConfigurationP2D>(
+                &configuration, &SrcConfigurationP2D::GetHistoryAutoSave, &SrcConfigurationP2D::SetHistoryAutoSave,
+                &SrcConfigurationP2D::GetHistory));
             channelStrings->SetValidator(SrcChannelStringsValidator(&configuration));
         }
     }

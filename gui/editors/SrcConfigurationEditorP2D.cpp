@@ -2,12 +2,9 @@
 
 #include <wx/xrc/xmlres.h>
 
-#include "SrcChannelModeChoiceValidator.h"
 #include "SrcChannelStringsValidator.h"
 #include "SrcCheckBoxValidator.h"
-#include "SrcDsdFileTypeChoiceValidator.h"
-#include "SrcModHistoryAutoSaveValidator.h"
-#include "SrcModulatorChoiceValidator.h"
+#include "SrcChoiceMappings.h"
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(SrcConfigurationEditorP2D, wxDialog)
@@ -31,11 +28,12 @@ bool SrcConfigurationEditorP2D::Create(wxWindow* parent, const SrcConfigurationP
     if (!SrcConfigurationEditor::Create(parent, config, "CONF_EDIT_P2D"))
         return false;
     typedef SrcCheckBoxValidator<SrcConfigurationP2D> Check;
+    typedef SrcChoiceValidator<SrcConfigurationP2D> Choice;
     SrcConfigurationP2D* copy = &this->m_configuration;
-    Attach<wxChoice>("ID_CHOICE_TYPE", SrcDsdFileTypeChoiceValidator(copy));
-    Attach<wxChoice>("ID_CHOICE_MODULATOR", SrcModulatorChoiceValidator(copy));
-    Attach<wxChoice>("ID_CHOICE_RATE", SrcRateChoiceValidator<SrcConfigurationP2D>(copy, SrcDsdTargetRateTable(), 0));
-    Attach<wxChoice>("ID_CHOICE_CHANNEL_MODE", SrcChannelModeChoiceValidator(copy));
+    Attach<wxChoice>("ID_CHOICE_TYPE", Choice(copy, SrcDsdFileTypeMapping()));
+    Attach<wxChoice>("ID_CHOICE_MODULATOR", Choice(copy, SrcModulatorMapping()));
+    Attach<wxChoice>("ID_CHOICE_RATE", Choice(copy, SrcRateMapping<SrcConfigurationP2D, SrcDsdTargetRateTable>()));
+    Attach<wxChoice>("ID_CHOICE_CHANNEL_MODE", Choice(copy, SrcChannelModeMapping()));
     Attach<wxCheckBox>("ID_CHECKBOX_STABILIZER",
                        Check(copy, &SrcConfigurationP2D::GetStabilizer, &SrcConfigurationP2D::SetStabilizer));
     Attach<wxCheckBox>("ID_CHECKBOX_DITHER",
@@ -43,8 +41,8 @@ bool SrcConfigurationEditorP2D::Create(wxWindow* parent, const SrcConfigurationP
     Attach<wxCheckBox>("ID_CHECKBOX_HISTORY",
                        Check(copy, &SrcConfigurationP2D::GetHistory, &SrcConfigurationP2D::SetHistory));
     Attach<wxCheckBox>("ID_CHECKBOX_AUTOSAVE_HISTORY",
-                       SrcModHistoryAutoSaveValidator(copy, &SrcConfigurationP2D::GetHistoryAutoSave,
-                                                      &SrcConfigurationP2D::SetHistoryAutoSave));
+                       Check(copy, &SrcConfigurationP2D::GetHistoryAutoSave, &SrcConfigurationP2D::SetHistoryAutoSave,
+                             &SrcConfigurationP2D::GetHistory));
     Attach<wxTextCtrl>("ID_TEXTCTRL_CHANNEL_STRINGS", SrcChannelStringsValidator(copy));
     // Enter in the channel strings re-checks the copy.
     if (wxWindow* strings = FindWindow(XRCID("ID_TEXTCTRL_CHANNEL_STRINGS")))

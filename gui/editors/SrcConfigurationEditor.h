@@ -14,24 +14,19 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
-#include "SrcBatchChoiceValidator.h"
+#include "SrcCheckBoxValidator.h"
+#include "SrcChoiceMappings.h"
 #include "SrcConfigurationD2P.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConfigurationP2P.h"
-#include "SrcDestinationValidator.h"
 #include "SrcFileChooser.h"
-#include "SrcFormatChoiceValidator.h"
 #include "SrcGainComboValidator.h"
 #include "SrcInputListValidator.h"
 #include "SrcListSelection.h"
 #include "SrcLogMessage.h"
-#include "SrcPostfixSwitchValidator.h"
-#include "SrcPostfixValidator.h"
 #include "SrcPreferences.h"
-#include "SrcQuantizerChoiceValidator.h"
-#include "SrcRateChoiceValidator.h"
+#include "SrcTextFieldValidator.h"
 #include "SrcTransferFromWindow.h"
-#include "SrcTypeChoiceValidator.h"
 #include "SrcWindowPosition.h"
 #include "SrcXrc.h"
 
@@ -155,10 +150,11 @@ protected:
     // The container, encoding, rate and dither choices of the PCM-target modes (P2P, D2P).
     template <class U = T> void AttachPcmTargetValidators()
     {
-        Attach<wxChoice>("ID_CHOICE_TYPE", SrcTypeChoiceValidator<U>(&m_configuration));
-        Attach<wxChoice>("ID_CHOICE_FORMAT", SrcFormatChoiceValidator<U>(&m_configuration));
-        Attach<wxChoice>("ID_CHOICE_RATE", SrcRateChoiceValidator<U>(&m_configuration, SrcPcmTargetRateTable(), 0));
-        Attach<wxChoice>("ID_CHOICE_DITHER", SrcQuantizerChoiceValidator<U>(&m_configuration));
+        typedef SrcChoiceValidator<U> Choice;
+        Attach<wxChoice>("ID_CHOICE_TYPE", Choice(&m_configuration, SrcContainerMapping<U>()));
+        Attach<wxChoice>("ID_CHOICE_FORMAT", Choice(&m_configuration, SrcEncodingMapping<U>()));
+        Attach<wxChoice>("ID_CHOICE_RATE", Choice(&m_configuration, SrcRateMapping<U, SrcPcmTargetRateTable>()));
+        Attach<wxChoice>("ID_CHOICE_DITHER", Choice(&m_configuration, SrcQuantizerMapping<U>()));
     }
     // The mode editor's last step, once its validators are attached: false when a control was
     // missing, else every control shows the copy and the status is computed.
@@ -230,17 +226,18 @@ template <typename T> bool SrcConfigurationEditor<T>::Create(wxWindow* parent, c
     Bind(wxEVT_TEXT_ENTER, &SrcConfigurationEditor::OnSettingChanged, this, XRCID("ID_COMBO_GAIN"));
     Bind(wxEVT_LIST_KEY_DOWN, &SrcConfigurationEditor::OnListKeyDown, this, XRCID("ID_LISTCTRL_FILES"));
 
-    postfixSwitch->SetValidator(SrcPostfixSwitchValidator(&m_configuration, &SrcConfiguration::GetPostfixEnabled,
-                                                          &SrcConfiguration::SetPostfixEnabled, postfix, generate));
-    postfix->SetValidator(SrcPostfixValidator(&m_configuration));
+    postfixSwitch->SetValidator(
+        SrcCheckBoxValidator<SrcConfiguration>(&m_configuration, &SrcConfiguration::GetPostfixEnabled,
+                                               &SrcConfiguration::SetPostfixEnabled, nullptr, {postfix, generate}));
+    postfix->SetValidator(SrcTextFieldValidator(&m_configuration, &SrcConfiguration::m_postfix));
 
     Bind(wxEVT_CHECKBOX, &SrcConfigurationEditor::OnSettingChanged, this, XRCID("ID_CHECKBOX_POSTFIX"));
     Bind(wxEVT_BUTTON, &SrcConfigurationEditor::OnGeneratePostfix, this, XRCID("ID_BUTTON_GENERATE"));
     Bind(wxEVT_TEXT_ENTER, &SrcConfigurationEditor::OnSettingChanged, this, XRCID("ID_TEXTCTRL_POSTFIX"));
 
-    folder->SetValidator(SrcDestinationValidator(&m_configuration));
+    folder->SetValidator(SrcTextFieldValidator(&m_configuration, &SrcConfiguration::m_destination));
     gain->SetValidator(SrcGainComboValidator(&m_configuration));
-    batch->SetValidator(SrcBatchChoiceValidator(&m_configuration));
+    batch->SetValidator(SrcChoiceValidator<SrcConfiguration>(&m_configuration, SrcBatchMapping()));
     gain->SetWindowStyleFlag(gain->GetWindowStyleFlag() | wxTE_PROCESS_ENTER);
 
     SrcRestoreWindowPosition(this, GetEditorName(), true);

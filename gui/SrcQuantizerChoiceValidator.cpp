@@ -1,4 +1,0 @@
-#include "SrcQuantizerChoiceValidator.h"
-
-template class SrcQuantizerChoiceValidator<SrcConfigurationP2P>;
-template class SrcQuantizerChoiceValidator<SrcConfigurationD2P>;
