@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include <algorithm>
+#include <string>
 
 #include <wx/string.h>
 
@@ -34,6 +35,12 @@ struct SrcMemoryRoom
     uint64_t resident = UINT64_MAX;
 };
 SrcMemoryRoom SrcCurrentMemoryRoom();
+
+// The least room under the memory limits of the process's cgroups, listed in membership (as
+// /proc/self/cgroup) and mounted at root: memory.max minus memory.current (version 2), or the
+// memory controller's limit_in_bytes minus usage_in_bytes (version 1), of each group and those
+// above it; UINT64_MAX where none limits.
+uint64_t SrcCgroupRoom(const std::string& root, const std::string& membership);
 
 // How many of up to width jobs of the kind, of at most channels channels and blocks of
 // blockFrames frames, fit the room side by side; at least 1 (one after another).
