@@ -5,13 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <mutex>
-#include <new>
 #include <string>
 
 #include "SrcBlockSize.h"
@@ -196,39 +193,4 @@ void SrcFitMallocToLimits()
 {
     if (AddressSpaceLimit() != UINT64_MAX)
         mallopt(M_ARENA_MAX, 2);
-}
-
-namespace
-{
-std::atomic<void*> theReserve{nullptr};
-thread_local bool theReserveTaken = false;
-const size_t kReserveBytes = 32 * 1024 * 1024;
-
-void TakeReserve()
-{
-    void* reserve = theReserve.exchange(nullptr);
-    if (!reserve)
-        throw std::bad_alloc();
-    std::free(reserve);
-    theReserveTaken = true;
-}
-} // namespace
-
-void SrcArmMemoryReserve()
-{
-    static std::once_flag installed;
-    std::call_once(installed, [] { std::set_new_handler(&TakeReserve); });
-    if (theReserve.load())
-        return;
-    void* reserve = std::malloc(kReserveBytes);
-    void* none = nullptr;
-    if (reserve && !theReserve.compare_exchange_strong(none, reserve))
-        std::free(reserve);
-}
-
-bool SrcTakeReserveUse()
-{
-    const bool taken = theReserveTaken;
-    theReserveTaken = false;
-    return taken;
 }

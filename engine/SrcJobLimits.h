@@ -6,6 +6,7 @@
 
 #include <wx/string.h>
 
+#include "SrcMemoryReserve.h"
 #include "SrcOutputPlan.h"
 
 struct SrcJobFiles;
@@ -59,11 +60,3 @@ template <class Config> int SrcMostPlannedChannels(const Config& config)
 // take the limit long before the jobs use it: the threads share two heaps then. Once at start,
 // before threads run.
 void SrcFitMallocToLimits();
-
-// A reserve of memory that a failed allocation takes instead of failing where it cannot be
-// caught (the toolkit's string code ends the process on an exception): the allocation is served
-// and the calling thread's job fails at its next step. Arm allocates the reserve when it is not
-// held (and installs the handler once); without one a failed allocation throws std::bad_alloc.
-void SrcArmMemoryReserve();
-// True, once, when an allocation on the calling thread took the reserve since the last call.
-bool SrcTakeReserveUse();

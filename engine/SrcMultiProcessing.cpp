@@ -46,20 +46,24 @@ template <typename List, typename Item> bool Appended(List& list, Item& item)
 // exception fails it.
 template <typename Step> bool Guarded(int job, Step step, bool reserveFails = false)
 {
+    bool ok = false;
     try
     {
-        const bool ok = step();
-        if (!reserveFails || !SrcTakeReserveUse())
-            return ok;
-        // Memory ran out on the way: the step went on on the reserve, the job goes no further.
-        LogUnexpectedError(job);
-        return false;
+        ok = step();
+        if (reserveFails && SrcTakeReserveUse())
+        {
+            // Memory ran out on the way: the step went on on the reserve, the job goes no further.
+            LogUnexpectedError(job);
+            ok = false;
+        }
     }
     catch (...)
     {
         LogUnexpectedError(job);
-        return false;
     }
+    // What the step let go of serves the next failure.
+    SrcArmMemoryReserve();
+    return ok;
 }
 } // namespace
 
