@@ -116,6 +116,7 @@ protected:
     void RunSideJob(int job, int slot, SrcSideJob& side) override;
     void ReleaseJob(int job, bool done, const SrcJobFigures& figures,
                     std::chrono::steady_clock::duration elapsed) override;
+    int SeedsOfJob(int job) override;
 
 private:
     SrcP2DJob::Settings JobSettings(bool history);

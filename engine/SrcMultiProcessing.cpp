@@ -183,8 +183,12 @@ void SrcMultiProcessing::RunJobs()
         SetFailed(false);
         SrcArmMemoryReserve();
         SrcTakeReserveUse();
+        const unsigned seeds = QDspSeedPosition();
         if (!Guarded(job, [&] { return BeginJob(job); }))
+        {
             SetFailed(true);
+            SkipSeedsOfFailedJob(job, seeds);
+        }
         if (!IsFailed())
         {
             switch (m_processingMode)
@@ -413,8 +417,11 @@ void SrcMultiProcessing::RunSideTask(SideRecord& record)
                 m_sideChanged.wait(lock, [&] { return m_sideBeginTurn == record.job; });
             began = began && !m_sideStop;
         }
+        const unsigned seeds = QDspSeedPosition();
         if (began)
             began = Guarded(record.job, [&] { return BeginSideJob(record.job, record.slot); });
+        if (!began)
+            SkipSeedsOfFailedJob(record.job, seeds);
         PassBeginTurn(turnTaken);
         // A job that runs reports its end itself, perhaps later and from another thread.
         if (!began || !Guarded(record.job,
@@ -436,6 +443,15 @@ void SrcMultiProcessing::RunSideTask(SideRecord& record)
     record.slotFree = true;
     ++m_sideFinished;
     m_sideChanged.notify_all();
+}
+
+void SrcMultiProcessing::SkipSeedsOfFailedJob(int job, unsigned begun)
+{
+    if (!QDspHasFixedSeeds())
+        return;
+    const int seeds = SeedsOfJob(job);
+    if (seeds >= 0)
+        QDspSetSeedPosition(begun + static_cast<unsigned>(seeds));
 }
 
 void SrcMultiProcessing::PassBeginTurn(bool& taken)
@@ -502,6 +518,7 @@ bool SrcMultiProcessing::RunSideBySide(int width)
                 {
                     ++m_sideBeginTurn;
                     lock.unlock();
+                    SkipSeedsOfFailedJob(next, QDspSeedPosition());
                     LogUnexpectedError(next);
                     GuardedRelease(next++);
                     lock.lock();

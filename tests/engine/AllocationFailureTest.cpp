@@ -13,6 +13,7 @@
 #include "FolderEntries.h"
 #include "P2DTestSupport.h"
 #include "P2PTestSupport.h"
+#include "SideBySideTestSupport.h"
 #include "SrcConfigurationP2D.h"
 #include "SrcConversionP2D.h"
 #include "SrcMemoryReserve.h"
@@ -110,6 +111,7 @@ void operator delete[](void* p, std::size_t) noexcept
 }
 
 // From the n-th counted call on, one or more calls fail in a row, n spread over the whole run
+// of dithered jobs with fixed seeds
 // (the jobs' start, their threads', their blocks, their ends, the release): large blocks only,
 // or every size, so that the toolkit's strings and the threads' start fail too, and failures
 // that come after the first one was served from the reserve.
@@ -131,6 +133,7 @@ TEST(AllocationFailure, ANewThatFailsAnywhereInASideBySideRunFailsAJobAndTheRunE
         int tries;         // runs, their first failing calls spread evenly
     };
     const Case cases[] = {{256, 1, 24}, {1, 2, 16}, {1, 4, 16}};
+    sidetest::SeedCycle cycle;
     int n = 0;
     for (const Case& c : cases)
     {
@@ -139,7 +142,9 @@ TEST(AllocationFailure, ANewThatFailsAnywhereInASideBySideRunFailsAJobAndTheRunE
         auto run = [&](const std::string& out, long failing, long& calls)
         {
             SrcConfigurationP2D config;
+            cycle.BackToStart();
             EXPECT_TRUE(dsdtest::AddInputs(config, inputs, out, SRC_BATCH_NORMAL));
+            config.SetDither(true);
             EXPECT_EQ(config.Check(false), 0);
             dsdtest::RunResult result = dsdtest::RunConversion<SrcConversionP2D>(
                 config, 32896, [](SrcConversionP2D& conversion) { conversion.SetSideJobs(3); },
@@ -168,12 +173,14 @@ TEST(AllocationFailure, ANewThatFailsAnywhereInASideBySideRunFailsAJobAndTheRunE
                 ++failedRuns;
                 EXPECT_NE(r.out.find("ended on an unexpected error"), std::string::npos) << r.out;
             }
-            // What a run keeps is whole, a job failed after its targets were kept included: as
-            // long as in a run that failed nothing (the bits may differ, as seeds and the time do).
+            // What a run keeps is whole, a job failed after its targets were kept included: the
+            // bytes of a run that failed nothing, with the same seeds whichever jobs failed
+            // before (only the minute in the comments may differ).
             const std::vector<std::string> kept = FolderEntries(out);
             EXPECT_GE(kept.size(), static_cast<size_t>(r.jobsDone)) << r.out;
             for (const std::string& name : kept)
-                EXPECT_EQ(FileBytes(out + "/" + name).size(), FileBytes(whole + "/" + name).size()) << name;
+                EXPECT_TRUE(FileBytesWithoutComments(out + "/" + name) == FileBytesWithoutComments(whole + "/" + name))
+                    << name << " jobs done " << r.jobsDone;
         }
         EXPECT_GT(failedRuns, 0);
         ++n;
