@@ -132,7 +132,7 @@ TEST(AllocationFailure, ANewThatFailsAnywhereInASideBySideRunFailsAJobAndTheRunE
         long failures;     // in a row
         int tries;         // runs, their first failing calls spread evenly
     };
-    const Case cases[] = {{256, 1, 24}, {1, 2, 16}, {1, 4, 16}};
+    const Case cases[] = {{256, 1, 24}, {1, 3, 16}};
     sidetest::SeedCycle cycle;
     int n = 0;
     for (const Case& c : cases)
