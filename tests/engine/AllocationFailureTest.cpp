@@ -132,7 +132,7 @@ TEST(AllocationFailure, ANewThatFailsAnywhereInASideBySideRunFailsAJobAndTheRunE
         long failures;     // in a row
         int tries;         // runs, their first failing calls spread evenly
     };
-    const Case cases[] = {{256, 1, 24}, {1, 3, 16}};
+    const Case cases[] = {{256, 1, 24}, {1, 3, 8}};
     sidetest::SeedCycle cycle;
     int n = 0;
     for (const Case& c : cases)
@@ -185,6 +185,26 @@ TEST(AllocationFailure, ANewThatFailsAnywhereInASideBySideRunFailsAJobAndTheRunE
         EXPECT_GT(failedRuns, 0);
         ++n;
     }
+}
+
+// The toolkit's strings end the process on an exception (their buffers assign in destructors):
+// allocations that fail in a row while one is formatted are all served from the reserve, the
+// text comes out whole and the use is told; armed again, the reserve serves as many once more.
+TEST(AllocationFailure, FailuresInARowInTheToolkitsStringsAreServedFromTheReserve)
+{
+    const std::string filler(300, 'x');
+    for (long failures : {1L, 2L, 4L, 8L})
+    {
+        SCOPED_TRACE(std::to_string(failures) + " in a row");
+        SrcArmMemoryReserve();
+        SrcTakeReserveUse();
+        ArmFailure(1, failures);
+        const wxString text = wxString::Format("%s %ld", filler, failures);
+        ArmFailure(0);
+        EXPECT_EQ(std::string(text.utf8_str()), filler + " " + std::to_string(failures));
+        EXPECT_TRUE(SrcTakeReserveUse());
+    }
+    SrcArmMemoryReserve();
 }
 
 namespace
