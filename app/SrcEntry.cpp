@@ -12,6 +12,7 @@
 #include "SrcCommandLine.h"
 #include "SrcJobLimits.h"
 #include "SrcMainApp.h"
+#include "SrcMemoryReserve.h"
 #include "host/KorvaneLoad.h"
 
 namespace
@@ -41,6 +42,8 @@ __attribute__((visibility("default"))) int main(int argc, char** argv)
     // Decided before the toolkit starts, so no run but a window start ever needs a display.
     if (SrcCommandLine::IsWindowStart(args.Argc(), args.Argv()))
         return HandOverToWindows(argc, argv);
+    // Before the first thread, so that every allocation of the run finds it.
+    SrcArmMemoryReserve();
 
     SrcStartResult result;
     wxAppConsole::SetInstance(new SrcConsoleApp(result));

@@ -1,7 +1,6 @@
 #include "SrcBlockWorker.h"
 
-SrcBlockWorker::SrcBlockWorker()
-    : m_started(false), m_letGo(false), m_busy(false), m_result(true), m_start(0, 0), m_done(0, 0)
+SrcBlockWorker::SrcBlockWorker() : m_started(false), m_letGo(false), m_busy(false), m_result(true), m_start(), m_done()
 {
 }
 

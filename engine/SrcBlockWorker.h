@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 
+#include "SrcSemaphore.h"
 #include "SrcThread.h"
 
 // One step of a conversion's block loop done beside it: the conversion thread starts a
@@ -31,6 +32,6 @@ private:
     bool m_busy;    // started and not waited for
     bool m_result;  // of the last task, written by the worker before m_done
     std::function<bool()> m_task;
-    wxSemaphore m_start;
-    wxSemaphore m_done;
+    SrcSemaphore m_start;
+    SrcSemaphore m_done;
 };

@@ -3,7 +3,7 @@
 #include "SrcMultiProcessing.h"
 
 SrcChannelThread::SrcChannelThread(SrcMultiProcessing* owner, int job, int channel)
-    : m_owner(owner), m_job(job), m_channel(channel), m_done(0, 0), m_start(0, 0)
+    : m_owner(owner), m_job(job), m_channel(channel), m_done(), m_start()
 {
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-#include <wx/thread.h>
 
+#include "SrcSemaphore.h"
 #include "SrcThread.h"
 
 class SrcMultiProcessing;
@@ -27,6 +27,6 @@ private:
     SrcMultiProcessing* m_owner;
     int m_job;
     int m_channel;
-    wxSemaphore m_done;
-    wxSemaphore m_start;
+    SrcSemaphore m_done;
+    SrcSemaphore m_start;
 };

@@ -118,6 +118,15 @@ int SrcConversionP2D::SideBySideWidth()
     return width;
 }
 
+int SrcConversionP2D::SeedsOfJob(int job)
+{
+    // Two for each channel's modulator, one for the targets' broadcast record.
+    const std::vector<SrcPlannedJob>& jobs = m_p2d->GetOutputPlan().GetJobs();
+    if (job < 0 || static_cast<size_t>(job) >= jobs.size())
+        return -1;
+    return 2 * jobs[static_cast<size_t>(job)].channels + 1;
+}
+
 bool SrcConversionP2D::PrepareSideJob(int job, int slot)
 {
     SrcJobFiles& files = m_sideFiles[static_cast<size_t>(slot)];

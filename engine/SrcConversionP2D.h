@@ -110,6 +110,7 @@ protected:
     bool PrepareSideJob(int job, int slot) override;
     bool BeginSideJob(int job, int slot) override;
     void RunSideJob(int job, int slot, SrcSideJob& side) override;
+    int SeedsOfJob(int job) override;
 
 private:
     SrcP2DJob::Settings JobSettings(bool history);

@@ -5,13 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <mutex>
-#include <new>
 #include <string>
 
 #include "SrcBlockSize.h"
@@ -83,11 +80,11 @@ uint64_t GroupRoom(const std::string& root, std::string path, const char* limitF
     }
 }
 
-// The room under memory.max of the process's cgroup (version 2) or its memory controller's
-// limit (version 1), and those of the groups above it.
-uint64_t CgroupRoom()
+} // namespace
+
+uint64_t SrcCgroupRoom(const std::string& root, const std::string& membership)
 {
-    std::ifstream groups("/proc/self/cgroup");
+    std::ifstream groups(membership);
     std::string line;
     uint64_t room = UINT64_MAX;
     while (std::getline(groups, line))
@@ -99,14 +96,15 @@ uint64_t CgroupRoom()
         const std::string controllers = line.substr(first + 1, second - first - 1);
         const std::string path = line.substr(second + 1);
         if (controllers.empty())
-            room = std::min(room, GroupRoom("/sys/fs/cgroup", path, "memory.max", "memory.current"));
+            room = std::min(room, GroupRoom(root, path, "memory.max", "memory.current"));
         else if (controllers == "memory")
-            room = std::min(room,
-                            GroupRoom("/sys/fs/cgroup/memory", path, "memory.limit_in_bytes", "memory.usage_in_bytes"));
+            room = std::min(room, GroupRoom(root + "/memory", path, "memory.limit_in_bytes", "memory.usage_in_bytes"));
     }
     return room;
 }
 
+namespace
+{
 uint64_t MemAvailable()
 {
     std::ifstream info("/proc/meminfo");
@@ -155,7 +153,7 @@ SrcMemoryRoom SrcCurrentMemoryRoom()
     const uint64_t limit = AddressSpaceLimit();
     if (limit != UINT64_MAX)
         room.addressSpace = limit - std::min(limit, MappedBytes());
-    room.resident = std::min(CgroupRoom(), MemAvailable());
+    room.resident = std::min(SrcCgroupRoom("/sys/fs/cgroup", "/proc/self/cgroup"), MemAvailable());
     return room;
 }
 
@@ -195,39 +193,4 @@ void SrcFitMallocToLimits()
 {
     if (AddressSpaceLimit() != UINT64_MAX)
         mallopt(M_ARENA_MAX, 2);
-}
-
-namespace
-{
-std::atomic<void*> theReserve{nullptr};
-thread_local bool theReserveTaken = false;
-const size_t kReserveBytes = 32 * 1024 * 1024;
-
-void TakeReserve()
-{
-    void* reserve = theReserve.exchange(nullptr);
-    if (!reserve)
-        throw std::bad_alloc();
-    std::free(reserve);
-    theReserveTaken = true;
-}
-} // namespace
-
-void SrcArmMemoryReserve()
-{
-    static std::once_flag installed;
-    std::call_once(installed, [] { std::set_new_handler(&TakeReserve); });
-    if (theReserve.load())
-        return;
-    void* reserve = std::malloc(kReserveBytes);
-    void* none = nullptr;
-    if (reserve && !theReserve.compare_exchange_strong(none, reserve))
-        std::free(reserve);
-}
-
-bool SrcTakeReserveUse()
-{
-    const bool taken = theReserveTaken;
-    theReserveTaken = false;
-    return taken;
 }

@@ -2,9 +2,11 @@
 #include <cstdint>
 
 #include <algorithm>
+#include <string>
 
 #include <wx/string.h>
 
+#include "SrcMemoryReserve.h"
 #include "SrcOutputPlan.h"
 
 struct SrcJobFiles;
@@ -35,6 +37,12 @@ struct SrcMemoryRoom
 };
 SrcMemoryRoom SrcCurrentMemoryRoom();
 
+// The least room under the memory limits of the process's cgroups, listed in membership (as
+// /proc/self/cgroup) and mounted at root: memory.max minus memory.current (version 2), or the
+// memory controller's limit_in_bytes minus usage_in_bytes (version 1), of each group and those
+// above it; UINT64_MAX where none limits.
+uint64_t SrcCgroupRoom(const std::string& root, const std::string& membership);
+
 // How many of up to width jobs of the kind, of at most channels channels and blocks of
 // blockFrames frames, fit the room side by side; at least 1 (one after another).
 int SrcSideJobsWithinMemory(int kind, int channels, int blockFrames, int width, const SrcMemoryRoom& room);
@@ -52,11 +60,3 @@ template <class Config> int SrcMostPlannedChannels(const Config& config)
 // take the limit long before the jobs use it: the threads share two heaps then. Once at start,
 // before threads run.
 void SrcFitMallocToLimits();
-
-// A reserve of memory that a failed allocation takes instead of failing where it cannot be
-// caught (the toolkit's string code ends the process on an exception): the allocation is served
-// and the calling thread's job fails at its next step. Arm allocates the reserve when it is not
-// held (and installs the handler once); without one a failed allocation throws std::bad_alloc.
-void SrcArmMemoryReserve();
-// True, once, when an allocation on the calling thread took the reserve since the last call.
-bool SrcTakeReserveUse();

@@ -46,20 +46,24 @@ template <typename List, typename Item> bool Appended(List& list, Item& item)
 // exception fails it.
 template <typename Step> bool Guarded(int job, Step step, bool reserveFails = false)
 {
+    bool ok = false;
     try
     {
-        const bool ok = step();
-        if (!reserveFails || !SrcTakeReserveUse())
-            return ok;
-        // Memory ran out on the way: the step went on on the reserve, the job goes no further.
-        LogUnexpectedError(job);
-        return false;
+        ok = step();
+        if (reserveFails && SrcTakeReserveUse())
+        {
+            // Memory ran out on the way: the step went on on the reserve, the job goes no further.
+            LogUnexpectedError(job);
+            ok = false;
+        }
     }
     catch (...)
     {
         LogUnexpectedError(job);
-        return false;
     }
+    // What the step let go of serves the next failure.
+    SrcArmMemoryReserve();
+    return ok;
 }
 } // namespace
 
@@ -179,8 +183,12 @@ void SrcMultiProcessing::RunJobs()
         SetFailed(false);
         SrcArmMemoryReserve();
         SrcTakeReserveUse();
+        const unsigned seeds = QDspSeedPosition();
         if (!Guarded(job, [&] { return BeginJob(job); }))
+        {
             SetFailed(true);
+            SkipSeedsOfFailedJob(job, seeds);
+        }
         if (!IsFailed())
         {
             switch (m_processingMode)
@@ -409,8 +417,11 @@ void SrcMultiProcessing::RunSideTask(SideRecord& record)
                 m_sideChanged.wait(lock, [&] { return m_sideBeginTurn == record.job; });
             began = began && !m_sideStop;
         }
+        const unsigned seeds = QDspSeedPosition();
         if (began)
             began = Guarded(record.job, [&] { return BeginSideJob(record.job, record.slot); });
+        if (!began)
+            SkipSeedsOfFailedJob(record.job, seeds);
         PassBeginTurn(turnTaken);
         // A job that runs reports its end itself, perhaps later and from another thread.
         if (!began || !Guarded(record.job,
@@ -432,6 +443,15 @@ void SrcMultiProcessing::RunSideTask(SideRecord& record)
     record.slotFree = true;
     ++m_sideFinished;
     m_sideChanged.notify_all();
+}
+
+void SrcMultiProcessing::SkipSeedsOfFailedJob(int job, unsigned begun)
+{
+    if (!QDspHasFixedSeeds())
+        return;
+    const int seeds = SeedsOfJob(job);
+    if (seeds >= 0)
+        QDspSetSeedPosition(begun + static_cast<unsigned>(seeds));
 }
 
 void SrcMultiProcessing::PassBeginTurn(bool& taken)
@@ -498,6 +518,7 @@ bool SrcMultiProcessing::RunSideBySide(int width)
                 {
                     ++m_sideBeginTurn;
                     lock.unlock();
+                    SkipSeedsOfFailedJob(next, QDspSeedPosition());
                     LogUnexpectedError(next);
                     GuardedRelease(next++);
                     lock.lock();

@@ -110,6 +110,10 @@ protected:
     virtual void RunSideJob(int, int, SrcSideJob& side) { side.Finished(false); }
     virtual void ShowSideProgress(int, const SrcJobFigures&) {}
     virtual void ReleaseJob(int, bool, const SrcJobFigures&, std::chrono::steady_clock::duration) {}
+    // How many seeds job draws as it begins when it goes well; -1 when not known. With fixed
+    // seeds, a job that fails on its way there leaves the place of the seeds of the jobs after
+    // it where a run in which it went well has them.
+    virtual int SeedsOfJob(int) { return -1; }
 
 private:
     void RunJobs();
@@ -129,6 +133,7 @@ private:
     void GuardedRelease(int job, bool done = false, const SrcJobFigures& figures = SrcJobFigures(),
                         std::chrono::steady_clock::duration elapsed = std::chrono::steady_clock::duration(0));
     void SetSideStop();
+    void SkipSeedsOfFailedJob(int job, unsigned begun);
 
     int m_jobCount;
     int m_channelCount;

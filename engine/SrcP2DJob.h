@@ -20,6 +20,7 @@
 #include "SrcJobFiles.h"
 #include "SrcModHistoryReport.h"
 #include "SrcMultiProcessing.h"
+#include "SrcSemaphore.h"
 
 class QDspChannelsChunk;
 class SrcConfigurationP2D;
@@ -108,8 +109,8 @@ private:
         std::vector<QDspScalarAudioBuffer<double>> between;
         std::vector<QDspScalarAudioBuffer<double>> slots;
         std::vector<uint32_t> slotSamples;
-        std::unique_ptr<wxSemaphore> free;
-        std::unique_ptr<wxSemaphore> ready;
+        std::unique_ptr<SrcSemaphore> free;
+        std::unique_ptr<SrcSemaphore> ready;
     };
 
     bool MakeConverters(const QDspSrc& prototype, int channels);

@@ -78,10 +78,8 @@ bool SrcP2DJob::MakeConverters(const QDspSrc& prototype, int channels)
         for (QDspScalarAudioBuffer<double>& slot : converter.slots)
             if (!slot.Resize(m_pieceSamples))
                 return false;
-        converter.free.reset(new wxSemaphore(PIECE_SLOTS, 0));
-        converter.ready.reset(new wxSemaphore(0, 0));
-        if (!converter.free->IsOk() || !converter.ready->IsOk())
-            return false;
+        converter.free.reset(new SrcSemaphore(PIECE_SLOTS));
+        converter.ready.reset(new SrcSemaphore());
     }
     return QDspBufferFailuresOnThread() == failures;
 }

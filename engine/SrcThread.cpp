@@ -4,7 +4,7 @@
 
 #include "SrcLogMessage.h"
 
-SrcThread::SrcThread() : m_thread(nullptr), m_started(false), m_mutex(wxMUTEX_DEFAULT), m_waited(0) {}
+SrcThread::SrcThread() : m_thread(nullptr), m_started(false), m_waited(0) {}
 
 SrcThread::~SrcThread()
 {
@@ -19,7 +19,7 @@ int SrcThread::Create()
 {
     JoinEnded(); // an ended thread is the same as none
     {
-        wxMutexLocker lock(m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (m_thread)
             return SrcThreadResult::ALREADY_CREATED;
     }
@@ -27,13 +27,13 @@ int SrcThread::Create()
     SrcInternalThread* thread = new (std::nothrow) SrcInternalThread(this, &m_mutex);
     if (!thread)
         return SrcThreadResult::CREATE_FAILED;
-    if (thread->Create() != wxTHREAD_NO_ERROR)
+    if (!thread->Create())
     {
         // No system thread exists, so the object is ours to delete.
         delete thread;
         return SrcThreadResult::CREATE_FAILED;
     }
-    wxMutexLocker lock(m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_thread = thread;
     m_started = false;
     return SrcThreadResult::OK;
@@ -43,35 +43,24 @@ int SrcThread::Run()
 {
     if (JoinEnded())
         return SrcThreadResult::NO_THREAD;
-    SrcInternalThread* unrunnable;
-    {
-        wxMutexLocker lock(m_mutex);
-        if (!m_thread)
-            return SrcThreadResult::NO_THREAD;
-        if (m_started)
-            return SrcThreadResult::RUN_FAILED;
-        if (m_thread->Run() == wxTHREAD_NO_ERROR)
-        {
-            m_started = true;
-            return SrcThreadResult::OK;
-        }
-        unrunnable = m_thread;
-        m_thread = nullptr;
-    }
-    // Cannot be run, so it cannot be joined either: the library's start routine deletes a
-    // thread that was cancelled before it ran.
-    unrunnable->Delete();
-    return SrcThreadResult::RUN_FAILED;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_thread)
+        return SrcThreadResult::NO_THREAD;
+    if (m_started)
+        return SrcThreadResult::RUN_FAILED;
+    m_thread->Run();
+    m_started = true;
+    return SrcThreadResult::OK;
 }
 
 int SrcThread::Pause()
 {
     if (JoinEnded())
         return SrcThreadResult::NO_THREAD;
-    wxMutexLocker lock(m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_thread)
         return SrcThreadResult::NO_THREAD;
-    if (!m_started || !m_thread->IsRunning() || m_thread->Pause() != wxTHREAD_NO_ERROR)
+    if (!m_started || !m_thread->Pause())
         return SrcThreadResult::PAUSE_FAILED;
     return SrcThreadResult::OK;
 }
@@ -80,10 +69,10 @@ int SrcThread::Resume()
 {
     if (JoinEnded())
         return SrcThreadResult::NO_THREAD;
-    wxMutexLocker lock(m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_thread)
         return SrcThreadResult::NO_THREAD;
-    if (!m_thread->IsPaused() || m_thread->Resume() != wxTHREAD_NO_ERROR)
+    if (!m_thread->Resume())
         return SrcThreadResult::RESUME_FAILED;
     return SrcThreadResult::OK;
 }
@@ -94,7 +83,7 @@ int SrcThread::Stop()
         return SrcThreadResult::NO_THREAD;
     SrcInternalThread* thread;
     {
-        wxMutexLocker lock(m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_thread)
             return SrcThreadResult::NO_THREAD;
         thread = m_thread;
@@ -102,23 +91,17 @@ int SrcThread::Stop()
         {
             // Run only to end at once without the body, so that it can be joined.
             thread->SetDiscard();
-            if (thread->Run() != wxTHREAD_NO_ERROR)
-            {
-                m_thread = nullptr;
-                thread->Delete(); // as in Run
-                return SrcThreadResult::OK;
-            }
+            thread->Run();
             m_started = true;
         }
         thread->SetStopFlag(true);
         // A paused body would never reach its next ShouldStop.
-        if (thread->IsPaused())
-            thread->Resume();
+        thread->Resume();
     }
     // The body takes the mutex in ShouldStop on its way out; the pointer stays valid meanwhile.
-    thread->Wait(wxTHREAD_WAIT_BLOCK);
+    thread->Join();
     {
-        wxMutexLocker lock(m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_thread = nullptr;
         m_started = false;
     }
@@ -128,7 +111,7 @@ int SrcThread::Stop()
 
 int SrcThread::RequestStop()
 {
-    wxMutexLocker lock(m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_thread || HasEnded())
         return SrcThreadResult::NO_THREAD;
     m_thread->SetStopFlag(true);
@@ -137,7 +120,7 @@ int SrcThread::RequestStop()
 
 bool SrcThread::IsPaused()
 {
-    wxMutexLocker lock(m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_thread && !HasEnded() && m_thread->IsPaused();
 }
 
@@ -145,18 +128,18 @@ bool SrcThread::ShouldStop()
 {
     SrcInternalThread* thread;
     {
-        wxMutexLocker lock(m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_thread || m_thread->GetStopFlag())
             return true;
         thread = m_thread;
     }
     // Waits here while paused; the pointer stays valid since the thread is joined before it goes.
     const std::chrono::steady_clock::time_point before = std::chrono::steady_clock::now();
-    bool cancelled = thread->TestDestroy();
+    thread->WaitWhilePaused();
     m_waited += std::chrono::steady_clock::now() - before;
     // A stop that ended a pause takes effect at this boundary, not one block later.
-    wxMutexLocker lock(m_mutex);
-    return cancelled || thread->GetStopFlag();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return thread->GetStopFlag();
 }
 
 bool SrcThread::HasEnded() const
@@ -168,7 +151,7 @@ bool SrcThread::JoinEnded()
 {
     SrcInternalThread* ended;
     {
-        wxMutexLocker lock(m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         if (!HasEnded())
             return false;
         ended = m_thread;
@@ -176,39 +159,101 @@ bool SrcThread::JoinEnded()
         m_started = false;
     }
     // The body touches nothing of ours once it marked its end, so this cannot wait on us.
-    ended->Wait(wxTHREAD_WAIT_BLOCK);
+    ended->Join();
     delete ended;
     return true;
 }
 
-SrcInternalThread::SrcInternalThread(SrcThread* owner, wxMutex* ownerMutex)
-    : wxThread(wxTHREAD_JOINABLE), m_stop(false), m_discard(false), m_ended(false), m_owner(owner),
-      m_ownerMutex(ownerMutex)
+SrcInternalThread::SrcInternalThread(SrcThread* owner, std::mutex* ownerMutex)
+    : m_stop(false), m_discard(false), m_ended(false), m_owner(owner), m_ownerMutex(ownerMutex), m_handle(),
+      m_running(false), m_paused(false)
 {
 }
 
 SrcInternalThread::~SrcInternalThread() {}
 
-wxThread::ExitCode SrcInternalThread::Entry()
+bool SrcInternalThread::Create()
 {
-    int result = 0;
-    m_ownerMutex->Lock();
+    return pthread_create(&m_handle, nullptr, &SrcInternalThread::Start, this) == 0;
+}
+
+void SrcInternalThread::Run()
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_running = true;
+    m_stateChanged.notify_all();
+}
+
+bool SrcInternalThread::Pause()
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    if (!m_running || m_paused)
+        return false;
+    m_paused = true;
+    return true;
+}
+
+bool SrcInternalThread::Resume()
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    if (!m_paused)
+        return false;
+    m_paused = false;
+    m_stateChanged.notify_all();
+    return true;
+}
+
+bool SrcInternalThread::IsPaused()
+{
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    return m_paused;
+}
+
+void SrcInternalThread::WaitWhilePaused()
+{
+    std::unique_lock<std::mutex> lock(m_stateMutex);
+    m_stateChanged.wait(lock, [this] { return !m_paused; });
+}
+
+void SrcInternalThread::Join()
+{
+    pthread_join(m_handle, nullptr);
+}
+
+void* SrcInternalThread::Start(void* self)
+{
+    static_cast<SrcInternalThread*>(self)->Body();
+    return nullptr;
+}
+
+void SrcInternalThread::Body()
+{
+    {
+        std::unique_lock<std::mutex> lock(m_stateMutex);
+        m_stateChanged.wait(lock, [this] { return m_running; });
+    }
+    m_ownerMutex->lock();
     bool discard = m_discard;
-    m_ownerMutex->Unlock();
+    m_ownerMutex->unlock();
     if (discard)
-        return nullptr;
+        return;
     // An exception must not end the thread before the end is marked: Stop would wait forever.
     try
     {
-        result = m_owner->Entry();
+        m_owner->Entry();
     }
     catch (...)
     {
-        SrcLogMessage("A thread of the conversion ended on an unexpected error.", SRC_LOG_ERROR);
+        try
+        {
+            SrcLogMessage("A thread of the conversion ended on an unexpected error.", SRC_LOG_ERROR);
+        }
+        catch (...)
+        {
+        }
     }
     // The last touch of the owner.
-    m_ownerMutex->Lock();
+    m_ownerMutex->lock();
     m_ended = true;
-    m_ownerMutex->Unlock();
-    return reinterpret_cast<ExitCode>(static_cast<wxIntPtr>(result));
+    m_ownerMutex->unlock();
 }

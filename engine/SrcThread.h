@@ -1,7 +1,9 @@
 #pragma once
-#include <chrono>
+#include <pthread.h>
 
-#include <wx/thread.h>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 // Results of the SrcThread operations. They have no texts; callers log the numbers.
 struct SrcThreadResult
@@ -69,18 +71,33 @@ private:
 
     SrcInternalThread* m_thread; // null while no thread exists
     bool m_started;              // m_thread has been run
-    wxMutex m_mutex;             // guards m_thread, m_started and every call into the thread
+    std::mutex m_mutex;          // guards m_thread, m_started and every call into the thread
 
     std::chrono::steady_clock::duration m_waited; // body only
 };
 
 // The joinable worker of a SrcThread: its owner joins and deletes it, so that no system
 // thread outlives the owner (a worker still leaving at program exit races the exit cleanup).
-class SrcInternalThread : public wxThread
+// A system thread of its own rather than the toolkit's: the toolkit's start allocates on the
+// new thread before the body, where a failed allocation could only end the process.
+class SrcInternalThread
 {
 public:
-    SrcInternalThread(SrcThread* owner, wxMutex* ownerMutex);
-    ~SrcInternalThread() override;
+    SrcInternalThread(SrcThread* owner, std::mutex* ownerMutex);
+    ~SrcInternalThread();
+
+    // Makes the system thread, which waits for Run; false when none can be made.
+    bool Create();
+    // Lets the made thread into the body (or, discarded, straight out).
+    void Run();
+    // The body stops at its next WaitWhilePaused until resumed. False unless running, or paused.
+    bool Pause();
+    bool Resume();
+    bool IsPaused();
+    // Body only.
+    void WaitWhilePaused();
+    // After Run: until the thread has left.
+    void Join();
 
     // Read and written under the owner's mutex.
     void SetStopFlag(bool stop) { m_stop = stop; }
@@ -89,13 +106,19 @@ public:
     // The thread is run only to be joined: the body is not called.
     void SetDiscard() { m_discard = true; }
 
-protected:
-    ExitCode Entry() override;
-
 private:
+    static void* Start(void* self);
+    void Body();
+
     bool m_stop;
     bool m_discard;
     bool m_ended; // the body has returned; the owner is not touched after this is set
     SrcThread* m_owner;
-    wxMutex* m_ownerMutex;
+    std::mutex* m_ownerMutex;
+
+    pthread_t m_handle;
+    std::mutex m_stateMutex; // guards the two below
+    std::condition_variable m_stateChanged;
+    bool m_running;
+    bool m_paused;
 };

@@ -49,6 +49,16 @@ bool QDspHasFixedSeeds()
     return g_fixedSeeds.load();
 }
 
+unsigned QDspSeedPosition()
+{
+    return g_seedPosition.load();
+}
+
+void QDspSetSeedPosition(unsigned position)
+{
+    g_seedPosition.store(position);
+}
+
 void QDspSetRegressionTestMode(bool on)
 {
     g_regressionTest.store(on);

@@ -7,6 +7,10 @@
 uint32_t QDspRandomSeed();
 void QDspSetFixedSeeds(bool on);
 bool QDspHasFixedSeeds();
+// The place in the fixed cycle of the next seed, and a move to another place: a job that
+// failed before it drew its seeds leaves the later jobs theirs.
+unsigned QDspSeedPosition();
+void QDspSetSeedPosition(unsigned position);
 
 // Regression-test mode: fixed seeds and no time-dependent PEAK chunk. Set once,
 // before any conversion, and never switched off again.

@@ -210,6 +210,71 @@ TEST(JobLimits, SideBySideWidthFollowsTheRoom)
     EXPECT_GT(now.addressSpace, 0u);
 }
 
+// The room under the cgroups' limits, in a hierarchy made here: the least of the process's
+// group and those above it, for version 2 (one unified line) and version 1 (the memory
+// controller's line, other controllers left alone), with "max", missing files and usage above
+// the limit.
+TEST(JobLimits, CgroupRoomIsTheLeastOfTheGroupAndItsParents)
+{
+    const uint64_t mib = 1024 * 1024;
+    struct Case
+    {
+        const char* name;
+        const char* membership;                              // as /proc/self/cgroup
+        std::vector<std::pair<std::string, uint64_t>> files; // under the root; UINT64_MAX writes "max"
+        uint64_t room;
+    };
+    const Case cases[] = {
+        {"v2, own limit",
+         "0::/user/job\n",
+         {{"user/job/memory.max", 512 * mib}, {"user/job/memory.current", 100 * mib}},
+         412 * mib},
+        {"v2, parent tighter",
+         "0::/user/job\n",
+         {{"user/job/memory.max", UINT64_MAX},
+          {"user/job/memory.current", 100 * mib},
+          {"user/memory.max", 300 * mib},
+          {"user/memory.current", 250 * mib}},
+         50 * mib},
+        {"v2, no usage file", "0::/job\n", {{"job/memory.max", 64 * mib}}, 64 * mib},
+        {"v2, usage above the limit", "0::/job\n", {{"job/memory.max", 64 * mib}, {"job/memory.current", 65 * mib}}, 0},
+        {"v2, no limit anywhere", "0::/job\n", {{"job/memory.max", UINT64_MAX}, {"job/memory.current", 1}}, UINT64_MAX},
+        {"v1, own limit",
+         "5:cpu,cpuacct:/other\n4:memory:/job\n",
+         {{"memory/job/memory.limit_in_bytes", 256 * mib},
+          {"memory/job/memory.usage_in_bytes", 56 * mib},
+          {"memory/other/memory.limit_in_bytes", 1}},
+         200 * mib},
+        {"v1, root limit",
+         "4:memory:/a/b\n",
+         {{"memory/memory.limit_in_bytes", 128 * mib}, {"memory/memory.usage_in_bytes", 28 * mib}},
+         100 * mib},
+        {"v1 memory beside a v2 line",
+         "4:memory:/job\n0::/job\n",
+         {{"memory/job/memory.limit_in_bytes", 256 * mib},
+          {"memory/job/memory.usage_in_bytes", 56 * mib},
+          {"job/memory.max", 150 * mib},
+          {"job/memory.current", 50 * mib}},
+         100 * mib},
+        {"no memory line", "5:cpu:/job\n", {{"job/memory.max", 1}}, UINT64_MAX},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        const std::string root = dir.MakeDir("cgroup" + std::to_string(n++));
+        for (const auto& [file, value] : c.files)
+        {
+            std::filesystem::create_directories(std::filesystem::path(root + "/" + file).parent_path());
+            std::ofstream(root + "/" + file)
+                << (value == UINT64_MAX ? std::string("max") : std::to_string(value)) << "\n";
+        }
+        std::ofstream(dir / "membership") << c.membership;
+        EXPECT_EQ(SrcCgroupRoom(root, dir / "membership"), c.room);
+    }
+}
+
 namespace
 {
 // Whether the process reserves most of its address space for itself: no address-space limit
