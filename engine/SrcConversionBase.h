@@ -98,14 +98,6 @@ protected:
 
     // For the conversions' EndJob, once the job's outputs are finished.
     void PostJobDone(int job);
-    // The EndJob of a conversion whose targets a PCM sink writes: cuts the targets to length
-    // and closes them (SrcFinishSink), lets the job's converters and inputs go (release), and
-    // posts the job done unless the job failed or was stopped (its targets are then removed)
-    // or its targets could not be finished.
-    template <typename Release> void EndSinkJob(QDspSink& sink, uint64_t length, int job, Release release);
-    // For the WriteBlock of a conversion with a PCM sink: false, the error logged and the job
-    // failed, when the sink did not write the block.
-    bool CheckSinkWrite(bool written, int job);
     // Under the progress lock, for the conversions' WriteBlock.
     void SetProgress(uint32_t frames, uint32_t done, uint32_t total, uint32_t rate, uint32_t job);
     // The WriteBlock of a conversion whose job object writes its own blocks (WriteBlock, Figures,
@@ -120,10 +112,6 @@ protected:
             SetFailed(true);
         return more;
     }
-    // SetProgress with the block, the block counters and the rate of a PCM source.
-    void SetSourceProgress(const QDspSource& source, int job);
-    // Reads a PCM source's next block; a failed read is logged and fails the job.
-    bool ReadSourceBlock(QDspSource& source, int job);
     // For conversion destructors, before their own members go.
     void StopConversion() { StopBeforeDestruction(); }
 
@@ -177,12 +165,4 @@ bool SrcConversionBase::PrepareJobFiles(const SrcConfigurationBase<T>& config, i
 {
     return PrepareJob(job) && SrcCheckBlockSize(m_bufferSize, blockEnding) &&
            SrcCollectJobFiles(config, job, ending, announceGroups, rejectNoChannels, files);
-}
-template <typename Release>
-void SrcConversionBase::EndSinkJob(QDspSink& sink, uint64_t length, int job, Release release)
-{
-    const bool ok = SrcFinishSink(sink, length, job, !IsFailed(), ShouldStop());
-    release();
-    if (ok)
-        PostJobDone(job);
 }

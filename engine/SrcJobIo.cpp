@@ -95,25 +95,38 @@ void SrcTransferBroadcastInfo(QDspSink& sink, QDspBwfInfo& bext, bool split, boo
     SrcLogMessage("Target " + wxString::FromUTF8(dump.str().c_str()), SRC_LOG_INFO);
 }
 
-bool SrcFinishSink(QDspSink& sink, uint64_t length, int job, bool ok, bool stopped)
+bool SrcSinkUnits::Cut(size_t, uint64_t length, int)
 {
-    if (stopped || !ok)
-    {
-        // Part of a file would pass for the whole take; an earlier file of the name stays.
-        sink.Discard();
-        if (stopped && ok)
-            SrcLogStoppedJob(job);
-        return false;
-    }
     // Clamped by the sink to what was written, so an abort or a failure never pads a target.
-    sink.Truncate(-1, length);
+    m_sink.Truncate(-1, length);
+    return true;
+}
+
+bool SrcSinkUnits::Close(size_t, int job)
+{
     // Closing finishes the headers and attaches ID3 tags; the job is done only then.
-    if (!sink.Close() && ok)
-    {
-        SrcLogMessage(wxString::Format("Finishing the targets of job %i failed.", job + 1), SRC_LOG_ERROR);
-        ok = false;
-    }
-    return ok;
+    if (m_sink.Close())
+        return true;
+    SrcLogMessage(wxString::Format("Finishing the targets of job %i failed.", job + 1), SRC_LOG_ERROR);
+    return false;
+}
+
+bool SrcDffUnits::Cut(size_t file, uint64_t length, int job)
+{
+    if (m_files[file].Truncate(length) == QDSP_DFF_OK)
+        return true;
+    SrcLogMessage(wxString::Format("Failed to truncate output file %i of job %i.", static_cast<int>(file), job),
+                  SRC_LOG_ERROR);
+    return false;
+}
+
+bool SrcDffUnits::Close(size_t file, int job)
+{
+    if (m_files[file].Close() == QDSP_DFF_OK)
+        return true;
+    SrcLogMessage(wxString::Format("Failed to close output file %i of job %i.", static_cast<int>(file), job),
+                  SRC_LOG_ERROR);
+    return false;
 }
 
 void SrcLogStoppedJob(int job)
@@ -164,7 +177,8 @@ void SrcJobTargets::WaitForWriter(int job)
 
 bool SrcJobTargets::Finish(uint64_t length, int job, bool ok, bool stopped)
 {
-    return SrcFinishSink(*m_sink, length, job, ok && !m_failed, stopped);
+    SrcSinkUnits units(*m_sink);
+    return SrcFinishTargets(units, length, job, ok && !m_failed, stopped);
 }
 
 void SrcJobTargets::FinishLater(uint64_t length, int job, bool ok, bool stopped, std::function<void(bool)> done)
@@ -180,7 +194,8 @@ void SrcJobTargets::FinishLater(uint64_t length, int job, bool ok, bool stopped,
             bool kept = false;
             {
                 SrcLogHold hold(held);
-                kept = SrcFinishSink(*sink, length, job, good, stopped);
+                SrcSinkUnits units(*sink);
+                kept = SrcFinishTargets(units, length, job, good, stopped);
             }
             done(kept);
             return kept;

@@ -41,7 +41,7 @@ bool SrcP2DJob::Open(const Settings& settings, int job, const SrcJobFiles& files
     m_figures = SrcJobFigures();
     if (!SrcCheckJobLimits(SRC_JOB_PCM_TO_DSD, files, " - aborting job."))
         return false;
-    const SrcConfigurationP2D& config = *settings.p2d;
+    const SrcConfigurationP2D& config = *settings.config;
     m_dsdRate = config.GetTargetRate();
     m_inRate = files.inRate;
     const int channels = files.channels;
@@ -91,9 +91,9 @@ bool SrcP2DJob::Open(const Settings& settings, int job, const SrcJobFiles& files
     return true;
 }
 
-bool SrcP2DJob::OpenTargets(const SrcJobFiles& files)
+bool SrcP2DJob::OpenTargets(int, const SrcJobFiles& files)
 {
-    const SrcConfigurationP2D& config = *m_settings.p2d;
+    const SrcConfigurationP2D& config = *m_settings.config;
     const int channels = files.channels;
     for (int c = 0; c < channels; ++c)
     {
@@ -211,40 +211,14 @@ bool SrcP2DJob::End(int job, bool ok, bool stopped)
     uint64_t length = SrcTargetLength(m_source.GetTotalFrames(), m_inRate, m_dsdRate, m_latency);
     if (length > m_byteFramesWritten * 8)
         length = m_byteFramesWritten * 8;
-    ok = ok && !m_failed;
-    // Part of a take would pass for the whole: a stopped job keeps no target.
-    if (ok && stopped)
-    {
-        SrcLogStoppedJob(job);
-        ok = false;
-    }
-    for (size_t f = m_targets.size(); f-- > 0 && ok;)
-    {
-        if (m_targets[f].Truncate(length) != QDSP_DFF_OK)
-        {
-            SrcLogMessage(wxString::Format("Failed to truncate output file %i of job %i.", static_cast<int>(f), job),
-                          SRC_LOG_ERROR);
-            ok = false;
-        }
-    }
-    // Every target of the job or none; an earlier file of a target's name stays as it was.
-    for (size_t f = m_targets.size(); f-- > 0;)
-    {
-        if (!ok)
-            m_targets[f].Discard();
-        else if (m_targets[f].Close() != QDSP_DFF_OK)
-        {
-            SrcLogMessage(wxString::Format("Failed to close output file %i of job %i.", static_cast<int>(f), job),
-                          SRC_LOG_ERROR);
-            ok = false;
-        }
-    }
+    SrcDffUnits units(m_targets);
+    ok = SrcFinishTargets(units, length, job, ok && !m_failed, stopped);
 
     if (SrcModHistoryLink* window = m_settings.historyWindow)
     {
         window->SetFileMenuBusy(false);
         // Only the history this job recorded, only when it recorded one, and only beside a target that was kept.
-        if (ok && m_recordHistory && m_settings.p2d->m_historyAutoSave && !m_targets.empty())
+        if (ok && m_recordHistory && m_settings.config->m_historyAutoSave && !m_targets.empty())
             AutoSaveHistory(*window, m_targets[0].GetFileName());
     }
     m_recordHistory = false;

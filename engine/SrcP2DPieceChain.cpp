@@ -2,6 +2,7 @@
 // and modulator threads working through them.
 #include "SrcP2DJob.h"
 
+#include <algorithm>
 #include <new>
 
 #include "QDspParallel.h"
@@ -180,6 +181,13 @@ void SrcP2DJob::ProcessChannelAlone(size_t c)
         ConvertPiece(converter, in, first, piece);
         ModulatePiece(converter, piece, modulator, out, samples, m_resetEnds[c]);
     }
+}
+
+bool SrcP2DJob::ProcessSideBlock(int jobsAtOnce)
+{
+    const int cores = std::max(1, wxThread::GetCPUCount());
+    const int jobs = std::max(1, jobsAtOnce);
+    return ProcessBlock((2 * cores + jobs - 1) / jobs);
 }
 
 bool SrcP2DJob::ProcessBlock(int threads)

@@ -296,8 +296,9 @@ TEST(P2DSideBySide, OnlyTheWindowsHistoryOneAtATimeAndSharedTargetsKeepJobsApart
         bool sameTarget; // x/a.wav and y/a.wav into one folder
         int width;
     } cases[] = {
-        {"history without a window", true, false, 3, false, 3},
-        {"a window without history", false, true, 3, false, 3},
+        // Two jobs take two slots, whatever more were allowed.
+        {"history without a window", true, false, 3, false, 2},
+        {"a window without history", false, true, 3, false, 2},
         {"one at a time", false, false, 1, false, 1},
         {"the same target", false, false, 3, true, 1},
     };
