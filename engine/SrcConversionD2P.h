@@ -24,7 +24,7 @@
 // ProcessChannel(c) on channel c's thread; the sink's writes run one block behind on a
 // worker, and EndJob waits for the last.
 //
-// A batch of several jobs runs up to one a processor of them side by side (SrcDefaultSideJobs),
+// A batch of several jobs runs up to one a processor of them side by side (SrcBatchScheduler::DefaultWidth),
 // fewer when they have many channels (at most 32 channels at once), each on a thread of its own with its
 // channels one after another on that thread, unless a target of one job is another's target
 // or input: then one after another.

@@ -44,7 +44,7 @@ class QDspChannelsChunk;
 // WriteBlock and EndJob on the conversion thread; ProcessChannel(c) on channel c's thread.
 //
 // A batch of several jobs that records no level history runs up to as many jobs side by side
-// as the machine has processors (SrcDefaultSideJobs, or SetSideJobs), unless a
+// as the machine has processors (SrcBatchScheduler::DefaultWidth, or SetSideJobs), unless a
 // target of one job is another's target or input. Each such job runs on a thread of its own
 // and on workers beside it, each channel converted and modulated on one thread, so that the
 // jobs at once keep about two threads a processor busy.

@@ -1,7 +1,6 @@
 #include "SrcConversionP2P.h"
 
 #include "SrcBlockSize.h"
-#include "SrcSideJobs.h"
 
 SrcConversionP2P::SrcConversionP2P(wxEvtHandler* handler, SrcConfigurationP2P* config)
     : SrcSlotConversion(handler, config, SRC_JOB_PCM_TO_PCM, "", ".", true, false)
@@ -17,7 +16,7 @@ SrcConversionP2P::~SrcConversionP2P()
 
 void SrcConversionP2P::SetDefaultSideJobs(int jobs)
 {
-    SrcSetDefaultSideJobs(jobs);
+    SrcBatchScheduler::SetDefaultWidth(jobs);
 }
 
 void SrcConversionP2P::ChooseProcessingMode(const SrcJobFiles& files)

@@ -23,7 +23,7 @@
 // the sink's writes of a job with converters run on two workers beside them, one block ahead and one block behind, and
 // EndJob waits for both.
 //
-// A batch of several jobs runs up to SrcDefaultSideJobs() of them side by side, each on a thread of its own
+// A batch of several jobs runs up to SrcBatchScheduler::DefaultWidth of them side by side, each on a thread of its own
 // with its channels one after another on that thread, unless
 // a target of one job is another's target or input: then one after another.
 class SrcConversionP2P : public SrcSlotConversion<SrcP2PJob, SrcConfigurationP2P>

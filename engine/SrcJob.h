@@ -3,8 +3,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "SrcBatchScheduler.h"
 #include "SrcJobFiles.h"
-#include "SrcMultiProcessing.h"
 
 // One job's state, from its opened inputs to its finished targets, as every conversion's jobs
 // keep it: a conversion holds one per job that may run at once and uses it again for the next.

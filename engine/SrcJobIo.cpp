@@ -157,12 +157,7 @@ bool SrcJobTargets::WriteBehind(QDspNChAudioBuffer<double>& block, const SrcJobF
 {
     if (!NoteWritten(m_writer.Wait(), figures, job))
         return false;
-    m_writer.Start(
-        [sink = m_sink, &block, held = SrcHeldLogLines()]
-        {
-            SrcLogHold hold(held);
-            return sink->Write(block);
-        });
+    m_writer.Start([sink = m_sink, &block] { return sink->Write(block); });
     return true;
 }
 
@@ -189,14 +184,10 @@ void SrcJobTargets::FinishLater(uint64_t length, int job, bool ok, bool stopped,
     QDspSink* sink = m_sink;
     m_sink = sink == &m_sinks[0] ? &m_sinks[1] : &m_sinks[0];
     m_finisher.Start(
-        [sink, length, job, good, stopped, done = std::move(done), held = SrcHeldLogLines()]
+        [sink, length, job, good, stopped, done = std::move(done)]
         {
-            bool kept = false;
-            {
-                SrcLogHold hold(held);
-                SrcSinkUnits units(*sink);
-                kept = SrcFinishTargets(units, length, job, good, stopped);
-            }
+            SrcSinkUnits units(*sink);
+            const bool kept = SrcFinishTargets(units, length, job, good, stopped);
             done(kept);
             return kept;
         });

@@ -2,7 +2,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include <wx/string.h>
@@ -111,33 +110,6 @@ public:
 private:
     std::vector<QDspDffFile>& m_files;
 };
-
-// Whether the jobs of config may run beside each other: never when a job writes what another
-// one reads or writes, which must have ended before that one begins.
-template <typename T> bool SrcJobsStayApart(const SrcConfigurationBase<T>& config, int jobs)
-{
-    const SrcOutputPlan& plan = config.GetOutputPlan();
-    std::unordered_set<std::string> targets;
-    for (int job = 0; job < jobs; ++job)
-    {
-        const SrcPlannedJob* planned = plan.GetJob(static_cast<unsigned>(job));
-        if (!planned)
-            continue;
-        for (int number : planned->outputs)
-            if (!targets.insert(std::string(config.GetTargetPath(plan, number).utf8_str())).second)
-                return false;
-    }
-    for (int job = 0; job < jobs; ++job)
-    {
-        const SrcPlannedJob* planned = plan.GetJob(static_cast<unsigned>(job));
-        if (!planned || planned->inputs.empty())
-            continue;
-        for (const T* record : config.GetJobInputs(plan, static_cast<unsigned>(job)))
-            if (targets.count(std::string(record->GetFullPath().utf8_str())))
-                return false;
-    }
-    return true;
-}
 
 // A job's targets while its blocks are made: the sink, a worker that writes each block while
 // the next one is made, and one that finishes the targets while the slot's next job goes on

@@ -215,9 +215,8 @@ bool SrcP2DJob::ProcessBlock(int threads)
     };
     for (size_t t = 1; t < tasks; ++t)
         m_workers[t - 1]->Start(
-            [run, t, held = SrcHeldLogLines()]
+            [run, t]
             {
-                SrcLogHold hold(held);
                 // The other jobs keep the other processors busy, as on the job's own thread.
                 QDspSetParallelCallerOnly(true);
                 run(t);

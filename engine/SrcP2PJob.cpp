@@ -192,13 +192,7 @@ bool SrcP2PJob::ReadPipelined(int job)
     }
     m_blocksDelivered = m_source.GetBlocksRead();
     if (m_blocksDelivered < m_source.GetBlockCount())
-        m_reader.Start(
-            [this, held = SrcHeldLogLines()]
-            {
-                // A failed read's lines belong with the job's own.
-                SrcLogHold hold(held);
-                return m_source.ReadBlock();
-            });
+        m_reader.Start([this] { return m_source.ReadBlock(); });
     return true;
 }
 

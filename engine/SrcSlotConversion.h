@@ -8,7 +8,6 @@
 #include "SrcJobFiles.h"
 #include "SrcJobIo.h"
 #include "SrcJobLimits.h"
-#include "SrcSideJobs.h"
 
 // A conversion whose job state lives in objects of type Job (an SrcJob, SrcIsJob), one a slot:
 // slot 0 serves the jobs one after another through the job loop's hooks; when the jobs of a
@@ -82,14 +81,8 @@ protected:
     {
         if (!m_config || FollowsOneJob())
             return 1;
-        int width = m_sideJobs > 0 ? m_sideJobs : SrcDefaultSideJobs(m_kind, SrcMostPlannedChannels(*m_config));
-        // A slot without a job would only hold memory.
-        if (width > GetJobCount())
-            width = GetJobCount();
-        if (width > 1)
-            width = SrcSideJobsWithinMemory(m_kind, SrcMostPlannedChannels(*m_config), m_bufferSize, width,
-                                            SrcCurrentMemoryRoom());
-        if (width < 2 || !SrcJobsStayApart(*m_config, GetJobCount()))
+        const int width = SrcBatchScheduler::Width(*m_config, m_kind, m_sideJobs, GetJobCount(), m_bufferSize);
+        if (width < 2)
             return 1;
         while (static_cast<int>(m_jobs.size()) < width)
             m_jobs.emplace_back(new (std::nothrow) Job());

@@ -1,0 +1,17 @@
+#include "SrcGuardedStep.h"
+
+#include <wx/string.h>
+
+#include "SrcLogMessage.h"
+
+void SrcLogUnexpectedError(int job)
+{
+    try
+    {
+        SrcLogMessage(wxString::Format("Job %i ended on an unexpected error.", job), SRC_LOG_ERROR);
+    }
+    catch (...)
+    {
+        SrcLogErrorNow("A job ended on an unexpected error.");
+    }
+}
