@@ -78,19 +78,18 @@ protected:
     // conversion's BeginJob calls it first (through BeginJobFiles) and returns its false at once.
     bool BeginJob(int job) override;
     // The first steps of every conversion's BeginJob, in this order: BeginJob above, the block
-    // size (its error line closed by blockEnding), the job's files (SrcCollectJobFiles, its
-    // lines closed by ending), then the job's channel count and one thread per channel.
+    // size (SrcCheckBlockSize), the job's files (SrcCollectJobFiles), both as the mode's jobs
+    // check them, then the job's channel count and one thread per channel.
     template <typename T>
-    bool BeginJobFiles(const SrcConfigurationBase<T>& config, int job, const wxString& blockEnding,
-                       const wxString& ending, bool announceGroups, bool rejectNoChannels, SrcJobFiles& files);
+    bool BeginJobFiles(const SrcConfigurationBase<T>& config, int job, const SrcJobMode& mode, SrcJobFiles& files);
     // Posts SrcEvtAllJobsDone; the conversion thread's last action.
     void NotifyDone() override;
     // BeginJob without the job's clock, and BeginJobFiles without the channel threads: for a
     // job that runs beside others, on any thread.
     bool PrepareJob(int job) const;
     template <typename T>
-    bool PrepareJobFiles(const SrcConfigurationBase<T>& config, int job, const wxString& blockEnding,
-                         const wxString& ending, bool announceGroups, bool rejectNoChannels, SrcJobFiles& files) const;
+    bool PrepareJobFiles(const SrcConfigurationBase<T>& config, int job, const SrcJobMode& mode,
+                         SrcJobFiles& files) const;
     // Jobs side by side: the first running job's progress, and each job's end in job order.
     void ShowSideProgress(int job, const SrcJobFigures& figures) override;
     void ReleaseJob(int job, bool done, const SrcJobFigures& figures,
@@ -143,15 +142,14 @@ private:
 };
 
 template <typename T>
-bool SrcConversionBase::BeginJobFiles(const SrcConfigurationBase<T>& config, int job, const wxString& blockEnding,
-                                      const wxString& ending, bool announceGroups, bool rejectNoChannels,
+bool SrcConversionBase::BeginJobFiles(const SrcConfigurationBase<T>& config, int job, const SrcJobMode& mode,
                                       SrcJobFiles& files)
 {
     if (!SrcConversionBase::BeginJob(job))
         return false;
-    if (!SrcCheckBlockSize(m_bufferSize, blockEnding))
+    if (!SrcCheckBlockSize(m_bufferSize, mode))
         return false;
-    if (!SrcCollectJobFiles(config, job, ending, announceGroups, rejectNoChannels, files))
+    if (!SrcCollectJobFiles(config, job, mode, files))
         return false;
     SetChannelCount(files.channels);
     SetProcessingMode(PER_CHANNEL_THREADS);
@@ -159,10 +157,8 @@ bool SrcConversionBase::BeginJobFiles(const SrcConfigurationBase<T>& config, int
 }
 
 template <typename T>
-bool SrcConversionBase::PrepareJobFiles(const SrcConfigurationBase<T>& config, int job, const wxString& blockEnding,
-                                        const wxString& ending, bool announceGroups, bool rejectNoChannels,
+bool SrcConversionBase::PrepareJobFiles(const SrcConfigurationBase<T>& config, int job, const SrcJobMode& mode,
                                         SrcJobFiles& files) const
 {
-    return PrepareJob(job) && SrcCheckBlockSize(m_bufferSize, blockEnding) &&
-           SrcCollectJobFiles(config, job, ending, announceGroups, rejectNoChannels, files);
+    return PrepareJob(job) && SrcCheckBlockSize(m_bufferSize, mode) && SrcCollectJobFiles(config, job, mode, files);
 }

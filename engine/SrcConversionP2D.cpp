@@ -1,8 +1,8 @@
 #include "SrcConversionP2D.h"
 
 SrcConversionP2D::SrcConversionP2D(wxEvtHandler* handler, SrcConfigurationP2D* config)
-    : SrcSlotConversion(handler, config, SRC_JOB_PCM_TO_DSD, " - aborting job.", " - aborting job.", false, true),
-      m_historySlot(nullptr), m_historyWindow(nullptr), m_p2d(config)
+    : SrcSlotConversion(handler, config, SRC_JOB_PCM_TO_DSD), m_historySlot(nullptr), m_historyWindow(nullptr),
+      m_p2d(config)
 {
 }
 

@@ -8,8 +8,9 @@
 #include "QDspRoutingTable.h"
 #include "SrcLogMessage.h"
 
-bool SrcOpenSource(QDspSource& source, const SrcJobFiles& files, int block, int job, const wxString& ending)
+bool SrcOpenSource(QDspSource& source, const SrcJobFiles& files, int block, int job, const SrcJobMode& mode)
 {
+    const wxString ending = mode.Ending();
     QDspRoutingTable routing;
     routing.Resize(static_cast<uint32_t>(files.channels));
     for (int c = 0; c < files.channels; ++c)

@@ -22,6 +22,7 @@ class SrcConverterCache;
 template <class Config> struct SrcJobSettings
 {
     const Config* config = nullptr;
+    const SrcJobMode* mode = nullptr;        // of the conversion's jobs
     SrcConverterCache* converters = nullptr; // the run's
     int bufferSize = 0;
     wxString coefficientDir;
@@ -30,9 +31,9 @@ template <class Config> struct SrcJobSettings
 };
 
 // Opens source on the job's inputs, channel c to channel c, in blocks of block frames; false
-// (logged, each error line closed by ending) when it cannot, or when the inputs no longer
-// have the rate inRate that the converter was made for.
-bool SrcOpenSource(QDspSource& source, const SrcJobFiles& files, int block, int job, const wxString& ending);
+// (logged, each error line closed by the mode's ending) when it cannot, or when the inputs no
+// longer have the rate inRate that the converter was made for.
+bool SrcOpenSource(QDspSource& source, const SrcJobFiles& files, int block, int job, const SrcJobMode& mode);
 
 // Logs the failed read of job's input.
 void SrcLogReadFailed(int job);

@@ -39,7 +39,7 @@ bool SrcP2DJob::Open(const Settings& settings, int job, const SrcJobFiles& files
     m_byteFramesWritten = 0;
     m_failed = false;
     m_figures = SrcJobFigures();
-    if (!SrcCheckJobLimits(SRC_JOB_PCM_TO_DSD, files, " - aborting job."))
+    if (!SrcCheckJobLimits(*settings.mode, files))
         return false;
     const SrcConfigurationP2D& config = *settings.config;
     m_dsdRate = config.GetTargetRate();
@@ -50,9 +50,8 @@ bool SrcP2DJob::Open(const Settings& settings, int job, const SrcJobFiles& files
     {
         // The run's, made for the block (which sets the block sizes and the latency) and only
         // copied from: its whole-block buffers are what the pieces avoid.
-        const std::shared_ptr<const QDspSrc> made =
-            settings.converters->Get(m_inRate, m_dsdRate, settings.coefficientDir,
-                                     static_cast<uint32_t>(settings.bufferSize), " - aborting job.");
+        const std::shared_ptr<const QDspSrc> made = settings.converters->Get(
+            m_inRate, m_dsdRate, settings.coefficientDir, static_cast<uint32_t>(settings.bufferSize), *settings.mode);
         if (!made)
             return false;
         const QDspSrc& prototype = *made;
@@ -83,7 +82,7 @@ bool SrcP2DJob::Open(const Settings& settings, int job, const SrcJobFiles& files
         return false;
     }
 
-    if (!SrcOpenSource(m_source, files, static_cast<int>(m_inputBlock), job, " - aborting job."))
+    if (!SrcOpenSource(m_source, files, static_cast<int>(m_inputBlock), job, *settings.mode))
         return false;
 
     SrcLogLatency(m_latency, padding);

@@ -21,12 +21,9 @@ template <class Job, class Config> class SrcSlotConversion : public SrcConversio
     static_assert(SrcIsJob<Job>::value, "a job type implements SrcJob and has Settings and Open");
 
 public:
-    // kind: the SrcJobKind of the jobs. blockEnding, ending, announceGroups and rejectNoChannels:
-    // how the job's block size and files are checked (BeginJobFiles).
-    SrcSlotConversion(wxEvtHandler* handler, Config* config, int kind, const char* blockEnding, const char* ending,
-                      bool announceGroups, bool rejectNoChannels)
-        : SrcConversionBase(handler, config), m_config(config), m_kind(kind), m_blockEnding(blockEnding),
-          m_ending(ending), m_announceGroups(announceGroups), m_rejectNoChannels(rejectNoChannels)
+    // kind: the SrcJobKind of the jobs, which picks their SrcJobMode.
+    SrcSlotConversion(wxEvtHandler* handler, Config* config, int kind)
+        : SrcConversionBase(handler, config), m_config(config), m_mode(SrcJobMode::Of(kind))
     {
         m_jobs.emplace_back(new (std::nothrow) Job());
     }
@@ -50,8 +47,7 @@ protected:
     bool BeginJob(int job) override
     {
         SrcJobFiles files;
-        if (!m_jobs[0] ||
-            !BeginJobFiles(*m_config, job, m_blockEnding, m_ending, m_announceGroups, m_rejectNoChannels, files))
+        if (!m_jobs[0] || !BeginJobFiles(*m_config, job, m_mode, files))
             return false;
         ChooseProcessingMode(files);
         return m_jobs[0]->Open(JobSettings(false), job, files) && m_jobs[0]->OpenTargets(job, files);
@@ -81,7 +77,7 @@ protected:
     {
         if (!m_config || FollowsOneJob())
             return 1;
-        const int width = SrcBatchScheduler::Width(*m_config, m_kind, m_sideJobs, GetJobCount(), m_bufferSize);
+        const int width = SrcBatchScheduler::Width(*m_config, m_mode.kind, m_sideJobs, GetJobCount(), m_bufferSize);
         if (width < 2)
             return 1;
         while (static_cast<int>(m_jobs.size()) < width)
@@ -98,7 +94,7 @@ protected:
     {
         SrcJobFiles& files = m_sideFiles[static_cast<size_t>(slot)];
         files = SrcJobFiles();
-        return PrepareJobFiles(*m_config, job, m_blockEnding, m_ending, m_announceGroups, m_rejectNoChannels, files) &&
+        return PrepareJobFiles(*m_config, job, m_mode, files) &&
                m_jobs[static_cast<size_t>(slot)]->Open(JobSettings(true), job, files);
     }
 
@@ -119,6 +115,7 @@ private:
     {
         typename Job::Settings settings;
         settings.config = m_config;
+        settings.mode = &m_mode;
         settings.converters = &m_converters;
         settings.bufferSize = m_bufferSize;
         settings.coefficientDir = m_coefficientDir;
@@ -128,11 +125,7 @@ private:
         return settings;
     }
 
-    const int m_kind;
-    const char* const m_blockEnding;
-    const char* const m_ending;
-    const bool m_announceGroups;
-    const bool m_rejectNoChannels;
+    const SrcJobMode& m_mode;
     // One per job that may run at once; the first serves the jobs one after another.
     std::vector<std::unique_ptr<Job>> m_jobs;
     std::vector<SrcJobFiles> m_sideFiles; // by slot, from PrepareSideJob to BeginSideJob
