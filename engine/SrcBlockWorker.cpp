@@ -1,6 +1,9 @@
 #include "SrcBlockWorker.h"
 
-SrcBlockWorker::SrcBlockWorker() : m_started(false), m_letGo(false), m_busy(false), m_result(true), m_start(), m_done()
+#include "SrcLogMessage.h"
+
+SrcBlockWorker::SrcBlockWorker()
+    : m_started(false), m_letGo(false), m_busy(false), m_result(true), m_held(nullptr), m_start(), m_done()
 {
 }
 
@@ -24,6 +27,7 @@ void SrcBlockWorker::Start(std::function<bool()> task)
 {
     Wait();
     m_task = std::move(task);
+    m_held = SrcHeldLogLines();
     if (!m_started)
         m_started = Create() == SrcThreadResult::OK && Run() == SrcThreadResult::OK;
     m_busy = true;
@@ -60,6 +64,7 @@ int SrcBlockWorker::Entry()
         // The controlling thread waits for done whatever the task does.
         try
         {
+            SrcLogHold hold(m_held);
             m_result = m_task ? m_task() : false;
         }
         catch (...)

@@ -137,15 +137,6 @@ void SrcConversionBase::LogJobDone(int job, bool ownFigures, const SrcProgressSn
     SrcLogMessage(line, SRC_LOG_INFO);
 }
 
-bool SrcConversionBase::CheckSinkWrite(bool written, int job)
-{
-    if (written)
-        return true;
-    SrcLogWriteFailed(job);
-    SetFailed(true);
-    return false;
-}
-
 void SrcConversionBase::SetProgress(uint32_t frames, uint32_t done, uint32_t total, uint32_t rate, uint32_t job)
 {
     wxMutexLocker lock(m_progressMutex);
@@ -172,20 +163,4 @@ int SrcConversionBase::GetFinishedJob(SrcProgressSnapshot& figures, int64_t* ela
     // The count is the run's, whatever job the figures are of.
     figures.jobCount = m_progress.jobCount;
     return m_finishedJob;
-}
-
-void SrcConversionBase::SetSourceProgress(const QDspSource& source, int job)
-{
-    SetProgress(
-        SrcCut32(source.GetBlock().Frames()), SrcCut32(source.GetBlocksRead()), SrcCut32(source.GetBlockCount()),
-        static_cast<uint32_t>(source.GetSampleRate() > 0 ? source.GetSampleRate() : 0), static_cast<uint32_t>(job));
-}
-
-bool SrcConversionBase::ReadSourceBlock(QDspSource& source, int job)
-{
-    if (source.ReadBlock())
-        return true;
-    SrcLogReadFailed(job);
-    SetFailed(true);
-    return false;
 }

@@ -77,19 +77,18 @@ protected:
     // conversion's BeginJob calls it first (through BeginJobFiles) and returns its false at once.
     bool BeginJob(int job) override;
     // The first steps of every conversion's BeginJob, in this order: BeginJob above, the block
-    // size (its error line closed by blockEnding), the job's files (SrcCollectJobFiles, its
-    // lines closed by ending), then the job's channel count and one thread per channel.
+    // size (SrcCheckBlockSize), the job's files (SrcCollectJobFiles), both as the mode's jobs
+    // check them, then the job's channel count and one thread per channel.
     template <typename T>
-    bool BeginJobFiles(const SrcConfigurationBase<T>& config, int job, const wxString& blockEnding,
-                       const wxString& ending, bool announceGroups, bool rejectNoChannels, SrcJobFiles& files);
+    bool BeginJobFiles(const SrcConfigurationBase<T>& config, int job, const SrcJobMode& mode, SrcJobFiles& files);
     // Posts SrcEvtAllJobsDone; the conversion thread's last action.
     void NotifyDone() override;
     // BeginJob without the job's clock, and BeginJobFiles without the channel threads: for a
     // job that runs beside others, on any thread.
     bool PrepareJob(int job) const;
     template <typename T>
-    bool PrepareJobFiles(const SrcConfigurationBase<T>& config, int job, const wxString& blockEnding,
-                         const wxString& ending, bool announceGroups, bool rejectNoChannels, SrcJobFiles& files) const;
+    bool PrepareJobFiles(const SrcConfigurationBase<T>& config, int job, const SrcJobMode& mode,
+                         SrcJobFiles& files) const;
     // Jobs side by side: the first running job's progress, and each job's end in job order.
     void ShowSideProgress(int job, const SrcJobFigures& figures) override;
     void ReleaseJob(int job, bool done, const SrcJobFigures& figures,
@@ -97,14 +96,6 @@ protected:
 
     // For the conversions' EndJob, once the job's outputs are finished.
     void PostJobDone(int job);
-    // The EndJob of a conversion whose targets a PCM sink writes: cuts the targets to length
-    // and closes them (SrcFinishSink), lets the job's converters and inputs go (release), and
-    // posts the job done unless the job failed or was stopped (its targets are then removed)
-    // or its targets could not be finished.
-    template <typename Release> void EndSinkJob(QDspSink& sink, uint64_t length, int job, Release release);
-    // For the WriteBlock of a conversion with a PCM sink: false, the error logged and the job
-    // failed, when the sink did not write the block.
-    bool CheckSinkWrite(bool written, int job);
     // Under the progress lock, for the conversions' WriteBlock.
     void SetProgress(uint32_t frames, uint32_t done, uint32_t total, uint32_t rate, uint32_t job);
     // The WriteBlock of a conversion whose job object writes its own blocks (WriteBlock, Figures,
@@ -119,10 +110,6 @@ protected:
             SetFailed(true);
         return more;
     }
-    // SetProgress with the block, the block counters and the rate of a PCM source.
-    void SetSourceProgress(const QDspSource& source, int job);
-    // Reads a PCM source's next block; a failed read is logged and fails the job.
-    bool ReadSourceBlock(QDspSource& source, int job);
     // For conversion destructors, before their own members go.
     void StopConversion() { StopBeforeDestruction(); }
 
@@ -154,15 +141,14 @@ private:
 };
 
 template <typename T>
-bool SrcConversionBase::BeginJobFiles(const SrcConfigurationBase<T>& config, int job, const wxString& blockEnding,
-                                      const wxString& ending, bool announceGroups, bool rejectNoChannels,
+bool SrcConversionBase::BeginJobFiles(const SrcConfigurationBase<T>& config, int job, const SrcJobMode& mode,
                                       SrcJobFiles& files)
 {
     if (!SrcConversionBase::BeginJob(job))
         return false;
-    if (!SrcCheckBlockSize(m_bufferSize, blockEnding))
+    if (!SrcCheckBlockSize(m_bufferSize, mode))
         return false;
-    if (!SrcCollectJobFiles(config, job, ending, announceGroups, rejectNoChannels, files))
+    if (!SrcCollectJobFiles(config, job, mode, files))
         return false;
     SetChannelCount(files.channels);
     SetProcessingMode(PER_CHANNEL_THREADS);
@@ -170,18 +156,8 @@ bool SrcConversionBase::BeginJobFiles(const SrcConfigurationBase<T>& config, int
 }
 
 template <typename T>
-bool SrcConversionBase::PrepareJobFiles(const SrcConfigurationBase<T>& config, int job, const wxString& blockEnding,
-                                        const wxString& ending, bool announceGroups, bool rejectNoChannels,
+bool SrcConversionBase::PrepareJobFiles(const SrcConfigurationBase<T>& config, int job, const SrcJobMode& mode,
                                         SrcJobFiles& files) const
 {
-    return PrepareJob(job) && SrcCheckBlockSize(m_bufferSize, blockEnding) &&
-           SrcCollectJobFiles(config, job, ending, announceGroups, rejectNoChannels, files);
-}
-template <typename Release>
-void SrcConversionBase::EndSinkJob(QDspSink& sink, uint64_t length, int job, Release release)
-{
-    const bool ok = SrcFinishSink(sink, length, job, !IsFailed(), ShouldStop());
-    release();
-    if (ok)
-        PostJobDone(job);
+    return PrepareJob(job) && SrcCheckBlockSize(m_bufferSize, mode) && SrcCollectJobFiles(config, job, mode, files);
 }

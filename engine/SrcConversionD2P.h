@@ -24,8 +24,8 @@
 // ProcessChannel(c) on channel c's thread; the sink's writes run one block behind on a
 // worker, and EndJob waits for the last.
 //
-// A batch of several jobs runs up to DefaultSideJobs() of them side by side, fewer when they
-// have many channels (at most 32 channels at once), each on a thread of its own with its
+// A batch of several jobs runs up to one a processor of them side by side (SrcBatchScheduler::DefaultWidth),
+// fewer when they have many channels (at most 32 channels at once), each on a thread of its own with its
 // channels one after another on that thread, unless a target of one job is another's target
 // or input: then one after another.
 class SrcConversionD2P : public SrcSlotConversion<SrcD2PJob, SrcConfigurationD2P>
@@ -40,10 +40,4 @@ public:
     {
         SrcD2PJob::UnpackBits(out, in, bytes, stride);
     }
-    // How many jobs run at once on this machine.
-    static int DefaultSideJobs();
-
-protected:
-    int DefaultWidth() const override;
-    int JobKind() const override { return SRC_JOB_DSD_TO_PCM; }
 };

@@ -6,13 +6,13 @@
 
 #include <wx/string.h>
 
-#include "SrcConversionBase.h"
+#include "SrcConfigurationP2D.h"
 #include "SrcJobFiles.h"
 #include "SrcModHistoryReport.h"
 #include "SrcP2DJob.h"
+#include "SrcSlotConversion.h"
 
 class QDspChannelsChunk;
-class SrcConfigurationP2D;
 
 // Runs a PCM-to-DSD configuration: per job the inputs are read through one source in
 // the configuration's order, every channel is resampled to the DSD rate and modulated
@@ -44,11 +44,11 @@ class SrcConfigurationP2D;
 // WriteBlock and EndJob on the conversion thread; ProcessChannel(c) on channel c's thread.
 //
 // A batch of several jobs that records no level history runs up to as many jobs side by side
-// as the machine has processors (SrcConversionP2P::DefaultSideJobs, or SetSideJobs), unless a
+// as the machine has processors (SrcBatchScheduler::DefaultWidth, or SetSideJobs), unless a
 // target of one job is another's target or input. Each such job runs on a thread of its own
 // and on workers beside it, each channel converted and modulated on one thread, so that the
 // jobs at once keep about two threads a processor busy.
-class SrcConversionP2D : public SrcConversionBase
+class SrcConversionP2D : public SrcSlotConversion<SrcP2DJob, SrcConfigurationP2D>
 {
 public:
     enum
@@ -98,28 +98,19 @@ public:
     }
 
 protected:
-    bool BeginJob(int job) override;
-    bool ReadBlock(int job) override;
-    bool WriteBlock(int job) override;
-    bool EndJob(int job) override;
-    bool ProcessChannel(int job, int thread) override;
+    // A thread that modulates and one that converts, per channel.
+    void ChooseProcessingMode(const SrcJobFiles& files) override;
     // Ends the run at the history report also when no job reached its end.
     void NotifyDone() override;
 
-    int SideBySideWidth() override;
-    bool PrepareSideJob(int job, int slot) override;
-    bool BeginSideJob(int job, int slot) override;
-    void RunSideJob(int job, int slot, SrcSideJob& side) override;
+    // The history hook: the window follows one job at a time, and only a job one after another
+    // records into it.
+    bool FollowsOneJob() const override;
+    void CompleteSettings(SrcP2DJob::Settings& settings, bool sideJob) override;
     int SeedsOfJob(int job) override;
 
 private:
-    SrcP2DJob::Settings JobSettings(bool history);
-
     SrcModHistoryReport* m_report;  // GUI thread only
     SrcModHistoryReport* m_history; // the report, when it took the run; set by Run
     const SrcConfigurationP2D* m_p2d;
-    // One per job that may run at once; the first serves the jobs one after another.
-    std::vector<std::unique_ptr<SrcP2DJob>> m_jobs;
-    std::vector<SrcJobFiles> m_sideFiles; // by slot, from PrepareSideJob to BeginSideJob
-    int m_sideWidth = 1;
 };

@@ -1,16 +1,9 @@
 #include "SrcConversionP2P.h"
 
-#include <atomic>
-
 #include "SrcBlockSize.h"
 
-namespace
-{
-std::atomic<int> theSideJobs{0};
-} // namespace
-
 SrcConversionP2P::SrcConversionP2P(wxEvtHandler* handler, SrcConfigurationP2P* config)
-    : SrcSlotConversion(handler, config, true, false)
+    : SrcSlotConversion(handler, config, SRC_JOB_PCM_TO_PCM)
 {
     m_bufferSize = SRC_DEFAULT_BLOCK_SIZE;
 }
@@ -21,18 +14,9 @@ SrcConversionP2P::~SrcConversionP2P()
     StopConversion();
 }
 
-int SrcConversionP2P::DefaultSideJobs()
-{
-    const int set = theSideJobs.load();
-    if (set > 0)
-        return set;
-    // A few blocks each keep the memory small.
-    return SrcProcessorSideJobs();
-}
-
 void SrcConversionP2P::SetDefaultSideJobs(int jobs)
 {
-    theSideJobs.store(jobs > 0 ? jobs : 0);
+    SrcBatchScheduler::SetDefaultWidth(jobs);
 }
 
 void SrcConversionP2P::ChooseProcessingMode(const SrcJobFiles& files)

@@ -23,7 +23,7 @@
 // the sink's writes of a job with converters run on two workers beside them, one block ahead and one block behind, and
 // EndJob waits for both.
 //
-// A batch of several jobs runs up to DefaultSideJobs() of them side by side, each on a thread of its own
+// A batch of several jobs runs up to SrcBatchScheduler::DefaultWidth of them side by side, each on a thread of its own
 // with its channels one after another on that thread, unless
 // a target of one job is another's target or input: then one after another.
 class SrcConversionP2P : public SrcSlotConversion<SrcP2PJob, SrcConfigurationP2P>
@@ -32,14 +32,10 @@ public:
     SrcConversionP2P(wxEvtHandler* handler, SrcConfigurationP2P* configuration);
     ~SrcConversionP2P() override;
 
-    // How many jobs run at once on this machine: one a processor, at most 32.
-    static int DefaultSideJobs();
     // For tests: the number of jobs side by side of every conversion from now on (unless its own
     // SetSideJobs says otherwise); 0 restores the machine's own.
     static void SetDefaultSideJobs(int jobs);
 
 protected:
-    int DefaultWidth() const override { return DefaultSideJobs(); }
-    int JobKind() const override { return SRC_JOB_PCM_TO_PCM; }
     void ChooseProcessingMode(const SrcJobFiles& files) override;
 };

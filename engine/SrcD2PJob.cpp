@@ -62,7 +62,7 @@ bool SrcD2PJob::Open(const Settings& settings, int job, const SrcJobFiles& files
     m_longestInput = 0;
     m_current = 0;
     m_targets.Reset();
-    if (!SrcCheckJobLimits(SRC_JOB_DSD_TO_PCM, files, "."))
+    if (!SrcCheckJobLimits(*settings.mode, files))
         return false;
     m_outRate = settings.config->GetTargetRate();
     m_dsdRate = files.inRate;
@@ -84,7 +84,7 @@ bool SrcD2PJob::Open(const Settings& settings, int job, const SrcJobFiles& files
         return false;
     };
     if (!SrcMakeConverters(*settings.converters, prototype, m_resamplers, channels, m_dsdRate, m_outRate,
-                           settings.coefficientDir, block, ".", blocksFit))
+                           settings.coefficientDir, block, *settings.mode, blocksFit))
         return false;
     m_inputBlock = prototype->GetInputBlockSize();
     m_outputBlock = prototype->GetOutputBlockSize();

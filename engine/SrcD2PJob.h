@@ -9,6 +9,7 @@
 #include "QDspNChAudioBuffer.h"
 #include "QDspScalarAudioBuffer.h"
 #include "QDspSrc.h"
+#include "SrcJob.h"
 #include "SrcJobFiles.h"
 #include "SrcJobIo.h"
 #include "SrcMultiProcessing.h"
@@ -22,13 +23,13 @@ class SrcConfigurationD2P;
 // Open, OpenTargets, ReadBlock, WriteBlock and End belong to one thread; ProcessChannel(c) of a
 // block may run on channel c's own thread, all channels at once, between that block's
 // ReadBlock and WriteBlock.
-class SrcD2PJob
+class SrcD2PJob : public SrcJob
 {
 public:
     using Settings = SrcJobSettings<SrcConfigurationD2P>;
 
     SrcD2PJob();
-    ~SrcD2PJob();
+    ~SrcD2PJob() override;
 
     // Bytes of one channel, bytes[i] holding samples 8i to 8i + 7 (the earliest in bit 7),
     // every stride-th byte from in, to +1.0 (set bit) and -1.0 (clear bit).
@@ -38,24 +39,22 @@ public:
     // when the job cannot begin.
     bool Open(const Settings& settings, int job, const SrcJobFiles& files);
     // The targets, and the start time carried over; draws the dither seeds.
-    bool OpenTargets(int job, const SrcJobFiles& files);
-    int ChannelCount() const { return static_cast<int>(m_resamplers.size()); }
-    // Reads the next block of every input; false (logged, the job failed) when reading fails.
-    bool ReadBlock(int job);
-    bool ProcessChannel(int channel);
-    // Writes the block; false after the last block, or when writing failed (Failed).
-    bool WriteBlock(int job);
+    bool OpenTargets(int job, const SrcJobFiles& files) override;
+    int ChannelCount() const override { return static_cast<int>(m_resamplers.size()); }
+    // Reads the next block of every input.
+    bool ReadBlock(int job) override;
+    bool ProcessChannel(int channel) override;
+    bool WriteBlock(int job) override;
     // Waits for the writer and finishes the targets, kept only when ok and not stopped (see
-    // SrcFinishSink); lets the inputs go. True when the job is done.
-    bool End(int job, bool ok, bool stopped);
+    // SrcFinishTargets); lets the inputs go. True when the job is done.
+    bool End(int job, bool ok, bool stopped) override;
     // End, with the targets finished on a worker of their own while the caller goes on;
     // done(kept) comes from that worker.
-    void EndLater(int job, bool ok, bool stopped, std::function<void(bool)> done);
-    bool Failed() const { return m_targets.Failed(); }
+    void EndLater(int job, bool ok, bool stopped, std::function<void(bool)> done) override;
+    bool Failed() const override { return m_targets.Failed(); }
     // After the last job: the writer and finisher threads end.
-    void LetWorkersGo() { m_targets.LetWorkersGo(); }
-    // The progress as of the last WriteBlock.
-    const SrcJobFigures& Figures() const { return m_targets.Figures(); }
+    void LetWorkersGo() override { m_targets.LetWorkersGo(); }
+    const SrcJobFigures& Figures() const override { return m_targets.Figures(); }
 
 private:
     bool OpenSources(int job, const SrcJobFiles& files, uint64_t padding);

@@ -6,14 +6,14 @@
 #include "SrcMultiBytePath.h"
 
 bool SrcInitConverter(QDspSrc& converter, int inRate, int outRate, const wxString& coefficientDir, uint32_t block,
-                      const wxString& ending)
+                      const SrcJobMode& mode)
 {
     SrcMultiBytePath folder;
     const int result =
         converter.Init(QDspIndexFromRate(inRate), QDspIndexFromRate(outRate), folder.Convert(coefficientDir), block);
     if (result == 0)
         return true;
-    SrcLogMessage(wxString::Format("Allocation of sample rate converter failed with %i", result) + ending,
+    SrcLogMessage(wxString::Format("Allocation of sample rate converter failed with %i", result) + mode.ending,
                   SRC_LOG_ERROR);
     // The number alone does not say which of the data files is missing or damaged.
     if (!converter.GetFailure().empty())
@@ -22,7 +22,7 @@ bool SrcInitConverter(QDspSrc& converter, int inRate, int outRate, const wxStrin
 }
 
 std::shared_ptr<const QDspSrc> SrcConverterCache::Get(int inRate, int outRate, const wxString& coefficientDir,
-                                                      uint32_t block, const wxString& ending)
+                                                      uint32_t block, const SrcJobMode& mode)
 {
     std::lock_guard<std::mutex> hold(m_lock);
     const auto key = std::make_tuple(inRate, outRate, block, std::string(coefficientDir.utf8_str()));
@@ -30,7 +30,7 @@ std::shared_ptr<const QDspSrc> SrcConverterCache::Get(int inRate, int outRate, c
     if (found != m_made.end())
         return found->second;
     std::shared_ptr<QDspSrc> made = std::make_shared<QDspSrc>();
-    if (!SrcInitConverter(*made, inRate, outRate, coefficientDir, block, ending))
+    if (!SrcInitConverter(*made, inRate, outRate, coefficientDir, block, mode))
         return nullptr;
     m_made.emplace(key, made);
     return made;

@@ -5,6 +5,7 @@
 #include <wx/string.h>
 
 #include "SrcConfigurationBase.h"
+#include "SrcJobMode.h"
 #include "SrcLogMessage.h"
 
 // Appends nothing and returns false when the path cannot be converted for the library
@@ -23,13 +24,12 @@ struct SrcJobFiles
 
 // Fills files with the inputs and targets of job; false (logged) when the job has no input
 // or no target, an input changed since it was probed, a path cannot be converted, or Split
-// has not one target per channel.
-// ending closes the error lines ("." or " - aborting job."). announceGroups logs which
-// group a Smart-interleave job is; rejectNoChannels fails a job whose inputs have none.
+// has not one target per channel. The error lines end as the mode's do; the mode also says
+// whether groups are announced and a job without channels fails.
 template <typename T>
-bool SrcCollectJobFiles(const SrcConfigurationBase<T>& config, int job, const wxString& ending, bool announceGroups,
-                        bool rejectNoChannels, SrcJobFiles& files)
+bool SrcCollectJobFiles(const SrcConfigurationBase<T>& config, int job, const SrcJobMode& mode, SrcJobFiles& files)
 {
+    const wxString ending = mode.Ending();
     const SrcOutputPlan& plan = config.GetOutputPlan();
     const SrcPlannedJob* planned = plan.GetJob(static_cast<unsigned>(job));
     if (!planned || planned->inputs.empty() || planned->outputs.empty())
@@ -37,9 +37,9 @@ bool SrcCollectJobFiles(const SrcConfigurationBase<T>& config, int job, const wx
         SrcLogMessage(wxString::Format("Job %i has no input or no target", job) + ending, SRC_LOG_ERROR);
         return false;
     }
-    if (announceGroups && planned->group == 0)
+    if (mode.announceGroups && planned->group == 0)
         SrcLogMessage(wxString::Format("Preparing \"group 0\" file #%i.", job), SRC_LOG_INFO);
-    else if (announceGroups && planned->group > 0)
+    else if (mode.announceGroups && planned->group > 0)
         SrcLogMessage(wxString::Format("Preparing smart group #%i.", planned->group - 1), SRC_LOG_INFO);
     const std::vector<const T*> records = config.GetJobInputs(plan, static_cast<unsigned>(job));
     files.inRate = records[0]->GetSampleRate();
@@ -58,7 +58,7 @@ bool SrcCollectJobFiles(const SrcConfigurationBase<T>& config, int job, const wx
             return false;
     }
     const int targets = static_cast<int>(planned->outputs.size());
-    if ((rejectNoChannels && files.channels <= 0) ||
+    if ((mode.rejectNoChannels && files.channels <= 0) ||
         (config.m_batchMode == SRC_BATCH_SPLIT && targets != files.channels))
     {
         SrcLogMessage(wxString::Format("Job %i has %i channels but %i targets", job, files.channels, targets) + ending,

@@ -8,8 +8,9 @@
 #include "QDspRoutingTable.h"
 #include "SrcLogMessage.h"
 
-bool SrcOpenSource(QDspSource& source, const SrcJobFiles& files, int block, int job, const wxString& ending)
+bool SrcOpenSource(QDspSource& source, const SrcJobFiles& files, int block, int job, const SrcJobMode& mode)
 {
+    const wxString ending = mode.Ending();
     QDspRoutingTable routing;
     routing.Resize(static_cast<uint32_t>(files.channels));
     for (int c = 0; c < files.channels; ++c)
@@ -95,25 +96,38 @@ void SrcTransferBroadcastInfo(QDspSink& sink, QDspBwfInfo& bext, bool split, boo
     SrcLogMessage("Target " + wxString::FromUTF8(dump.str().c_str()), SRC_LOG_INFO);
 }
 
-bool SrcFinishSink(QDspSink& sink, uint64_t length, int job, bool ok, bool stopped)
+bool SrcSinkUnits::Cut(size_t, uint64_t length, int)
 {
-    if (stopped || !ok)
-    {
-        // Part of a file would pass for the whole take; an earlier file of the name stays.
-        sink.Discard();
-        if (stopped && ok)
-            SrcLogStoppedJob(job);
-        return false;
-    }
     // Clamped by the sink to what was written, so an abort or a failure never pads a target.
-    sink.Truncate(-1, length);
+    m_sink.Truncate(-1, length);
+    return true;
+}
+
+bool SrcSinkUnits::Close(size_t, int job)
+{
     // Closing finishes the headers and attaches ID3 tags; the job is done only then.
-    if (!sink.Close() && ok)
-    {
-        SrcLogMessage(wxString::Format("Finishing the targets of job %i failed.", job + 1), SRC_LOG_ERROR);
-        ok = false;
-    }
-    return ok;
+    if (m_sink.Close())
+        return true;
+    SrcLogMessage(wxString::Format("Finishing the targets of job %i failed.", job + 1), SRC_LOG_ERROR);
+    return false;
+}
+
+bool SrcDffUnits::Cut(size_t file, uint64_t length, int job)
+{
+    if (m_files[file].Truncate(length) == QDSP_DFF_OK)
+        return true;
+    SrcLogMessage(wxString::Format("Failed to truncate output file %i of job %i.", static_cast<int>(file), job),
+                  SRC_LOG_ERROR);
+    return false;
+}
+
+bool SrcDffUnits::Close(size_t file, int job)
+{
+    if (m_files[file].Close() == QDSP_DFF_OK)
+        return true;
+    SrcLogMessage(wxString::Format("Failed to close output file %i of job %i.", static_cast<int>(file), job),
+                  SRC_LOG_ERROR);
+    return false;
 }
 
 void SrcLogStoppedJob(int job)
@@ -144,12 +158,7 @@ bool SrcJobTargets::WriteBehind(QDspNChAudioBuffer<double>& block, const SrcJobF
 {
     if (!NoteWritten(m_writer.Wait(), figures, job))
         return false;
-    m_writer.Start(
-        [sink = m_sink, &block, held = SrcHeldLogLines()]
-        {
-            SrcLogHold hold(held);
-            return sink->Write(block);
-        });
+    m_writer.Start([sink = m_sink, &block] { return sink->Write(block); });
     return true;
 }
 
@@ -164,7 +173,8 @@ void SrcJobTargets::WaitForWriter(int job)
 
 bool SrcJobTargets::Finish(uint64_t length, int job, bool ok, bool stopped)
 {
-    return SrcFinishSink(*m_sink, length, job, ok && !m_failed, stopped);
+    SrcSinkUnits units(*m_sink);
+    return SrcFinishTargets(units, length, job, ok && !m_failed, stopped);
 }
 
 void SrcJobTargets::FinishLater(uint64_t length, int job, bool ok, bool stopped, std::function<void(bool)> done)
@@ -175,13 +185,10 @@ void SrcJobTargets::FinishLater(uint64_t length, int job, bool ok, bool stopped,
     QDspSink* sink = m_sink;
     m_sink = sink == &m_sinks[0] ? &m_sinks[1] : &m_sinks[0];
     m_finisher.Start(
-        [sink, length, job, good, stopped, done = std::move(done), held = SrcHeldLogLines()]
+        [sink, length, job, good, stopped, done = std::move(done)]
         {
-            bool kept = false;
-            {
-                SrcLogHold hold(held);
-                kept = SrcFinishSink(*sink, length, job, good, stopped);
-            }
+            SrcSinkUnits units(*sink);
+            const bool kept = SrcFinishTargets(units, length, job, good, stopped);
             done(kept);
             return kept;
         });

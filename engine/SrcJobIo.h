@@ -2,10 +2,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 #include <wx/string.h>
 
+#include "QDspDffFile.h"
 #include "QDspNChAudioBuffer.h"
 #include "QDspSink.h"
 #include "QDspSource.h"
@@ -21,6 +22,7 @@ class SrcConverterCache;
 template <class Config> struct SrcJobSettings
 {
     const Config* config = nullptr;
+    const SrcJobMode* mode = nullptr;        // of the conversion's jobs
     SrcConverterCache* converters = nullptr; // the run's
     int bufferSize = 0;
     wxString coefficientDir;
@@ -29,9 +31,9 @@ template <class Config> struct SrcJobSettings
 };
 
 // Opens source on the job's inputs, channel c to channel c, in blocks of block frames; false
-// (logged, each error line closed by ending) when it cannot, or when the inputs no longer
-// have the rate inRate that the converter was made for.
-bool SrcOpenSource(QDspSource& source, const SrcJobFiles& files, int block, int job, const wxString& ending);
+// (logged, each error line closed by the mode's ending) when it cannot, or when the inputs no
+// longer have the rate inRate that the converter was made for.
+bool SrcOpenSource(QDspSource& source, const SrcJobFiles& files, int block, int job, const SrcJobMode& mode);
 
 // Logs the failed read of job's input.
 void SrcLogReadFailed(int job);
@@ -51,40 +53,64 @@ bool SrcOpenSink(QDspSink& sink, const SrcJobFiles& files, const QDspSinkFormat&
 void SrcTransferBroadcastInfo(QDspSink& sink, QDspBwfInfo& bext, bool split, bool lastFirst, int channels, int rate,
                               int bits, const wxString& facility, const wxString& serial, int job);
 
-// Cuts sink to length frames (never beyond what was written) and closes it, which gives the
-// targets their names; ok unless it was not ok or closing failed (logged when it was). A job
-// that failed or was stopped keeps no target (a stop is logged) and gives false.
-bool SrcFinishSink(QDspSink& sink, uint64_t length, int job, bool ok, bool stopped);
-
 // The warning that a stopped job's targets are gone, numbered as SrcLogWriteFailed numbers it.
 void SrcLogStoppedJob(int job);
 
-// Whether the jobs of config may run beside each other: never when a job writes what another
-// one reads or writes, which must have ended before that one begins.
-template <typename T> bool SrcJobsStayApart(const SrcConfigurationBase<T>& config, int jobs)
+// Finishes a job's targets, closed unit by unit, the last unit first: the units kept only when
+// ok and not stopped (a stop is logged), each cut to length first (never beyond what was
+// written), and closing gives a unit's files their names. Once a cut or a close fails (logged),
+// that unit and every one not yet closed are removed, an earlier file of the name left as it
+// was; the units closed before it stay, each whole. A sink is one unit, which closes its files
+// in file order and stops at the first that fails alike (QDspSink::Close); each DSDIFF file is
+// a unit of its own. True when every target is kept.
+template <class Units> bool SrcFinishTargets(Units& units, uint64_t length, int job, bool ok, bool stopped)
 {
-    const SrcOutputPlan& plan = config.GetOutputPlan();
-    std::unordered_set<std::string> targets;
-    for (int job = 0; job < jobs; ++job)
+    if (ok && stopped)
     {
-        const SrcPlannedJob* planned = plan.GetJob(static_cast<unsigned>(job));
-        if (!planned)
-            continue;
-        for (int number : planned->outputs)
-            if (!targets.insert(std::string(config.GetTargetPath(plan, number).utf8_str())).second)
-                return false;
+        // Part of a take would pass for the whole.
+        SrcLogStoppedJob(job);
+        ok = false;
     }
-    for (int job = 0; job < jobs; ++job)
+    const size_t count = units.Count();
+    for (size_t u = count; u-- > 0 && ok;)
+        ok = units.Cut(u, length, job);
+    for (size_t u = count; u-- > 0;)
     {
-        const SrcPlannedJob* planned = plan.GetJob(static_cast<unsigned>(job));
-        if (!planned || planned->inputs.empty())
-            continue;
-        for (const T* record : config.GetJobInputs(plan, static_cast<unsigned>(job)))
-            if (targets.count(std::string(record->GetFullPath().utf8_str())))
-                return false;
+        if (!ok)
+            units.Discard(u);
+        else
+            ok = units.Close(u, job);
     }
-    return true;
+    return ok;
 }
+
+// The units of SrcFinishTargets: a PCM sink, whose frame limit already cuts what cannot be cut
+// afterwards, and a job's DSDIFF targets, cut to DSD samples.
+class SrcSinkUnits
+{
+public:
+    explicit SrcSinkUnits(QDspSink& sink) : m_sink(sink) {}
+    size_t Count() const { return 1; }
+    bool Cut(size_t, uint64_t length, int);
+    bool Close(size_t, int job);
+    void Discard(size_t) { m_sink.Discard(); }
+
+private:
+    QDspSink& m_sink;
+};
+
+class SrcDffUnits
+{
+public:
+    explicit SrcDffUnits(std::vector<QDspDffFile>& files) : m_files(files) {}
+    size_t Count() const { return m_files.size(); }
+    bool Cut(size_t file, uint64_t length, int job);
+    bool Close(size_t file, int job);
+    void Discard(size_t file) { m_files[file].Discard(); }
+
+private:
+    std::vector<QDspDffFile>& m_files;
+};
 
 // A job's targets while its blocks are made: the sink, a worker that writes each block while
 // the next one is made, and one that finishes the targets while the slot's next job goes on
@@ -106,7 +132,7 @@ public:
     bool WriteBehind(QDspNChAudioBuffer<double>& block, const SrcJobFigures& figures, int job);
     // The last write is done; a failed one fails the job.
     void WaitForWriter(int job);
-    // Finishes the targets (SrcFinishSink, ok unless the job failed); true when they are kept.
+    // Finishes the targets (SrcFinishTargets, ok unless the job failed); true when they are kept.
     bool Finish(uint64_t length, int job, bool ok, bool stopped);
     // Finish on the finisher, which then sets this sink aside and gives the job after the
     // other one; done(kept) comes from the finisher.
@@ -126,28 +152,3 @@ private:
     SrcBlockWorker m_writer;
     SrcBlockWorker m_finisher;
 };
-
-// The blocks of a job that runs beside others, on its slot's thread with its channels one
-// after another, and its end: its targets finished on their own worker while the slot goes on.
-template <typename Job> void SrcRunSideJobBlocks(Job& current, int job, SrcSideJob& side)
-{
-    const int channels = current.ChannelCount();
-    bool ok = true;
-    for (;;)
-    {
-        if (!current.ReadBlock(job))
-        {
-            ok = false;
-            break;
-        }
-        for (int c = 0; c < channels && ok; ++c)
-            ok = current.ProcessChannel(c);
-        if (!ok)
-            break;
-        const bool more = current.WriteBlock(job);
-        side.SetFigures(current.Figures());
-        if (current.Failed() || !more || !side.Continue())
-            break;
-    }
-    current.EndLater(job, ok, side.Stopping(), [&side](bool kept) { side.Finished(kept); });
-}

@@ -13,6 +13,7 @@
 
 #include "SrcBlockSize.h"
 #include "SrcJobFiles.h"
+#include "SrcJobMode.h"
 #include "SrcLogMessage.h"
 
 int SrcMaxJobChannels(int kind)
@@ -30,15 +31,15 @@ int SrcMaxJobChannels(int kind)
     }
 }
 
-bool SrcCheckJobLimits(int kind, const SrcJobFiles& files, const wxString& ending)
+bool SrcCheckJobLimits(const SrcJobMode& mode, const SrcJobFiles& files)
 {
-    const int most = SrcMaxJobChannels(kind);
+    const int most = SrcMaxJobChannels(mode.kind);
     if (files.channels <= most)
         return true;
     const wxString first = files.inputs.empty() ? wxString() : wxString::FromUTF8(files.inputs[0].c_str());
     SrcLogMessage(wxString::Format("The job of \"%s\" has %i channels, more than the %i this conversion takes", first,
                                    files.channels, most) +
-                      ending,
+                      mode.ending,
                   SRC_LOG_ERROR);
     return false;
 }

@@ -10,6 +10,7 @@
 #include "SrcOutputPlan.h"
 
 struct SrcJobFiles;
+struct SrcJobMode;
 
 // The conversions, for the limits of their jobs.
 enum SrcJobKind
@@ -22,10 +23,10 @@ enum SrcJobKind
 // Most channels one job of the kind takes (0 for an unknown kind).
 int SrcMaxJobChannels(int kind);
 
-// True when the job's channel count fits its kind. Else false and the error "The job of
-// \"<first input>\" has N channels, more than the M this conversion takes" closed by ending.
-// For the start of BeginJob, before anything is allocated for the channels.
-bool SrcCheckJobLimits(int kind, const SrcJobFiles& files, const wxString& ending);
+// True when the job's channel count fits the mode's kind. Else false and the error "The job of
+// \"<first input>\" has N channels, more than the M this conversion takes" closed by the mode's
+// ending. For the start of BeginJob, before anything is allocated for the channels.
+bool SrcCheckJobLimits(const SrcJobMode& mode, const SrcJobFiles& files);
 
 // What the process may still take, in bytes (UINT64_MAX where nothing limits it): address
 // space up to its RLIMIT_AS, and memory up to its cgroups' memory.max and the machine's

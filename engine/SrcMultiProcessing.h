@@ -1,35 +1,13 @@
 #pragma once
 #include <chrono>
-#include <condition_variable>
-#include <cstdint>
-#include <mutex>
 #include <vector>
 
 #include <wx/thread.h>
 
+#include "SrcBatchScheduler.h"
 #include "SrcThread.h"
 
 class SrcChannelThread;
-
-// A job's progress after its last written block; written is false before its first.
-struct SrcJobFigures
-{
-    uint32_t framesPerBlock = 0, blocksDone = 0, blocksTotal = 0, sampleRate = 0;
-    bool written = false;
-};
-
-// What a job that runs beside others sees of the run: the stop, the pause, and its progress.
-class SrcSideJob
-{
-public:
-    virtual ~SrcSideJob() = default;
-    // Between blocks: waits while the run is paused; false once the run is to stop.
-    virtual bool Continue() = 0;
-    virtual bool Stopping() = 0;
-    virtual void SetFigures(const SrcJobFigures& figures) = 0;
-    // The job's end, true when its targets are kept: once, from any thread.
-    virtual void Finished(bool done) = 0;
-};
 
 // The conversion thread's body: runs the jobs one after another and, in each job, the
 // blocks one after another, splitting each block's work over one thread per channel.
@@ -43,7 +21,7 @@ public:
 // block buffers without locks, as long as each channel touches only its own.
 // A channel thread that cannot start fails its job. Before NotifyDone the channel threads
 // and the converters' worker threads are joined, so none outlives the run that used them.
-class SrcMultiProcessing : public SrcThread
+class SrcMultiProcessing : public SrcThread, protected SrcBatchJobs
 {
 public:
     enum ProcessingMode
@@ -92,28 +70,26 @@ protected:
     virtual void NotifyDone() = 0;
 
     // Jobs side by side. A conversion whose jobs can run whole on threads of their own, each
-    // in a slot (0 to width - 1) that holds its state, gives a width above 1; every job then
-    // runs as PrepareSideJob, BeginSideJob and (when both succeeded) RunSideJob on a slot's
-    // thread, and ReleaseJob reports it on the conversion thread. Jobs prepare at once (what
-    // no other job sees: inputs, converters); with fixed seeds they begin one after another in
-    // job order, so that they draw the seeds as a run of one job after another does. They are
-    // released in job order with the lines they logged, held back until then; the conversion
-    // thread publishes the progress of the first job not yet released (ShowSideProgress). A
-    // stop ends every running job at its next block and begins no more. The converters of a
-    // side job run on its thread alone: the jobs beside it keep the other processors busy.
+    // in a slot (0 to width - 1) that holds its state, gives a width above 1 (SrcBatchScheduler::
+    // Width); every job then runs as PrepareSideJob, BeginSideJob and (when both succeeded)
+    // RunSideJob on a slot's thread, and ReleaseJob reports it on the conversion thread. Jobs
+    // prepare at once (what no other job sees: inputs, converters); with fixed seeds they begin
+    // one after another in job order, so that they draw the seeds as a run of one job after
+    // another does. They are released in job order with the lines they logged, held back until
+    // then; the conversion thread publishes the progress of the first job not yet released
+    // (ShowSideProgress). A stop ends every running job at its next block and begins no more.
+    // The converters of a side job run on its thread alone: the jobs beside it keep the other
+    // processors busy.
     virtual int SideBySideWidth() { return 1; }
-    virtual bool PrepareSideJob(int, int) { return false; }
-    virtual bool BeginSideJob(int, int) { return false; }
+    bool PrepareSideJob(int, int) override { return false; }
+    bool BeginSideJob(int, int) override { return false; }
     // Runs the job's blocks and reports its end through side.Finished, perhaps from another
     // thread after it returned: the slot may begin its next job while this one's targets are
     // finished.
-    virtual void RunSideJob(int, int, SrcSideJob& side) { side.Finished(false); }
-    virtual void ShowSideProgress(int, const SrcJobFigures&) {}
-    virtual void ReleaseJob(int, bool, const SrcJobFigures&, std::chrono::steady_clock::duration) {}
-    // How many seeds job draws as it begins when it goes well; -1 when not known. With fixed
-    // seeds, a job that fails on its way there leaves the place of the seeds of the jobs after
-    // it where a run in which it went well has them.
-    virtual int SeedsOfJob(int) { return -1; }
+    void RunSideJob(int, int, SrcSideJob& side) override { side.Finished(false); }
+    void ShowSideProgress(int, const SrcJobFigures&) override {}
+    void ReleaseJob(int, bool, const SrcJobFigures&, std::chrono::steady_clock::duration) override {}
+    int SeedsOfJob(int) override { return -1; }
 
 private:
     void RunJobs();
@@ -124,16 +100,7 @@ private:
     void RunSequential(int job);
     bool SequentialBlocks(int job);
     void RunWithoutChannelStep(int job);
-    struct SideRecord;
-    class SideContext;
-    // False when it could not run the jobs side by side (no threads): nothing has run then.
-    bool RunSideBySide(int width);
-    void RunSideTask(SideRecord& record);
-    void PassBeginTurn(bool& taken);
-    void GuardedRelease(int job, bool done = false, const SrcJobFigures& figures = SrcJobFigures(),
-                        std::chrono::steady_clock::duration elapsed = std::chrono::steady_clock::duration(0));
-    void SetSideStop();
-    void SkipSeedsOfFailedJob(int job, unsigned begun);
+    bool RunShouldStop() override { return ShouldStop(); }
 
     int m_jobCount;
     int m_channelCount;
@@ -142,12 +109,5 @@ private:
     wxMutex m_failedMutex;
     int m_processingMode;
 
-    // Jobs side by side, under m_sideMutex.
-    std::mutex m_sideMutex;
-    std::condition_variable m_sideChanged;
-    bool m_sideStop = false;
-    bool m_sidePaused = false;
-    bool m_sideInTurn = true;    // jobs begin in job order
-    int m_sideBeginTurn = 0;     // the job whose turn to begin it is
-    unsigned m_sideFinished = 0; // jobs finished so far
+    SrcBatchScheduler m_scheduler;
 };

@@ -39,9 +39,9 @@ bool SrcP2DJob::Open(const Settings& settings, int job, const SrcJobFiles& files
     m_byteFramesWritten = 0;
     m_failed = false;
     m_figures = SrcJobFigures();
-    if (!SrcCheckJobLimits(SRC_JOB_PCM_TO_DSD, files, " - aborting job."))
+    if (!SrcCheckJobLimits(*settings.mode, files))
         return false;
-    const SrcConfigurationP2D& config = *settings.p2d;
+    const SrcConfigurationP2D& config = *settings.config;
     m_dsdRate = config.GetTargetRate();
     m_inRate = files.inRate;
     const int channels = files.channels;
@@ -50,9 +50,8 @@ bool SrcP2DJob::Open(const Settings& settings, int job, const SrcJobFiles& files
     {
         // The run's, made for the block (which sets the block sizes and the latency) and only
         // copied from: its whole-block buffers are what the pieces avoid.
-        const std::shared_ptr<const QDspSrc> made =
-            settings.converters->Get(m_inRate, m_dsdRate, settings.coefficientDir,
-                                     static_cast<uint32_t>(settings.bufferSize), " - aborting job.");
+        const std::shared_ptr<const QDspSrc> made = settings.converters->Get(
+            m_inRate, m_dsdRate, settings.coefficientDir, static_cast<uint32_t>(settings.bufferSize), *settings.mode);
         if (!made)
             return false;
         const QDspSrc& prototype = *made;
@@ -83,7 +82,7 @@ bool SrcP2DJob::Open(const Settings& settings, int job, const SrcJobFiles& files
         return false;
     }
 
-    if (!SrcOpenSource(m_source, files, static_cast<int>(m_inputBlock), job, " - aborting job."))
+    if (!SrcOpenSource(m_source, files, static_cast<int>(m_inputBlock), job, *settings.mode))
         return false;
 
     SrcLogLatency(m_latency, padding);
@@ -91,9 +90,9 @@ bool SrcP2DJob::Open(const Settings& settings, int job, const SrcJobFiles& files
     return true;
 }
 
-bool SrcP2DJob::OpenTargets(const SrcJobFiles& files)
+bool SrcP2DJob::OpenTargets(int, const SrcJobFiles& files)
 {
-    const SrcConfigurationP2D& config = *m_settings.p2d;
+    const SrcConfigurationP2D& config = *m_settings.config;
     const int channels = files.channels;
     for (int c = 0; c < channels; ++c)
     {
@@ -210,34 +209,8 @@ bool SrcP2DJob::End(int job, bool ok, bool stopped)
     uint64_t length = SrcTargetLength(m_source.GetTotalFrames(), m_inRate, m_dsdRate, m_latency);
     if (length > m_byteFramesWritten * 8)
         length = m_byteFramesWritten * 8;
-    ok = ok && !m_failed;
-    // Part of a take would pass for the whole: a stopped job keeps no target.
-    if (ok && stopped)
-    {
-        SrcLogStoppedJob(job);
-        ok = false;
-    }
-    for (size_t f = m_targets.size(); f-- > 0 && ok;)
-    {
-        if (m_targets[f].Truncate(length) != QDSP_DFF_OK)
-        {
-            SrcLogMessage(wxString::Format("Failed to truncate output file %i of job %i.", static_cast<int>(f), job),
-                          SRC_LOG_ERROR);
-            ok = false;
-        }
-    }
-    // Every target of the job or none; an earlier file of a target's name stays as it was.
-    for (size_t f = m_targets.size(); f-- > 0;)
-    {
-        if (!ok)
-            m_targets[f].Discard();
-        else if (m_targets[f].Close() != QDSP_DFF_OK)
-        {
-            SrcLogMessage(wxString::Format("Failed to close output file %i of job %i.", static_cast<int>(f), job),
-                          SRC_LOG_ERROR);
-            ok = false;
-        }
-    }
+    SrcDffUnits units(m_targets);
+    ok = SrcFinishTargets(units, length, job, ok && !m_failed, stopped);
 
     if (SrcModHistoryReport* history = m_settings.history)
         history->JobEnded(ok && !m_targets.empty() ? m_targets[0].GetFileName() : std::string());

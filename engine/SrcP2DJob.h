@@ -16,8 +16,10 @@
 #include "QDspSrc.h"
 #include "QDspSrcStage.h"
 #include "SrcBlockWorker.h"
+#include "SrcJob.h"
 #include "SrcJobConverter.h"
 #include "SrcJobFiles.h"
+#include "SrcJobIo.h"
 #include "SrcModHistoryReport.h"
 #include "SrcMultiProcessing.h"
 #include "SrcSemaphore.h"
@@ -33,7 +35,7 @@ class SrcConfigurationP2D;
 // Open, OpenTargets, ReadBlock, WriteBlock and End belong to one thread. Between a block's
 // ReadBlock and WriteBlock its channels are processed either by ProcessChannel on two threads
 // a channel, all at once, or by ProcessBlock on the calling thread and a few workers of the job.
-class SrcP2DJob
+class SrcP2DJob : public SrcJob
 {
 public:
     enum
@@ -50,46 +52,43 @@ public:
     };
 
     // What every job of a run is made with; read only while jobs run.
-    struct Settings
+    struct Settings : SrcJobSettings<SrcConfigurationP2D>
     {
-        const SrcConfigurationP2D* p2d = nullptr;
-        SrcConverterCache* converters = nullptr; // the run's
-        int bufferSize = 0;
-        wxString coefficientDir;
         // Where the job reports its history, or null: set only for a run with history on.
         SrcModHistoryReport* history = nullptr;
     };
 
     SrcP2DJob();
-    ~SrcP2DJob();
+    ~SrcP2DJob() override;
 
     // The converters, the DSD blocks and the inputs: nothing that another job sees. False
     // (logged) when the job cannot begin.
     bool Open(const Settings& settings, int job, const SrcJobFiles& files);
     // The modulators, which draw the dither seeds, the targets and the history; false (logged,
     // the targets made so far removed) when the job cannot begin.
-    bool OpenTargets(const SrcJobFiles& files);
-    int ChannelCount() const { return static_cast<int>(m_modulators.size()); }
-    // Fills the next input block; false (logged, the job failed) when reading fails.
-    bool ReadBlock(int job);
+    bool OpenTargets(int job, const SrcJobFiles& files) override;
+    int ChannelCount() const override { return static_cast<int>(m_modulators.size()); }
+    bool ReadBlock(int job) override;
     // Threads 0 to n - 1 modulate channel c, threads n to 2n - 1 convert it, all at once.
-    bool ProcessChannel(int thread);
+    bool ProcessChannel(int thread) override;
     // Every channel of the block, on the calling thread and on threads - 1 workers of the job's
     // own (fewer when the channels are fewer), each channel converted and modulated on one thread.
     bool ProcessBlock(int threads);
+    // ProcessBlock with up to two threads a processor over the jobs at once: a job's channels then
+    // still share the processors of the jobs that end first, which one thread a processor leaves idle.
+    bool ProcessSideBlock(int jobsAtOnce) override;
     // Writes the block and reports the modulators; false after the last block, or when writing
     // failed (Failed).
-    bool WriteBlock(int job);
+    bool WriteBlock(int job) override;
     // Cuts the targets to length and closes them, or removes them all when !ok, the job failed
     // or was stopped; reports the job's end with its kept target and lets the job's state go.
     // True when the targets are kept.
-    bool End(int job, bool ok, bool stopped);
-    bool Failed() const { return m_failed; }
+    bool End(int job, bool ok, bool stopped) override;
+    bool Failed() const override { return m_failed; }
     bool RecordsHistory() const { return m_recordHistory; }
-    // The progress as of the last WriteBlock.
-    const SrcJobFigures& Figures() const { return m_figures; }
+    const SrcJobFigures& Figures() const override { return m_figures; }
     // After the last job: the workers' threads end (SrcBlockWorker::LetGo).
-    void LetWorkersGo();
+    void LetWorkersGo() override;
 
     // See SrcConversionP2D.
     static uint32_t ChoosePieceFrames(uint32_t block, const std::vector<uint32_t>& up,

@@ -2,6 +2,7 @@
 // and modulator threads working through them.
 #include "SrcP2DJob.h"
 
+#include <algorithm>
 #include <new>
 
 #include "QDspParallel.h"
@@ -180,6 +181,13 @@ void SrcP2DJob::ProcessChannelAlone(size_t c)
     }
 }
 
+bool SrcP2DJob::ProcessSideBlock(int jobsAtOnce)
+{
+    const int cores = std::max(1, wxThread::GetCPUCount());
+    const int jobs = std::max(1, jobsAtOnce);
+    return ProcessBlock((2 * cores + jobs - 1) / jobs);
+}
+
 bool SrcP2DJob::ProcessBlock(int threads)
 {
     const size_t channels = m_modulators.size();
@@ -205,9 +213,8 @@ bool SrcP2DJob::ProcessBlock(int threads)
     };
     for (size_t t = 1; t < tasks; ++t)
         m_workers[t - 1]->Start(
-            [run, t, held = SrcHeldLogLines()]
+            [run, t]
             {
-                SrcLogHold hold(held);
                 // The other jobs keep the other processors busy, as on the job's own thread.
                 QDspSetParallelCallerOnly(true);
                 run(t);

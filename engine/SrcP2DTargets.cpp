@@ -73,7 +73,7 @@ bool SrcP2DJob::OpenTargetFiles(const std::vector<std::string>& paths, const std
     m_targets.reserve(paths.size());
     for (size_t f = 0; f < paths.size(); ++f)
     {
-        QDspChannelsChunk* channels = BuildChannelsChunk(*m_settings.p2d, targetChannels[f]);
+        QDspChannelsChunk* channels = BuildChannelsChunk(*m_settings.config, targetChannels[f]);
         if (!channels)
             return false;
         m_targets.emplace_back();

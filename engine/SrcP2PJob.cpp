@@ -28,7 +28,7 @@ bool SrcP2PJob::Open(const Settings& settings, int job, const SrcJobFiles& files
     m_current = 0;
     m_blocksDelivered = 0;
     m_targets.Reset();
-    if (!SrcCheckJobLimits(SRC_JOB_PCM_TO_PCM, files, "."))
+    if (!SrcCheckJobLimits(*settings.mode, files))
         return false;
     const SrcConfigurationP2P& p2p = *settings.config;
     const int bufferSize = settings.bufferSize;
@@ -55,7 +55,7 @@ bool SrcP2PJob::Open(const Settings& settings, int job, const SrcJobFiles& files
         // Copying into the last job's converters reuses their memory.
         m_resamplers.swap(m_spareConverters);
         if (!SrcMakeConverters(*settings.converters, prototype, m_resamplers, channels, m_inRate, m_outRate,
-                               settings.coefficientDir, static_cast<uint32_t>(bufferSize), ".", blocksFit))
+                               settings.coefficientDir, static_cast<uint32_t>(bufferSize), *settings.mode, blocksFit))
             return false;
         sourceBlock = static_cast<int>(prototype->GetInputBlockSize());
         sinkBlock = static_cast<int>(prototype->GetOutputBlockSize());
@@ -70,7 +70,7 @@ bool SrcP2PJob::Open(const Settings& settings, int job, const SrcJobFiles& files
         padding = SrcTakeLatency(*prototype, m_latency);
     }
 
-    if (!SrcOpenSource(m_source, files, sourceBlock, job, "."))
+    if (!SrcOpenSource(m_source, files, sourceBlock, job, *settings.mode))
     {
         DropConverters();
         return false;
@@ -192,13 +192,7 @@ bool SrcP2PJob::ReadPipelined(int job)
     }
     m_blocksDelivered = m_source.GetBlocksRead();
     if (m_blocksDelivered < m_source.GetBlockCount())
-        m_reader.Start(
-            [this, held = SrcHeldLogLines()]
-            {
-                // A failed read's lines belong with the job's own.
-                SrcLogHold hold(held);
-                return m_source.ReadBlock();
-            });
+        m_reader.Start([this] { return m_source.ReadBlock(); });
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "QDspSource.h"
 #include "QDspSrc.h"
 #include "SrcBlockWorker.h"
+#include "SrcJob.h"
 #include "SrcJobFiles.h"
 #include "SrcJobIo.h"
 #include "SrcMultiProcessing.h"
@@ -24,37 +25,34 @@ class SrcConfigurationP2P;
 // Begin, ReadBlock, WriteBlock and End belong to one thread; ProcessChannel(c) of a block may
 // run on channel c's own thread, all channels at once, between that block's ReadBlock and
 // WriteBlock.
-class SrcP2PJob
+class SrcP2PJob : public SrcJob
 {
 public:
     using Settings = SrcJobSettings<SrcConfigurationP2P>;
 
     SrcP2PJob();
-    ~SrcP2PJob();
+    ~SrcP2PJob() override;
 
     // The converters and the inputs, nothing that another job sees, and then the targets: a job
     // opens in these two steps; false (logged) when it cannot begin.
     bool Open(const Settings& settings, int job, const SrcJobFiles& files);
     // The targets, and the metadata carried over; draws the dither seeds.
-    bool OpenTargets(int job, const SrcJobFiles& files);
+    bool OpenTargets(int job, const SrcJobFiles& files) override;
     // The channels that ProcessChannel converts: none when the rates are the same.
-    int ChannelCount() const { return static_cast<int>(m_resamplers.size()); }
-    // Fills the next input block; false (logged, the job failed) when reading fails.
-    bool ReadBlock(int job);
-    bool ProcessChannel(int channel);
-    // Writes the block; false after the last block, or when writing failed (Failed).
-    bool WriteBlock(int job);
+    int ChannelCount() const override { return static_cast<int>(m_resamplers.size()); }
+    bool ReadBlock(int job) override;
+    bool ProcessChannel(int channel) override;
+    bool WriteBlock(int job) override;
     // Waits for the workers and finishes the targets, kept only when ok and not stopped (see
-    // SrcFinishSink); lets the converters go. True when the job is done.
-    bool End(int job, bool ok, bool stopped);
+    // SrcFinishTargets); lets the converters go. True when the job is done.
+    bool End(int job, bool ok, bool stopped) override;
     // End, with the targets finished on a worker of their own (their sink set aside, the other
     // one taken for the next job) while the caller goes on; done(kept) comes from that worker.
-    void EndLater(int job, bool ok, bool stopped, std::function<void(bool)> done);
-    bool Failed() const { return m_targets.Failed(); }
+    void EndLater(int job, bool ok, bool stopped, std::function<void(bool)> done) override;
+    bool Failed() const override { return m_targets.Failed(); }
     // After the last job: the reader and writer threads end (SrcBlockWorker::LetGo).
-    void LetWorkersGo();
-    // The progress as of the last WriteBlock.
-    const SrcJobFigures& Figures() const { return m_targets.Figures(); }
+    void LetWorkersGo() override;
+    const SrcJobFigures& Figures() const override { return m_targets.Figures(); }
 
 private:
     // false when a target refuses a tag (the line is logged).

@@ -28,6 +28,7 @@
 #include "SrcConversionP2P.h"
 #include "SrcJobFiles.h"
 #include "SrcJobLimits.h"
+#include "SrcJobMode.h"
 #include "TempFolder.h"
 
 // A header can ask for more channels than a job can be given: a few bytes declaring a
@@ -164,9 +165,9 @@ TEST(JobLimits, TheBoundIsInclusive)
         files.channels = k.most;
         testing::internal::CaptureStderr();
         testing::internal::CaptureStdout();
-        EXPECT_TRUE(SrcCheckJobLimits(k.kind, files, "."));
+        EXPECT_TRUE(SrcCheckJobLimits(SrcJobMode::Of(k.kind), files));
         files.channels = k.most + 1;
-        EXPECT_FALSE(SrcCheckJobLimits(k.kind, files, "."));
+        EXPECT_FALSE(SrcCheckJobLimits(SrcJobMode::Of(k.kind), files));
         const std::string log = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
         EXPECT_EQ(p2ptest::Count(log, "The job of \"in.wav\" has " + std::to_string(k.most + 1) + " channels"), 1u)
             << log;

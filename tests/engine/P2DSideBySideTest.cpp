@@ -302,9 +302,10 @@ TEST(P2DSideBySide, OnlyARecordedHistoryOneAtATimeAndSharedTargetsKeepJobsApart)
         int width;
         std::vector<std::string> calls;
     } cases[] = {
-        {"history without a report", true, NONE, 3, false, 3, {}},
-        {"history that the report declines", true, DECLINES, 3, false, 3, {"run"}},
-        {"a report without history", false, TAKES, 3, false, 3, {}},
+        // Two jobs take two slots, whatever more were allowed.
+        {"history without a report", true, NONE, 3, false, 2, {}},
+        {"history that the report declines", true, DECLINES, 3, false, 2, {"run"}},
+        {"a report without history", false, TAKES, 3, false, 2, {}},
         {"one at a time", false, NONE, 1, false, 1, {}},
         {"the same target", false, NONE, 3, true, 1, {}},
     };
