@@ -1,13 +1,12 @@
 #pragma once
 #include <cstdint>
-#include <memory>
-#include <mutex>
 #include <vector>
 
 #include <wx/filename.h>
 
 #include "SrcConfiguration.h"
 #include "SrcOutputPlan.h"
+#include "SrcOutputPlanCache.h"
 
 // The part of a configuration that holds its input records (PCM or DSD) and
 // derives from them the multi-mono groups and, through its output plan
@@ -97,34 +96,18 @@ protected:
                                       bool stripChannel, const wxString& extension);
 
 private:
-    // The input list's files, hashed, as AddInputFile compares them.
-    class InputIndex;
-
-    // The kept plan and what it was made from; a copy of a configuration starts without one.
-    struct PlanCache
-    {
-        PlanCache() {}
-        PlanCache(const PlanCache&) {}
-        PlanCache& operator=(const PlanCache&)
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            plan.reset();
-            return *this;
-        }
-        std::mutex lock;
-        std::unique_ptr<SrcOutputPlan> plan;
-        int batchMode = 0;
-        uint64_t version = 0;
-        size_t inputs = 0;
-        size_t groups = 0;
-        const void* data = nullptr;
-    };
-
     void RegroupInputs();
+    // The checks that Check runs after the shared ones, in this order (SrcConfigurationBaseChecks.h).
+    int CheckInputsReadable();
+    int CheckRatesPerOutput(const SrcOutputPlan& plan) const;
+    int CheckTargetNames(const SrcOutputPlan& plan, const wxString& destination) const;
+    int CheckTargetsAreNotInputs(const SrcOutputPlan& plan, const wxString& destination) const;
+    // need: the bytes of every output file, the margin included.
+    int CheckTargetSizes(const SrcOutputPlan& plan, uint64_t& need) const;
     // The target path of an output under folder (the resolved destination), for loops that
     // resolve it once.
     wxString TargetPathIn(const SrcOutputPlan& plan, int file, const wxString& folder) const;
 
     uint64_t m_inputsVersion = 0;
-    mutable PlanCache m_planCache;
+    mutable SrcOutputPlanCache m_planCache;
 };

@@ -1,0 +1,26 @@
+#include "SrcOutputPlanCache.h"
+
+SrcOutputPlanCache& SrcOutputPlanCache::operator=(const SrcOutputPlanCache&)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_plan.reset();
+    return *this;
+}
+
+const SrcOutputPlan& SrcOutputPlanCache::Make(const Key& key, const std::vector<int>& channels,
+                                              const std::vector<std::vector<size_t>>& groups)
+{
+    // Groups whose indices no longer name an input (written directly and stale) lose those.
+    std::vector<std::vector<size_t>> valid;
+    valid.reserve(groups.size());
+    for (const std::vector<size_t>& group : groups)
+    {
+        valid.emplace_back();
+        for (size_t member : group)
+            if (member < channels.size())
+                valid.back().push_back(member);
+    }
+    m_plan.reset(new SrcOutputPlan(key.batchMode, channels, valid));
+    m_key = key;
+    return *m_plan;
+}
