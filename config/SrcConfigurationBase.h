@@ -42,9 +42,6 @@ public:
     // Removes the inputs at these indices (any order; repeats and indices that name no input
     // are ignored), regrouping once.
     void RemoveInputFiles(const std::vector<int>& indices);
-    // Whoever writes m_inputFiles or m_fileGroups directly calls this afterwards, so that the
-    // output plan is made again.
-    void InputsChanged() { ++m_inputsVersion; }
     // Shared fields equal and the inputs pairwise identical (T::IsIdentical).
     virtual bool operator==(const SrcConfigurationBase<T>& other) const;
     virtual bool operator!=(const SrcConfigurationBase<T>& other) const;
@@ -53,7 +50,7 @@ public:
     // ComposeTargetPath does the joining.
     virtual wxString BuildTargetPath(const wxString& folder, const wxFileName& input, const wxString& postfix,
                                      bool stripChannel) const = 0;
-    // Refills groups from the input list, as indices into m_inputFiles: group 0 the inputs
+    // Refills groups from the input list, as indices into GetInputFiles(): group 0 the inputs
     // without partner, then one sorted group per set, in the order of their first members.
     virtual void BuildFileGroups(std::vector<std::vector<size_t>>& groups) const;
 
@@ -71,7 +68,7 @@ public:
     int Save(wxConfigBase& config) const override;
 
     // The jobs and output files of the inputs, groups and batch mode as they
-    // are now; its input indices count in m_inputFiles. Made once per state of
+    // are now; its input indices count in GetInputFiles(). Made once per state of
     // these and kept (under a lock, so a conversion thread and the window may
     // both ask); the reference holds until the inputs or the batch mode change.
     const SrcOutputPlan& GetOutputPlan() const;
@@ -86,10 +83,10 @@ public:
     std::vector<const T*> GetJobInputs(unsigned int job) const;
     std::vector<const T*> GetJobInputs(const SrcOutputPlan& plan, unsigned int job) const;
 
-    // Read-only outside this class (see InputsChanged).
-    std::vector<T> m_inputFiles; // sorted, no file twice
-    // Indices into m_inputFiles, rebuilt after every change of the inputs.
-    std::vector<std::vector<size_t>> m_fileGroups;
+    // Sorted, no file twice; changed through AddInputFile(s) and RemoveInputFile(s) only.
+    const std::vector<T>& GetInputFiles() const { return m_inputFiles; }
+    // Indices into GetInputFiles, rebuilt after every change of the inputs (see BuildFileGroups).
+    const std::vector<std::vector<size_t>>& GetFileGroups() const { return m_fileGroups; }
 
 protected:
     static wxString ComposeTargetPath(const wxString& folder, const wxFileName& input, const wxString& postfix,
@@ -108,6 +105,11 @@ private:
     // resolve it once.
     wxString TargetPathIn(const SrcOutputPlan& plan, int file, const wxString& folder) const;
 
+    // After every change of the inputs or groups, so that the output plan is made again.
+    void InputsChanged() { ++m_inputsVersion; }
+
+    std::vector<T> m_inputFiles;
+    std::vector<std::vector<size_t>> m_fileGroups;
     uint64_t m_inputsVersion = 0;
     mutable SrcOutputPlanCache m_planCache;
 };

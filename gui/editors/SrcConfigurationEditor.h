@@ -390,7 +390,7 @@ template <typename T> void SrcConfigurationEditor<T>::AddDroppedFiles(const wxAr
         if (results[i] == SRC_CONFIG_NO_ERROR)
             continue;
         bool listed = false;
-        for (const Input& input : m_configuration.m_inputFiles)
+        for (const Input& input : m_configuration.GetInputFiles())
             listed = listed || input.GetFile().SameAs(wxFileName(names[i]));
         refused.Add(SrcDroppedInputRefusal(names[i], listed));
     }

@@ -38,7 +38,7 @@ wxString SrcJoinTargetNames(const wxArrayString& targetPaths);
 // is the one place where the list asks which files an input goes into.
 template <typename T> std::vector<wxArrayString> SrcInputListTargetPaths(const SrcConfigurationBase<T>& configuration)
 {
-    std::vector<wxArrayString> paths(configuration.m_inputFiles.size());
+    std::vector<wxArrayString> paths(configuration.GetInputFiles().size());
     std::vector<bool> found(paths.size(), false);
     const SrcOutputPlan& plan = configuration.GetOutputPlan();
     const std::vector<wxString> targets = configuration.GetTargetPaths(plan);
@@ -61,9 +61,9 @@ template <typename T> std::vector<wxArrayString> SrcInputListRows(const SrcConfi
 {
     const std::vector<wxArrayString> targets = SrcInputListTargetPaths(configuration);
     std::vector<wxArrayString> rows;
-    rows.reserve(configuration.m_inputFiles.size());
-    for (size_t i = 0; i < configuration.m_inputFiles.size(); ++i)
-        rows.push_back(SrcInputListRow(configuration.m_inputFiles[i], targets[i]));
+    rows.reserve(configuration.GetInputFiles().size());
+    for (size_t i = 0; i < configuration.GetInputFiles().size(); ++i)
+        rows.push_back(SrcInputListRow(configuration.GetInputFiles()[i], targets[i]));
     return rows;
 }
 

@@ -95,7 +95,7 @@ TEST(CommandLineConversion, OptionWordsBecomeFields)
              EXPECT_EQ(c.m_quantizer, 0);
              EXPECT_EQ(c.m_batchMode, 1);
              EXPECT_EQ(c.m_destination, wxString::FromUTF8(srcFolder.c_str()));
-             EXPECT_EQ(c.m_inputFiles.size(), 1u);
+             EXPECT_EQ(c.GetInputFiles().size(), 1u);
          }},
         {{"-c", "p2p", "-f", "ogg", pcm}, [](const Outcome& o) { EXPECT_EQ(P2P(o).m_targetFormat.format, 0x200002); }},
         {{"-c", "p2p", "-f", "mat", pcm}, [](const Outcome& o) { EXPECT_EQ(P2P(o).m_targetFormat.format, 0x0C0002); }},
@@ -113,13 +113,13 @@ TEST(CommandLineConversion, OptionWordsBecomeFields)
         {{"-c", "p2p", "-t", "/elsewhere/out", pcm},
          [](const Outcome& o) { EXPECT_EQ(P2P(o).m_destination, "/elsewhere/out"); }},
         // No inputs: set up, and left to the configuration's check.
-        {{"-c", "p2p"}, [](const Outcome& o) { EXPECT_TRUE(P2P(o).m_inputFiles.empty()); }},
+        {{"-c", "p2p"}, [](const Outcome& o) { EXPECT_TRUE(P2P(o).GetInputFiles().empty()); }},
         {{"-c", "d2p", dsd},
          [](const Outcome& o)
          {
              EXPECT_EQ(D2P(o).m_gain, 1.9952623149688795);
              EXPECT_EQ(D2P(o).m_targetFormat.format, 0x010002);
-             EXPECT_EQ(D2P(o).m_inputFiles.size(), 1u);
+             EXPECT_EQ(D2P(o).GetInputFiles().size(), 1u);
          }},
         {{"-c", "d2p", "-n", "24bit", "-f", "flac", dsd},
          [](const Outcome& o) { EXPECT_EQ(D2P(o).m_targetFormat.format, 0x170003); }},

@@ -9,7 +9,7 @@ namespace
 std::vector<std::string> InputNames(const PcmMode& c)
 {
     std::vector<wxString> paths;
-    for (const auto& r : c.m_inputFiles)
+    for (const auto& r : c.GetInputFiles())
         paths.push_back(r.GetFullPath());
     return Names(paths);
 }
@@ -56,7 +56,7 @@ TEST(AddInputFile, SmartAddingTakesOnlyRealPartners)
     // The partner comes in later through a smart add of the listed file's partner.
     EXPECT_EQ(single.AddInputFile(wxFileName(tmp / "take.R.aif"), true), 0);
     EXPECT_EQ(InputNames(single), (std::vector<std::string>{"take.L.wav", "take.R.aif"}));
-    ASSERT_EQ(single.m_fileGroups.size(), 2u);
+    ASSERT_EQ(single.GetFileGroups().size(), 2u);
 }
 
 TEST(AddInputFile, MissingOrUnreadableFilesGive24)
@@ -121,9 +121,9 @@ TEST(AddInputFile, DuplicatesAndDestination)
     EXPECT_EQ(InputNames(config), (std::vector<std::string>{"a.wav", "b.wav"}));
     // The same file under another spelling is already listed.
     EXPECT_EQ(config.AddInputFile(wxFileName(in + "/../in/./a.wav"), true), 0);
-    EXPECT_EQ(config.m_inputFiles.size(), 2u);
-    EXPECT_EQ(config.m_inputFiles[0].GetSampleRate(), 48000);
-    EXPECT_EQ(config.m_inputFiles[1].GetChannels(), 2);
+    EXPECT_EQ(config.GetInputFiles().size(), 2u);
+    EXPECT_EQ(config.GetInputFiles()[0].GetSampleRate(), 48000);
+    EXPECT_EQ(config.GetInputFiles()[1].GetChannels(), 2);
 }
 
 // Many files at once end as adding them one by one would: the same list, groups, destination
@@ -157,19 +157,20 @@ TEST(AddInputFile, ManyAtOnceAsOneByOne)
         EXPECT_EQ(results, expected) << smart;
         EXPECT_EQ(InputNames(many), InputNames(one)) << smart;
         EXPECT_EQ(many.m_destination, one.m_destination) << smart;
-        EXPECT_EQ(many.m_fileGroups.size(), one.m_fileGroups.size()) << smart;
+        EXPECT_EQ(many.GetFileGroups().size(), one.GetFileGroups().size()) << smart;
         EXPECT_TRUE(many == one) << smart;
         // What wxFileName::SameAs says: every readable file is listed once, and no two inputs are one file.
         for (const std::string& a : adds)
         {
             bool listed = false;
-            for (const auto& input : many.m_inputFiles)
+            for (const auto& input : many.GetInputFiles())
                 listed = listed || input.GetFile().SameAs(wxFileName(a));
             EXPECT_EQ(listed, a != "bad.wav") << a;
         }
-        for (size_t i = 0; i < many.m_inputFiles.size(); ++i)
-            for (size_t j = i + 1; j < many.m_inputFiles.size(); ++j)
-                EXPECT_FALSE(many.m_inputFiles[i].GetFile().SameAs(many.m_inputFiles[j].GetFile())) << i << " " << j;
+        for (size_t i = 0; i < many.GetInputFiles().size(); ++i)
+            for (size_t j = i + 1; j < many.GetInputFiles().size(); ++j)
+                EXPECT_FALSE(many.GetInputFiles()[i].GetFile().SameAs(many.GetInputFiles()[j].GetFile()))
+                    << i << " " << j;
 
         // Stopping at the first failure keeps what came before it.
         PcmMode stopped;

@@ -83,11 +83,13 @@ TEST(ConfigurationBase, EqualityIgnoresTheFileNameButNotTheInputs)
     // Copies carry everything, the groups and the file name included.
     PcmMode copy(b);
     EXPECT_TRUE(copy == b);
-    EXPECT_EQ(copy.m_fileGroups.size(), 1u);
+    EXPECT_EQ(copy.GetFileGroups().size(), 1u);
     EXPECT_EQ(copy.m_fileName.GetFullPath(), tmp / "b.src");
 
     // The same file rewritten with another length is no longer identical.
     ASSERT_TRUE(WriteRampFile(tmp / "a.wav", 44100, 1, 20));
-    ASSERT_TRUE(b.m_inputFiles[0].Reanalyse(false));
+    ASSERT_TRUE(b.RemoveInputFile(0));
+    ASSERT_EQ(b.AddInputFile(wxFileName(tmp / "a.wav"), false), 0);
+    b.m_destination = a.m_destination;
     EXPECT_TRUE(a != b);
 }

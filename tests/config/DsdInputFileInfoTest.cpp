@@ -89,8 +89,8 @@ TEST(InputFileInfoDsd, MultiMonoSetsInterleave)
     ASSERT_TRUE(WriteDff(tmp / "take.R.dff", 5644800, 1, 100));
     TestMode<SrcInputFileInfoDsd> c;
     ASSERT_EQ(c.AddInputFile(wxFileName(tmp / "take.R.dff"), true), 0);
-    ASSERT_EQ(c.m_inputFiles.size(), 2u);
-    ASSERT_EQ(c.m_fileGroups.size(), 2u);
+    ASSERT_EQ(c.GetInputFiles().size(), 2u);
+    ASSERT_EQ(c.GetFileGroups().size(), 2u);
     EXPECT_EQ(c.GetJobCount(), 1u);
     EXPECT_EQ(c.GetTargetPath(0), tmp / "src/take-src.wav");
     EXPECT_EQ(c.Check(false), 18); // two rates in one output file

@@ -13,8 +13,8 @@ std::vector<wxString> GroupPaths(const std::vector<SrcInputFileInfoPcm>& group)
 std::vector<wxString> GroupPaths(const PcmMode& c, size_t group)
 {
     std::vector<wxString> paths;
-    for (size_t input : c.m_fileGroups[group])
-        paths.push_back(c.m_inputFiles[input].GetFullPath());
+    for (size_t input : c.GetFileGroups()[group])
+        paths.push_back(c.GetInputFiles()[input].GetFullPath());
     return paths;
 }
 
@@ -63,8 +63,8 @@ protected:
 
 TEST_F(SixFiles, GroupsFollowTheNamesWhateverTheBatchMode)
 {
-    ASSERT_EQ(m_config.m_inputFiles.size(), 6u);
-    EXPECT_EQ(Names(GroupPaths(m_config.m_inputFiles)),
+    ASSERT_EQ(m_config.GetInputFiles().size(), 6u);
+    EXPECT_EQ(Names(GroupPaths(m_config.GetInputFiles())),
               (std::vector<std::string>{"drums.1.aif", "drums.2.aif", "intro.wav", "solo.L.wav", "song.L.wav",
                                         "song.R.wav"}));
     for (int mode : {SRC_BATCH_NORMAL, SRC_BATCH_SMART_INTERLEAVE, SRC_BATCH_INTERLEAVE_ALL, SRC_BATCH_SPLIT})
@@ -72,7 +72,7 @@ TEST_F(SixFiles, GroupsFollowTheNamesWhateverTheBatchMode)
         m_config.m_batchMode = mode;
         m_config.RemoveInputFile(5);
         ASSERT_EQ(m_config.AddInputFile(wxFileName(m_in + "/song.R.wav"), false), 0);
-        ASSERT_EQ(m_config.m_fileGroups.size(), 3u) << mode;
+        ASSERT_EQ(m_config.GetFileGroups().size(), 3u) << mode;
         EXPECT_EQ(Names(GroupPaths(m_config, 0)), (std::vector<std::string>{"intro.wav", "solo.L.wav"}));
         EXPECT_EQ(Names(GroupPaths(m_config, 1)), (std::vector<std::string>{"drums.1.aif", "drums.2.aif"}));
         EXPECT_EQ(Names(GroupPaths(m_config, 2)), (std::vector<std::string>{"song.L.wav", "song.R.wav"}));
@@ -178,7 +178,7 @@ TEST(Targets, ChannelExtensionsAndEmptyConfiguration)
     ASSERT_TRUE(WriteRampFile(tmp / "take.L", 44100, 1, 8));
     ASSERT_TRUE(WriteRampFile(tmp / "take.R", 44100, 1, 8));
     ASSERT_EQ(config.AddInputFile(wxFileName(tmp / "take.L"), true), 0);
-    ASSERT_EQ(config.m_inputFiles.size(), 2u);
+    ASSERT_EQ(config.GetInputFiles().size(), 2u);
     config.m_destination = tmp / "out";
     config.m_postfix = "-x";
     config.m_batchMode = SRC_BATCH_NORMAL;
@@ -193,11 +193,11 @@ TEST(Targets, ChannelExtensionsAndEmptyConfiguration)
     // Out-of-range removals change nothing.
     EXPECT_FALSE(config.RemoveInputFile(-2));
     EXPECT_FALSE(config.RemoveInputFile(2));
-    EXPECT_EQ(config.m_inputFiles.size(), 2u);
-    EXPECT_EQ(config.m_fileGroups.size(), 2u);
+    EXPECT_EQ(config.GetInputFiles().size(), 2u);
+    EXPECT_EQ(config.GetFileGroups().size(), 2u);
     EXPECT_TRUE(config.RemoveInputFile(0));
-    ASSERT_EQ(config.m_fileGroups.size(), 1u); // take.R alone lands in group 0
-    EXPECT_EQ(config.m_fileGroups[0].size(), 1u);
+    ASSERT_EQ(config.GetFileGroups().size(), 1u); // take.R alone lands in group 0
+    EXPECT_EQ(config.GetFileGroups()[0].size(), 1u);
 }
 
 TEST(Targets, DestinationIsResolvedOnce)

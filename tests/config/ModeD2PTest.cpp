@@ -90,8 +90,8 @@ TEST_F(ModeD2P, HandWrittenFileLoadsAndSavesAlike)
     EXPECT_EQ(config.m_targetFormat.format, 0x180006);
     EXPECT_EQ(config.m_targetFormat.samplerate, 176400);
     EXPECT_EQ(config.m_targetFormat.vbrQuality, 1.0f);
-    ASSERT_EQ(config.m_inputFiles.size(), 1u);
-    EXPECT_EQ(config.m_inputFiles[0].GetLength(), 8000u);
+    ASSERT_EQ(config.GetInputFiles().size(), 1u);
+    EXPECT_EQ(config.GetInputFiles()[0].GetLength(), 8000u);
     ASSERT_EQ(config.SaveToFile(dir / "d2.src"), 0);
     EXPECT_EQ(ReadBytes(dir / "d2.src"), text);
 }

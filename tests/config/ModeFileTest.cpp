@@ -93,7 +93,7 @@ TEST_F(ModeFile, HandWrittenFilesLoadAndSaveAlike)
     EXPECT_EQ(p2p.m_targetFormat.format, 0x010003);
     EXPECT_EQ(p2p.m_targetFormat.samplerate, 96000);
     EXPECT_EQ(p2p.m_targetFormat.vbrQuality, 0.3f);
-    ASSERT_EQ(p2p.m_inputFiles.size(), 2u);
+    ASSERT_EQ(p2p.GetInputFiles().size(), 2u);
     EXPECT_EQ(p2p.m_fileName.GetFullPath(), dir / "p2p.src");
     ASSERT_EQ(p2p.SaveToFile(dir / "p2p-again.src"), 0);
     EXPECT_EQ(ReadBytes(dir / "p2p-again.src"), p2pText);
@@ -227,8 +227,8 @@ TEST_F(ModeFile, InputsComeBackThroughTheirProbe)
     SrcConfigurationP2P pair;
     ModeLogCapture quiet;
     ASSERT_EQ(pair.LoadFromFile(dir / "pair.src"), 0);
-    ASSERT_EQ(pair.m_inputFiles.size(), 2u);
-    EXPECT_EQ(pair.m_inputFiles[1].GetFullPath(), dir / "take.R.wav");
+    ASSERT_EQ(pair.GetInputFiles().size(), 2u);
+    EXPECT_EQ(pair.GetInputFiles()[1].GetFullPath(), dir / "take.R.wav");
     EXPECT_EQ(pair.m_destination, dir / "out"); // the file's, not the one adding set
 }
 
@@ -257,7 +257,7 @@ TEST_F(ModeFile, DollarSignsAndOddTextSurvive)
     EXPECT_TRUE(loaded == saved);
     EXPECT_EQ(loaded.m_destination, saved.m_destination);
     EXPECT_EQ(loaded.m_postfix, "=$X;#");
-    EXPECT_EQ(loaded.m_inputFiles[0].GetFullPath(), wxString::FromUTF8(folder + "/in.wav"));
+    EXPECT_EQ(loaded.GetInputFiles()[0].GetFullPath(), wxString::FromUTF8(folder + "/in.wav"));
     unsetenv("X");
 }
 
@@ -382,11 +382,11 @@ TEST_F(ModeFile, FileNamesAreBytes)
         ModeLogCapture quiet;
         ASSERT_EQ(c.LoadFromFile(dir / "bytes.src"), 0) << quiet.Text();
     }
-    ASSERT_EQ(c.m_inputFiles.size(), 2u);
+    ASSERT_EQ(c.GetInputFiles().size(), 2u);
     SrcMultiBytePath converted;
-    EXPECT_EQ(std::string(converted.Convert(c.m_inputFiles[1].GetFullPath())), latin);
-    EXPECT_EQ(std::string(converted.Convert(c.m_inputFiles[0].GetFullPath())), utf8);
-    EXPECT_EQ(c.m_inputFiles[0].GetFullPath(), wxString::FromUTF8(utf8.c_str())) << "valid UTF-8 as before";
+    EXPECT_EQ(std::string(converted.Convert(c.GetInputFiles()[1].GetFullPath())), latin);
+    EXPECT_EQ(std::string(converted.Convert(c.GetInputFiles()[0].GetFullPath())), utf8);
+    EXPECT_EQ(c.GetInputFiles()[0].GetFullPath(), wxString::FromUTF8(utf8.c_str())) << "valid UTF-8 as before";
     EXPECT_EQ(std::string(converted.Convert(c.m_destination)), dir / "\xff-out");
     ASSERT_EQ(c.SaveToFile(dir / "again.src"), 0);
     EXPECT_EQ(ReadBytes(dir / "again.src"), text);

@@ -51,14 +51,14 @@ TEST_F(Workspace, LoadingPicksTheModeThatAcceptsTheFile)
     EXPECT_FALSE(w.IsModified(SRC_MODE_P2D));
     EXPECT_TRUE(w.IsValid(SRC_MODE_P2D)) << "checked when selected";
     EXPECT_EQ(w.GetP2D().m_fileName.GetFullPath(), file);
-    EXPECT_EQ(w.GetP2D().m_inputFiles.size(), 1u);
+    EXPECT_EQ(w.GetP2D().GetInputFiles().size(), 1u);
 
     WriteBytes(dir / "junk.src", "not a configuration");
     w.SetModified(SRC_MODE_P2D, true);
     EXPECT_EQ(w.LoadFile(Path("junk.src")), -1);
     EXPECT_EQ(w.GetMode(), SRC_MODE_P2D);
     EXPECT_TRUE(w.IsModified(SRC_MODE_P2D));
-    EXPECT_EQ(w.GetP2D().m_inputFiles.size(), 1u);
+    EXPECT_EQ(w.GetP2D().GetInputFiles().size(), 1u);
     EXPECT_NE(log.Text().find("P2D configuration sucessfully loaded from"), std::string::npos) << log.Text();
     EXPECT_NE(log.Text().find("Incompatible configuration at"), std::string::npos) << log.Text();
 }
@@ -102,7 +102,7 @@ TEST_F(Workspace, EditsMarkTheModeOnlyWhenSomethingChanged)
 
     // An edit that leaves the mode unusable is kept, and the flag says so.
     SrcConfigurationP2D emptied = w.GetP2D();
-    emptied.m_inputFiles.clear();
+    emptied.RemoveInputFile(-1);
     EXPECT_TRUE(w.ApplyEditedP2D(emptied));
     EXPECT_FALSE(w.IsValid(SRC_MODE_P2D));
     EXPECT_NE(log.Text().find("P2D configuration changed."), std::string::npos) << log.Text();
@@ -115,7 +115,7 @@ TEST_F(Workspace, InputsBlankAndSaveSetTheFlagsOfTheCurrentModeOnly)
     std::vector<wxFileName> files{wxFileName(Path("a.wav"))};
     EXPECT_TRUE(w.AddInputsToCurrent(files));
     EXPECT_TRUE(w.IsModified(SRC_MODE_P2P));
-    EXPECT_EQ(w.GetP2P().m_inputFiles.size(), 1u);
+    EXPECT_EQ(w.GetP2P().GetInputFiles().size(), 1u);
     EXPECT_FALSE(w.IsModified(SRC_MODE_P2D));
 
     w.GetP2P().m_destination = wxString::FromUTF8(dir.Path());
@@ -128,7 +128,7 @@ TEST_F(Workspace, InputsBlankAndSaveSetTheFlagsOfTheCurrentModeOnly)
     w.SetValid(SRC_MODE_P2P, true);
     ModeLogCapture log;
     EXPECT_TRUE(w.BlankCurrent());
-    EXPECT_TRUE(w.GetP2P().m_inputFiles.empty());
+    EXPECT_TRUE(w.GetP2P().GetInputFiles().empty());
     EXPECT_FALSE(w.IsModified(SRC_MODE_P2P));
     EXPECT_FALSE(w.IsValid(SRC_MODE_P2P));
     EXPECT_NE(log.Text().find("P2P configuration flushed."), std::string::npos);

@@ -20,7 +20,7 @@ namespace
 std::vector<std::string> InputPaths(const SrcConfigurationBase<SrcInputFileInfoPcm>& c)
 {
     std::vector<std::string> paths;
-    for (const SrcInputFileInfoPcm& input : c.m_inputFiles)
+    for (const SrcInputFileInfoPcm& input : c.GetInputFiles())
         paths.push_back(input.GetFullPath().ToStdString());
     return paths;
 }
@@ -28,7 +28,7 @@ std::vector<std::string> InputPaths(const SrcConfigurationBase<SrcInputFileInfoP
 std::vector<std::string> InputPaths(const SrcConfigurationBase<SrcInputFileInfoDsd>& c)
 {
     std::vector<std::string> paths;
-    for (const SrcInputFileInfoDsd& input : c.m_inputFiles)
+    for (const SrcInputFileInfoDsd& input : c.GetInputFiles())
         paths.push_back(input.GetFullPath().ToStdString());
     return paths;
 }
@@ -43,7 +43,7 @@ template <typename T> void ExpectSameBase(const T& expected, const T& actual)
     EXPECT_EQ(expected.m_postfixEnabled, actual.m_postfixEnabled);
     EXPECT_EQ(expected.m_fileName.GetFullPath(), actual.m_fileName.GetFullPath());
     EXPECT_EQ(InputPaths(expected), InputPaths(actual));
-    EXPECT_EQ(expected.m_fileGroups.size(), actual.m_fileGroups.size());
+    EXPECT_EQ(expected.GetFileGroups().size(), actual.GetFileGroups().size());
 }
 
 template <typename T> void ExpectSamePcmTarget(const T& expected, const T& actual)
@@ -464,7 +464,7 @@ TEST_F(EditorTest, AddRemoveAndTheListKeys)
             EXPECT_TRUE(PressOk(e));
         }));
     EXPECT_TRUE(ok);
-    EXPECT_TRUE(edited.m_inputFiles.empty());
+    EXPECT_TRUE(edited.GetInputFiles().empty());
 }
 
 TEST_F(EditorTest, BrowseSetsTheDestinationAndRemembersTheFolder)
@@ -576,7 +576,7 @@ TEST_F(EditorTest, DroppedFilesComeWithTheirSetAndTheRefusedAreNamed)
     ASSERT_TRUE(ok);
     EXPECT_EQ(InputPaths(edited), (std::vector<std::string>{mixLeft.ToStdString(), plain.ToStdString(),
                                                             left.ToStdString(), right.ToStdString()}));
-    ASSERT_EQ(edited.m_fileGroups.size(), 2u);
+    ASSERT_EQ(edited.GetFileGroups().size(), 2u);
 }
 
 TEST_F(EditorTest, ValidateAnswersForTheControlsAndLeavesTheCopy)

@@ -120,11 +120,11 @@ TEST_F(MainFrameEdit, ADroppedDsdFileOpensTheD2PEditorWithIt)
         },
         [&](SrcConfigurationEditorD2P& e)
         {
-            listed = e.m_configuration.m_inputFiles.size();
+            listed = e.m_configuration.GetInputFiles().size();
             EXPECT_TRUE(Press(e, wxID_CANCEL));
         }));
     EXPECT_EQ(frame->Workspace().GetMode(), SRC_MODE_D2P);
     EXPECT_EQ(listed, 1u);
     // Cancel keeps what the drop added to the frame's own configuration.
-    EXPECT_EQ(frame->Workspace().GetD2P().m_inputFiles.size(), 1u);
+    EXPECT_EQ(frame->Workspace().GetD2P().GetInputFiles().size(), 1u);
 }

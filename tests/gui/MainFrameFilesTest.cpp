@@ -191,16 +191,16 @@ TEST_F(MainFrameFiles, BlankConfigurationEmptiesTheModeButNotARunningOne)
     IdleConversion* running = new IdleConversion(frame);
     frame->Launcher().Adopt(running);
     ASSERT_TRUE(Choose(frame, "ID_MENU_LOAD_BLANK_CONF"));
-    EXPECT_EQ(frame->Workspace().GetP2D().m_inputFiles.size(), 1u);
+    EXPECT_EQ(frame->Workspace().GetP2D().GetInputFiles().size(), 1u);
     frame->Launcher().Release();
     delete running;
 
     ASSERT_TRUE(Choose(frame, "ID_MENU_LOAD_BLANK_CONF"));
-    EXPECT_TRUE(frame->Workspace().GetP2D().m_inputFiles.empty());
+    EXPECT_TRUE(frame->Workspace().GetP2D().GetInputFiles().empty());
     EXPECT_FALSE(frame->Workspace().GetP2D().m_fileName.IsOk());
     EXPECT_FALSE(frame->Workspace().IsModified(SRC_MODE_P2D));
     EXPECT_FALSE(frame->Workspace().IsValid(SRC_MODE_P2D));
-    EXPECT_EQ(frame->Workspace().GetP2P().m_inputFiles.size(), 1u);
+    EXPECT_EQ(frame->Workspace().GetP2P().GetInputFiles().size(), 1u);
     EXPECT_EQ(frame->GetTitle(), "Korvane - [p2d] ");
     EXPECT_FALSE(Control<wxButton>(frame, "ID_BUTTON_CONVERT")->IsEnabled());
     EXPECT_TRUE(LogShows(frame, "P2D configuration flushed."));
@@ -250,7 +250,7 @@ TEST_F(MainFrameFiles, RecentListKeepsTenNewestFirstInTheFileMenu)
 
     ASSERT_TRUE(Choose(frame, 6004));
     EXPECT_EQ(frame->Workspace().GetMode(), SRC_MODE_P2P);
-    EXPECT_EQ(frame->Workspace().GetP2P().m_inputFiles.size(), 1u);
+    EXPECT_EQ(frame->Workspace().GetP2P().GetInputFiles().size(), 1u);
     EXPECT_EQ(Recent()[0], Str(dir / "p2p.src"));
     EXPECT_EQ(Recent()[1], odd);
     EXPECT_EQ(Recent()[2], Str(dir / "gone.src"));
@@ -322,10 +322,10 @@ TEST_F(MainFrameFiles, AConfigurationOfManyInputsLoadsAsTheWorkspaceLoadsIt)
     ASSERT_EQ(plain.LoadFile(Str(dir / "many.src")), SRC_MODE_P2P);
     const SrcConfigurationP2P& shown = frame->Workspace().GetP2P();
     EXPECT_EQ(frame->Workspace().GetMode(), SRC_MODE_P2P);
-    EXPECT_EQ(shown.m_inputFiles.size(), 302u);
+    EXPECT_EQ(shown.GetInputFiles().size(), 302u);
     EXPECT_TRUE(shown == plain.GetP2P());
-    EXPECT_EQ(shown.m_fileGroups, plain.GetP2P().m_fileGroups);
-    EXPECT_EQ(shown.m_fileGroups.size(), 2u);
+    EXPECT_EQ(shown.GetFileGroups(), plain.GetP2P().GetFileGroups());
+    EXPECT_EQ(shown.GetFileGroups().size(), 2u);
     EXPECT_EQ(shown.GetJobCount(), plain.GetP2P().GetJobCount());
     EXPECT_TRUE(frame->Workspace().IsValid(SRC_MODE_P2P));
     EXPECT_TRUE(plain.IsValid(SRC_MODE_P2P));

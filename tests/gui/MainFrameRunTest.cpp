@@ -556,7 +556,7 @@ TEST_F(MainFrameRun, AnEditorClickQueuedByADropNeverReachesARun)
     for (int i = 0; i < 20; ++i)
         guitest::Pump();
     EXPECT_EQ(dialogs.count, 0) << "an editor opened on the configuration the run reads";
-    EXPECT_EQ(frame->Workspace().GetP2P().m_inputFiles.size(), 2u);
+    EXPECT_EQ(frame->Workspace().GetP2P().GetInputFiles().size(), 2u);
 }
 
 TEST_F(MainFrameRun, TheEndOfARunShowsItsFinalFiguresAndTheNextStartsClear)

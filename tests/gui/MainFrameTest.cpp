@@ -126,14 +126,14 @@ TEST_F(MainFrame, ConfigurationFilesSelectTheirMode)
     ASSERT_TRUE(frame->IsComplete());
     EXPECT_TRUE(frame->LoadConfigurationFile(wxFileName(Str(dir / "b.src"))));
     EXPECT_EQ(frame->Workspace().GetMode(), SRC_MODE_P2D);
-    EXPECT_EQ(frame->Workspace().GetP2D().m_inputFiles.size(), 1u);
+    EXPECT_EQ(frame->Workspace().GetP2D().GetInputFiles().size(), 1u);
     EXPECT_EQ(frame->Workspace().GetP2D().m_fileName.GetFullPath(), Str(dir / "b.src"));
     EXPECT_TRUE(frame->LoadConfigurationFile(wxFileName(Str(dir / "a.src"))));
     EXPECT_EQ(frame->Workspace().GetMode(), SRC_MODE_P2P);
     EXPECT_TRUE(frame->Workspace().IsValid(SRC_MODE_P2P));
     EXPECT_FALSE(frame->LoadConfigurationFile(wxFileName(Str(dir / "c.src"))));
     EXPECT_EQ(frame->Workspace().GetMode(), SRC_MODE_P2P);
-    EXPECT_EQ(frame->Workspace().GetP2P().m_inputFiles.size(), 1u);
+    EXPECT_EQ(frame->Workspace().GetP2P().GetInputFiles().size(), 1u);
 }
 
 TEST_F(MainFrame, MissingResourcesAreLoggedAndMakeNoWindow)

@@ -175,7 +175,7 @@ TEST_F(MainFrameWindow, DroppedFilesGoToTheModeTheFirstOnePicks)
     dsd.Add(Str(dir / "TAKE.DFF"));
     EXPECT_TRUE(target->OnDropFiles(10, 10, dsd));
     EXPECT_EQ(frame->Workspace().GetMode(), SRC_MODE_D2P);
-    EXPECT_EQ(frame->Workspace().GetD2P().m_inputFiles.size(), 1u);
+    EXPECT_EQ(frame->Workspace().GetD2P().GetInputFiles().size(), 1u);
     EXPECT_TRUE(frame->Workspace().IsModified(SRC_MODE_D2P));
     EXPECT_EQ(editClicks, 0);
     EXPECT_TRUE(guitest::WaitFor([&] { return editClicks == 1; }));
@@ -187,8 +187,8 @@ TEST_F(MainFrameWindow, DroppedFilesGoToTheModeTheFirstOnePicks)
     pcm.Add(Str(dir / "TAKE.DFF"));
     EXPECT_TRUE(target->OnDropFiles(10, 10, pcm));
     EXPECT_EQ(frame->Workspace().GetMode(), SRC_MODE_P2P);
-    EXPECT_EQ(frame->Workspace().GetP2P().m_inputFiles.size(), 2u);
-    EXPECT_EQ(frame->Workspace().GetD2P().m_inputFiles.size(), 1u);
+    EXPECT_EQ(frame->Workspace().GetP2P().GetInputFiles().size(), 2u);
+    EXPECT_EQ(frame->Workspace().GetD2P().GetInputFiles().size(), 1u);
     EXPECT_TRUE(frame->Workspace().IsValid(SRC_MODE_P2P));
     EXPECT_EQ(frame->GetTitle(), "Korvane - [p2p] ");
 
@@ -198,7 +198,7 @@ TEST_F(MainFrameWindow, DroppedFilesGoToTheModeTheFirstOnePicks)
     unreadable.Add(Str(dir / "nothing.wav"));
     EXPECT_TRUE(target->OnDropFiles(10, 10, unreadable));
     EXPECT_EQ(frame->Workspace().GetMode(), SRC_MODE_P2D);
-    EXPECT_TRUE(frame->Workspace().GetP2D().m_inputFiles.empty());
+    EXPECT_TRUE(frame->Workspace().GetP2D().GetInputFiles().empty());
     EXPECT_TRUE(frame->Workspace().IsModified(SRC_MODE_P2D));
     EXPECT_TRUE(guitest::WaitFor([&] { return editClicks == 3; }));
 
@@ -210,7 +210,7 @@ TEST_F(MainFrameWindow, DroppedFilesGoToTheModeTheFirstOnePicks)
     EXPECT_TRUE(taken);
     EXPECT_EQ(caption, "Note");
     EXPECT_EQ(text, "Drag and Drop works only when all configuration editors are closed.");
-    EXPECT_TRUE(frame->Workspace().GetP2D().m_inputFiles.empty());
+    EXPECT_TRUE(frame->Workspace().GetP2D().GetInputFiles().empty());
     frame->SetEditorOpen(false);
     guitest::Pump();
     EXPECT_EQ(editClicks, 3);
