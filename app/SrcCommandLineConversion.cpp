@@ -200,9 +200,9 @@ int SrcCommandLine::SetUpConversion(const wxCmdLineParser& parser, std::unique_p
     if (parser.Found("t", &value))
         c->m_destination = value;
     if (p2p)
-        status = SetPcmTarget(*p2p, parser, "P2P");
+        status = SetPcmTarget(*p2p, parser, SrcModeName(SRC_MODE_P2P));
     else if (d2p)
-        status = SetPcmTarget(*d2p, parser, "D2P");
+        status = SetPcmTarget(*d2p, parser, SrcModeName(SRC_MODE_D2P));
     else
         status = SetDsdTarget(*p2d, parser);
     if (status != SRC_EXIT_SUCCESS)

@@ -1,5 +1,6 @@
 #pragma once
 #include "SrcConfigurationBase.h"
+#include "SrcConversionMode.h"
 #include "SrcInputFileInfoPcm.h"
 
 // How the DSD targets name their channels.
@@ -25,7 +26,7 @@ public:
 
     // Codes 27 to 33 here, all others as in SrcConfiguration.
     const wxString& GetErrorText(int code) const override;
-    wxString GetModuleName() const override { return "P2D"; }
+    wxString GetModuleName() const override { return SrcModeName(SRC_MODE_P2D); }
     wxString GetModuleVersion() const override { return "1.0"; }
     int GetTargetRate() const override { return m_dsdRate; }
     // Stored untested: the conversion refuses a rate its modulator cannot take.

@@ -12,17 +12,25 @@
 
 SrcConfiguration* SrcCloneConfiguration(const SrcConfiguration& configuration)
 {
-    const wxString module = configuration.GetModuleName();
     // The module name decides, as it decides which mode reads a file.
-    if (module == "P2P")
+    SrcConversionMode mode;
+    if (!SrcModeFromName(configuration.GetModuleName(), mode))
+        return nullptr;
+    switch (mode)
+    {
+    case SRC_MODE_P2P:
         if (const SrcConfigurationP2P* p = dynamic_cast<const SrcConfigurationP2P*>(&configuration))
             return new SrcConfigurationP2P(*p);
-    if (module == "P2D")
+        break;
+    case SRC_MODE_P2D:
         if (const SrcConfigurationP2D* p = dynamic_cast<const SrcConfigurationP2D*>(&configuration))
             return new SrcConfigurationP2D(*p);
-    if (module == "D2P")
+        break;
+    case SRC_MODE_D2P:
         if (const SrcConfigurationD2P* p = dynamic_cast<const SrcConfigurationD2P*>(&configuration))
             return new SrcConfigurationD2P(*p);
+        break;
+    }
     return nullptr;
 }
 

@@ -8,15 +8,7 @@
 #include "SrcConfigurationP2D.h"
 #include "SrcConfigurationP2P.h"
 #include "SrcConfigurationSuperBatch.h"
-
-// The window's mode; indexes the per-mode state. Any other int is no mode (fixed type: such a
-// value is still a valid one of the enum).
-enum SrcConversionMode : int
-{
-    SRC_MODE_P2P = 0,
-    SRC_MODE_P2D = 1,
-    SRC_MODE_D2P = 2,
-};
+#include "SrcConversionMode.h"
 
 // What the user works on in the main window: the three mode configurations, the super batch,
 // the selected mode, and per mode whether its configuration passed its last check (valid) and

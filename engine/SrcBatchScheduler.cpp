@@ -52,7 +52,7 @@ void Release(SrcBatchJobs& batch, int job, bool done = false, const SrcJobFigure
 
 int SrcBatchScheduler::DefaultWidth(int kind, int channels)
 {
-    if (kind == SRC_JOB_DSD_TO_PCM)
+    if (kind == SRC_MODE_D2P)
     {
         // A channel's converter and blocks take about 10 MB at 2.8 MHz: 32 channels at once keep a
         // run near 300 MB. Measured on 15 processors, stereo jobs finish soonest 15 at a time and

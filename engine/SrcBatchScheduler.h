@@ -53,7 +53,7 @@ public:
 class SrcBatchScheduler
 {
 public:
-    // How many jobs of the kind (SrcJobKind) of config run at once: asked, or when 0 as many as
+    // How many jobs of the kind (SrcConversionMode) of config run at once: asked, or when 0 as many as
     // suit the machine (DefaultWidth), no more than the jobs, as many as fit the memory; 1 (one
     // after another) when a job writes what another one reads or writes.
     template <class Config> static int Width(const Config& config, int kind, int asked, int jobs, int blockFrames);

@@ -1,7 +1,7 @@
 #include "SrcConversionD2P.h"
 
 SrcConversionD2P::SrcConversionD2P(wxEvtHandler* handler, SrcConfigurationD2P* config)
-    : SrcSlotConversion(handler, config, SRC_JOB_DSD_TO_PCM)
+    : SrcSlotConversion(handler, config, SRC_MODE_D2P)
 {
 }
 

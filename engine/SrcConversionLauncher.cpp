@@ -46,7 +46,8 @@ int SrcConversionLauncher::Start(SrcConfiguration* configuration, const SrcLaunc
     SrcConversionBase* made = nullptr;
     const auto make = [&]
     {
-        if (module == "P2P" || module == "P2D" || module == "D2P")
+        SrcConversionMode mode;
+        if (SrcModeFromName(module, mode))
             made = questions.make ? questions.make(module, configuration) : nullptr;
         return made != nullptr;
     };
@@ -139,34 +140,36 @@ wxString SrcConversionLauncher::ReadCoefficientDirectory()
 
 namespace
 {
-// True when configuration is a Configuration; made is then its Conversion when module is
-// name, with the block size and coefficient folder from the settings, and stays null otherwise.
+// The Conversion of configuration when it is a Configuration, with the block size and
+// coefficient folder of the mode from the settings; null otherwise.
 template <typename Conversion, typename Configuration>
-bool MakeConversion(wxEvtHandler* handler, const wxString& module, const char* name, SrcConfiguration* configuration,
-                    SrcConversionBase*& made)
+SrcConversionBase* MakeConversion(wxEvtHandler* handler, SrcConversionMode mode, SrcConfiguration* configuration)
 {
     Configuration* typed = dynamic_cast<Configuration*>(configuration);
     if (!typed)
-        return false;
-    if (module != name)
-        return true;
+        return nullptr;
+    const wxString module = SrcModeName(mode);
     // The settings are read before the conversion logs its summary.
     const int blockSize = SrcConversionLauncher::ReadBlockSize(module);
     const wxString coefficients = SrcConversionLauncher::ReadCoefficientDirectory();
     Conversion* conversion = new Conversion(handler, typed);
     conversion->SetBlockSize(blockSize);
     conversion->SetCoefficientDirectory(coefficients);
-    made = conversion;
-    return true;
+    return conversion;
 }
 } // namespace
 
 SrcConversionBase* SrcConversionLauncher::NewConversion(wxEvtHandler* handler, const wxString& module,
                                                         SrcConfiguration* configuration)
 {
-    SrcConversionBase* made = nullptr;
-    if (!MakeConversion<SrcConversionP2P, SrcConfigurationP2P>(handler, module, "P2P", configuration, made) &&
-        !MakeConversion<SrcConversionP2D, SrcConfigurationP2D>(handler, module, "P2D", configuration, made))
-        MakeConversion<SrcConversionD2P, SrcConfigurationD2P>(handler, module, "D2P", configuration, made);
-    return made;
+    SrcConversionMode mode;
+    if (!SrcModeFromName(module, mode))
+        return nullptr;
+    switch (mode)
+    {
+    case SRC_MODE_P2P: return MakeConversion<SrcConversionP2P, SrcConfigurationP2P>(handler, mode, configuration);
+    case SRC_MODE_P2D: return MakeConversion<SrcConversionP2D, SrcConfigurationP2D>(handler, mode, configuration);
+    case SRC_MODE_D2P: return MakeConversion<SrcConversionD2P, SrcConfigurationD2P>(handler, mode, configuration);
+    }
+    return nullptr;
 }

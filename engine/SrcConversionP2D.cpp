@@ -1,7 +1,7 @@
 #include "SrcConversionP2D.h"
 
 SrcConversionP2D::SrcConversionP2D(wxEvtHandler* handler, SrcConfigurationP2D* config)
-    : SrcSlotConversion(handler, config, SRC_JOB_PCM_TO_DSD), m_report(nullptr), m_history(nullptr), m_p2d(config)
+    : SrcSlotConversion(handler, config, SRC_MODE_P2D), m_report(nullptr), m_history(nullptr), m_p2d(config)
 {
 }
 

@@ -3,7 +3,7 @@
 #include "SrcBlockSize.h"
 
 SrcConversionP2P::SrcConversionP2P(wxEvtHandler* handler, SrcConfigurationP2P* config)
-    : SrcSlotConversion(handler, config, SRC_JOB_PCM_TO_PCM)
+    : SrcSlotConversion(handler, config, SRC_MODE_P2P)
 {
     m_bufferSize = SRC_DEFAULT_BLOCK_SIZE;
 }

@@ -24,9 +24,9 @@ int SrcMaxJobChannels(int kind)
     // about a gigabyte and a few hundred threads before a single frame has been read.
     switch (kind)
     {
-    case SRC_JOB_PCM_TO_PCM: return 256;
-    case SRC_JOB_PCM_TO_DSD:
-    case SRC_JOB_DSD_TO_PCM: return 64;
+    case SRC_MODE_P2P: return 256;
+    case SRC_MODE_P2D:
+    case SRC_MODE_D2P: return 64;
     default: return 0;
     }
 }
@@ -166,11 +166,11 @@ int SrcSideJobsWithinMemory(int kind, int channels, int blockFrames, int width, 
     uint64_t perChannel = 0, threads = 0;
     switch (kind)
     {
-    case SRC_JOB_PCM_TO_PCM:
+    case SRC_MODE_P2P:
         perChannel = 3 * kMiB;
         threads = 4;
         break;
-    case SRC_JOB_PCM_TO_DSD:
+    case SRC_MODE_P2D:
         perChannel = 8 * kMiB;
         threads = 3;
         break;

@@ -6,21 +6,14 @@
 
 #include <wx/string.h>
 
+#include "SrcConversionMode.h"
 #include "SrcMemoryReserve.h"
 #include "SrcOutputPlan.h"
 
 struct SrcJobFiles;
 struct SrcJobMode;
 
-// The conversions, for the limits of their jobs.
-enum SrcJobKind
-{
-    SRC_JOB_PCM_TO_PCM = 0,
-    SRC_JOB_PCM_TO_DSD = 1,
-    SRC_JOB_DSD_TO_PCM = 2
-};
-
-// Most channels one job of the kind takes (0 for an unknown kind).
+// Most channels one job of the kind (a SrcConversionMode) takes (0 for an unknown kind).
 int SrcMaxJobChannels(int kind);
 
 // True when the job's channel count fits the mode's kind. Else false and the error "The job of

@@ -1,7 +1,7 @@
 #pragma once
 #include <wx/string.h>
 
-// What sets the jobs of one conversion apart as they begin: their kind (SrcJobKind), how their
+// What sets the jobs of one conversion apart as they begin: their kind (SrcConversionMode), how their
 // error lines end, and how their files are collected. One a conversion, picked through Of.
 struct SrcJobMode
 {

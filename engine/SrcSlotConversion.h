@@ -21,7 +21,7 @@ template <class Job, class Config> class SrcSlotConversion : public SrcConversio
     static_assert(SrcIsJob<Job>::value, "a job type implements SrcJob and has Settings and Open");
 
 public:
-    // kind: the SrcJobKind of the jobs, which picks their SrcJobMode.
+    // kind: the SrcConversionMode of the jobs, which picks their SrcJobMode.
     SrcSlotConversion(wxEvtHandler* handler, Config* config, int kind)
         : SrcConversionBase(handler, config), m_config(config), m_mode(SrcJobMode::Of(kind))
     {

@@ -24,20 +24,19 @@ namespace
 {
 const char* const kResource = "Preferences";
 const char* const kPlace = "preferences";
-const char* const kModules[] = {"P2P", "P2D", "D2P"};
 const char* const kFacilityKey = "/Settings/BwfFacilityCode";
 const char* const kBackgroundKey = "/Settings/ColorBack";
 const char* const kTextKey = "/Settings/ColorText";
 const char* const kLastFolderKey = "/LastDirs/ConfFile";
 
-wxString TemplateKey(int mode)
+wxString TemplateKey(SrcConversionMode mode)
 {
-    return wxString("/Settings/Template") + kModules[mode];
+    return wxString("/Settings/Template") + SrcModeName(mode);
 }
 
-wxString BufferSizeKey(int mode)
+wxString BufferSizeKey(SrcConversionMode mode)
 {
-    return wxString("/Settings/BufferSize") + kModules[mode];
+    return wxString("/Settings/BufferSize") + SrcModeName(mode);
 }
 
 template <class Configuration> bool LoadsAsTemplate(const wxString& path)
@@ -59,12 +58,12 @@ template <class Configuration> wxString CheckedTemplatePath(const wxString& key)
     return wxString();
 }
 
-bool LoadsAsTemplateOf(int mode, const wxString& path)
+bool LoadsAsTemplateOf(SrcConversionMode mode, const wxString& path)
 {
     switch (mode)
     {
-    case 0: return LoadsAsTemplate<SrcConfigurationP2P>(path);
-    case 1: return LoadsAsTemplate<SrcConfigurationP2D>(path);
+    case SRC_MODE_P2P: return LoadsAsTemplate<SrcConfigurationP2P>(path);
+    case SRC_MODE_P2D: return LoadsAsTemplate<SrcConfigurationP2D>(path);
     default: return LoadsAsTemplate<SrcConfigurationD2P>(path);
     }
 }
@@ -133,15 +132,15 @@ SrcPreferencesDlg::SrcPreferencesDlg(wxWindow* parent)
     background->SetColour(SrcFrameLog::ReadColour(kBackgroundKey, SrcFrameLog::DEFAULT_BACK));
     text->SetColour(SrcFrameLog::ReadColour(kTextKey, SrcFrameLog::DEFAULT_TEXT));
 
-    m_templateCtrlP2P->ChangeValue(SrcCheckedTemplatePathP2P(TemplateKey(ModeP2P)));
-    m_templateCtrlP2D->ChangeValue(SrcCheckedTemplatePathP2D(TemplateKey(ModeP2D)));
-    m_templateCtrlD2P->ChangeValue(SrcCheckedTemplatePathD2P(TemplateKey(ModeD2P)));
+    m_templateCtrlP2P->ChangeValue(SrcCheckedTemplatePathP2P(TemplateKey(SRC_MODE_P2P)));
+    m_templateCtrlP2D->ChangeValue(SrcCheckedTemplatePathP2D(TemplateKey(SRC_MODE_P2D)));
+    m_templateCtrlD2P->ChangeValue(SrcCheckedTemplatePathD2P(TemplateKey(SRC_MODE_D2P)));
 
-    for (Mode mode : {ModeP2P, ModeP2D, ModeD2P})
+    for (SrcConversionMode mode : {SRC_MODE_P2P, SRC_MODE_P2D, SRC_MODE_D2P})
     {
         wxSlider* slider = BufferSlider(mode);
         slider->SetRange(SRC_MIN_BLOCK_SIZE, SRC_MAX_BLOCK_SIZE);
-        slider->SetValue(ShownBlockSize(kModules[mode]));
+        slider->SetValue(ShownBlockSize(SrcModeName(mode)));
         ShowBufferSize(slider->GetId());
     }
 
@@ -184,24 +183,24 @@ wxString SrcPreferencesDlg::ColourText(const wxColour& colour)
     return colour.GetAsString(wxC2S_NAME | wxC2S_CSS_SYNTAX);
 }
 
-wxTextCtrl* SrcPreferencesDlg::TemplateCtrl(Mode mode) const
+wxTextCtrl* SrcPreferencesDlg::TemplateCtrl(SrcConversionMode mode) const
 {
-    return mode == ModeP2P ? m_templateCtrlP2P : mode == ModeP2D ? m_templateCtrlP2D : m_templateCtrlD2P;
+    return mode == SRC_MODE_P2P ? m_templateCtrlP2P : mode == SRC_MODE_P2D ? m_templateCtrlP2D : m_templateCtrlD2P;
 }
 
-wxSlider* SrcPreferencesDlg::BufferSlider(Mode mode) const
+wxSlider* SrcPreferencesDlg::BufferSlider(SrcConversionMode mode) const
 {
-    return mode == ModeP2P ? m_bufferSliderP2P : mode == ModeP2D ? m_bufferSliderP2D : m_bufferSliderD2P;
+    return mode == SRC_MODE_P2P ? m_bufferSliderP2P : mode == SRC_MODE_P2D ? m_bufferSliderP2D : m_bufferSliderD2P;
 }
 
-wxStaticText* SrcPreferencesDlg::BufferLabel(Mode mode) const
+wxStaticText* SrcPreferencesDlg::BufferLabel(SrcConversionMode mode) const
 {
-    return mode == ModeP2P ? m_bufferLabelP2P : mode == ModeP2D ? m_bufferLabelP2D : m_bufferLabelD2P;
+    return mode == SRC_MODE_P2P ? m_bufferLabelP2P : mode == SRC_MODE_P2D ? m_bufferLabelP2D : m_bufferLabelD2P;
 }
 
 void SrcPreferencesDlg::ShowBufferSize(int sliderId)
 {
-    for (Mode mode : {ModeP2P, ModeP2D, ModeD2P})
+    for (SrcConversionMode mode : {SRC_MODE_P2P, SRC_MODE_P2D, SRC_MODE_D2P})
     {
         wxSlider* slider = BufferSlider(mode);
         if (slider && slider->GetId() == sliderId && BufferLabel(mode))
@@ -221,7 +220,7 @@ void SrcPreferencesDlg::OnBufferSizeChange(wxCommandEvent& event)
     event.Skip();
 }
 
-void SrcPreferencesDlg::SetTemplate(Mode mode)
+void SrcPreferencesDlg::SetTemplate(SrcConversionMode mode)
 {
     wxString folder;
     SrcThePreferences().Read(kLastFolderKey, &folder);
@@ -241,7 +240,7 @@ void SrcPreferencesDlg::SetTemplate(Mode mode)
     SrcThePreferences().Write(kLastFolderKey, wxFileName(path).GetPath());
 }
 
-void SrcPreferencesDlg::DeleteTemplate(Mode mode)
+void SrcPreferencesDlg::DeleteTemplate(SrcConversionMode mode)
 {
     TemplateCtrl(mode)->ChangeValue(wxString());
     SrcThePreferences().Write(TemplateKey(mode), wxString());
@@ -249,32 +248,32 @@ void SrcPreferencesDlg::DeleteTemplate(Mode mode)
 
 void SrcPreferencesDlg::OnSetTemplateP2P(wxCommandEvent&)
 {
-    SetTemplate(ModeP2P);
+    SetTemplate(SRC_MODE_P2P);
 }
 
 void SrcPreferencesDlg::OnSetTemplateP2D(wxCommandEvent&)
 {
-    SetTemplate(ModeP2D);
+    SetTemplate(SRC_MODE_P2D);
 }
 
 void SrcPreferencesDlg::OnSetTemplateD2P(wxCommandEvent&)
 {
-    SetTemplate(ModeD2P);
+    SetTemplate(SRC_MODE_D2P);
 }
 
 void SrcPreferencesDlg::OnDeleteTemplateP2P(wxCommandEvent&)
 {
-    DeleteTemplate(ModeP2P);
+    DeleteTemplate(SRC_MODE_P2P);
 }
 
 void SrcPreferencesDlg::OnDeleteTemplateP2D(wxCommandEvent&)
 {
-    DeleteTemplate(ModeP2D);
+    DeleteTemplate(SRC_MODE_P2D);
 }
 
 void SrcPreferencesDlg::OnDeleteTemplateD2P(wxCommandEvent&)
 {
-    DeleteTemplate(ModeD2P);
+    DeleteTemplate(SRC_MODE_D2P);
 }
 
 void SrcPreferencesDlg::StoreColour(const wxString& key, const wxColour& colour, bool background)
@@ -318,7 +317,7 @@ void SrcPreferencesDlg::OnOK(wxCommandEvent&)
                      "Warning", wxYES_NO | wxICON_EXCLAMATION, nullptr) == wxYES)
         return;
     SrcThePreferences().Write(kFacilityKey, code);
-    for (Mode mode : {ModeP2P, ModeP2D, ModeD2P})
+    for (SrcConversionMode mode : {SRC_MODE_P2P, SRC_MODE_P2D, SRC_MODE_D2P})
         SrcThePreferences().Write(BufferSizeKey(mode), static_cast<long>(BufferSlider(mode)->GetValue()));
     Leave(wxID_OK);
 }

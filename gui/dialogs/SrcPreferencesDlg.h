@@ -7,6 +7,8 @@
 #include <wx/string.h>
 #include <wx/textctrl.h>
 
+#include "SrcConversionMode.h"
+
 // The modal dialog of the Preferences command, laid out by the resource "Preferences". It edits
 // the settings store: the block size of each mode and the facility code are stored on OK;
 // templates and log colours are stored the moment they change, and Cancel keeps them. Block sizes
@@ -32,13 +34,6 @@ public:
     static wxString ColourText(const wxColour& colour);
 
 private:
-    enum Mode
-    {
-        ModeP2P = 0,
-        ModeP2D = 1,
-        ModeD2P = 2
-    };
-
     void OnOK(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
     void OnCloseWindow(wxCloseEvent& event);
@@ -53,14 +48,14 @@ private:
     void OnBackgroundColour(wxColourPickerEvent& event);
     void OnTextColour(wxColourPickerEvent& event);
 
-    void SetTemplate(Mode mode);
-    void DeleteTemplate(Mode mode);
+    void SetTemplate(SrcConversionMode mode);
+    void DeleteTemplate(SrcConversionMode mode);
     void ShowBufferSize(int sliderId);
     void StoreColour(const wxString& key, const wxColour& colour, bool background);
     void Leave(int result);
-    wxTextCtrl* TemplateCtrl(Mode mode) const;
-    wxSlider* BufferSlider(Mode mode) const;
-    wxStaticText* BufferLabel(Mode mode) const;
+    wxTextCtrl* TemplateCtrl(SrcConversionMode mode) const;
+    wxSlider* BufferSlider(SrcConversionMode mode) const;
+    wxStaticText* BufferLabel(SrcConversionMode mode) const;
 
     wxTextCtrl* m_templateCtrlP2P = nullptr;
     wxTextCtrl* m_templateCtrlP2D = nullptr;

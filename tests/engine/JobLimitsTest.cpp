@@ -155,7 +155,7 @@ TEST(JobLimits, TheBoundIsInclusive)
     const struct
     {
         int kind, most;
-    } kinds[] = {{SRC_JOB_PCM_TO_PCM, 256}, {SRC_JOB_PCM_TO_DSD, 64}, {SRC_JOB_DSD_TO_PCM, 64}};
+    } kinds[] = {{SRC_MODE_P2P, 256}, {SRC_MODE_P2D, 64}, {SRC_MODE_D2P, 64}};
     for (const auto& k : kinds)
     {
         SCOPED_TRACE(k.kind);
@@ -187,7 +187,7 @@ TEST(JobLimits, SideBySideWidthFollowsTheRoom)
         return r;
     };
     const int block = 32896;
-    for (int kind : {SRC_JOB_PCM_TO_PCM, SRC_JOB_PCM_TO_DSD, SRC_JOB_DSD_TO_PCM})
+    for (int kind : {SRC_MODE_P2P, SRC_MODE_P2D, SRC_MODE_D2P})
     {
         SCOPED_TRACE(kind);
         EXPECT_EQ(SrcSideJobsWithinMemory(kind, 2, block, 15, room(0, 0)), 15);
