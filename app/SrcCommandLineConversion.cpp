@@ -198,7 +198,7 @@ int SrcCommandLine::SetUpConversion(const wxCmdLineParser& parser, std::unique_p
         c->SetTargetRate(static_cast<int>(rate));
     }
     if (parser.Found("t", &value))
-        c->m_destination = value;
+        c->SetDestination(value);
     if (p2p)
         status = SetPcmTarget(*p2p, parser, SrcModeName(SRC_MODE_P2P));
     else if (d2p)
@@ -215,7 +215,7 @@ int SrcCommandLine::SetUpConversion(const wxCmdLineParser& parser, std::unique_p
         const double gain = std::pow(10.0, dB / 20.0);
         if (!std::isfinite(dB) || !std::isfinite(gain))
             return Refuse("Gain must be a finite number of dB.", SRC_EXIT_USAGE);
-        c->m_gain = gain;
+        c->SetGain(gain);
     }
     if (parser.Found("b", &value))
     {
@@ -226,7 +226,7 @@ int SrcCommandLine::SetUpConversion(const wxCmdLineParser& parser, std::unique_p
                 batch = b;
         if (batch < 0)
             return Refuse("Invalid batch mode.", SRC_EXIT_USAGE);
-        c->m_batchMode = batch;
+        c->SetBatchMode(batch);
     }
     if (p2p)
         configuration.reset(p2p.release());

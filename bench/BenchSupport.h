@@ -163,8 +163,8 @@ int ConvertInChild(const std::string& home, const std::string& input, const std:
         Configuration config;
         if (config.AddInputFile(wxFileName(wxString::FromUTF8(input.c_str())), false) != 0)
             return 3;
-        config.m_destination = wxString::FromUTF8(destination.c_str());
-        config.m_batchMode = SRC_BATCH_NORMAL;
+        config.SetDestination(wxString::FromUTF8(destination.c_str()));
+        config.SetBatchMode(SRC_BATCH_NORMAL);
         setup(config);
         if (config.Check(false) != 0)
             return 4;

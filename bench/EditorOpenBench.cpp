@@ -54,8 +54,8 @@ const SrcConfigurationP2P* Case(int count)
     SrcConfigurationP2P config;
     if (config.AddInputFiles(files, false) != SRC_CONFIG_NO_ERROR)
         return nullptr;
-    config.m_batchMode = SRC_BATCH_NORMAL;
-    config.m_destination = folder + "/out";
+    config.SetBatchMode(SRC_BATCH_NORMAL);
+    config.SetDestination(folder + "/out");
     config.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     config.m_targetFormat.samplerate = 44100;
     made.emplace_back(count, config);

@@ -61,8 +61,8 @@ std::string Case(int count)
     SrcConfigurationP2P config;
     if (config.AddInputFiles(files, false) != SRC_CONFIG_NO_ERROR)
         return "";
-    config.m_batchMode = SRC_BATCH_NORMAL;
-    config.m_destination = folder + "/out";
+    config.SetBatchMode(SRC_BATCH_NORMAL);
+    config.SetDestination(folder + "/out");
     config.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     config.m_targetFormat.samplerate = 44100;
     if (config.SaveToFile(path) != 0)

@@ -112,9 +112,25 @@ public:
     virtual int Load(wxConfigBase& config, wxString version);
     virtual int Save(wxConfigBase& config) const;
 
-    // Bound by the editor through member-function pointers: keep these shapes.
+    // The stored fields; none is tested when stored (Check judges them). The editors bind
+    // some through member-function pointers: keep these shapes.
+    // A SrcBatchMode.
+    int GetBatchMode() const { return m_batchMode; }
+    void SetBatchMode(int mode) { m_batchMode = mode; }
+    // Folder of the targets, as typed (see GetResolvedDestination).
+    const wxString& GetDestination() const { return m_destination; }
+    void SetDestination(const wxString& folder) { m_destination = folder; }
+    // Linear factor.
+    double GetGain() const { return m_gain; }
+    void SetGain(double gain) { m_gain = gain; }
+    // Appended to every target name while enabled.
+    const wxString& GetPostfix() const { return m_postfix; }
+    void SetPostfix(const wxString& postfix) { m_postfix = postfix; }
     bool GetPostfixEnabled() const { return m_postfixEnabled; }
     void SetPostfixEnabled(bool enabled) { m_postfixEnabled = enabled; }
+    // The configuration file last saved or loaded; !IsOk() means none.
+    const wxFileName& GetFileName() const { return m_fileName; }
+    void SetFileName(const wxFileName& file) { m_fileName = file; }
 
     // The destination as the folder that is checked and written: made absolute
     // against the current directory and cleared of "." and ".." (no environment
@@ -125,11 +141,11 @@ public:
     // Codes that SrcConfiguration::GetErrorText explains (all but the modes' own).
     static bool IsSharedErrorCode(int code);
 
-    // Fields read and written directly by the editors; none is tested when stored.
-    int m_batchMode;        // a SrcBatchMode
-    wxString m_destination; // folder of the targets
-    double m_gain;          // linear factor
-    wxString m_postfix;     // appended to every target name while enabled
+private:
+    int m_batchMode;
+    wxString m_destination;
+    double m_gain;
+    wxString m_postfix;
     bool m_postfixEnabled;
-    wxFileName m_fileName; // the configuration file last saved or loaded; !IsOk() means none
+    wxFileName m_fileName;
 };

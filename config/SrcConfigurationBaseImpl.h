@@ -31,7 +31,7 @@ int SrcConfigurationBase<T>::AddInputFiles(const std::vector<wxFileName>& files,
     bool changed = false;
     const int result = SrcInputList<T>(m_inputFiles).Add(files, smart, results, stopAtFailure, firstFolder, changed);
     if (!firstFolder.empty())
-        m_destination = firstFolder + wxFileName::GetPathSeparator() + "src";
+        SetDestination(firstFolder + wxFileName::GetPathSeparator() + "src");
     if (changed)
         RegroupInputs();
     return result;
@@ -79,7 +79,7 @@ template <typename T> void SrcConfigurationBase<T>::BuildFileGroups(std::vector<
 
 template <typename T> const SrcOutputPlan& SrcConfigurationBase<T>::GetOutputPlan() const
 {
-    const SrcOutputPlanCache::Key key = {m_batchMode, m_inputsVersion, m_inputFiles.size(), m_fileGroups.size(),
+    const SrcOutputPlanCache::Key key = {GetBatchMode(), m_inputsVersion, m_inputFiles.size(), m_fileGroups.size(),
                                          m_inputFiles.data()};
     return m_planCache.Get(key, m_inputFiles, m_fileGroups);
 }
@@ -154,7 +154,7 @@ wxString SrcConfigurationBase<T>::TargetPathIn(const SrcOutputPlan& plan, int fi
     const SrcPlannedOutput* output = plan.GetOutput(file);
     if (!output)
         return wxString();
-    wxString postfix = m_postfixEnabled ? m_postfix : wxString();
+    wxString postfix = GetPostfixEnabled() ? GetPostfix() : wxString();
     if (output->splitChannel > 0)
         postfix += wxString::Format(".%i", output->splitChannel);
     return BuildTargetPath(folder, m_inputFiles[output->stem].GetFile(), postfix, output->stripChannel);

@@ -34,7 +34,7 @@ SrcConfigurationP2D::SrcConfigurationP2D()
     : m_stabilizer(true), m_dsdFileType(SRC_DSD_FILE_DSDIFF), m_modulatorType(1), m_channelMode(SRC_CHANNEL_MODE_AUTO),
       m_dither(false), m_history(false), m_historyAutoSave(false), m_dsdRate(2822400)
 {
-    m_postfix = "-p2d";
+    SetPostfix("-p2d");
 }
 
 SrcConfigurationP2D::~SrcConfigurationP2D() {}
@@ -68,7 +68,7 @@ int SrcConfigurationP2D::SetTargetRate(int rate)
 
 void SrcConfigurationP2D::GeneratePostfix()
 {
-    m_postfix = "-p2d";
+    SetPostfix("-p2d");
 }
 
 int SrcConfigurationP2D::Check(bool verbose)

@@ -17,8 +17,8 @@ public:
     SrcConfigurationPcmTarget(double gain, const wxString& postfix)
         : m_targetFormat(SrcDefaultPcmTarget()), m_quantizer(0)
     {
-        this->m_gain = gain;
-        this->m_postfix = postfix;
+        this->SetGain(gain);
+        this->SetPostfix(postfix);
     }
 
     // Codes 27 to 33 here, all others as in SrcConfiguration.
@@ -41,9 +41,9 @@ public:
     // "-" + mode + "(" + short encoding name + rate + ")", e.g. -p2p(16bit44.1kHz).
     void GeneratePostfix() override
     {
-        this->m_postfix = "-" + this->GetModuleName().Lower() + "(" +
-                          wxString(SrcGetEncodingName(m_targetFormat.format, true)) +
-                          SrcFormatRate(m_targetFormat.samplerate) + ")";
+        this->SetPostfix("-" + this->GetModuleName().Lower() + "(" +
+                         wxString(SrcGetEncodingName(m_targetFormat.format, true)) +
+                         SrcFormatRate(m_targetFormat.samplerate) + ")");
     }
     float GetTargetBitsPerSample() const override
     {

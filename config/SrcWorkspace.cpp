@@ -17,7 +17,7 @@ template <class T> void LoadTemplate(T& configuration, const wxString& key)
     {
         configuration = std::move(loaded);
         // Save must ask for a file of its own rather than overwrite the template.
-        configuration.m_fileName = wxFileName();
+        configuration.SetFileName(wxFileName());
         return;
     }
     SrcThePreferences().Write(key, wxString());

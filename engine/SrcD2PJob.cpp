@@ -161,7 +161,7 @@ bool SrcD2PJob::OpenTargets(int job, const SrcJobFiles& files)
 {
     const SrcConfigurationD2P& config = *m_settings.config;
     if (!SrcOpenSink(m_targets.Sink(), files, config.m_targetFormat, config.m_quantizer,
-                     static_cast<int>(m_outputBlock), config.m_gain, JobLength()))
+                     static_cast<int>(m_outputBlock), config.GetGain(), JobLength()))
         return false;
     // Where each channel plays, from the inputs' channel IDs.
     std::vector<int> layout;
@@ -186,8 +186,8 @@ void SrcD2PJob::TransferStartTime(int job, int channels)
 
     QDspBwfInfo bext;
     bext.SetTimeReference(SrcShiftTimeReference(SrcConvertTimeReference(start, m_dsdRate, m_outRate), m_latency));
-    SrcTransferBroadcastInfo(m_targets.Sink(), bext, config.m_batchMode == SRC_BATCH_SPLIT, false, channels, m_outRate,
-                             static_cast<int>(config.GetTargetBitsPerSample()), m_settings.bwfFacilityCode,
+    SrcTransferBroadcastInfo(m_targets.Sink(), bext, config.GetBatchMode() == SRC_BATCH_SPLIT, false, channels,
+                             m_outRate, static_cast<int>(config.GetTargetBitsPerSample()), m_settings.bwfFacilityCode,
                              m_settings.bwfRecorderSerial, job);
 }
 

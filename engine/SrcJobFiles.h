@@ -59,7 +59,7 @@ bool SrcCollectJobFiles(const SrcConfigurationBase<T>& config, int job, const Sr
     }
     const int targets = static_cast<int>(planned->outputs.size());
     if ((mode.rejectNoChannels && files.channels <= 0) ||
-        (config.m_batchMode == SRC_BATCH_SPLIT && targets != files.channels))
+        (config.GetBatchMode() == SRC_BATCH_SPLIT && targets != files.channels))
     {
         SrcLogMessage(wxString::Format("Job %i has %i channels but %i targets", job, files.channels, targets) + ending,
                       SRC_LOG_ERROR);

@@ -98,7 +98,7 @@ bool SrcP2DJob::OpenTargets(int, const SrcJobFiles& files)
     {
         QDspInterpolDs* modulator = new QDspInterpolDs();
         const int result = modulator->Init(config.m_modulatorType, m_dsdRate, config.m_history, config.m_stabilizer,
-                                           config.m_dither, config.m_history, config.m_gain, RESET_THRESHOLD);
+                                           config.m_dither, config.m_history, config.GetGain(), RESET_THRESHOLD);
         if (result != QDSP_DS_OK)
         {
             delete modulator;

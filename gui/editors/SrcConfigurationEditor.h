@@ -229,13 +229,15 @@ template <typename T> bool SrcConfigurationEditor<T>::Create(wxWindow* parent, c
     postfixSwitch->SetValidator(
         SrcCheckBoxValidator<SrcConfiguration>(&m_configuration, &SrcConfiguration::GetPostfixEnabled,
                                                &SrcConfiguration::SetPostfixEnabled, nullptr, {postfix, generate}));
-    postfix->SetValidator(SrcTextFieldValidator(&m_configuration, &SrcConfiguration::m_postfix));
+    postfix->SetValidator(
+        SrcTextFieldValidator(&m_configuration, &SrcConfiguration::GetPostfix, &SrcConfiguration::SetPostfix));
 
     Bind(wxEVT_CHECKBOX, &SrcConfigurationEditor::OnSettingChanged, this, XRCID("ID_CHECKBOX_POSTFIX"));
     Bind(wxEVT_BUTTON, &SrcConfigurationEditor::OnGeneratePostfix, this, XRCID("ID_BUTTON_GENERATE"));
     Bind(wxEVT_TEXT_ENTER, &SrcConfigurationEditor::OnSettingChanged, this, XRCID("ID_TEXTCTRL_POSTFIX"));
 
-    folder->SetValidator(SrcTextFieldValidator(&m_configuration, &SrcConfiguration::m_destination));
+    folder->SetValidator(
+        SrcTextFieldValidator(&m_configuration, &SrcConfiguration::GetDestination, &SrcConfiguration::SetDestination));
     gain->SetValidator(SrcGainComboValidator(&m_configuration));
     batch->SetValidator(SrcChoiceValidator<SrcConfiguration>(&m_configuration, SrcBatchMapping()));
     gain->SetWindowStyleFlag(gain->GetWindowStyleFlag() | wxTE_PROCESS_ENTER);
@@ -256,7 +258,7 @@ template <typename T> void SrcConfigurationEditor<T>::UpdateStatus()
     m_configuration.ListTargetConflicts(overwrites, collisions);
     wxString text = SrcConfigurationStatusText(code, errorText, overwrites, collisions);
     if (m_gainRefused)
-        text = SrcRefusedGainText(m_refusedGain, SrcFormatGainDb(m_configuration.m_gain)) + "\n" + text;
+        text = SrcRefusedGainText(m_refusedGain, SrcFormatGainDb(m_configuration.GetGain())) + "\n" + text;
     if (m_statusText)
         m_statusText->ChangeValue(text);
 }
@@ -323,7 +325,7 @@ template <typename T> void SrcConfigurationEditor<T>::OnBrowse(wxCommandEvent&)
     if (!SrcFileChooser::ChooseFolder(this, "Select Destination Directory.", GetOutputDirKey(), &path))
         return;
     TakeControls();
-    m_configuration.m_destination = path;
+    m_configuration.SetDestination(path);
     TransferDataToWindow();
     UpdateStatus();
 }

@@ -255,8 +255,8 @@ SrcMainFrameState SrcMainFrame::DisplayState() const
     if (const SrcConfiguration* configuration = m_workspace.GetCurrent())
     {
         s.valid = m_workspace.IsValid(s.mode);
-        if (configuration->m_fileName.IsOk())
-            s.configName = configuration->m_fileName.GetName();
+        if (configuration->GetFileName().IsOk())
+            s.configName = configuration->GetFileName().GetName();
     }
     return s;
 }

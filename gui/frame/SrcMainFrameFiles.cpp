@@ -93,9 +93,9 @@ void SrcMainFrame::SaveMode(int m, bool askPath)
     const SrcConfiguration* configuration = m_workspace.GetConfiguration(m);
     if (!configuration)
         return;
-    if (!askPath && configuration->m_fileName.IsOk())
+    if (!askPath && configuration->GetFileName().IsOk())
     {
-        if (SaveConfiguration(m, wxString(), configuration->m_fileName.GetFullPath()))
+        if (SaveConfiguration(m, wxString(), configuration->GetFileName().GetFullPath()))
             UpdateWindowUI();
         return;
     }

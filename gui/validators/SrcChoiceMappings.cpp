@@ -33,9 +33,10 @@ int SrcBatchModeForItem(int item, int mode)
 
 SrcChoiceMapping<SrcConfiguration> SrcBatchMapping()
 {
-    return {[](SrcConfiguration& configuration, wxChoice&) { return SrcBatchItemForMode(configuration.m_batchMode); },
+    return {[](SrcConfiguration& configuration, wxChoice&)
+            { return SrcBatchItemForMode(configuration.GetBatchMode()); },
             [](SrcConfiguration& configuration, const wxChoice& choice)
-            { configuration.m_batchMode = SrcBatchModeForItem(choice.GetSelection(), configuration.m_batchMode); }};
+            { configuration.SetBatchMode(SrcBatchModeForItem(choice.GetSelection(), configuration.GetBatchMode())); }};
 }
 
 int SrcModulatorItemForType(int type)

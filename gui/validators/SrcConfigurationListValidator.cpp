@@ -4,7 +4,7 @@
 
 wxArrayString SrcConfigurationListRow(const SrcConfiguration& configuration)
 {
-    const wxFileName& file = configuration.m_fileName;
+    const wxFileName& file = configuration.GetFileName();
     wxArrayString row;
     row.Add(file.GetName());
     row.Add(configuration.GetModuleName());

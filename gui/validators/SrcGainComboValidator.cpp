@@ -46,7 +46,7 @@ bool SrcGainComboValidator::TransferToWindow()
     wxTextEntry* text = SrcValidatorTextControl(*this);
     if (!text || !m_configuration)
         return false;
-    text->ChangeValue(SrcFormatGainDb(m_configuration->m_gain));
+    text->ChangeValue(SrcFormatGainDb(m_configuration->GetGain()));
     return true;
 }
 
@@ -56,11 +56,15 @@ bool SrcGainComboValidator::TransferFromWindow()
     if (!text || !m_configuration)
         return false;
     const wxString typed = text->GetValue();
-    const wxString shown = SrcFormatGainDb(m_configuration->m_gain);
+    const wxString shown = SrcFormatGainDb(m_configuration->GetGain());
     if (typed == shown)
         return true;
-    if (SrcParseGainDb(typed, m_configuration->m_gain))
+    double gain = 0.0;
+    if (SrcParseGainDb(typed, gain))
+    {
+        m_configuration->SetGain(gain);
         return true;
+    }
     text->ChangeValue(shown);
     return false;
 }

@@ -2,8 +2,8 @@
 
 #include "SrcValidatorControls.h"
 
-SrcTextFieldValidator::SrcTextFieldValidator(SrcConfiguration* configuration, Field field)
-    : m_configuration(configuration), m_field(field)
+SrcTextFieldValidator::SrcTextFieldValidator(SrcConfiguration* configuration, Getter get, Setter set)
+    : m_configuration(configuration), m_get(get), m_set(set)
 {
 }
 
@@ -20,7 +20,7 @@ bool SrcTextFieldValidator::TransferToWindow()
     if (!text || !m_configuration)
         return false;
     // No text event: showing a value is no edit.
-    text->ChangeValue(m_configuration->*m_field);
+    text->ChangeValue((m_configuration->*m_get)());
     return true;
 }
 
@@ -29,6 +29,6 @@ bool SrcTextFieldValidator::TransferFromWindow()
     wxTextEntry* text = SrcValidatorTextControl(*this);
     if (!text || !m_configuration)
         return false;
-    m_configuration->*m_field = text->GetValue();
+    (m_configuration->*m_set)(text->GetValue());
     return true;
 }

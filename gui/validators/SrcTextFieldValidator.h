@@ -8,9 +8,10 @@
 class SrcTextFieldValidator : public wxValidator
 {
 public:
-    typedef wxString SrcConfiguration::*Field;
+    typedef const wxString& (SrcConfiguration::*Getter)() const;
+    typedef void (SrcConfiguration::*Setter)(const wxString&);
 
-    SrcTextFieldValidator(SrcConfiguration* configuration, Field field);
+    SrcTextFieldValidator(SrcConfiguration* configuration, Getter get, Setter set);
     SrcTextFieldValidator(const SrcTextFieldValidator&) = default;
     ~SrcTextFieldValidator() override;
 
@@ -20,5 +21,6 @@ public:
 
 private:
     SrcConfiguration* m_configuration;
-    Field m_field;
+    Getter m_get;
+    Setter m_set;
 };

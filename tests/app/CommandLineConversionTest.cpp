@@ -89,12 +89,12 @@ TEST(CommandLineConversion, OptionWordsBecomeFields)
          [&](const Outcome& o)
          {
              const SrcConfigurationP2P& c = P2P(o);
-             EXPECT_EQ(c.m_gain, 0.9772372209558107);
+             EXPECT_EQ(c.GetGain(), 0.9772372209558107);
              EXPECT_EQ(c.m_targetFormat.samplerate, 44100);
              EXPECT_EQ(c.m_targetFormat.format, 0x010002);
              EXPECT_EQ(c.m_quantizer, 0);
-             EXPECT_EQ(c.m_batchMode, 1);
-             EXPECT_EQ(c.m_destination, wxString::FromUTF8(srcFolder.c_str()));
+             EXPECT_EQ(c.GetBatchMode(), 1);
+             EXPECT_EQ(c.GetDestination(), wxString::FromUTF8(srcFolder.c_str()));
              EXPECT_EQ(c.GetInputFiles().size(), 1u);
          }},
         {{"-c", "p2p", "-f", "ogg", pcm}, [](const Outcome& o) { EXPECT_EQ(P2P(o).m_targetFormat.format, 0x200002); }},
@@ -105,19 +105,19 @@ TEST(CommandLineConversion, OptionWordsBecomeFields)
          [](const Outcome& o) { EXPECT_EQ(P2P(o).m_targetFormat.format, 0x180007); }},
         {{"-c", "p2p", "-d", "off", pcm}, [](const Outcome& o) { EXPECT_EQ(P2P(o).m_quantizer, 4); }},
         {{"-c", "p2p", "-d", "powr3", pcm}, [](const Outcome& o) { EXPECT_EQ(P2P(o).m_quantizer, 3); }},
-        {{"-c", "p2p", "-g", "-3", pcm}, [](const Outcome& o) { EXPECT_EQ(P2P(o).m_gain, 0.7079457843841379); }},
-        {{"-c", "p2p", "-b", "split", pcm}, [](const Outcome& o) { EXPECT_EQ(P2P(o).m_batchMode, 3); }},
+        {{"-c", "p2p", "-g", "-3", pcm}, [](const Outcome& o) { EXPECT_EQ(P2P(o).GetGain(), 0.7079457843841379); }},
+        {{"-c", "p2p", "-b", "split", pcm}, [](const Outcome& o) { EXPECT_EQ(P2P(o).GetBatchMode(), 3); }},
         {{"-c", "p2p", "-r", "96000", pcm},
          [](const Outcome& o) { EXPECT_EQ(P2P(o).m_targetFormat.samplerate, 96000); }},
         // The destination that the first input set is replaced.
         {{"-c", "p2p", "-t", "/elsewhere/out", pcm},
-         [](const Outcome& o) { EXPECT_EQ(P2P(o).m_destination, "/elsewhere/out"); }},
+         [](const Outcome& o) { EXPECT_EQ(P2P(o).GetDestination(), "/elsewhere/out"); }},
         // No inputs: set up, and left to the configuration's check.
         {{"-c", "p2p"}, [](const Outcome& o) { EXPECT_TRUE(P2P(o).GetInputFiles().empty()); }},
         {{"-c", "d2p", dsd},
          [](const Outcome& o)
          {
-             EXPECT_EQ(D2P(o).m_gain, 1.9952623149688795);
+             EXPECT_EQ(D2P(o).GetGain(), 1.9952623149688795);
              EXPECT_EQ(D2P(o).m_targetFormat.format, 0x010002);
              EXPECT_EQ(D2P(o).GetInputFiles().size(), 1u);
          }},
@@ -131,7 +131,7 @@ TEST(CommandLineConversion, OptionWordsBecomeFields)
         {{"-c", "p2d", pcm},
          [](const Outcome& o)
          {
-             EXPECT_EQ(P2D(o).m_gain, 1.0);
+             EXPECT_EQ(P2D(o).GetGain(), 1.0);
              EXPECT_EQ(P2D(o).m_dsdRate, 2822400);
              EXPECT_EQ(P2D(o).m_dsdFileType, 1);
              EXPECT_FALSE(P2D(o).GetDither());

@@ -65,7 +65,7 @@ void MakeConfiguration(const std::string& src, const std::string& input, const s
     testing::internal::CaptureStdout();
     ASSERT_EQ(c.AddInputFile(wxFileName(wxString::FromUTF8(input.c_str())), false), 0);
     testing::internal::GetCapturedStdout();
-    c.m_destination = wxString::FromUTF8(destination.c_str());
+    c.SetDestination(wxString::FromUTF8(destination.c_str()));
     c.SetPostfixEnabled(postfix);
     ASSERT_EQ(c.SaveToFile(wxString::FromUTF8(src.c_str())), 0);
 }
@@ -327,7 +327,7 @@ TEST(CommandLineRuns, AP2DFileWithAPcmRateIsRefusedBeforeAnythingIsMade)
     testing::internal::CaptureStdout();
     ASSERT_EQ(c.AddInputFile(wxFileName(wxString::FromUTF8((dir / "tone.wav").c_str())), false), 0);
     testing::internal::GetCapturedStdout();
-    c.m_destination = wxString::FromUTF8((dir / "out").c_str());
+    c.SetDestination(wxString::FromUTF8((dir / "out").c_str()));
     ASSERT_EQ(c.SetTargetRate(44100), 0);
     ASSERT_EQ(c.SaveToFile(wxString::FromUTF8((dir / "p2d.src").c_str())), 0);
     ASSERT_NE(cltest::ReadFile(dir / "p2d.src").find("RATE=44100"), std::string::npos);
@@ -366,8 +366,8 @@ TEST(CommandLineRuns, NamesThatAreNoUtf8ConvertUnderTheirOwnBytes)
     testing::internal::CaptureStdout();
     ASSERT_EQ(c.AddInputFile(wxFileName(SrcMultiBytePath::ToText((dir / (name + ".wav")).c_str())), false), 0);
     testing::internal::GetCapturedStdout();
-    c.m_destination = SrcMultiBytePath::ToText((folder + "2").c_str());
-    c.m_postfix = SrcMultiBytePath::ToText("-\xe0");
+    c.SetDestination(SrcMultiBytePath::ToText((folder + "2").c_str()));
+    c.SetPostfix(SrcMultiBytePath::ToText("-\xe0"));
     ASSERT_EQ(c.SaveToFile(SrcMultiBytePath::ToText((dir / (name + ".src")).c_str())), 0);
     const std::string text = cltest::ReadFile(dir / (name + ".src"));
     EXPECT_NE(text.find("INPUT_0=" + (dir / (name + ".wav")) + "\n"), std::string::npos) << text;

@@ -62,9 +62,9 @@ TEST(ManyInputsRun, EveryTargetHoldsItsOwnToneUnderItsOwnName)
     testing::internal::CaptureStdout();
     ASSERT_EQ(c.AddInputFiles(files, false), 0);
     testing::internal::GetCapturedStdout();
-    c.m_batchMode = SRC_BATCH_NORMAL;
-    c.m_gain = 1.0;
-    c.m_destination = wxString::FromUTF8((dir / "out").c_str());
+    c.SetBatchMode(SRC_BATCH_NORMAL);
+    c.SetGain(1.0);
+    c.SetDestination(wxString::FromUTF8((dir / "out").c_str()));
     c.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
     c.m_targetFormat.samplerate = 44100;
     ASSERT_EQ(c.SaveToFile(wxString::FromUTF8((dir / "s.src").c_str())), 0);
@@ -138,9 +138,9 @@ TEST(ManyInputsRun, TargetsThatAreInputsAreRefusedAndNothingIsTouched)
         testing::internal::CaptureStdout();
         ASSERT_EQ(c.AddInputFiles(files, false), 0);
         testing::internal::GetCapturedStdout();
-        c.m_batchMode = SRC_BATCH_NORMAL;
-        c.m_destination = wxString::FromUTF8(dir.Path().c_str());
-        c.m_postfix = "_x";
+        c.SetBatchMode(SRC_BATCH_NORMAL);
+        c.SetDestination(wxString::FromUTF8(dir.Path().c_str()));
+        c.SetPostfix("_x");
         c.SetPostfixEnabled(e.postfix);
         c.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
         ASSERT_EQ(c.SaveToFile(wxString::FromUTF8((dir / "s.src").c_str())), 0);

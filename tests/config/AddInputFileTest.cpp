@@ -81,17 +81,17 @@ TEST(AddInputFile, MissingOrUnreadableFilesGive24)
     for (const auto& e : table)
     {
         PcmMode config;
-        config.m_destination = "kept";
+        config.SetDestination("kept");
         EXPECT_EQ(config.AddInputFile(wxFileName(tmp / e.add), e.smart), 24) << e.add;
         EXPECT_EQ(InputNames(config), e.inputs) << e.add;
-        EXPECT_EQ(config.m_destination, "kept");
+        EXPECT_EQ(config.GetDestination(), "kept");
     }
 
     // A readable file whose partner fails: 24, and the readable one stays.
     PcmMode config;
     EXPECT_EQ(config.AddInputFile(wxFileName(tmp / "low.R.wav"), true), 24);
     EXPECT_EQ(InputNames(config), (std::vector<std::string>{"low.R.wav"}));
-    EXPECT_EQ(config.m_destination, tmp / "src");
+    EXPECT_EQ(config.GetDestination(), tmp / "src");
 }
 
 TEST(AddInputFile, FifoPartnerDoesNotBlock)
@@ -112,12 +112,12 @@ TEST(AddInputFile, DuplicatesAndDestination)
     ASSERT_TRUE(WriteRampFile(in + "/b.wav", 44100, 2, 8));
     ASSERT_TRUE(WriteRampFile(in + "/a.wav", 48000, 1, 8));
     PcmMode config;
-    config.m_destination = "/somewhere";
+    config.SetDestination("/somewhere");
     EXPECT_EQ(config.AddInputFile(wxFileName(in + "/b.wav"), true), 0);
-    EXPECT_EQ(config.m_destination, in + "/src"); // replaced by the first input's folder
-    config.m_destination = "/mine";
+    EXPECT_EQ(config.GetDestination(), in + "/src"); // replaced by the first input's folder
+    config.SetDestination("/mine");
     EXPECT_EQ(config.AddInputFile(wxFileName(in + "/a.wav"), false), 0);
-    EXPECT_EQ(config.m_destination, "/mine"); // later additions leave it alone
+    EXPECT_EQ(config.GetDestination(), "/mine"); // later additions leave it alone
     EXPECT_EQ(InputNames(config), (std::vector<std::string>{"a.wav", "b.wav"}));
     // The same file under another spelling is already listed.
     EXPECT_EQ(config.AddInputFile(wxFileName(in + "/../in/./a.wav"), true), 0);
@@ -156,7 +156,7 @@ TEST(AddInputFile, ManyAtOnceAsOneByOne)
         EXPECT_EQ(many.AddInputFiles(files, smart, &results), 24) << smart;
         EXPECT_EQ(results, expected) << smart;
         EXPECT_EQ(InputNames(many), InputNames(one)) << smart;
-        EXPECT_EQ(many.m_destination, one.m_destination) << smart;
+        EXPECT_EQ(many.GetDestination(), one.GetDestination()) << smart;
         EXPECT_EQ(many.GetFileGroups().size(), one.GetFileGroups().size()) << smart;
         EXPECT_TRUE(many == one) << smart;
         // What wxFileName::SameAs says: every readable file is listed once, and no two inputs are one file.

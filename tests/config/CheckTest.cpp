@@ -28,7 +28,7 @@ TEST(ConfigurationCheck, CodesInTheirOrder)
         ASSERT_EQ(c.AddInputFile(wxFileName(in + "/b.wav"), false), 0);
     };
     addInputs();
-    c.m_destination = tmp / "out"; // missing, below an existing folder
+    c.SetDestination(tmp / "out"); // missing, below an existing folder
 
     // Each step changes the configuration and names the code that must come first now.
     struct
@@ -37,49 +37,49 @@ TEST(ConfigurationCheck, CodesInTheirOrder)
         std::function<void()> change;
         int code;
     } steps[] = {
-        {"batch 4", [&] { c.m_batchMode = 4; }, 12},
-        {"batch -1", [&] { c.m_batchMode = -1; }, 12},
+        {"batch 4", [&] { c.SetBatchMode(4); }, 12},
+        {"batch -1", [&] { c.SetBatchMode(-1); }, 12},
         {"destination and postfix forbidden",
          [&]
          {
-             c.m_batchMode = SRC_BATCH_INTERLEAVE_ALL;
-             c.m_destination = tmp / "bad*dir";
-             c.m_postfix = "bad*";
+             c.SetBatchMode(SRC_BATCH_INTERLEAVE_ALL);
+             c.SetDestination(tmp / "bad*dir");
+             c.SetPostfix("bad*");
          },
          15},
-        {"postfix forbidden", [&] { c.m_destination = tmp / "out"; }, 16},
+        {"postfix forbidden", [&] { c.SetDestination(tmp / "out"); }, 16},
         // Control characters would end up in every target name.
-        {"postfix with a line feed", [&] { c.m_postfix = "-a\nb"; }, 16},
-        {"postfix with a C1 control", [&] { c.m_postfix = wxString::FromUTF8("-a\xc2\x85"); }, 16},
+        {"postfix with a line feed", [&] { c.SetPostfix("-a\nb"); }, 16},
+        {"postfix with a C1 control", [&] { c.SetPostfix(wxString::FromUTF8("-a\xc2\x85")); }, 16},
         {"destination with an escape",
          [&]
          {
-             c.m_postfix = "-x";
-             c.m_destination = tmp / "o\x1but";
+             c.SetPostfix("-x");
+             c.SetDestination(tmp / "o\x1but");
          },
          15},
-        {"destination with DEL", [&] { c.m_destination = tmp / "o\x7fut"; }, 15},
+        {"destination with DEL", [&] { c.SetDestination(tmp / "o\x7fut"); }, 15},
         {"no parent",
          [&]
          {
-             c.m_postfix = "-x";
-             c.m_destination = tmp / "no/such";
+             c.SetPostfix("-x");
+             c.SetDestination(tmp / "no/such");
          },
          14},
-        {"parent through ..", [&] { c.m_destination = tmp / "no/../out"; }, 18},
-        {"read-only", [&] { c.m_destination = readOnly; }, canTestReadOnly ? 13 : 18},
+        {"parent through ..", [&] { c.SetDestination(tmp / "no/../out"); }, 18},
+        {"read-only", [&] { c.SetDestination(readOnly); }, canTestReadOnly ? 13 : 18},
         {"gain NaN",
          [&]
          {
-             c.m_destination = tmp / "out";
-             c.m_gain = std::nan("");
+             c.SetDestination(tmp / "out");
+             c.SetGain(std::nan(""));
          },
          35},
-        {"gain infinite", [&] { c.m_gain = -HUGE_VAL; }, 35},
+        {"gain infinite", [&] { c.SetGain(-HUGE_VAL); }, 35},
         {"no inputs",
          [&]
          {
-             c.m_gain = 1.0;
+             c.SetGain(1.0);
              c.RemoveInputFile(-1);
          },
          17},
@@ -94,8 +94,8 @@ TEST(ConfigurationCheck, CodesInTheirOrder)
         {"target is its input",
          [&]
          {
-             c.m_batchMode = SRC_BATCH_NORMAL;
-             c.m_destination = in;
+             c.SetBatchMode(SRC_BATCH_NORMAL);
+             c.SetDestination(in);
              c.SetPostfixEnabled(false);
          },
          34},
@@ -114,8 +114,8 @@ TEST(ConfigurationCheck, CodesInTheirOrder)
          },
          21},
         {"fine", [&] { c.m_bits = 16.0f; }, 0},
-        {"postfix of a byte that is no UTF-8", [&] { c.m_postfix = SrcMultiBytePath::ToText("-\xe9"); }, 0},
-        {"empty destination is the current folder", [&] { c.m_destination = ""; }, 0},
+        {"postfix of a byte that is no UTF-8", [&] { c.SetPostfix(SrcMultiBytePath::ToText("-\xe9")); }, 0},
+        {"empty destination is the current folder", [&] { c.SetDestination(""); }, 0},
     };
     for (const auto& s : steps)
     {
@@ -129,7 +129,7 @@ TEST(ConfigurationCheck, GainWarningsOnlyBeyondThirtyDecibels)
 {
     TempFolder tmp;
     PcmMode c;
-    c.m_destination = tmp.Path();
+    c.SetDestination(tmp.Path());
     struct
     {
         double gain;
@@ -142,7 +142,7 @@ TEST(ConfigurationCheck, GainWarningsOnlyBeyondThirtyDecibels)
     };
     for (const auto& e : table)
     {
-        c.m_gain = e.gain;
+        c.SetGain(e.gain);
         testing::internal::CaptureStdout();
         const int code = c.Check(false);
         const std::string out = testing::internal::GetCapturedStdout();
@@ -163,16 +163,16 @@ TEST(ConfigurationCheck, RateRulesPerBatchMode)
     PcmMode c;
     ASSERT_EQ(c.AddInputFile(wxFileName(tmp / "take.L.wav"), true), 0);
     ASSERT_EQ(c.AddInputFile(wxFileName(tmp / "other.wav"), true), 0);
-    c.m_destination = tmp / "out";
+    c.SetDestination(tmp / "out");
     const int expected[] = {0, 18, 18, 0}; // Normal, Smart Interleave (the group), Interleave All, Split
     for (int mode = 0; mode < 4; ++mode)
     {
-        c.m_batchMode = mode;
+        c.SetBatchMode(mode);
         EXPECT_EQ(c.Check(false), expected[mode]) << mode;
     }
     // Group 0 may mix rates.
     ASSERT_TRUE(c.RemoveInputFile(2));
-    c.m_batchMode = SRC_BATCH_SMART_INTERLEAVE;
+    c.SetBatchMode(SRC_BATCH_SMART_INTERLEAVE);
     EXPECT_EQ(c.Check(false), 0);
 }
 
@@ -196,9 +196,9 @@ int CheckFake(const TempFolder& tmp, const FakeCase& e)
         FakeInput::Table()[path] = e.inputs[i];
         EXPECT_EQ(c.AddInputFile(wxFileName(path), false), 0);
     }
-    c.m_batchMode = e.mode;
+    c.SetBatchMode(e.mode);
     c.m_format = e.format;
-    c.m_destination = tmp.Path();
+    c.SetDestination(tmp.Path());
     return c.Check(false);
 }
 } // namespace
@@ -253,9 +253,9 @@ TEST(ConfigurationCheck, DiskSpaceLineCountsMarginPerOutputFile)
     ASSERT_TRUE(WriteRampFile(tmp / "a.wav", 44100, 2, 44100));
     PcmMode c;
     ASSERT_EQ(c.AddInputFile(wxFileName(tmp / "a.wav"), false), 0);
-    c.m_destination = tmp / "not/yet"; // measured on its parent
+    c.SetDestination(tmp / "not/yet"); // measured on its parent
     EXPECT_EQ(c.Check(false), 14);
-    c.m_destination = tmp / "not";
+    c.SetDestination(tmp / "not");
     struct
     {
         int mode;
@@ -266,7 +266,7 @@ TEST(ConfigurationCheck, DiskSpaceLineCountsMarginPerOutputFile)
     };
     for (const auto& e : table)
     {
-        c.m_batchMode = e.mode;
+        c.SetBatchMode(e.mode);
         testing::internal::CaptureStdout();
         EXPECT_EQ(c.Check(true), 0);
         const std::string out = testing::internal::GetCapturedStdout();
@@ -330,8 +330,8 @@ TEST(ConfigurationCheck, SpecialTargetsAndLongNamesRefused)
         SCOPED_TRACE(e.what);
         PcmMode c;
         ASSERT_EQ(c.AddInputFile(wxFileName(wxString::FromUTF8(in + "/" + e.input + ".wav")), false), 0);
-        c.m_postfix = "-x";
-        c.m_destination = wxString::FromUTF8(e.destination);
+        c.SetPostfix("-x");
+        c.SetDestination(wxString::FromUTF8(e.destination));
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         const int code = c.Check(false);

@@ -5,14 +5,14 @@
 TEST(ConfigurationBase, DefaultsAndErrorTexts)
 {
     PcmMode c;
-    EXPECT_EQ(c.m_batchMode, SRC_BATCH_SMART_INTERLEAVE);
-    EXPECT_EQ(c.m_destination, "");
-    EXPECT_EQ(c.m_gain, 1.0);
-    EXPECT_EQ(c.m_postfix, "-src");
+    EXPECT_EQ(c.GetBatchMode(), SRC_BATCH_SMART_INTERLEAVE);
+    EXPECT_EQ(c.GetDestination(), "");
+    EXPECT_EQ(c.GetGain(), 1.0);
+    EXPECT_EQ(c.GetPostfix(), "-src");
     EXPECT_TRUE(c.GetPostfixEnabled());
-    EXPECT_FALSE(c.m_fileName.IsOk());
+    EXPECT_FALSE(c.GetFileName().IsOk());
     c.GeneratePostfix();
-    EXPECT_EQ(c.m_postfix, "-fix-this");
+    EXPECT_EQ(c.GetPostfix(), "-fix-this");
 
     struct
     {
@@ -56,27 +56,27 @@ TEST(ConfigurationBase, EqualityIgnoresTheFileNameButNotTheInputs)
     TempFolder tmp;
     ASSERT_TRUE(WriteRampFile(tmp / "a.wav", 44100, 1, 10));
     PcmMode a, b;
-    b.m_fileName = wxFileName(tmp / "b.src");
+    b.SetFileName(wxFileName(tmp / "b.src"));
     EXPECT_TRUE(a == b);
     EXPECT_FALSE(a != b);
     const SrcConfiguration& baseA = a;
     const SrcConfiguration& baseB = b;
     EXPECT_TRUE(baseA == baseB);
 
-    b.m_gain = 1.0000000000000002;
+    b.SetGain(1.0000000000000002);
     EXPECT_TRUE(a != b);
     EXPECT_TRUE(baseA != baseB);
-    b.m_gain = 1.0;
-    b.m_destination = "X";
-    a.m_destination = "x";
+    b.SetGain(1.0);
+    b.SetDestination("X");
+    a.SetDestination("x");
     EXPECT_TRUE(a != b);
-    a.m_destination = "X";
+    a.SetDestination("X");
 
     ASSERT_EQ(a.AddInputFile(wxFileName(tmp / "a.wav"), false), 0);
-    a.m_destination = b.m_destination;
+    a.SetDestination(b.GetDestination());
     EXPECT_TRUE(a != b);
     ASSERT_EQ(b.AddInputFile(wxFileName(tmp / "a.wav"), false), 0);
-    b.m_destination = a.m_destination;
+    b.SetDestination(a.GetDestination());
     EXPECT_TRUE(a == b);
     EXPECT_TRUE(baseA == baseB); // the shared part alone
 
@@ -84,12 +84,12 @@ TEST(ConfigurationBase, EqualityIgnoresTheFileNameButNotTheInputs)
     PcmMode copy(b);
     EXPECT_TRUE(copy == b);
     EXPECT_EQ(copy.GetFileGroups().size(), 1u);
-    EXPECT_EQ(copy.m_fileName.GetFullPath(), tmp / "b.src");
+    EXPECT_EQ(copy.GetFileName().GetFullPath(), tmp / "b.src");
 
     // The same file rewritten with another length is no longer identical.
     ASSERT_TRUE(WriteRampFile(tmp / "a.wav", 44100, 1, 20));
     ASSERT_TRUE(b.RemoveInputFile(0));
     ASSERT_EQ(b.AddInputFile(wxFileName(tmp / "a.wav"), false), 0);
-    b.m_destination = a.m_destination;
+    b.SetDestination(a.GetDestination());
     EXPECT_TRUE(a != b);
 }

@@ -52,8 +52,8 @@ protected:
             ASSERT_TRUE(WriteRampFile(m_in + "/" + f.name, 44100, f.channels, 16, f.format));
             ASSERT_EQ(m_config.AddInputFile(wxFileName(m_in + "/" + f.name), false), 0) << f.name;
         }
-        m_config.m_destination = m_tmp / "out";
-        m_config.m_postfix = "-x";
+        m_config.SetDestination(m_tmp / "out");
+        m_config.SetPostfix("-x");
     }
     TempFolder m_tmp;
     std::string m_in;
@@ -69,7 +69,7 @@ TEST_F(SixFiles, GroupsFollowTheNamesWhateverTheBatchMode)
                                         "song.R.wav"}));
     for (int mode : {SRC_BATCH_NORMAL, SRC_BATCH_SMART_INTERLEAVE, SRC_BATCH_INTERLEAVE_ALL, SRC_BATCH_SPLIT})
     {
-        m_config.m_batchMode = mode;
+        m_config.SetBatchMode(mode);
         m_config.RemoveInputFile(5);
         ASSERT_EQ(m_config.AddInputFile(wxFileName(m_in + "/song.R.wav"), false), 0);
         ASSERT_EQ(m_config.GetFileGroups().size(), 3u) << mode;
@@ -111,7 +111,7 @@ TEST_F(SixFiles, JobsAndTargetsPerBatchMode)
     };
     for (const auto& e : table)
     {
-        m_config.m_batchMode = e.mode;
+        m_config.SetBatchMode(e.mode);
         m_config.SetPostfixEnabled(e.postfix);
         EXPECT_EQ(m_config.GetJobCount(), e.jobs) << e.mode;
         std::vector<wxString> targets = Targets(m_config, (int)e.targets.size());
@@ -151,7 +151,7 @@ TEST_F(SixFiles, JobInputsAndTargets)
     };
     for (const auto& e : table)
     {
-        m_config.m_batchMode = e.mode;
+        m_config.SetBatchMode(e.mode);
         EXPECT_EQ(m_config.GetJobTargets(e.job), e.targets) << e.mode << " job " << e.job;
         std::vector<wxString> inputs;
         for (const SrcInputFileInfoPcm* r : m_config.GetJobInputs(e.job))
@@ -166,7 +166,7 @@ TEST(Targets, ChannelExtensionsAndEmptyConfiguration)
     PcmMode config;
     for (int mode : {SRC_BATCH_NORMAL, SRC_BATCH_SMART_INTERLEAVE, SRC_BATCH_INTERLEAVE_ALL, SRC_BATCH_SPLIT})
     {
-        config.m_batchMode = mode;
+        config.SetBatchMode(mode);
         EXPECT_EQ(config.GetJobCount(), mode == SRC_BATCH_INTERLEAVE_ALL ? 1u : 0u);
         EXPECT_EQ(config.GetTargetPath(0), "");
         EXPECT_TRUE(config.GetJobInputs(0).empty());
@@ -179,12 +179,12 @@ TEST(Targets, ChannelExtensionsAndEmptyConfiguration)
     ASSERT_TRUE(WriteRampFile(tmp / "take.R", 44100, 1, 8));
     ASSERT_EQ(config.AddInputFile(wxFileName(tmp / "take.L"), true), 0);
     ASSERT_EQ(config.GetInputFiles().size(), 2u);
-    config.m_destination = tmp / "out";
-    config.m_postfix = "-x";
-    config.m_batchMode = SRC_BATCH_NORMAL;
+    config.SetDestination(tmp / "out");
+    config.SetPostfix("-x");
+    config.SetBatchMode(SRC_BATCH_NORMAL);
     EXPECT_EQ(config.GetTargetPath(0), tmp / "out/take-x.wav");
     EXPECT_EQ(config.GetTargetPath(1), tmp / "out/take-x.wav");
-    config.m_batchMode = SRC_BATCH_SMART_INTERLEAVE;
+    config.SetBatchMode(SRC_BATCH_SMART_INTERLEAVE);
     EXPECT_EQ(config.GetJobCount(), 1u);
     EXPECT_EQ(config.GetTargetPath(0), tmp / "out/take-x.wav");
     config.m_format = 0x0F0002; // a major format without an extension
@@ -206,8 +206,8 @@ TEST(Targets, DestinationIsResolvedOnce)
     PcmMode config;
     ASSERT_TRUE(WriteRampFile(tmp / "a.wav", 44100, 1, 8));
     ASSERT_EQ(config.AddInputFile(wxFileName(tmp / "a.wav"), false), 0);
-    EXPECT_EQ(config.m_destination, tmp / "src"); // the first input sets it
-    config.m_postfix = "-x";
+    EXPECT_EQ(config.GetDestination(), tmp / "src"); // the first input sets it
+    config.SetPostfix("-x");
     struct
     {
         wxString destination;
@@ -219,7 +219,7 @@ TEST(Targets, DestinationIsResolvedOnce)
     };
     for (const auto& e : table)
     {
-        config.m_destination = e.destination;
+        config.SetDestination(e.destination);
         EXPECT_EQ(config.GetResolvedDestination(), e.folder) << e.destination;
         EXPECT_EQ(config.GetTargetPath(0), e.folder + "/a-x.wav") << e.destination;
     }

@@ -24,14 +24,14 @@ TEST(KeptPlan, FollowsEveryChangeAndStaysWithItsConfiguration)
         ASSERT_TRUE(WriteRampFile(in + "/" + f, 44100, 1, 8));
     PcmMode c;
     ASSERT_EQ(c.AddInputFile(wxFileName(in + "/a.wav"), false), 0);
-    c.m_postfix = "-x";
+    c.SetPostfix("-x");
     EXPECT_EQ(Targets(c), (std::vector<std::string>{"a-x.wav"}));
 
     ASSERT_EQ(c.AddInputFile(wxFileName(in + "/take.L.wav"), true), 0);
     EXPECT_EQ(Targets(c), (std::vector<std::string>{"a-x.wav", "take-x.wav"}));
-    c.m_batchMode = SRC_BATCH_NORMAL;
+    c.SetBatchMode(SRC_BATCH_NORMAL);
     EXPECT_EQ(Targets(c), (std::vector<std::string>{"a-x.wav", "take.L-x.wav", "take.R-x.wav"}));
-    c.m_postfix = "-y";
+    c.SetPostfix("-y");
     c.m_format = SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
     EXPECT_EQ(Targets(c)[0], "a-y.aiff");
 
@@ -49,8 +49,8 @@ TEST(KeptPlan, FollowsEveryChangeAndStaysWithItsConfiguration)
     // The check reads the inputs again: a file that became stereo gives two Split files.
     PcmMode split;
     ASSERT_EQ(split.AddInputFile(wxFileName(in + "/a.wav"), false), 0);
-    split.m_batchMode = SRC_BATCH_SPLIT;
-    split.m_destination = tmp / "out";
+    split.SetBatchMode(SRC_BATCH_SPLIT);
+    split.SetDestination(tmp / "out");
     EXPECT_EQ(split.GetOutputPlan().GetOutputs().size(), 1u);
     ASSERT_TRUE(WriteRampFile(in + "/a.wav", 44100, 2, 8));
     EXPECT_EQ(split.Check(false), 0);
@@ -71,7 +71,7 @@ TEST(KeptPlan, TwoThreadsAskingAtOnceSeeOnePlan)
     }
     PcmMode source;
     ASSERT_EQ(source.AddInputFiles(files, false), 0);
-    source.m_batchMode = SRC_BATCH_SPLIT;
+    source.SetBatchMode(SRC_BATCH_SPLIT);
     for (int round = 0; round < 20; ++round)
     {
         const PcmMode c(source); // no plan yet

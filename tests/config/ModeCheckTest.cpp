@@ -20,7 +20,7 @@ protected:
     {
         ASSERT_TRUE(WriteRampFile(dir / name, rate, channels, 64));
         ASSERT_EQ(config.AddInputFile(wxFileName(wxString::FromUTF8(dir / name)), false), 0);
-        config.m_destination = wxString::FromUTF8(dir / "out");
+        config.SetDestination(wxString::FromUTF8(dir / "out"));
     }
     TempFolder dir;
 };
@@ -84,14 +84,14 @@ TEST_F(ModeCheck, ErrorTextsPostfixesAndSizes)
     EXPECT_EQ(p2d.GetErrorText(38), "Unknown error (38).");
 
     p2p.GeneratePostfix();
-    EXPECT_EQ(p2p.m_postfix, "-p2p(16bit44.1kHz)");
+    EXPECT_EQ(p2p.GetPostfix(), "-p2p(16bit44.1kHz)");
     p2p.m_targetFormat.format = 0x010006;
     p2p.SetTargetRate(96000);
     p2p.GeneratePostfix();
-    EXPECT_EQ(p2p.m_postfix, "-p2p(float96.0kHz)");
-    p2d.m_postfix = "x";
+    EXPECT_EQ(p2p.GetPostfix(), "-p2p(float96.0kHz)");
+    p2d.SetPostfix("x");
     p2d.GeneratePostfix();
-    EXPECT_EQ(p2d.m_postfix, "-p2d");
+    EXPECT_EQ(p2d.GetPostfix(), "-p2d");
 
     EXPECT_FLOAT_EQ(SrcConfigurationP2P().GetTargetBitsPerSample(), 16.0f);
     p2p.m_targetFormat.format = 0x170002;
@@ -119,7 +119,7 @@ TEST_F(ModeCheck, ComparisonSeesEveryStoredField)
     b.m_quantizer = 2;
     EXPECT_TRUE(ra != rb);
     b = a;
-    b.m_fileName.Assign("/x/y.src"); // the file name is not compared
+    b.SetFileName(wxFileName("/x/y.src")); // the file name is not compared
     EXPECT_TRUE(a == b);
 
     SrcConfigurationP2D c, d;
@@ -187,8 +187,8 @@ TEST_F(ModeCheck, CustomChannelStringsMustFitEveryOutput)
             ASSERT_TRUE(WriteRampFile(local / input.first, 44100, input.second, 32));
             ASSERT_EQ(config.AddInputFile(wxFileName(wxString::FromUTF8(local / input.first)), false), 0);
         }
-        config.m_destination = wxString::FromUTF8(local.Path());
-        config.m_batchMode = c.batch;
+        config.SetDestination(wxString::FromUTF8(local.Path()));
+        config.SetBatchMode(c.batch);
         config.m_channelMode = SRC_CHANNEL_MODE_CUSTOM;
         for (int i = 0; i < c.strings; ++i)
             config.m_channelStrings.Add(wxString::Format("CH%02d", i));
@@ -257,7 +257,7 @@ TEST_F(ModeCheck, ChannelModeAndDsdType)
     config.m_dsdFileType = 0;
     EXPECT_EQ(config.Check(false), 31);
     config.m_dsdFileType = 1;
-    config.m_batchMode = 9;
+    config.SetBatchMode(9);
     EXPECT_EQ(config.Check(false), 12); // the shared stage first
 }
 
@@ -272,8 +272,8 @@ TEST_F(ModeCheck, TargetNamesFollowTheMode)
         ASSERT_TRUE(WriteRampFile(dir / "take.L.wav", 44100, 1, 8));
         ASSERT_TRUE(WriteRampFile(dir / "take.R.wav", 44100, 1, 8));
         ASSERT_EQ(config->AddInputFile(wxFileName(wxString::FromUTF8(dir / "take.L.wav")), true), 0);
-        config->m_destination = "/out";
-        config->m_postfix = "-x";
+        config->SetDestination("/out");
+        config->SetPostfix("-x");
     }
     // A multi-mono set loses its channel part in PCM targets and keeps it in DSD ones.
     EXPECT_EQ(p2p.GetTargetPath(0), "/out/take-x.wav");

@@ -24,7 +24,7 @@ protected:
     {
         SrcConfigurationD2P config;
         EXPECT_EQ(config.AddInputFile(wxFileName(wxString::FromUTF8(dir / "a.dff")), false), 0);
-        config.m_destination = wxString::FromUTF8(dir / "out");
+        config.SetDestination(wxString::FromUTF8(dir / "out"));
         return config;
     }
     TempFolder dir;
@@ -34,14 +34,14 @@ protected:
 TEST_F(ModeD2P, DefaultsCheckAndNames)
 {
     SrcConfigurationD2P config = Valid();
-    EXPECT_EQ(config.m_gain, 1.9952623149688795);
-    EXPECT_EQ(config.m_postfix, "-d2p");
+    EXPECT_EQ(config.GetGain(), 1.9952623149688795);
+    EXPECT_EQ(config.GetPostfix(), "-d2p");
     EXPECT_EQ(config.GetModuleName(), "D2P");
     EXPECT_EQ(config.Check(false), 0);
     config.m_targetFormat.format = 0x010007;
     config.SetTargetRate(352800);
     config.GeneratePostfix();
-    EXPECT_EQ(config.m_postfix, "-d2p(double352.8kHz)");
+    EXPECT_EQ(config.GetPostfix(), "-d2p(double352.8kHz)");
     EXPECT_EQ(config.GetTargetPath(0), wxString::FromUTF8(dir / "out/a-d2p(double352.8kHz).wav"));
     config.SetTargetRate(2822400);
     EXPECT_EQ(config.Check(false), 27);
@@ -85,7 +85,7 @@ TEST_F(ModeD2P, HandWrittenFileLoadsAndSavesAlike)
     WriteBytes(dir / "d.src", text);
     SrcConfigurationD2P config;
     ASSERT_EQ(config.LoadFromFile(dir / "d.src"), 0);
-    EXPECT_EQ(config.m_batchMode, 3);
+    EXPECT_EQ(config.GetBatchMode(), 3);
     EXPECT_EQ(config.m_quantizer, 2);
     EXPECT_EQ(config.m_targetFormat.format, 0x180006);
     EXPECT_EQ(config.m_targetFormat.samplerate, 176400);

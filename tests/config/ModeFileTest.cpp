@@ -86,15 +86,15 @@ TEST_F(ModeFile, HandWrittenFilesLoadAndSaveAlike)
     WriteBytes(dir / "p2p.src", p2pText);
     SrcConfigurationP2P p2p;
     ASSERT_EQ(p2p.LoadFromFile(dir / "p2p.src"), 0);
-    EXPECT_EQ(p2p.m_batchMode, 1);
-    EXPECT_EQ(p2p.m_gain, 0.5);
-    EXPECT_EQ(p2p.m_postfix, "-x");
+    EXPECT_EQ(p2p.GetBatchMode(), 1);
+    EXPECT_EQ(p2p.GetGain(), 0.5);
+    EXPECT_EQ(p2p.GetPostfix(), "-x");
     EXPECT_EQ(p2p.m_quantizer, 3);
     EXPECT_EQ(p2p.m_targetFormat.format, 0x010003);
     EXPECT_EQ(p2p.m_targetFormat.samplerate, 96000);
     EXPECT_EQ(p2p.m_targetFormat.vbrQuality, 0.3f);
     ASSERT_EQ(p2p.GetInputFiles().size(), 2u);
-    EXPECT_EQ(p2p.m_fileName.GetFullPath(), dir / "p2p.src");
+    EXPECT_EQ(p2p.GetFileName().GetFullPath(), dir / "p2p.src");
     ASSERT_EQ(p2p.SaveToFile(dir / "p2p-again.src"), 0);
     EXPECT_EQ(ReadBytes(dir / "p2p-again.src"), p2pText);
 
@@ -102,7 +102,7 @@ TEST_F(ModeFile, HandWrittenFilesLoadAndSaveAlike)
     WriteBytes(dir / "p2d.src", p2dText);
     SrcConfigurationP2D p2d;
     ASSERT_EQ(p2d.LoadFromFile(dir / "p2d.src"), 0);
-    EXPECT_FALSE(p2d.m_postfixEnabled);
+    EXPECT_FALSE(p2d.GetPostfixEnabled());
     EXPECT_FALSE(p2d.m_stabilizer);
     EXPECT_TRUE(p2d.m_dither);
     EXPECT_TRUE(p2d.m_historyAutoSave);
@@ -125,7 +125,7 @@ TEST_F(ModeFile, EveryKeyIsNeeded)
         WriteBytes(dir / "m.src", Join(p2pLines, i));
         SrcConfigurationP2P c;
         EXPECT_EQ(c.LoadFromFile(dir / "m.src"), 22) << p2pLines[i];
-        EXPECT_FALSE(c.m_fileName.IsOk());
+        EXPECT_FALSE(c.GetFileName().IsOk());
     }
     for (size_t i = 4; i < p2dLines.size(); ++i)
     {
@@ -229,7 +229,7 @@ TEST_F(ModeFile, InputsComeBackThroughTheirProbe)
     ASSERT_EQ(pair.LoadFromFile(dir / "pair.src"), 0);
     ASSERT_EQ(pair.GetInputFiles().size(), 2u);
     EXPECT_EQ(pair.GetInputFiles()[1].GetFullPath(), dir / "take.R.wav");
-    EXPECT_EQ(pair.m_destination, dir / "out"); // the file's, not the one adding set
+    EXPECT_EQ(pair.GetDestination(), dir / "out"); // the file's, not the one adding set
 }
 
 TEST_F(ModeFile, DollarSignsAndOddTextSurvive)
@@ -245,8 +245,8 @@ TEST_F(ModeFile, DollarSignsAndOddTextSurvive)
         ModeLogCapture quiet;
         ASSERT_EQ(saved.AddInputFile(wxFileName(wxString::FromUTF8(folder + "/in.wav")), true), 0);
     }
-    saved.m_destination = wxString::FromUTF8(" $HOME/out\\sub \"q\" ");
-    saved.m_postfix = "=$X;#";
+    saved.SetDestination(wxString::FromUTF8(" $HOME/out\\sub \"q\" "));
+    saved.SetPostfix("=$X;#");
     saved.m_channelStrings.Add("$A");
     saved.m_channelStrings.Add(" B ");
     ASSERT_EQ(saved.SaveToFile(odd / "odd.src"), 0);
@@ -255,8 +255,8 @@ TEST_F(ModeFile, DollarSignsAndOddTextSurvive)
     ModeLogCapture quiet;
     ASSERT_EQ(loaded.LoadFromFile(odd / "odd.src"), 0);
     EXPECT_TRUE(loaded == saved);
-    EXPECT_EQ(loaded.m_destination, saved.m_destination);
-    EXPECT_EQ(loaded.m_postfix, "=$X;#");
+    EXPECT_EQ(loaded.GetDestination(), saved.GetDestination());
+    EXPECT_EQ(loaded.GetPostfix(), "=$X;#");
     EXPECT_EQ(loaded.GetInputFiles()[0].GetFullPath(), wxString::FromUTF8(folder + "/in.wav"));
     unsetenv("X");
 }
@@ -266,7 +266,7 @@ TEST_F(ModeFile, SavingNeedsAPathAndKeepsTheOldFileOnFailure)
     SrcConfigurationP2P config;
     EXPECT_EQ(config.SaveToFile(""), 1);
     EXPECT_EQ(config.SaveToFile(dir / "no/folder/x.src"), 3);
-    EXPECT_FALSE(config.m_fileName.IsOk());
+    EXPECT_FALSE(config.GetFileName().IsOk());
 
     ASSERT_EQ(config.SaveToFile(dir / "keep.src"), 0);
     config.m_quantizer = 4;
@@ -277,7 +277,7 @@ TEST_F(ModeFile, SavingNeedsAPathAndKeepsTheOldFileOnFailure)
 
     // A write that fails half way (as on a full disk) leaves the old file and the remembered name.
     const std::string before = ReadBytes(dir / "keep.src");
-    config.m_destination = wxString('d', 4000);
+    config.SetDestination(wxString('d', 4000));
     int code;
     {
         FileSizeLimit full(2000);
@@ -286,7 +286,7 @@ TEST_F(ModeFile, SavingNeedsAPathAndKeepsTheOldFileOnFailure)
     }
     EXPECT_EQ(code, 4);
     EXPECT_EQ(ReadBytes(dir / "keep.src"), before);
-    EXPECT_EQ(config.m_fileName.GetFullPath(), dir / "keep.src");
+    EXPECT_EQ(config.GetFileName().GetFullPath(), dir / "keep.src");
 }
 
 TEST_F(ModeFile, AFileLoadsOnlyIntoItsOwnMode)
@@ -387,7 +387,7 @@ TEST_F(ModeFile, FileNamesAreBytes)
     EXPECT_EQ(std::string(converted.Convert(c.GetInputFiles()[1].GetFullPath())), latin);
     EXPECT_EQ(std::string(converted.Convert(c.GetInputFiles()[0].GetFullPath())), utf8);
     EXPECT_EQ(c.GetInputFiles()[0].GetFullPath(), wxString::FromUTF8(utf8.c_str())) << "valid UTF-8 as before";
-    EXPECT_EQ(std::string(converted.Convert(c.m_destination)), dir / "\xff-out");
+    EXPECT_EQ(std::string(converted.Convert(c.GetDestination())), dir / "\xff-out");
     ASSERT_EQ(c.SaveToFile(dir / "again.src"), 0);
     EXPECT_EQ(ReadBytes(dir / "again.src"), text);
 

@@ -31,7 +31,7 @@ TEST_F(ModeSummary, WholeConfigurationAndItsJob)
 {
     SrcConfigurationP2P config;
     const wxString input = Add(config, "a.wav", 2, 1323000);
-    config.m_destination = Out();
+    config.SetDestination(Out());
     CommaLocaleScope locale; // the log must read the same in any locale (when one can be had)
     wxString text = "before\n";
     EXPECT_EQ(&config.Describe(text, -1), &text);
@@ -65,8 +65,8 @@ TEST_F(ModeSummary, WholeConfigurationAndItsJob)
     EXPECT_EQ(beyond, "  Target files:  \n");
 
     ASSERT_EQ(config.SaveToFile(dir / "c.src"), 0);
-    config.m_postfix = "";
-    config.m_batchMode = SRC_BATCH_NORMAL;
+    config.SetPostfix("");
+    config.SetBatchMode(SRC_BATCH_NORMAL);
     config.m_targetFormat.format = 0x220007;
     config.m_quantizer = 4;
     text.clear();
@@ -77,7 +77,7 @@ TEST_F(ModeSummary, WholeConfigurationAndItsJob)
     EXPECT_NE(text.find("  Target bits per sample: 64.000000\n"), wxString::npos);
     EXPECT_NE(text.find("  Target format:          RF64 Wave format (raw)\n"), wxString::npos);
     EXPECT_NE(text.find("  Target dither:          Truncate\n"), wxString::npos);
-    config.m_postfixEnabled = false;
+    config.SetPostfixEnabled(false);
     text.clear();
     config.Describe(text, -1);
     EXPECT_NE(text.find("  Postfix:                None\n"), wxString::npos);
@@ -88,8 +88,8 @@ TEST_F(ModeSummary, JobsOfSplitAndSmartInterleave)
     SrcConfigurationP2P split;
     Add(split, "a.wav", 2);
     const wxString b = Add(split, "b.wav", 2);
-    split.m_destination = Out();
-    split.m_batchMode = SRC_BATCH_SPLIT;
+    split.SetDestination(Out());
+    split.SetBatchMode(SRC_BATCH_SPLIT);
     wxString text;
     split.Describe(text, 1);
     EXPECT_EQ(text.BeforeFirst('\n'), "  Target files:  " + Out() + "/b-p2p.1.wav, " + Out() + "/b-p2p.2.wav");
@@ -100,7 +100,7 @@ TEST_F(ModeSummary, JobsOfSplitAndSmartInterleave)
     Add(smart, "solo.wav", 2);
     const wxString l = Add(smart, "take.L.wav", 1);
     const wxString r = Add(smart, "take.R.wav", 1);
-    smart.m_destination = Out();
+    smart.SetDestination(Out());
     text.clear();
     smart.Describe(text, 0);
     EXPECT_EQ(text.BeforeFirst('\n'), "  Target files:  " + Out() + "/solo-p2p.wav");
@@ -115,7 +115,7 @@ TEST_F(ModeSummary, JobsOfSplitAndSmartInterleave)
 TEST_F(ModeSummary, PcmToDsdBlock)
 {
     SrcConfigurationP2D config;
-    config.m_destination = "/d";
+    config.SetDestination("/d");
     wxString text;
     config.Describe(text, -1);
     EXPECT_EQ(text, "  Module:                 P2D\n"

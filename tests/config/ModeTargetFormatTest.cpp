@@ -141,7 +141,7 @@ TEST(PcmTargetFormat, AFileWithAnUnheldNumberFormatWarnsOfTheSubstitute)
             ModeLogCapture probe;
             ASSERT_EQ(config.AddInputFile(wxFileName(wxString::FromUTF8(dir / "a.wav")), false), 0);
         }
-        config.m_destination = wxString::FromUTF8(dir.Path());
+        config.SetDestination(wxString::FromUTF8(dir.Path()));
         config.m_targetFormat.format = c.stored;
         const wxString file = wxString::FromUTF8(dir / "pair.src");
         ASSERT_EQ(config.SaveToFile(file), 0);

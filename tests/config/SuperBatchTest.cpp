@@ -27,8 +27,8 @@ protected:
     {
         Mode config;
         EXPECT_EQ(config.AddInputFile(wxFileName(wxString::FromUTF8(dir / "a.wav")), false), 0);
-        config.m_destination = wxString::FromUTF8(dir.Path());
-        config.m_postfix = postfix;
+        config.SetDestination(wxString::FromUTF8(dir.Path()));
+        config.SetPostfix(postfix);
         return config;
     }
     TempFolder dir;
@@ -50,27 +50,27 @@ TEST_F(SuperBatch, RunsFromTheLastEntry)
     ASSERT_EQ(batch.Add(b, false), 0);
     ASSERT_EQ(batch.Add(c, false), 0);
     ASSERT_NE(batch.Current(), nullptr);
-    EXPECT_EQ(batch.Current()->m_postfix, "-c");
+    EXPECT_EQ(batch.Current()->GetPostfix(), "-c");
     EXPECT_NE(batch.Current(), static_cast<SrcConfiguration*>(&c)); // a copy, not the caller's
 
     // The copies are independent of the originals, whole (inputs included) and of their own mode.
-    c.m_postfix = "-changed";
+    c.SetPostfix("-changed");
     c.RemoveInputFile(-1);
-    EXPECT_EQ(batch.Current()->m_postfix, "-c");
+    EXPECT_EQ(batch.Current()->GetPostfix(), "-c");
     EXPECT_EQ(batch.Current()->GetJobCount(), 1u);
     EXPECT_EQ(batch.GetEntry(1)->GetModuleName(), "P2D");
     EXPECT_TRUE(*batch.GetEntry(1) == b);
 
     EXPECT_TRUE(batch.RemoveCurrent());
-    EXPECT_EQ(batch.Current()->m_postfix, "-b");
+    EXPECT_EQ(batch.Current()->GetPostfix(), "-b");
     EXPECT_EQ(batch.Remove(3), 4);
     EXPECT_EQ(batch.GetCount(), 2u);
 
     ASSERT_EQ(batch.Add(c = Valid<SrcConfigurationP2P>("-c"), false), 0);
     EXPECT_EQ(batch.Remove(1), 0); // A, C
     ASSERT_EQ(batch.GetCount(), 2u);
-    EXPECT_EQ(batch.GetEntry(0)->m_postfix, "-a");
-    EXPECT_EQ(batch.GetEntry(1)->m_postfix, "-c");
+    EXPECT_EQ(batch.GetEntry(0)->GetPostfix(), "-a");
+    EXPECT_EQ(batch.GetEntry(1)->GetPostfix(), "-c");
     EXPECT_TRUE(batch.RemoveCurrent());
     EXPECT_TRUE(batch.RemoveCurrent());
     EXPECT_EQ(batch.Current(), nullptr);
@@ -93,7 +93,7 @@ TEST_F(SuperBatch, AssignmentCopiesAndSelfAssignmentKeeps)
     SrcConfigurationSuperBatch& alias = three;
     three = alias;
     ASSERT_EQ(three.GetCount(), 2u);
-    EXPECT_EQ(three.GetEntry(0)->m_postfix, "-p");
+    EXPECT_EQ(three.GetEntry(0)->GetPostfix(), "-p");
 
     SrcConfigurationSuperBatch copy(three);
     three.Remove(-1);
@@ -134,7 +134,7 @@ TEST_F(SuperBatch, FilesAreAddedInTheirOwnModeOrExplained)
     ASSERT_EQ(batch.GetCount(), 1u);
     EXPECT_EQ(batch.Current()->GetModuleName(), "P2D");
     EXPECT_EQ(batch.Current()->GetTargetRate(), 5644800);
-    EXPECT_EQ(batch.Current()->m_fileName.GetFullPath(), wxString::FromUTF8(dir / "d.src"));
+    EXPECT_EQ(batch.Current()->GetFileName().GetFullPath(), wxString::FromUTF8(dir / "d.src"));
 
     struct Case
     {
@@ -195,10 +195,10 @@ TEST_F(SuperBatch, ATargetThatIsAnyEntrysInputFailsTheWholeCheck)
             ASSERT_TRUE(WriteRampFile(dir / "out/a.wav", 44100, 2, 64)); // existing, but no input
         }
         SrcConfigurationP2P reader = Valid<SrcConfigurationP2P>("-r");
-        reader.m_destination = wxString::FromUTF8(dir / "out");
+        reader.SetDestination(wxString::FromUTF8(dir / "out"));
         SrcConfigurationP2P writer;
         ASSERT_EQ(writer.AddInputFile(wxFileName(wxString::FromUTF8(dir / "other/a.wav")), false), 0);
-        writer.m_destination = wxString::FromUTF8(*c.destination ? dir / c.destination : dir.Path());
+        writer.SetDestination(wxString::FromUTF8(*c.destination ? dir / c.destination : dir.Path()));
         writer.SetPostfixEnabled(false);
         SrcConfigurationSuperBatch batch;
         // The entry added last runs first.

@@ -41,18 +41,18 @@ TEST(ListTargetConflicts, CollisionsAndOverwritesPerBatchMode)
     PcmMode c;
     ASSERT_EQ(c.AddInputFile(wxFileName(in + "/take.L"), true), 0);
     ASSERT_EQ(c.AddInputFile(wxFileName(in + "/solo.wav"), true), 0);
-    c.m_destination = out;
-    c.m_postfix = "-x";
+    c.SetDestination(out);
+    c.SetPostfix("-x");
     wxArrayString overwrites, collisions;
 
-    c.m_batchMode = SRC_BATCH_SMART_INTERLEAVE;
+    c.SetBatchMode(SRC_BATCH_SMART_INTERLEAVE);
     EXPECT_EQ(c.ListTargetConflicts(overwrites, collisions), 0);
     EXPECT_TRUE(overwrites.empty());
     EXPECT_TRUE(collisions.empty());
 
     // In Normal take.L and take.R both become take-x.wav.
     ASSERT_TRUE(WriteRampFile(out + "/take-x.wav", 44100, 1, 4));
-    c.m_batchMode = SRC_BATCH_NORMAL;
+    c.SetBatchMode(SRC_BATCH_NORMAL);
     EXPECT_EQ(c.ListTargetConflicts(overwrites, collisions), 25);
     const std::string L = (in + "/take.L"), R = (in + "/take.R");
     const std::string target = (out + "/take-x.wav");
@@ -62,7 +62,7 @@ TEST(ListTargetConflicts, CollisionsAndOverwritesPerBatchMode)
 
     // Split: every channel file names its input as source.
     ASSERT_TRUE(WriteRampFile(out + "/solo-x.1.wav", 44100, 1, 4));
-    c.m_batchMode = SRC_BATCH_SPLIT;
+    c.SetBatchMode(SRC_BATCH_SPLIT);
     EXPECT_EQ(c.ListTargetConflicts(overwrites, collisions), 25);
     EXPECT_EQ(Strings(overwrites), (std::vector<std::string>{(in + "/solo.wav"), (out + "/solo-x.1.wav")}));
 
@@ -116,9 +116,9 @@ TEST(ListTargetConflicts, TargetThatIsItsOwnInputIsRefused)
         {
             ASSERT_EQ(c.AddInputFile(wxFileName(in + "/" + e.second), false), 0);
         }
-        c.m_postfix = e.postfixText;
-        c.m_batchMode = e.mode;
-        c.m_destination = e.destination;
+        c.SetPostfix(e.postfixText);
+        c.SetBatchMode(e.mode);
+        c.SetDestination(e.destination);
         c.SetPostfixEnabled(e.postfix);
         wxArrayString overwrites, collisions;
         EXPECT_EQ(c.ListTargetConflicts(overwrites, collisions), e.code) << e.what;
@@ -133,12 +133,12 @@ TEST(ListTargetConflicts, TargetThatIsItsOwnInputIsRefused)
     // b.L.wav and b.R.wav interleave into b.wav.
     PcmMode group;
     ASSERT_EQ(group.AddInputFile(wxFileName(in + "/b.L.wav"), true), 0);
-    group.m_destination = in;
+    group.SetDestination(in);
     group.SetPostfixEnabled(false);
     wxArrayString overwrites, collisions;
     EXPECT_EQ(group.ListTargetConflicts(overwrites, collisions), 0);
     // ...but in Normal each file would overwrite itself.
-    group.m_batchMode = SRC_BATCH_NORMAL;
+    group.SetBatchMode(SRC_BATCH_NORMAL);
     EXPECT_EQ(group.ListTargetConflicts(overwrites, collisions), 34);
     EXPECT_EQ(group.Check(false), 34);
 }

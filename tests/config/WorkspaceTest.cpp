@@ -27,8 +27,8 @@ protected:
     {
         SrcConfigurationP2D c;
         EXPECT_EQ(c.AddInputFile(wxFileName(Path("a.wav")), false), 0);
-        c.m_destination = wxString::FromUTF8(dir.Path());
-        c.m_postfix = "_t";
+        c.SetDestination(wxString::FromUTF8(dir.Path()));
+        c.SetPostfix("_t");
         EXPECT_EQ(c.SaveToFile(Path(name)), 0);
         return Path(name);
     }
@@ -50,7 +50,7 @@ TEST_F(Workspace, LoadingPicksTheModeThatAcceptsTheFile)
     EXPECT_EQ(w.GetMode(), SRC_MODE_P2D);
     EXPECT_FALSE(w.IsModified(SRC_MODE_P2D));
     EXPECT_TRUE(w.IsValid(SRC_MODE_P2D)) << "checked when selected";
-    EXPECT_EQ(w.GetP2D().m_fileName.GetFullPath(), file);
+    EXPECT_EQ(w.GetP2D().GetFileName().GetFullPath(), file);
     EXPECT_EQ(w.GetP2D().GetInputFiles().size(), 1u);
 
     WriteBytes(dir / "junk.src", "not a configuration");
@@ -72,8 +72,8 @@ TEST_F(Workspace, TemplatesLoadWithoutTheirFileAndABadOneIsForgotten)
     SrcWorkspace w;
     ModeLogCapture log;
     w.LoadTemplates();
-    EXPECT_EQ(w.GetP2D().m_postfix, "_t");
-    EXPECT_FALSE(w.GetP2D().m_fileName.IsOk()) << "Save must not write over the template";
+    EXPECT_EQ(w.GetP2D().GetPostfix(), "_t");
+    EXPECT_FALSE(w.GetP2D().GetFileName().IsOk()) << "Save must not write over the template";
     EXPECT_TRUE(w.GetD2P() == SrcConfigurationD2P());
     wxString key = "unchanged";
     SrcThePreferences().Read("/Settings/TemplateD2P", &key);
@@ -118,7 +118,7 @@ TEST_F(Workspace, InputsBlankAndSaveSetTheFlagsOfTheCurrentModeOnly)
     EXPECT_EQ(w.GetP2P().GetInputFiles().size(), 1u);
     EXPECT_FALSE(w.IsModified(SRC_MODE_P2D));
 
-    w.GetP2P().m_destination = wxString::FromUTF8(dir.Path());
+    w.GetP2P().SetDestination(wxString::FromUTF8(dir.Path()));
     EXPECT_EQ(w.Save(SRC_MODE_P2P, Path("p2p.src")), 0);
     EXPECT_FALSE(w.IsModified(SRC_MODE_P2P));
     w.SetModified(SRC_MODE_P2P, true);

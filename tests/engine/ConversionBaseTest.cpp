@@ -141,7 +141,7 @@ TEST(ConversionBase, JobsReportTheirOwnIndexThenTheRunEnds)
     FakeConfiguration config;
     const TempFolder folder;
     const wxString root = wxString::FromUTF8(folder.Path().c_str());
-    config.m_destination = root + "/out";
+    config.SetDestination(root + "/out");
 
     Owner owner;
     testing::internal::CaptureStdout();
@@ -182,7 +182,7 @@ TEST(ConversionBase, DestinationThatCannotBeCreated)
     const wxString root = wxString::FromUTF8(folder.Path().c_str());
     std::ofstream(folder / "blocker") << "a file, not a folder";
     FakeConfiguration config;
-    config.m_destination = root + "/blocker/out";
+    config.SetDestination(root + "/blocker/out");
 
     Owner owner;
     testing::internal::CaptureStderr();

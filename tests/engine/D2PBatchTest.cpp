@@ -34,7 +34,7 @@ void ConfigureFloat(SrcConfigurationD2P& config, int format = SF_FORMAT_WAV | SF
 {
     config.m_targetFormat.format = format;
     config.m_targetFormat.samplerate = rate;
-    config.m_gain = 1.0;
+    config.SetGain(1.0);
 }
 
 uint64_t PcmLength(uint64_t dsdSamples, const ConverterFigures& f)

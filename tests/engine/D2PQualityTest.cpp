@@ -52,7 +52,7 @@ TEST_P(D2PQuality, MatchesAnIdealDecodingOfTheSameBits)
         ASSERT_TRUE(AddInputs(d2p, dsdFiles, dir / ("pcm" + std::to_string(pcmRate)), SRC_BATCH_NORMAL));
         d2p.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
         d2p.m_targetFormat.samplerate = pcmRate;
-        d2p.m_gain = 1.0;
+        d2p.SetGain(1.0);
         ASSERT_EQ(d2p.Check(false), 0);
         run = RunConversion<SrcConversionD2P>(d2p, 4096);
         ASSERT_EQ(run.jobsDone, 2) << run.out;

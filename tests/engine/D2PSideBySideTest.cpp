@@ -63,7 +63,7 @@ bool Configure(SrcConfigurationD2P& config, const std::vector<std::string>& inpu
         return false;
     config.m_targetFormat.format = format;
     config.m_targetFormat.samplerate = rate;
-    config.m_gain = 1.0;
+    config.SetGain(1.0);
     config.m_quantizer = quantizer;
     return config.Check(false) == 0;
 }

@@ -89,7 +89,7 @@ void Configure(SrcConfigurationP2D& config, const TempFolder& dir, bool overload
             v = v >= 0.0 ? 1.0 : -1.0;
     ASSERT_TRUE(WriteWav(dir / "in.wav", kRate, 2, Interleave({x, x})));
     ASSERT_TRUE(AddInputs(config, {dir / "in.wav"}, dir / "out", SRC_BATCH_NORMAL));
-    config.m_gain = overload ? 2.0 : 1.0;
+    config.SetGain(overload ? 2.0 : 1.0);
 }
 
 double Mean(const std::vector<float>& v, size_t first, size_t last)

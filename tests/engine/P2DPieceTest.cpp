@@ -148,7 +148,7 @@ TEST_P(P2DPieces, TargetIsTheWholeBlockRunBitForBit)
     ASSERT_TRUE(AddInputs(config, {dir / "in.wav"}, dir / "out", SRC_BATCH_NORMAL));
     config.m_dsdRate = r.dsdRate;
     config.m_modulatorType = r.type;
-    config.m_gain = r.gain;
+    config.SetGain(r.gain);
     config.m_stabilizer = true;
     config.m_dither = false;
     config.m_history = r.history;

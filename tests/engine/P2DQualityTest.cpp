@@ -55,7 +55,7 @@ TEST_P(P2DQuality, LevelFollowsTheGainChainAndInBandNoiseMeetsTheModulator)
     ASSERT_TRUE(AddInputs(config, inputs, dir / "out", SRC_BATCH_NORMAL));
     config.m_dsdRate = row.dsdRate;
     config.m_modulatorType = row.type;
-    config.m_gain = row.gain;
+    config.SetGain(row.gain);
     config.m_stabilizer = true;
     ASSERT_EQ(config.Check(false), 0);
 

@@ -86,7 +86,7 @@ TEST(P2DRunner, RoundTripInEveryBatchMode)
     const double tones[] = {997.0, 500.0, 700.0};
     // P2D's loop halves the signal (a float factor) and D2P's default gain is +6 dB (as a float).
     const SrcConfigurationD2P defaults;
-    const double level = kAmplitude * static_cast<float>(0.5) * static_cast<float>(defaults.m_gain);
+    const double level = kAmplitude * static_cast<float>(0.5) * static_cast<float>(defaults.GetGain());
     // The default target, 16 bits with TPDF dither, adds 1/4 LSB^2 of white noise.
     const double lsb = 1.0 / 32768.0, ditherPower = 0.25 * lsb * lsb;
     const Case cases[] = {

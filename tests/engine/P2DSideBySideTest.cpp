@@ -125,7 +125,7 @@ void Configure(SrcConfigurationP2D& config, const std::vector<std::string>& inpu
 {
     ASSERT_TRUE(AddInputs(config, inputs, out, batchMode));
     config.m_dither = dither;
-    config.m_gain = gain;
+    config.SetGain(gain);
     ASSERT_EQ(config.Check(false), 0);
 }
 

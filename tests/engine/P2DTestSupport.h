@@ -251,8 +251,8 @@ bool AddInputs(Configuration& config, const std::vector<std::string>& inputs, co
     for (const std::string& input : inputs)
         if (config.AddInputFile(wxFileName(Wx(input)), smart) != 0)
             return false;
-    config.m_destination = Wx(destination);
-    config.m_batchMode = batchMode;
+    config.SetDestination(Wx(destination));
+    config.SetBatchMode(batchMode);
     return true;
 }
 

@@ -36,7 +36,7 @@ TEST(P2PBatch, SplitWritesOneMonoTargetPerChannelInInputOrder)
     SrcConfigurationP2P config;
     ASSERT_TRUE(Configure(config, {dir / "a.wav", dir / "b.wav"}, dir / "out", SRC_BATCH_SPLIT,
                           SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 44100));
-    config.m_gain = 1.0;
+    config.SetGain(1.0);
     const RunResult run = RunP2P(config);
     EXPECT_EQ(run.jobsDone, 2) << run.err;
     EXPECT_EQ(run.allDone, 1);
@@ -76,7 +76,7 @@ TEST(P2PBatch, SmartInterleaveJoinsAMultiMonoSetLeftFirst)
     ASSERT_TRUE(Configure(config, {dir / "p.wav", dir / "q.wav", dir / "x.L.wav"}, dir / "out",
                           SRC_BATCH_SMART_INTERLEAVE, kFloatWav, rate, 0, true));
     ASSERT_EQ(config.GetJobCount(), 3u);
-    config.m_gain = 1.0;
+    config.SetGain(1.0);
     const RunResult run = RunP2P(config);
     EXPECT_EQ(run.jobsDone, 3) << run.err;
 
@@ -117,7 +117,7 @@ TEST(P2PBatch, InterleaveAllJoinsEveryInputAndRefusesMixedRates)
     SrcConfigurationP2P config;
     ASSERT_TRUE(Configure(config, {dir / "a.wav", dir / "b.wav"}, dir / "out", SRC_BATCH_INTERLEAVE_ALL,
                           SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 44100));
-    config.m_gain = 1.0;
+    config.SetGain(1.0);
     const RunResult run = RunP2P(config);
     EXPECT_EQ(run.jobsDone, 1) << run.err;
     const Audio y = ReadAudio(TargetOf(config, 0));

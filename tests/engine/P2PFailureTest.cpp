@@ -67,7 +67,7 @@ TEST(P2PFailure, JobsThatCannotBeginFailWithAnError)
         SrcConfigurationP2P config;
         ASSERT_TRUE(Configure(config, {dir / "a.wav", dir / "b.wav"}, dir / "out", SRC_BATCH_NORMAL, kFloatWav, 44100));
         if (c.badPostfix)
-            config.m_postfix = wxString("-p2p") + wxUniChar(0xD800);
+            config.SetPostfix(wxString("-p2p") + wxUniChar(0xD800));
         const RunResult run = RunP2P(config, c.blockSize, c.coeffDir);
         EXPECT_EQ(run.jobsDone, 0);
         EXPECT_EQ(run.allDone, 1);

@@ -60,7 +60,7 @@ TEST(P2PLength, EqualRatesCopyExactlyAndMixedBatchesResampleTheRest)
     SrcConfigurationP2P config;
     ASSERT_TRUE(Configure(config, {dir / "a.wav", dir / "b.wav", dir / "c.wav"}, dir / "out", SRC_BATCH_NORMAL,
                           kFloatWav, 44100));
-    config.m_gain = 1.0;
+    config.SetGain(1.0);
     // The modes are those of jobs one after another.
     SrcConversionP2P::SetDefaultSideJobs(1);
     const RunResult run = RunP2P(config, 4096);

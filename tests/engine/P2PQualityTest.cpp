@@ -59,7 +59,7 @@ TEST_P(P2PQuality, OutputFileMeetsTheConverterFigures)
     SrcConfigurationP2P config;
     ASSERT_TRUE(Configure(config, {input}, dir / "out", SRC_BATCH_NORMAL, SF_FORMAT_WAV | SF_FORMAT_DOUBLE,
                           static_cast<int>(fo)));
-    const double gain = config.m_gain;
+    const double gain = config.GetGain();
     const RunResult run = RunP2P(config);
     ASSERT_EQ(run.jobsDone, 1) << run.err;
 
@@ -126,7 +126,7 @@ TEST(P2PDither, EveryDitherDecodesWithItsNoiseFloor)
             const int subtype = bits == 16 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_24;
             ASSERT_TRUE(Configure(config, {input}, out, SRC_BATCH_NORMAL, SF_FORMAT_WAV | subtype, static_cast<int>(fo),
                                   quantizer));
-            config.m_gain = 1.0;
+            config.SetGain(1.0);
             const RunResult run = RunP2P(config);
             ASSERT_EQ(run.jobsDone, 1) << run.err;
             const Audio y = ReadAudio(TargetOf(config, 0));

@@ -89,8 +89,8 @@ inline bool Configure(SrcConfigurationP2P& config, const std::vector<std::string
     for (const std::string& input : inputs)
         if (config.AddInputFile(wxFileName(wxString::FromUTF8(input.c_str())), smart) != 0)
             return false;
-    config.m_destination = wxString::FromUTF8(destination.c_str());
-    config.m_batchMode = batchMode;
+    config.SetDestination(wxString::FromUTF8(destination.c_str()));
+    config.SetBatchMode(batchMode);
     config.m_targetFormat.format = format;
     config.m_targetFormat.samplerate = rate;
     config.m_quantizer = quantizer;

@@ -36,12 +36,12 @@ std::vector<std::string> InputPaths(const SrcConfigurationBase<SrcInputFileInfoD
 // The fields every mode shares, and the inputs.
 template <typename T> void ExpectSameBase(const T& expected, const T& actual)
 {
-    EXPECT_EQ(expected.m_batchMode, actual.m_batchMode);
-    EXPECT_EQ(expected.m_destination, actual.m_destination);
-    EXPECT_EQ(expected.m_gain, actual.m_gain);
-    EXPECT_EQ(expected.m_postfix, actual.m_postfix);
-    EXPECT_EQ(expected.m_postfixEnabled, actual.m_postfixEnabled);
-    EXPECT_EQ(expected.m_fileName.GetFullPath(), actual.m_fileName.GetFullPath());
+    EXPECT_EQ(expected.GetBatchMode(), actual.GetBatchMode());
+    EXPECT_EQ(expected.GetDestination(), actual.GetDestination());
+    EXPECT_EQ(expected.GetGain(), actual.GetGain());
+    EXPECT_EQ(expected.GetPostfix(), actual.GetPostfix());
+    EXPECT_EQ(expected.GetPostfixEnabled(), actual.GetPostfixEnabled());
+    EXPECT_EQ(expected.GetFileName().GetFullPath(), actual.GetFileName().GetFullPath());
     EXPECT_EQ(InputPaths(expected), InputPaths(actual));
     EXPECT_EQ(expected.GetFileGroups().size(), actual.GetFileGroups().size());
 }
@@ -120,7 +120,7 @@ TEST_F(EditorTest, P2PTakesWhatIsPickedAndTyped)
     SrcConfigurationP2P source;
     Add(source, Pcm("a.wav"));
     Add(source, Pcm("b.wav", 44100, 2, 44100 * 75));
-    source.m_destination = Path(dir / "out");
+    source.SetDestination(Path(dir / "out"));
     const SrcConfigurationP2P before = source;
     SrcConfigurationP2P edited;
     const wxString destination = Path(dir / "masters");
@@ -144,12 +144,12 @@ TEST_F(EditorTest, P2PTakesWhatIsPickedAndTyped)
             ASSERT_TRUE(guitest::PickItem(Control<wxChoice>(&e, "ID_CHOICE_DITHER"), "POWr2"));
             ASSERT_TRUE(guitest::PickItem(Control<wxChoice>(&e, "ID_CHOICE_BATCH"), "Normal: one target per input"));
             wxComboBox* gain = Control<wxComboBox>(&e, "ID_COMBO_GAIN");
-            ASSERT_TRUE(TypeAndEnter(gain, "-3", [&] { return e.m_configuration.m_gain == GainOfDb(-3); }));
+            ASSERT_TRUE(TypeAndEnter(gain, "-3", [&] { return e.m_configuration.GetGain() == GainOfDb(-3); }));
             wxTextCtrl* folder = Control<wxTextCtrl>(&e, "ID_TEXTCTRL_FOLDER");
             ASSERT_TRUE(
-                TypeAndEnter(folder, destination, [&] { return e.m_configuration.m_destination == destination; }));
+                TypeAndEnter(folder, destination, [&] { return e.m_configuration.GetDestination() == destination; }));
             wxTextCtrl* postfix = Control<wxTextCtrl>(&e, "ID_TEXTCTRL_POSTFIX");
-            ASSERT_TRUE(TypeAndEnter(postfix, "-master", [&] { return e.m_configuration.m_postfix == "-master"; }));
+            ASSERT_TRUE(TypeAndEnter(postfix, "-master", [&] { return e.m_configuration.GetPostfix() == "-master"; }));
             // The target names follow every change.
             EXPECT_EQ(e.m_fileList->GetItemText(0, 5), "a-master.flac");
             EXPECT_EQ(e.m_fileList->GetItemText(1, 2), "0h:1m:15s.0ms");
@@ -165,10 +165,10 @@ TEST_F(EditorTest, P2PTakesWhatIsPickedAndTyped)
     expected.m_targetFormat.format = 0x170000 | 0x0003;
     expected.m_targetFormat.samplerate = 96000;
     expected.m_quantizer = 2;
-    expected.m_batchMode = SRC_BATCH_NORMAL;
-    expected.m_gain = GainOfDb(-3);
-    expected.m_destination = destination;
-    expected.m_postfix = "-master";
+    expected.SetBatchMode(SRC_BATCH_NORMAL);
+    expected.SetGain(GainOfDb(-3));
+    expected.SetDestination(destination);
+    expected.SetPostfix("-master");
     ExpectSamePcmTarget(expected, edited);
 }
 
@@ -176,8 +176,8 @@ TEST_F(EditorTest, P2DTakesModeControlsAndChannelStrings)
 {
     SrcConfigurationP2D source;
     Add(source, Pcm("take.wav"));
-    source.m_destination = Path(dir / "out");
-    source.m_postfix = "-old";
+    source.SetDestination(Path(dir / "out"));
+    source.SetPostfix("-old");
     const SrcConfigurationP2D before = source;
     SrcConfigurationP2D edited;
 
@@ -207,7 +207,7 @@ TEST_F(EditorTest, P2DTakesModeControlsAndChannelStrings)
             ASSERT_TRUE(ClickCheck(Control<wxCheckBox>(&e, "ID_CHECKBOX_STABILIZER")));
             ASSERT_TRUE(ClickCheck(Control<wxCheckBox>(&e, "ID_CHECKBOX_DITHER")));
             ASSERT_TRUE(Click(Control<wxButton>(&e, "ID_BUTTON_GENERATE"),
-                              [&] { return e.m_configuration.m_postfix == "-p2d"; }));
+                              [&] { return e.m_configuration.GetPostfix() == "-p2d"; }));
             EXPECT_EQ(e.m_fileList->GetItemText(0, 5), "take-p2d.dff");
             EXPECT_TRUE(guitest::SaveScreenshot(&e, "editor-p2d"));
             EXPECT_TRUE(PressOk(e));
@@ -223,7 +223,7 @@ TEST_F(EditorTest, P2DTakesModeControlsAndChannelStrings)
     expected.m_historyAutoSave = true;
     expected.m_stabilizer = false;
     expected.m_dither = true;
-    expected.m_postfix = "-p2d";
+    expected.SetPostfix("-p2d");
     ExpectSameP2D(expected, edited);
 }
 
@@ -232,7 +232,7 @@ TEST_F(EditorTest, D2PEncodingChoiceRechecksAtOnceAndGeneratesThePostfix)
     SrcConfigurationD2P source;
     Add(source, Dff("concert.dff", {"Hall A", "Take 3"}));
     Add(source, Dff("encore.dff"));
-    source.m_destination = Path(dir / "out");
+    source.SetDestination(Path(dir / "out"));
     const SrcConfigurationD2P before = source;
     SrcConfigurationD2P edited;
 
@@ -251,7 +251,7 @@ TEST_F(EditorTest, D2PEncodingChoiceRechecksAtOnceAndGeneratesThePostfix)
             EXPECT_EQ(dither->GetSelection(), wxNOT_FOUND);
             ASSERT_TRUE(guitest::PickItem(Control<wxChoice>(&e, "ID_CHOICE_RATE"), "88.2 kHz"));
             ASSERT_TRUE(Click(Control<wxButton>(&e, "ID_BUTTON_GENERATE"),
-                              [&] { return e.m_configuration.m_postfix == "-d2p(float88.2kHz)"; }));
+                              [&] { return e.m_configuration.GetPostfix() == "-d2p(float88.2kHz)"; }));
             EXPECT_EQ(Control<wxTextCtrl>(&e, "ID_TEXTCTRL_POSTFIX")->GetValue(), "-d2p(float88.2kHz)");
             EXPECT_EQ(e.m_fileList->GetItemText(1, 5), "encore-d2p(float88.2kHz).aiff");
             EXPECT_TRUE(guitest::SaveScreenshot(&e, "editor-d2p"));
@@ -262,7 +262,7 @@ TEST_F(EditorTest, D2PEncodingChoiceRechecksAtOnceAndGeneratesThePostfix)
     SrcConfigurationD2P expected = before;
     expected.m_targetFormat.format = 0x020000 | 0x0006;
     expected.m_targetFormat.samplerate = 88200;
-    expected.m_postfix = "-d2p(float88.2kHz)";
+    expected.SetPostfix("-d2p(float88.2kHz)");
     ExpectSamePcmTarget(expected, edited);
 }
 
@@ -272,7 +272,7 @@ TEST_F(EditorTest, AnUnheldEncodingIsNormalisedWithAWarning)
 {
     SrcConfigurationP2P source;
     Add(source, Pcm("take.wav", 44100, 2, 4410));
-    source.m_destination = Path(dir / "out");
+    source.SetDestination(Path(dir / "out"));
     source.m_targetFormat.format = SF_FORMAT_FLAC | SF_FORMAT_FLOAT;
     SrcConfigurationP2P edited;
 
@@ -303,7 +303,7 @@ TEST_F(EditorTest, CancelAndTheCloseBoxChangeNothingAndTheCloseBoxKeepsThePlace)
 {
     SrcConfigurationP2P source;
     Add(source, Pcm("a.wav"));
-    source.m_destination = Path(dir / "out");
+    source.SetDestination(Path(dir / "out"));
     const SrcConfigurationP2P before = source;
     const SrcConfigurationP2P untouched;
     SrcConfigurationP2P edited = untouched;
@@ -417,7 +417,7 @@ TEST_F(EditorTest, AddRemoveAndTheListKeys)
             // Sorted by path; the first input named the destination.
             EXPECT_EQ(e.m_fileList->GetItemText(0), "a.wav");
             EXPECT_EQ(e.m_fileList->GetItemText(2), "c.wav");
-            EXPECT_EQ(e.m_configuration.m_destination, Path(dir / "src"));
+            EXPECT_EQ(e.m_configuration.GetDestination(), Path(dir / "src"));
             EXPECT_EQ(e.m_statusText->GetValue(), "Configuration valid.\n");
 
             // Insert in the list opens the file dialog, in the folder last used.
@@ -481,10 +481,10 @@ TEST_F(EditorTest, BrowseSetsTheDestinationAndRemembersTheFolder)
             // Cancelled: nothing changes.
             ASSERT_TRUE(Click(Control<wxButton>(&e, "ID_BUTTON_BROWSE"), [&] { return choosers.folderCalls == 1; }));
             EXPECT_EQ(choosers.lastStart, Path(dir.Path()));
-            EXPECT_EQ(e.m_configuration.m_destination, Path(dir / "src"));
+            EXPECT_EQ(e.m_configuration.GetDestination(), Path(dir / "src"));
             choosers.chosenFolder = Path(dir / "out");
             ASSERT_TRUE(Click(Control<wxButton>(&e, "ID_BUTTON_BROWSE"),
-                              [&] { return e.m_configuration.m_destination == Path(dir / "out"); }));
+                              [&] { return e.m_configuration.GetDestination() == Path(dir / "out"); }));
             EXPECT_EQ(choosers.lastMessage, "Select Destination Directory.");
             EXPECT_EQ(Control<wxTextCtrl>(&e, "ID_TEXTCTRL_FOLDER")->GetValue(), Path(dir / "out"));
             e.Close();
@@ -502,7 +502,7 @@ TEST_F(EditorTest, OverwritesAndCollisionsShowInTheStatus)
     Add(source, Pcm("one/song.wav"));
     Add(source, Pcm("one/take.wav"));
     Add(source, Pcm("two/take.wav"));
-    source.m_destination = Path(dir / "out");
+    source.SetDestination(Path(dir / "out"));
     std::ofstream(dir / "out/song-p2p.wav") << "an earlier target\n";
 
     SrcConfigurationP2P edited;
@@ -533,7 +533,7 @@ TEST_F(EditorTest, OverwritesAndCollisionsShowInTheStatus)
 TEST_F(EditorTest, DroppedFilesComeWithTheirSetAndTheRefusedAreNamed)
 {
     SrcConfigurationP2P source;
-    source.m_destination = Path(dir / "out");
+    source.SetDestination(Path(dir / "out"));
     const wxString left = Pcm("take.L.wav", 48000, 1);
     const wxString right = Pcm("take.R.wav", 48000, 1);
     const wxString plain = Pcm("solo.wav");
@@ -583,7 +583,7 @@ TEST_F(EditorTest, ValidateAnswersForTheControlsAndLeavesTheCopy)
 {
     SrcConfigurationP2P source;
     Add(source, Pcm("a.wav"));
-    source.m_destination = Path(dir / "out");
+    source.SetDestination(Path(dir / "out"));
     SrcConfigurationP2P edited;
     ASSERT_TRUE(WithModal<SrcConfigurationEditorP2P>(
         hook, [&] { SrcEditConfiguration(nullptr, source, edited); },
@@ -597,9 +597,9 @@ TEST_F(EditorTest, ValidateAnswersForTheControlsAndLeavesTheCopy)
             EXPECT_TRUE(e.m_configuration == copy);
             wxTextCtrl* postfix = Control<wxTextCtrl>(&e, "ID_TEXTCTRL_POSTFIX");
             ASSERT_TRUE(guitest::TypeInto(postfix, "a:b"));
-            ASSERT_TRUE(TypeAndEnter(gain, "1", [&] { return e.m_configuration.m_gain == GainOfDb(1); }));
+            ASSERT_TRUE(TypeAndEnter(gain, "1", [&] { return e.m_configuration.GetGain() == GainOfDb(1); }));
             // The postfix with a forbidden character came along; the check refuses it.
-            EXPECT_EQ(e.m_configuration.m_postfix, "a:b");
+            EXPECT_EQ(e.m_configuration.GetPostfix(), "a:b");
             EXPECT_FALSE(e.Validate());
             EXPECT_NE(e.m_statusText->GetValue(), "Configuration valid.\n");
             e.Close();
@@ -655,7 +655,7 @@ TEST_F(EditorTest, TypedTextSurvivesEveryButton)
     const wxString a = Pcm("a.wav"), b = Pcm("b.wav");
     SrcConfigurationP2P source;
     Add(source, a);
-    source.m_destination = Path(dir / "out");
+    source.SetDestination(Path(dir / "out"));
     SrcConfigurationP2P edited;
     bool ok = false;
     ASSERT_TRUE(WithModal<SrcConfigurationEditorP2P>(
@@ -671,7 +671,7 @@ TEST_F(EditorTest, TypedTextSurvivesEveryButton)
                 const char* button;
                 std::function<bool()> done;
             } cases[] = {
-                {"ID_BUTTON_GENERATE", [&] { return e.m_configuration.m_postfix == "-p2p(16bit44.1kHz)"; }},
+                {"ID_BUTTON_GENERATE", [&] { return e.m_configuration.GetPostfix() == "-p2p(16bit44.1kHz)"; }},
                 {"ID_BUTTON_ADD", [&] { return e.m_fileList->GetItemCount() == 2; }},
                 {"ID_BUTTON_REMOVE", [&] { return e.m_statusText->GetValue() != "stale"; }},
                 {"ID_BUTTON_REMOVE_ALL", [&] { return e.m_fileList->GetItemCount() == 0; }},
@@ -687,14 +687,14 @@ TEST_F(EditorTest, TypedTextSurvivesEveryButton)
                 e.m_statusText->ChangeValue("stale");
                 ASSERT_TRUE(Click(Control<wxButton>(&e, c.button), c.done));
                 EXPECT_EQ(folder->GetValue(), typed);
-                EXPECT_EQ(e.m_configuration.m_destination, typed);
+                EXPECT_EQ(e.m_configuration.GetDestination(), typed);
             }
             EXPECT_TRUE(guitest::SaveScreenshot(&e, "editor-p2p-typed-folder-kept"));
             EXPECT_TRUE(PressOk(e));
         }));
     ASSERT_TRUE(ok);
-    EXPECT_EQ(edited.m_destination, Path(dir / "typed4"));
-    EXPECT_EQ(edited.m_postfix, "-p2p(16bit44.1kHz)");
+    EXPECT_EQ(edited.GetDestination(), Path(dir / "typed4"));
+    EXPECT_EQ(edited.GetPostfix(), "-p2p(16bit44.1kHz)");
 }
 
 // A gain that is no number: the status says so, the gain stays, the other changes of the same
@@ -703,8 +703,8 @@ TEST_F(EditorTest, RefusedGainIsNamedAndKeepsTheOtherChanges)
 {
     SrcConfigurationP2P source;
     Add(source, Pcm("a.wav"));
-    source.m_destination = Path(dir / "out");
-    source.m_gain = GainOfDb(-3);
+    source.SetDestination(Path(dir / "out"));
+    source.SetGain(GainOfDb(-3));
     SrcConfigurationP2P edited;
     bool ok = false;
     ASSERT_TRUE(WithModal<SrcConfigurationEditorP2P>(
@@ -725,14 +725,14 @@ TEST_F(EditorTest, RefusedGainIsNamedAndKeepsTheOtherChanges)
                     "The gain \"" + wxString(text) + "\" is not a usable number of dB; it stays at " + shown + " dB.\n";
                 ASSERT_TRUE(TypeAndEnter(gain, text, [&] { return e.m_statusText->GetValue().StartsWith(line); }));
                 EXPECT_EQ(e.m_statusText->GetValue(), line + "Configuration valid.\n");
-                EXPECT_EQ(e.m_configuration.m_gain, GainOfDb(-3));
+                EXPECT_EQ(e.m_configuration.GetGain(), GainOfDb(-3));
                 EXPECT_EQ(gain->GetValue(), shown);
-                EXPECT_EQ(e.m_configuration.m_postfix, mine);
+                EXPECT_EQ(e.m_configuration.GetPostfix(), mine);
                 EXPECT_EQ(postfix->GetValue(), mine);
             }
             EXPECT_TRUE(guitest::SaveScreenshot(&e, "editor-p2p-refused-gain"));
             // A readable gain clears the line.
-            ASSERT_TRUE(TypeAndEnter(gain, "-6", [&] { return e.m_configuration.m_gain == GainOfDb(-6); }));
+            ASSERT_TRUE(TypeAndEnter(gain, "-6", [&] { return e.m_configuration.GetGain() == GainOfDb(-6); }));
             EXPECT_EQ(e.m_statusText->GetValue(), "Configuration valid.\n");
 
             // OK with a gain that is no number keeps the dialog open and says why.
@@ -744,6 +744,6 @@ TEST_F(EditorTest, RefusedGainIsNamedAndKeepsTheOtherChanges)
             EXPECT_TRUE(PressOk(e));
         }));
     ASSERT_TRUE(ok);
-    EXPECT_EQ(edited.m_gain, GainOfDb(-6));
-    EXPECT_EQ(edited.m_postfix, "-mine3");
+    EXPECT_EQ(edited.GetGain(), GainOfDb(-6));
+    EXPECT_EQ(edited.GetPostfix(), "-mine3");
 }

@@ -63,7 +63,7 @@ protected:
         ASSERT_TRUE(WritePcm(tmp / "voice.R.wav", 48000, 1, 48000));
         for (const char* name : {"voice.R.wav", "c_hall.w64", "a_take.wav", "voice.L.wav", "b_room.aiff"})
             ASSERT_EQ(source.AddInputFile(wxFileName(folder, name), false), 0) << name;
-        source.m_destination = folder;
+        source.SetDestination(folder);
     }
 
     TempFolder tmp{"korvane-inputlist-"};
@@ -135,14 +135,14 @@ TEST_F(InputListTest, RowsOfMixedInputsInEveryBatchMode)
 TEST_F(InputListTest, TargetPathsPerInput)
 {
     const wxString sep = wxFileName::GetPathSeparator();
-    source.m_batchMode = SRC_BATCH_SMART_INTERLEAVE;
+    source.SetBatchMode(SRC_BATCH_SMART_INTERLEAVE);
     std::vector<wxArrayString> paths = SrcInputListTargetPaths(source);
     ASSERT_EQ(paths.size(), 5u);
     EXPECT_EQ(paths[0].GetCount(), 1u);
     EXPECT_EQ(paths[0][0], folder + sep + "a_take-p2p.wav");
     EXPECT_EQ(paths[3][0], folder + sep + "voice-p2p.wav");
     EXPECT_EQ(paths[4][0], paths[3][0]);
-    source.m_batchMode = 9; // shown as Normal
+    source.SetBatchMode(9); // shown as Normal
     paths = SrcInputListTargetPaths(source);
     EXPECT_EQ(SrcJoinTargetNames(paths[4]), "voice.R-p2p.wav");
     EXPECT_EQ(SrcJoinTargetNames(wxArrayString()), "");

@@ -109,7 +109,7 @@ TEST_F(MainFrameAnswering, ASlowLoadOrStartKeepsTheWindowsDisabledAndAnsweringAn
     const std::string out = dir.MakeDir("out");
     SrcConfigurationP2P configuration;
     ASSERT_EQ(configuration.AddInputFile(wxFileName(Str(take)), false), 0);
-    configuration.m_destination = Str(out);
+    configuration.SetDestination(Str(out));
     configuration.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
     configuration.m_targetFormat.samplerate = 48000;
     ASSERT_EQ(configuration.SaveToFile(Str(dir / "slow.src")), 0);

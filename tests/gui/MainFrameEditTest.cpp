@@ -58,7 +58,7 @@ TEST_F(MainFrameEdit, OkTakesTheCopyOverAndCancelChangesNothing)
     const std::string take = frametest::WriteWav(dir / "take.wav");
     SrcMainFrame* frame = Shown();
     ASSERT_EQ(frame->Workspace().GetP2P().AddInputFile(wxFileName(frametest::Str(take)), false), SRC_CONFIG_NO_ERROR);
-    frame->Workspace().GetP2P().m_destination = frametest::Str(dir.Path());
+    frame->Workspace().GetP2P().SetDestination(frametest::Str(dir.Path()));
     frame->Workspace().SetModified(SRC_MODE_P2P, false);
 
     ASSERT_TRUE(EditWith<SrcConfigurationEditorP2P>(frame,

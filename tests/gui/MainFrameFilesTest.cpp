@@ -105,7 +105,7 @@ TEST_F(MainFrameFiles, SaveWritesTheOwnFileOrAsksForOne)
     SrcMainFrame* frame = Build();
     frame->Show();
     ASSERT_TRUE(frame->LoadConfigurationFile(wxFileName(Str(dir / "p2p.src"))));
-    frame->Workspace().GetP2P().m_postfix = "-edited";
+    frame->Workspace().GetP2P().SetPostfix("-edited");
     frame->Workspace().SetModified(SRC_MODE_P2P, true);
     AnswerChooser(Str(dir / "never.src"));
     ASSERT_TRUE(Choose(frame, "ID_FILE_SAVE"));
@@ -115,7 +115,7 @@ TEST_F(MainFrameFiles, SaveWritesTheOwnFileOrAsksForOne)
 
     // A configuration without a file of its own (a template's, a blank one) asks for a name.
     ASSERT_TRUE(Choose(frame, "ID_MENU_LOAD_BLANK_CONF"));
-    EXPECT_FALSE(frame->Workspace().GetP2P().m_fileName.IsOk());
+    EXPECT_FALSE(frame->Workspace().GetP2P().GetFileName().IsOk());
     EXPECT_EQ(frame->GetTitle(), "Korvane - [p2p] ");
     ASSERT_TRUE(Choose(frame, "ID_FILE_SAVE"));
     ASSERT_EQ(asked.size(), 1u);
@@ -135,7 +135,7 @@ TEST_F(MainFrameFiles, SaveWritesTheOwnFileOrAsksForOne)
     EXPECT_EQ(text.BeforeLast('"').BeforeLast('"'), "Saving configuration to \"" + blocked + "\" failed with ");
     EXPECT_TRUE(text.EndsWith("\""));
     EXPECT_TRUE(frame->Workspace().IsModified(SRC_MODE_P2P));
-    EXPECT_EQ(frame->Workspace().GetP2P().m_fileName.GetFullPath(), Str(dir / "never.src"));
+    EXPECT_EQ(frame->Workspace().GetP2P().GetFileName().GetFullPath(), Str(dir / "never.src"));
     EXPECT_TRUE(LogShows(frame, text));
 }
 
@@ -156,13 +156,13 @@ TEST_F(MainFrameFiles, SaveAsAsksBeforeTheAddedExtensionReplacesAFile)
     EXPECT_EQ(caption, "Warning");
     EXPECT_EQ(text, "The file \"" + Str(dir / "take.src") + "\" already exists.\nWould you like to replace it?");
     EXPECT_EQ(ReadAll(dir / "take.src"), before);
-    EXPECT_EQ(frame->Workspace().GetP2P().m_fileName.GetFullPath(), Str(dir / "p2p.src"));
+    EXPECT_EQ(frame->Workspace().GetP2P().GetFileName().GetFullPath(), Str(dir / "p2p.src"));
     EXPECT_EQ(SrcRecentConfigurations::Get(0), Str(dir / "p2p.src"));
 
     wxTEST_DIALOG(Choose(frame, "ID_FILE_SAVE_AS"), Answer(wxID_YES, &caption, &text));
     SrcConfigurationP2P reloaded;
     EXPECT_EQ(reloaded.LoadFromFile(Str(dir / "take.src")), 0);
-    EXPECT_EQ(frame->Workspace().GetP2P().m_fileName.GetFullPath(), Str(dir / "take.src"));
+    EXPECT_EQ(frame->Workspace().GetP2P().GetFileName().GetFullPath(), Str(dir / "take.src"));
     EXPECT_EQ(frame->GetTitle(), "Korvane - [p2p] take");
     EXPECT_EQ(SrcRecentConfigurations::Get(0), Str(dir / "take.src"));
 
@@ -173,7 +173,7 @@ TEST_F(MainFrameFiles, SaveAsAsksBeforeTheAddedExtensionReplacesAFile)
     EXPECT_FALSE(wxFileExists(Str(dir / "notes.txt")));
     AnswerChooser(Str(dir / "notes.src"));
     ASSERT_TRUE(Choose(frame, "ID_FILE_SAVE_AS"));
-    EXPECT_EQ(frame->Workspace().GetP2P().m_fileName.GetFullPath(), Str(dir / "notes.src"));
+    EXPECT_EQ(frame->Workspace().GetP2P().GetFileName().GetFullPath(), Str(dir / "notes.src"));
     wxString folder;
     SrcThePreferences().Read("/LastDirs/ConfFile", &folder);
     EXPECT_EQ(folder, Str(dir.Path()));
@@ -197,7 +197,7 @@ TEST_F(MainFrameFiles, BlankConfigurationEmptiesTheModeButNotARunningOne)
 
     ASSERT_TRUE(Choose(frame, "ID_MENU_LOAD_BLANK_CONF"));
     EXPECT_TRUE(frame->Workspace().GetP2D().GetInputFiles().empty());
-    EXPECT_FALSE(frame->Workspace().GetP2D().m_fileName.IsOk());
+    EXPECT_FALSE(frame->Workspace().GetP2D().GetFileName().IsOk());
     EXPECT_FALSE(frame->Workspace().IsModified(SRC_MODE_P2D));
     EXPECT_FALSE(frame->Workspace().IsValid(SRC_MODE_P2D));
     EXPECT_EQ(frame->Workspace().GetP2P().GetInputFiles().size(), 1u);
@@ -262,7 +262,7 @@ TEST_F(MainFrameFiles, RecentListKeepsTenNewestFirstInTheFileMenu)
 
     ASSERT_TRUE(Choose(frame, 6002));
     EXPECT_EQ(frame->Workspace().GetMode(), SRC_MODE_P2D);
-    EXPECT_EQ(frame->Workspace().GetP2D().m_fileName.GetFullPath(), odd);
+    EXPECT_EQ(frame->Workspace().GetP2D().GetFileName().GetFullPath(), odd);
     EXPECT_EQ(frame->GetTitle(), "Korvane - [p2d] rock & roll $HOME");
     // Reloading the newest entry rebuilds nothing.
     wxMenuItem* head = Item(frame, "ID_MENU_RECENT")->GetSubMenu()->FindItem(6001);
@@ -302,7 +302,7 @@ TEST_F(MainFrameFiles, AConfigurationOfManyInputsLoadsAsTheWorkspaceLoadsIt)
     inputs.push_back(wxFileName(Str(dir / "take.L.wav")));
     SrcConfigurationP2P saved;
     ASSERT_EQ(saved.AddInputFiles(inputs, true), 0);
-    saved.m_destination = Str(dir / "out");
+    saved.SetDestination(Str(dir / "out"));
     ASSERT_EQ(saved.SaveToFile(Str(dir / "many.src")), 0);
 
     SrcMainFrame* frame = Build();

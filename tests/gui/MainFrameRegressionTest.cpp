@@ -95,9 +95,9 @@ protected:
     void RunBoth(SrcMainFrame* frame, T& configuration, const std::string& name, const std::string& cli,
                  const std::string& win)
     {
-        configuration.m_destination = Str(cli);
+        configuration.SetDestination(Str(cli));
         RunCommandLine(configuration, name + "-cli.src");
-        configuration.m_destination = Str(win);
+        configuration.SetDestination(Str(win));
         ASSERT_EQ(configuration.SaveToFile(Str(dir / (name + "-win.src"))), 0);
         RunWindow(frame, name + "-win.src");
     }
@@ -150,7 +150,7 @@ TEST_F(WindowAndCommandLine, AP2DRunWithHistoryFeedsTheHistoryWindow)
     ASSERT_EQ(p2d.AddInputFile(wxFileName(Str(dir / "take.wav")), false), 0);
     p2d.m_history = true;
     p2d.m_historyAutoSave = true;
-    p2d.m_destination = Str(dir.MakeDir("out"));
+    p2d.SetDestination(Str(dir.MakeDir("out")));
     ASSERT_EQ(p2d.SaveToFile(Str(dir / "p2d.src")), 0);
     RunWindow(frame, "p2d.src");
     SrcModHistoryFrame::Uninstall();

@@ -98,7 +98,7 @@ protected:
     {
         for (const std::string& in : inputs)
             ASSERT_EQ(c.AddInputFile(wxFileName(Str(in)), false), 0);
-        c.m_destination = Str(out);
+        c.SetDestination(Str(out));
         c.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
         c.m_targetFormat.samplerate = 48000;
         ASSERT_EQ(c.Check(false), 0);
@@ -137,7 +137,7 @@ protected:
         const size_t n = s.left.size() / 2;
         const sinefit::Fit fit = sinefit::FitSine(s.left.data(), n / 2, n, 48000, kTone);
         // The configuration's default gain (a linear factor) is what the level shows.
-        EXPECT_NEAR(Db(fit.amplitude / kAmplitude), Db(SrcConfigurationP2P().m_gain), 0.01) << path;
+        EXPECT_NEAR(Db(fit.amplitude / kAmplitude), Db(SrcConfigurationP2P().GetGain()), 0.01) << path;
         EXPECT_LT(fit.residualRms, 1e-4) << path;
     }
 };
@@ -669,7 +669,7 @@ TEST_F(MainFrameRun, TheHistoryWindowShowsTheWholeRunAtItsEnd)
     SrcConfigurationP2D& p2d = frame->Workspace().GetP2D();
     ASSERT_EQ(p2d.AddInputFile(wxFileName(Str(Tone("take.wav", 2.0))), false), 0);
     p2d.m_history = true;
-    p2d.m_destination = Str(dir.MakeDir("out"));
+    p2d.SetDestination(Str(dir.MakeDir("out")));
     ASSERT_EQ(p2d.Check(false), 0);
     frame->SetMode(SRC_MODE_P2D);
     ASSERT_TRUE(frame->StartConversion());
@@ -751,7 +751,7 @@ TEST_F(MainFrameRun, ARefusedStartSaysWhyFromClearFigures)
     EXPECT_EQ(Field(frame, 0), "Not started: Overwrites detected.");
 
     // A configuration its check refuses.
-    frame->Workspace().GetP2P().m_destination = Str(dir / "out") + "/\x01";
+    frame->Workspace().GetP2P().SetDestination(Str(dir / "out") + "/\x01");
     EXPECT_FALSE(frame->StartConversion());
     EXPECT_EQ(Field(frame, 0), "Not started: Invalid/forbidden characters in destination path.");
     guitest::SaveScreenshot(frame, "main-frame-start-refused");

@@ -89,7 +89,7 @@ TEST_F(MainFrame, StoredPlaceMovesItButNeverSizesIt)
 TEST_F(MainFrame, TemplatesFillTheConfigurationsAndABadOneIsDropped)
 {
     SrcConfigurationP2P p2pTemplate;
-    p2pTemplate.m_postfix = "-mastered";
+    p2pTemplate.SetPostfix("-mastered");
     ASSERT_EQ(p2pTemplate.SaveToFile(Str(dir / "p2p-template.src")), 0);
     SrcThePreferences().Write("/Settings/TemplateP2P", Str(dir / "p2p-template.src"));
     SrcThePreferences().Write("/Settings/TemplateP2D", Str(dir / "missing.src"));
@@ -97,10 +97,10 @@ TEST_F(MainFrame, TemplatesFillTheConfigurationsAndABadOneIsDropped)
     SrcMainFrame* frame = Build();
     ASSERT_TRUE(frame->IsComplete());
 
-    EXPECT_EQ(frame->Workspace().GetP2P().m_postfix, "-mastered");
+    EXPECT_EQ(frame->Workspace().GetP2P().GetPostfix(), "-mastered");
     // A template gives a configuration no file of its own: saving must ask for one.
-    EXPECT_FALSE(frame->Workspace().GetP2P().m_fileName.IsOk());
-    EXPECT_EQ(frame->Workspace().GetP2D().m_postfix, "-p2d");
+    EXPECT_FALSE(frame->Workspace().GetP2P().GetFileName().IsOk());
+    EXPECT_EQ(frame->Workspace().GetP2D().GetPostfix(), "-p2d");
     wxString key = "unchanged";
     EXPECT_TRUE(SrcThePreferences().Read("/Settings/TemplateP2D", &key));
     EXPECT_EQ(key, "");
@@ -127,7 +127,7 @@ TEST_F(MainFrame, ConfigurationFilesSelectTheirMode)
     EXPECT_TRUE(frame->LoadConfigurationFile(wxFileName(Str(dir / "b.src"))));
     EXPECT_EQ(frame->Workspace().GetMode(), SRC_MODE_P2D);
     EXPECT_EQ(frame->Workspace().GetP2D().GetInputFiles().size(), 1u);
-    EXPECT_EQ(frame->Workspace().GetP2D().m_fileName.GetFullPath(), Str(dir / "b.src"));
+    EXPECT_EQ(frame->Workspace().GetP2D().GetFileName().GetFullPath(), Str(dir / "b.src"));
     EXPECT_TRUE(frame->LoadConfigurationFile(wxFileName(Str(dir / "a.src"))));
     EXPECT_EQ(frame->Workspace().GetMode(), SRC_MODE_P2P);
     EXPECT_TRUE(frame->Workspace().IsValid(SRC_MODE_P2P));

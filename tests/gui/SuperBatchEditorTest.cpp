@@ -31,7 +31,7 @@ protected:
     {
         T configuration;
         EXPECT_EQ(configuration.AddInputFile(wxFileName(Path(dir / input)), false), SRC_CONFIG_NO_ERROR);
-        configuration.m_destination = Path(dir / "out");
+        configuration.SetDestination(Path(dir / "out"));
         const wxString path = Path(dir / (name + ".src"));
         EXPECT_EQ(configuration.SaveToFile(path), SRC_CONFIG_NO_ERROR);
         return path;
@@ -42,7 +42,7 @@ protected:
     {
         std::vector<std::string> names;
         for (size_t i = 0; i < batch.GetCount(); ++i)
-            names.push_back(batch.GetEntry(i)->m_fileName.GetName().ToStdString());
+            names.push_back(batch.GetEntry(i)->GetFileName().GetName().ToStdString());
         return names;
     }
 
@@ -199,7 +199,7 @@ TEST(SuperBatchEditor, WithoutItsLayoutNothingOpens)
 TEST(SuperBatchEditor, ListRowsNameFileTypeAndFolder)
 {
     SrcConfigurationD2P withFile;
-    withFile.m_fileName = wxFileName("/masters/session 4/night.take.src");
+    withFile.SetFileName(wxFileName("/masters/session 4/night.take.src"));
     EXPECT_EQ(valtest::Strings(SrcConfigurationListRow(withFile)),
               (std::vector<std::string>{"night.take", "D2P", "/masters/session 4"}));
     EXPECT_EQ(valtest::Strings(SrcConfigurationListRow(SrcConfigurationP2D())),

@@ -37,7 +37,7 @@ protected:
         convtest::UseTestHome();
         ASSERT_TRUE(WritePcm(tmp / "in.wav", 44100, 2, 4410));
         ASSERT_EQ(valid.AddInputFile(wxFileName(wxString::FromUTF8(tmp / "in.wav")), false), 0);
-        valid.m_destination = wxString::FromUTF8(tmp / "out");
+        valid.SetDestination(wxString::FromUTF8(tmp / "out"));
         SrcConfigurationP2P probe = valid;
         ASSERT_EQ(probe.Check(false), 0);
     }

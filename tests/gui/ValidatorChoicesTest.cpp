@@ -9,7 +9,7 @@ TEST(ValidatorChoices, PickedItemsAndClickedBoxesReachTheCopy)
     ShownDialog<SrcConfigurationP2P> dlg(SrcConfigurationP2P{});
     EXPECT_EQ(dlg->batch->GetSelection(), 1);
     ASSERT_TRUE(PickItem(dlg->batch, "Interleave All"));
-    EXPECT_EQ(dlg->configuration.m_batchMode, SRC_BATCH_INTERLEAVE_ALL);
+    EXPECT_EQ(dlg->configuration.GetBatchMode(), SRC_BATCH_INTERLEAVE_ALL);
     ASSERT_TRUE(PickItem(dlg->rate, "96000"));
     EXPECT_EQ(dlg->configuration.GetTargetRate(), 96000);
     ASSERT_TRUE(PickItem(dlg->dither, "POWr2"));
@@ -67,7 +67,7 @@ TEST(ValidatorChoices, SetUpOfValuesOutsideTheChoices)
 {
     SrcConfigurationP2P p2p;
     p2p.SetTargetRate(22050);
-    p2p.m_batchMode = 7;
+    p2p.SetBatchMode(7);
     p2p.m_quantizer = 5;
     p2p.SetPostfixEnabled(false);
     {
@@ -81,7 +81,7 @@ TEST(ValidatorChoices, SetUpOfValuesOutsideTheChoices)
         EXPECT_FALSE(dlg->generate->IsEnabled());
         EXPECT_EQ(dlg->status->GetValue(), "Invalid batch mode.");
         EXPECT_TRUE(dlg->TransferDataFromWindow());
-        EXPECT_EQ(dlg->configuration.m_batchMode, 7);
+        EXPECT_EQ(dlg->configuration.GetBatchMode(), 7);
         EXPECT_EQ(dlg->configuration.m_quantizer, 5);
     }
 
@@ -118,10 +118,10 @@ namespace
 // Every bound field of copy set to other values than source's; the inputs stay.
 void Scramble(SrcConfiguration& c)
 {
-    c.m_batchMode = SRC_BATCH_NORMAL;
-    c.m_destination = "elsewhere";
-    c.m_gain = 0.25;
-    c.m_postfix = "-x";
+    c.SetBatchMode(SRC_BATCH_NORMAL);
+    c.SetDestination("elsewhere");
+    c.SetGain(0.25);
+    c.SetPostfix("-x");
     c.SetPostfixEnabled(!c.GetPostfixEnabled());
 }
 
@@ -150,7 +150,8 @@ template <typename T> std::string Describe(const T& c)
 {
     wxString out;
     c.Describe(out, -1);
-    return (out + wxString::Format(" gain %.17g postfix '%s' %d", c.m_gain, c.m_postfix, (int)c.GetPostfixEnabled()))
+    return (out +
+            wxString::Format(" gain %.17g postfix '%s' %d", c.GetGain(), c.GetPostfix(), (int)c.GetPostfixEnabled()))
         .ToStdString();
 }
 
@@ -174,10 +175,10 @@ template <typename T, typename Scrambler> void ExpectRoundTrip(const T& source, 
 TEST(ValidatorChoices, EveryFieldRoundTripsInEveryMode)
 {
     SrcConfigurationP2P p2p;
-    p2p.m_batchMode = SRC_BATCH_SPLIT;
-    p2p.m_destination = "/tmp/targets of today";
-    p2p.m_gain = std::pow(10.0, 4.5 / 20.0);
-    p2p.m_postfix = "-master";
+    p2p.SetBatchMode(SRC_BATCH_SPLIT);
+    p2p.SetDestination("/tmp/targets of today");
+    p2p.SetGain(std::pow(10.0, 4.5 / 20.0));
+    p2p.SetPostfix("-master");
     p2p.SetPostfixEnabled(false);
     p2p.SetTargetRate(192000);
     p2p.m_targetFormat.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_24;
@@ -185,20 +186,20 @@ TEST(ValidatorChoices, EveryFieldRoundTripsInEveryMode)
     ExpectRoundTrip(p2p, [](SrcConfigurationP2P& c) { ScramblePcmTarget(c); });
 
     SrcConfigurationD2P d2p;
-    d2p.m_batchMode = SRC_BATCH_INTERLEAVE_ALL;
-    d2p.m_destination = "out";
-    d2p.m_gain = std::pow(10.0, 6.0 / 20.0);
-    d2p.m_postfix = "";
+    d2p.SetBatchMode(SRC_BATCH_INTERLEAVE_ALL);
+    d2p.SetDestination("out");
+    d2p.SetGain(std::pow(10.0, 6.0 / 20.0));
+    d2p.SetPostfix("");
     d2p.SetTargetRate(352800);
     d2p.m_targetFormat.format = SF_FORMAT_RF64 | SF_FORMAT_PCM_32;
     d2p.m_quantizer = 1;
     ExpectRoundTrip(d2p, [](SrcConfigurationD2P& c) { ScramblePcmTarget(c); });
 
     SrcConfigurationP2D p2d;
-    p2d.m_batchMode = SRC_BATCH_NORMAL;
-    p2d.m_destination = "dsd";
-    p2d.m_gain = std::pow(10.0, -3.25 / 20.0);
-    p2d.m_postfix = "-sacd";
+    p2d.SetBatchMode(SRC_BATCH_NORMAL);
+    p2d.SetDestination("dsd");
+    p2d.SetGain(std::pow(10.0, -3.25 / 20.0));
+    p2d.SetPostfix("-sacd");
     p2d.SetTargetRate(5644800);
     p2d.m_modulatorType = 2;
     p2d.m_channelMode = SRC_CHANNEL_MODE_CUSTOM;
@@ -225,8 +226,8 @@ TEST(ValidatorChoices, WithoutTheirControlValidatorsDoNothing)
     typedef SrcChoiceValidator<SrcConfigurationP2D> DsdChoice;
     std::vector<wxValidator*> validators = {
         new SrcChoiceValidator<SrcConfiguration>(&p2p, SrcBatchMapping()),
-        new SrcTextFieldValidator(&p2p, &SrcConfiguration::m_destination),
-        new SrcTextFieldValidator(&p2p, &SrcConfiguration::m_postfix),
+        new SrcTextFieldValidator(&p2p, &SrcConfiguration::GetDestination, &SrcConfiguration::SetDestination),
+        new SrcTextFieldValidator(&p2p, &SrcConfiguration::GetPostfix, &SrcConfiguration::SetPostfix),
         new SrcGainComboValidator(&p2p),
         new SrcCheckBoxValidator<SrcConfiguration>(&p2p, &SrcConfiguration::GetPostfixEnabled,
                                                    &SrcConfiguration::SetPostfixEnabled, nullptr, {nullptr, nullptr}),

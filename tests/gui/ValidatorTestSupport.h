@@ -239,8 +239,10 @@ private:
         postfixSwitch->SetValidator(
             SrcCheckBoxValidator<SrcConfiguration>(&configuration, &SrcConfiguration::GetPostfixEnabled,
                                                    &SrcConfiguration::SetPostfixEnabled, nullptr, {postfix, generate}));
-        postfix->SetValidator(SrcTextFieldValidator(&configuration, &SrcConfiguration::m_postfix));
-        folder->SetValidator(SrcTextFieldValidator(&configuration, &SrcConfiguration::m_destination));
+        postfix->SetValidator(
+            SrcTextFieldValidator(&configuration, &SrcConfiguration::GetPostfix, &SrcConfiguration::SetPostfix));
+        folder->SetValidator(SrcTextFieldValidator(&configuration, &SrcConfiguration::GetDestination,
+                                                   &SrcConfiguration::SetDestination));
         gain->SetValidator(SrcGainComboValidator(&configuration));
         batch->SetValidator(SrcChoiceValidator<SrcConfiguration>(&configuration, SrcBatchMapping()));
         list->SetValidator(SrcInputListValidator<Input>(&configuration));

@@ -37,12 +37,12 @@ TEST(ValidatorTyping, GainTypedInDecibels)
     };
     for (const Case& c : cases)
     {
-        const double before = dlg->configuration.m_gain;
+        const double before = dlg->configuration.GetGain();
         ASSERT_TRUE(TypeAndEnter(*dlg.dialog, dlg->gain, c.text)) << c.text;
         EXPECT_EQ(dlg->lastTransfer, c.accepted) << c.text;
         const double expected = c.accepted ? c.gain : before;
-        EXPECT_DOUBLE_EQ(dlg->configuration.m_gain, expected) << c.text;
-        EXPECT_TRUE(std::isfinite(dlg->configuration.m_gain)) << c.text;
+        EXPECT_DOUBLE_EQ(dlg->configuration.GetGain(), expected) << c.text;
+        EXPECT_TRUE(std::isfinite(dlg->configuration.GetGain())) << c.text;
         EXPECT_EQ(dlg->gain->GetValue(), SrcFormatGainDb(expected)) << c.text;
     }
 }
@@ -54,7 +54,7 @@ TEST(ValidatorTyping, UnchangedGainTextKeepsTheFactor)
     for (double stored : {0.5, 0.0})
     {
         SrcConfigurationD2P source;
-        source.m_gain = stored;
+        source.SetGain(stored);
         ShownDialog<SrcConfigurationD2P> dlg(source);
         const wxString shown = dlg->gain->GetValue();
         EXPECT_EQ(shown, stored > 0 ? "-6.020600" : "");
@@ -63,7 +63,7 @@ TEST(ValidatorTyping, UnchangedGainTextKeepsTheFactor)
         wxUIActionSimulator().Char(WXK_RETURN);
         ASSERT_TRUE(guitest::WaitFor([&] { return dlg->changes > before; }));
         EXPECT_TRUE(dlg->lastTransfer);
-        EXPECT_EQ(dlg->configuration.m_gain, stored);
+        EXPECT_EQ(dlg->configuration.GetGain(), stored);
         EXPECT_EQ(dlg->gain->GetValue(), shown);
     }
 }
@@ -80,8 +80,8 @@ TEST(ValidatorTyping, RefusedGainLeavesTheCopyAsItWas)
     ASSERT_TRUE(TypeInto(dlg->folder, tmp.Path()));
     ASSERT_TRUE(TypeInto(dlg->gain, "nan"));
     EXPECT_FALSE(dlg->TransferDataFromWindow());
-    EXPECT_EQ(dlg->configuration.m_postfix, "-mine"); // half applied
-    EXPECT_EQ(dlg->configuration.m_destination, tmp.Path());
+    EXPECT_EQ(dlg->configuration.GetPostfix(), "-mine"); // half applied
+    EXPECT_EQ(dlg->configuration.GetDestination(), tmp.Path());
     dlg->configuration = before;
 
     ASSERT_TRUE(TypeInto(dlg->postfix, "-mine"));
@@ -89,8 +89,8 @@ TEST(ValidatorTyping, RefusedGainLeavesTheCopyAsItWas)
     ASSERT_TRUE(TypeAndEnter(*dlg.dialog, dlg->gain, "1e999"));
     EXPECT_FALSE(dlg->lastTransfer);
     EXPECT_TRUE(dlg->configuration == before);
-    EXPECT_EQ(dlg->configuration.m_postfix, "-p2p");
-    EXPECT_EQ(dlg->configuration.m_destination, "");
+    EXPECT_EQ(dlg->configuration.GetPostfix(), "-p2p");
+    EXPECT_EQ(dlg->configuration.GetDestination(), "");
     // The boxes show the copy again.
     EXPECT_EQ(dlg->postfix->GetValue(), "-p2p");
     EXPECT_EQ(dlg->folder->GetValue(), "");
@@ -100,8 +100,8 @@ TEST(ValidatorTyping, RefusedGainLeavesTheCopyAsItWas)
     ASSERT_TRUE(TypeInto(dlg->postfix, "-mine"));
     ASSERT_TRUE(TypeAndEnter(*dlg.dialog, dlg->gain, "-1"));
     EXPECT_TRUE(dlg->lastTransfer);
-    EXPECT_EQ(dlg->configuration.m_postfix, "-mine");
-    EXPECT_DOUBLE_EQ(dlg->configuration.m_gain, std::pow(10.0, -0.05));
+    EXPECT_EQ(dlg->configuration.GetPostfix(), "-mine");
+    EXPECT_DOUBLE_EQ(dlg->configuration.GetGain(), std::pow(10.0, -0.05));
 }
 
 // The postfix and the destination are taken as typed; the check judges them.
@@ -110,16 +110,16 @@ TEST(ValidatorTyping, PostfixAndDestinationAsTyped)
     TempFolder tmp("korvane-validators-");
     ShownDialog<SrcConfigurationP2D> dlg(SrcConfigurationP2D{});
     ASSERT_TRUE(TypeAndEnter(*dlg.dialog, dlg->folder, tmp.Path()));
-    EXPECT_EQ(dlg->configuration.m_destination, tmp.Path());
+    EXPECT_EQ(dlg->configuration.GetDestination(), tmp.Path());
     EXPECT_EQ(dlg->status->GetValue(), "No input files specified.");
 
     ASSERT_TRUE(TypeAndEnter(*dlg.dialog, dlg->postfix, " -take 2 "));
-    EXPECT_EQ(dlg->configuration.m_postfix, " -take 2 ");
+    EXPECT_EQ(dlg->configuration.GetPostfix(), " -take 2 ");
     ASSERT_TRUE(TypeAndEnter(*dlg.dialog, dlg->postfix, "-a/b"));
-    EXPECT_EQ(dlg->configuration.m_postfix, "-a/b");
+    EXPECT_EQ(dlg->configuration.GetPostfix(), "-a/b");
     EXPECT_EQ(dlg->status->GetValue(), "Invalid/forbidden characters in postfix.");
     ASSERT_TRUE(TypeAndEnter(*dlg.dialog, dlg->postfix, ""));
-    EXPECT_EQ(dlg->configuration.m_postfix, "");
+    EXPECT_EQ(dlg->configuration.GetPostfix(), "");
 }
 
 // (text typed into the channel-strings box + Enter) -> the stored strings and
