@@ -72,7 +72,7 @@ template <typename C> int SetPcmTarget(C& c, const wxCmdLineParser& parser, cons
         for (const auto& f : kContainers)
             if (value == f.word)
             {
-                c.m_targetFormat.format = f.major | (c.m_targetFormat.format & 0xFFFF);
+                c.EditTargetFormat().format = f.major | (c.GetTargetFormat().format & 0xFFFF);
                 known = true;
             }
         if (!known)
@@ -84,12 +84,12 @@ template <typename C> int SetPcmTarget(C& c, const wxCmdLineParser& parser, cons
         for (const auto& n : kNumberFormats)
             if (value == n.word)
             {
-                c.m_targetFormat.format = (c.m_targetFormat.format & 0x0FFF0000) | n.subtype;
+                c.EditTargetFormat().format = (c.GetTargetFormat().format & 0x0FFF0000) | n.subtype;
                 known = true;
             }
         if (!known)
             return Refuse("Invalid target number format for P2P conversions.", SRC_EXIT_USAGE);
-        const int status = RefuseUnheldNumberFormat(c.m_targetFormat.format, value);
+        const int status = RefuseUnheldNumberFormat(c.GetTargetFormat().format, value);
         if (status != SRC_EXIT_SUCCESS)
             return status;
     }
@@ -104,7 +104,7 @@ template <typename C> int SetPcmTarget(C& c, const wxCmdLineParser& parser, cons
         for (const auto& d : dithers)
             if (value == d.word)
             {
-                c.m_quantizer = d.quantizer;
+                c.SetQuantizer(d.quantizer);
                 known = true;
             }
         if (!known)
@@ -120,7 +120,7 @@ int SetDsdTarget(SrcConfigurationP2D& c, const wxCmdLineParser& parser)
     {
         if (value != "dff")
             return Refuse("Invalid target format for P2D conversions.", SRC_EXIT_USAGE);
-        c.m_dsdFileType = 1;
+        c.SetDsdFileType(1);
     }
     if (parser.Found("n", &value))
         return Refuse("Number format not supported in P2D conversions.", SRC_EXIT_USAGE);

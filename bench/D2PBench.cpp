@@ -147,8 +147,8 @@ int ConvertInChild(const std::string& input, const std::string& destination, int
         Folder(), input, destination, 32896,
         [&](SrcConfigurationD2P& config)
         {
-            config.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-            config.m_targetFormat.samplerate = rate;
+            config.EditTargetFormat().format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+            config.EditTargetFormat().samplerate = rate;
         },
         [](const SrcConfigurationD2P&, int jobs) { return jobs == 1; });
 }

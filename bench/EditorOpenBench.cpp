@@ -56,8 +56,8 @@ const SrcConfigurationP2P* Case(int count)
         return nullptr;
     config.SetBatchMode(SRC_BATCH_NORMAL);
     config.SetDestination(folder + "/out");
-    config.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    config.m_targetFormat.samplerate = 44100;
+    config.EditTargetFormat().format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    config.EditTargetFormat().samplerate = 44100;
     made.emplace_back(count, config);
     return &made.back().second;
 }

@@ -55,11 +55,11 @@ int ConvertInChild(const std::string& input, const std::string& destination, int
         Folder(), input, destination, block,
         [&](SrcConfigurationP2D& config)
         {
-            config.m_modulatorType = type;
-            config.m_dsdRate = dsdRate;
-            config.m_stabilizer = true;
-            config.m_dither = false;
-            config.m_history = false;
+            config.SetModulatorType(type);
+            config.SetTargetRate(dsdRate);
+            config.SetStabilizer(true);
+            config.SetDither(false);
+            config.SetHistory(false);
         },
         [](const SrcConfigurationP2D&, int jobs) { return jobs == 1; });
 }

@@ -49,8 +49,8 @@ int ConvertInChild(const std::string& input, const std::string& destination, int
         destination.substr(0, destination.rfind('/')), input, destination, SRC_DEFAULT_BLOCK_SIZE,
         [&](SrcConfigurationP2P& config)
         {
-            config.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
-            config.m_targetFormat.samplerate = outRate;
+            config.EditTargetFormat().format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+            config.EditTargetFormat().samplerate = outRate;
         },
         [](const SrcConfigurationP2P& config, int) { return wxFileExists(config.GetTargetPath(0)); });
 }

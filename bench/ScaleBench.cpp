@@ -49,8 +49,8 @@ std::string Case(int count)
         return std::string();
     config.SetBatchMode(SRC_BATCH_NORMAL);
     config.SetDestination(folder + "/out");
-    config.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    config.m_targetFormat.samplerate = 44100;
+    config.EditTargetFormat().format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    config.EditTargetFormat().samplerate = 44100;
     if (config.SaveToFile(folder + "/s.src") != SRC_CONFIG_NO_ERROR)
         return std::string();
     return folder;

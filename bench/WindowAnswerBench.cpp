@@ -63,8 +63,8 @@ std::string Case(int count)
         return "";
     config.SetBatchMode(SRC_BATCH_NORMAL);
     config.SetDestination(folder + "/out");
-    config.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    config.m_targetFormat.samplerate = 44100;
+    config.EditTargetFormat().format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    config.EditTargetFormat().samplerate = 44100;
     if (config.SaveToFile(path) != 0)
         return "";
     // The files of a real batch are older than the file system's time grain, so a check that

@@ -66,10 +66,25 @@ public:
     bool GetHistoryAutoSave() const { return m_historyAutoSave; }
     void SetHistoryAutoSave(bool on) { m_historyAutoSave = on; }
 
+    // 1 DSDIFF ("dff"), 2 raw DSD ("raw", refused by Check).
+    int GetDsdFileType() const { return m_dsdFileType; }
+    void SetDsdFileType(int type) { m_dsdFileType = type; }
+    // 0 to 2.
+    int GetModulatorType() const { return m_modulatorType; }
+    void SetModulatorType(int type) { m_modulatorType = type; }
+    // A SrcChannelMode.
+    int GetChannelMode() const { return m_channelMode; }
+    void SetChannelMode(int mode) { m_channelMode = mode; }
+    // One per target channel with Custom channels; EditChannelStrings for changing them in place.
+    const wxArrayString& GetChannelStrings() const { return m_channelStrings; }
+    wxArrayString& EditChannelStrings() { return m_channelStrings; }
+    void SetChannelStrings(const wxArrayString& strings) { m_channelStrings = strings; }
+
+private:
     bool m_stabilizer;
-    int m_dsdFileType;   // 1 DSDIFF ("dff"), 2 raw DSD ("raw", refused by Check)
-    int m_modulatorType; // 0 to 2
-    int m_channelMode;   // a SrcChannelMode
+    int m_dsdFileType;
+    int m_modulatorType;
+    int m_channelMode;
     wxArrayString m_channelStrings;
     bool m_dither;
     bool m_history;

@@ -108,6 +108,16 @@ public:
     virtual bool operator!=(const Self& other) const { return !operator==(other); }
     using Base::operator!=;
 
+    // The target format, stored untested (Check judges and normalises it); EditTargetFormat for
+    // writing single fields of it.
+    const QDspSinkFormat& GetTargetFormat() const { return m_targetFormat; }
+    QDspSinkFormat& EditTargetFormat() { return m_targetFormat; }
+    void SetTargetFormat(const QDspSinkFormat& format) { m_targetFormat = format; }
+    // 0 TPDF, 1 POWr1, 2 POWr2, 3 POWr3, 4 Truncate.
+    int GetQuantizer() const { return m_quantizer; }
+    void SetQuantizer(int quantizer) { m_quantizer = quantizer; }
+
+private:
     QDspSinkFormat m_targetFormat;
-    int m_quantizer; // 0 TPDF, 1 POWr1, 2 POWr2, 3 POWr3, 4 Truncate
+    int m_quantizer;
 };

@@ -14,7 +14,8 @@ SrcConversionP2D::~SrcConversionP2D()
 int SrcConversionP2D::Run()
 {
     // The run keeps the answer it started with, whatever the creator does with its report later.
-    m_history = m_p2d->m_history && m_report && m_report->RunStarted(m_p2d->m_historyAutoSave) ? m_report : nullptr;
+    m_history =
+        m_p2d->GetHistory() && m_report && m_report->RunStarted(m_p2d->GetHistoryAutoSave()) ? m_report : nullptr;
     const int result = SrcConversionBase::Run();
     // No thread runs, so no end of the run would be reported.
     if (result != SrcThreadResult::OK && m_history)

@@ -160,7 +160,7 @@ bool SrcD2PJob::OpenSources(int job, const SrcJobFiles& files, uint64_t padding)
 bool SrcD2PJob::OpenTargets(int job, const SrcJobFiles& files)
 {
     const SrcConfigurationD2P& config = *m_settings.config;
-    if (!SrcOpenSink(m_targets.Sink(), files, config.m_targetFormat, config.m_quantizer,
+    if (!SrcOpenSink(m_targets.Sink(), files, config.GetTargetFormat(), config.GetQuantizer(),
                      static_cast<int>(m_outputBlock), config.GetGain(), JobLength()))
         return false;
     // Where each channel plays, from the inputs' channel IDs.
@@ -180,7 +180,7 @@ void SrcD2PJob::TransferStartTime(int job, int channels)
 {
     const SrcConfigurationD2P& config = *m_settings.config;
     const uint64_t start = m_sources[0].GetStartSample();
-    const int major = config.m_targetFormat.format & SF_FORMAT_TYPEMASK;
+    const int major = config.GetTargetFormat().format & SF_FORMAT_TYPEMASK;
     if (start == 0 || (major != SF_FORMAT_WAV && major != SF_FORMAT_RF64))
         return;
 

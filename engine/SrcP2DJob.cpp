@@ -97,8 +97,9 @@ bool SrcP2DJob::OpenTargets(int, const SrcJobFiles& files)
     for (int c = 0; c < channels; ++c)
     {
         QDspInterpolDs* modulator = new QDspInterpolDs();
-        const int result = modulator->Init(config.m_modulatorType, m_dsdRate, config.m_history, config.m_stabilizer,
-                                           config.m_dither, config.m_history, config.GetGain(), RESET_THRESHOLD);
+        const int result =
+            modulator->Init(config.GetModulatorType(), m_dsdRate, config.GetHistory(), config.GetStabilizer(),
+                            config.GetDither(), config.GetHistory(), config.GetGain(), RESET_THRESHOLD);
         if (result != QDSP_DS_OK)
         {
             delete modulator;

@@ -21,7 +21,7 @@ std::string SrcP2DJob::CommentText()
 
 QDspChannelsChunk* SrcP2DJob::BuildChannelsChunk(const SrcConfigurationP2D& config, int channels)
 {
-    if (config.m_channelMode == SRC_CHANNEL_MODE_AUTO)
+    if (config.GetChannelMode() == SRC_CHANNEL_MODE_AUTO)
     {
         QDspChannelsChunk* chunk = new QDspChannelsChunk();
         chunk->SetStandardIds(channels);
@@ -32,9 +32,9 @@ QDspChannelsChunk* SrcP2DJob::BuildChannelsChunk(const SrcConfigurationP2D& conf
                       SRC_LOG_ERROR);
         return nullptr;
     }
-    if (config.m_channelMode == SRC_CHANNEL_MODE_CUSTOM)
+    if (config.GetChannelMode() == SRC_CHANNEL_MODE_CUSTOM)
     {
-        if (static_cast<int>(config.m_channelStrings.size()) != channels)
+        if (static_cast<int>(config.GetChannelStrings().size()) != channels)
         {
             SrcLogMessage("Custom channel descriptors do not match channel count of output file - aborting job.",
                           SRC_LOG_ERROR);
@@ -42,7 +42,7 @@ QDspChannelsChunk* SrcP2DJob::BuildChannelsChunk(const SrcConfigurationP2D& conf
         }
         // In channel order: ID c names channel c of the sound data.
         std::vector<std::string> ids;
-        for (const wxString& id : config.m_channelStrings)
+        for (const wxString& id : config.GetChannelStrings())
             ids.push_back(std::string(id.utf8_str()));
         QDspChannelsChunk* chunk = new QDspChannelsChunk();
         chunk->GetIds() = ids;

@@ -86,7 +86,7 @@ bool SrcP2PJob::Open(const Settings& settings, int job, const SrcJobFiles& files
 bool SrcP2PJob::OpenTargets(int job, const SrcJobFiles& files)
 {
     const SrcConfigurationP2P& p2p = *m_settings.config;
-    if (!SrcOpenSink(m_targets.Sink(), files, p2p.m_targetFormat, p2p.m_quantizer, m_sinkBlock, p2p.GetGain(),
+    if (!SrcOpenSink(m_targets.Sink(), files, p2p.GetTargetFormat(), p2p.GetQuantizer(), m_sinkBlock, p2p.GetGain(),
                      JobLength()))
     {
         DropConverters();
@@ -111,7 +111,7 @@ bool SrcP2PJob::TransferMetadata(int job, int channels, int inRate)
         bext.SetTimeReference(
             SrcShiftTimeReference(SrcConvertTimeReference(bext.GetTimeReference(), inRate, m_outRate), m_latency));
         const int bits = static_cast<int>(
-            8.0f * SrcEstimateBytesPerSample(p2p.m_targetFormat.format, p2p.m_targetFormat.vbrQuality));
+            8.0f * SrcEstimateBytesPerSample(p2p.GetTargetFormat().format, p2p.GetTargetFormat().vbrQuality));
         SrcTransferBroadcastInfo(m_targets.Sink(), bext, p2p.GetBatchMode() == SRC_BATCH_SPLIT, true, channels,
                                  m_outRate, bits, m_settings.bwfFacilityCode, m_settings.bwfRecorderSerial, job);
     }

@@ -48,8 +48,8 @@ bool SrcChannelStringsValidator::TransferToWindow()
     wxTextEntry* text = SrcValidatorTextControl(*this);
     if (!text || !m_configuration)
         return false;
-    text->ChangeValue(SrcJoinChannelStrings(m_configuration->m_channelStrings));
-    GetWindow()->Enable(m_configuration->m_channelMode == SRC_CHANNEL_MODE_CUSTOM);
+    text->ChangeValue(SrcJoinChannelStrings(m_configuration->GetChannelStrings()));
+    GetWindow()->Enable(m_configuration->GetChannelMode() == SRC_CHANNEL_MODE_CUSTOM);
     return true;
 }
 
@@ -72,9 +72,9 @@ bool SrcChannelStringsValidator::TransferFromWindow()
     if (!SrcIsChannelStringText(typed))
     {
         // As a refused gain: the box shows the stored strings again, which stay.
-        text->ChangeValue(SrcJoinChannelStrings(m_configuration->m_channelStrings));
+        text->ChangeValue(SrcJoinChannelStrings(m_configuration->GetChannelStrings()));
         return false;
     }
-    m_configuration->m_channelStrings = SrcParseChannelStrings(typed);
+    m_configuration->SetChannelStrings(SrcParseChannelStrings(typed));
     return true;
 }

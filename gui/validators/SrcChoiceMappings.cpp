@@ -52,10 +52,10 @@ int SrcModulatorTypeForItem(int item, int type)
 SrcChoiceMapping<SrcConfigurationP2D> SrcModulatorMapping()
 {
     return {[](SrcConfigurationP2D& configuration, wxChoice&)
-            { return SrcModulatorItemForType(configuration.m_modulatorType); },
+            { return SrcModulatorItemForType(configuration.GetModulatorType()); },
             [](SrcConfigurationP2D& configuration, const wxChoice& choice) {
-                configuration.m_modulatorType =
-                    SrcModulatorTypeForItem(choice.GetSelection(), configuration.m_modulatorType);
+                configuration.SetModulatorType(
+                    SrcModulatorTypeForItem(choice.GetSelection(), configuration.GetModulatorType()));
             }};
 }
 
@@ -72,15 +72,15 @@ int SrcChannelModeForItem(int item)
 SrcChoiceMapping<SrcConfigurationP2D> SrcChannelModeMapping()
 {
     return {[](SrcConfigurationP2D& configuration, wxChoice&)
-            { return SrcChannelModeItemForMode(configuration.m_channelMode); },
+            { return SrcChannelModeItemForMode(configuration.GetChannelMode()); },
             [](SrcConfigurationP2D& configuration, const wxChoice& choice)
-            { configuration.m_channelMode = SrcChannelModeForItem(choice.GetSelection()); }};
+            { configuration.SetChannelMode(SrcChannelModeForItem(choice.GetSelection())); }};
 }
 
 SrcChoiceMapping<SrcConfigurationP2D> SrcDsdFileTypeMapping()
 {
     return {[](SrcConfigurationP2D&, wxChoice&) { return 0; }, [](SrcConfigurationP2D& configuration, const wxChoice&)
-            { configuration.m_dsdFileType = SRC_DSD_FILE_DSDIFF; }};
+            { configuration.SetDsdFileType(SRC_DSD_FILE_DSDIFF); }};
 }
 
 wxArrayInt SrcPcmTargetRateTable()

@@ -75,10 +75,11 @@ template <typename T, wxArrayInt (*Table)()> SrcChoiceMapping<T> SrcRateMapping(
 // encoding bits stay when another container is picked: the check fits them to it.
 template <typename T> SrcChoiceMapping<T> SrcContainerMapping()
 {
-    return {[](T& configuration, wxChoice&) { return SrcContainerItemForFormat(configuration.m_targetFormat.format); },
+    return {[](T& configuration, wxChoice&)
+            { return SrcContainerItemForFormat(configuration.GetTargetFormat().format); },
             [](T& configuration, const wxChoice& choice)
             {
-                int& word = configuration.m_targetFormat.format;
+                int& word = configuration.EditTargetFormat().format;
                 word = SrcFormatWordForContainerItem(word, choice.GetSelection());
             }};
 }
@@ -98,7 +99,7 @@ template <typename T> SrcChoiceMapping<T> SrcEncodingMapping()
 {
     return {[](T& configuration, wxChoice& choice)
             {
-                const int word = configuration.m_targetFormat.format;
+                const int word = configuration.GetTargetFormat().format;
                 const std::vector<SrcEncodingChoice> items = SrcEncodingChoicesForFormat(word);
                 if (!SrcChoiceHoldsEncodings(choice, items))
                     SrcFillEncodingChoice(choice, items);
@@ -106,7 +107,7 @@ template <typename T> SrcChoiceMapping<T> SrcEncodingMapping()
             },
             [](T& configuration, const wxChoice& choice)
             {
-                int& word = configuration.m_targetFormat.format;
+                int& word = configuration.EditTargetFormat().format;
                 word = SrcFormatWordForEncoding(word, SrcSelectedEncoding(choice));
             }};
 }
@@ -117,11 +118,12 @@ template <typename T> SrcChoiceMapping<T> SrcQuantizerMapping()
 {
     return {[](T& configuration, wxChoice& choice)
             {
-                const bool applies = SrcDitherAppliesToFormat(configuration.m_targetFormat.format);
+                const bool applies = SrcDitherAppliesToFormat(configuration.GetTargetFormat().format);
                 choice.Enable(applies);
-                return applies ? SrcDitherItemForQuantizer(configuration.m_quantizer) : wxNOT_FOUND;
+                return applies ? SrcDitherItemForQuantizer(configuration.GetQuantizer()) : wxNOT_FOUND;
             },
             [](T& configuration, const wxChoice& choice) {
-                configuration.m_quantizer = SrcQuantizerForDitherItem(choice.GetSelection(), configuration.m_quantizer);
+                configuration.SetQuantizer(
+                    SrcQuantizerForDitherItem(choice.GetSelection(), configuration.GetQuantizer()));
             }};
 }

@@ -90,25 +90,27 @@ TEST(CommandLineConversion, OptionWordsBecomeFields)
          {
              const SrcConfigurationP2P& c = P2P(o);
              EXPECT_EQ(c.GetGain(), 0.9772372209558107);
-             EXPECT_EQ(c.m_targetFormat.samplerate, 44100);
-             EXPECT_EQ(c.m_targetFormat.format, 0x010002);
-             EXPECT_EQ(c.m_quantizer, 0);
+             EXPECT_EQ(c.GetTargetFormat().samplerate, 44100);
+             EXPECT_EQ(c.GetTargetFormat().format, 0x010002);
+             EXPECT_EQ(c.GetQuantizer(), 0);
              EXPECT_EQ(c.GetBatchMode(), 1);
              EXPECT_EQ(c.GetDestination(), wxString::FromUTF8(srcFolder.c_str()));
              EXPECT_EQ(c.GetInputFiles().size(), 1u);
          }},
-        {{"-c", "p2p", "-f", "ogg", pcm}, [](const Outcome& o) { EXPECT_EQ(P2P(o).m_targetFormat.format, 0x200002); }},
-        {{"-c", "p2p", "-f", "mat", pcm}, [](const Outcome& o) { EXPECT_EQ(P2P(o).m_targetFormat.format, 0x0C0002); }},
+        {{"-c", "p2p", "-f", "ogg", pcm},
+         [](const Outcome& o) { EXPECT_EQ(P2P(o).GetTargetFormat().format, 0x200002); }},
+        {{"-c", "p2p", "-f", "mat", pcm},
+         [](const Outcome& o) { EXPECT_EQ(P2P(o).GetTargetFormat().format, 0x0C0002); }},
         {{"-c", "p2p", "-n", "24bit", "-f", "aif", pcm},
-         [](const Outcome& o) { EXPECT_EQ(P2P(o).m_targetFormat.format, 0x020003); }},
+         [](const Outcome& o) { EXPECT_EQ(P2P(o).GetTargetFormat().format, 0x020003); }},
         {{"-c", "p2p", "-f", "caf", "-n", "double", pcm},
-         [](const Outcome& o) { EXPECT_EQ(P2P(o).m_targetFormat.format, 0x180007); }},
-        {{"-c", "p2p", "-d", "off", pcm}, [](const Outcome& o) { EXPECT_EQ(P2P(o).m_quantizer, 4); }},
-        {{"-c", "p2p", "-d", "powr3", pcm}, [](const Outcome& o) { EXPECT_EQ(P2P(o).m_quantizer, 3); }},
+         [](const Outcome& o) { EXPECT_EQ(P2P(o).GetTargetFormat().format, 0x180007); }},
+        {{"-c", "p2p", "-d", "off", pcm}, [](const Outcome& o) { EXPECT_EQ(P2P(o).GetQuantizer(), 4); }},
+        {{"-c", "p2p", "-d", "powr3", pcm}, [](const Outcome& o) { EXPECT_EQ(P2P(o).GetQuantizer(), 3); }},
         {{"-c", "p2p", "-g", "-3", pcm}, [](const Outcome& o) { EXPECT_EQ(P2P(o).GetGain(), 0.7079457843841379); }},
         {{"-c", "p2p", "-b", "split", pcm}, [](const Outcome& o) { EXPECT_EQ(P2P(o).GetBatchMode(), 3); }},
         {{"-c", "p2p", "-r", "96000", pcm},
-         [](const Outcome& o) { EXPECT_EQ(P2P(o).m_targetFormat.samplerate, 96000); }},
+         [](const Outcome& o) { EXPECT_EQ(P2P(o).GetTargetFormat().samplerate, 96000); }},
         // The destination that the first input set is replaced.
         {{"-c", "p2p", "-t", "/elsewhere/out", pcm},
          [](const Outcome& o) { EXPECT_EQ(P2P(o).GetDestination(), "/elsewhere/out"); }},
@@ -118,28 +120,28 @@ TEST(CommandLineConversion, OptionWordsBecomeFields)
          [](const Outcome& o)
          {
              EXPECT_EQ(D2P(o).GetGain(), 1.9952623149688795);
-             EXPECT_EQ(D2P(o).m_targetFormat.format, 0x010002);
+             EXPECT_EQ(D2P(o).GetTargetFormat().format, 0x010002);
              EXPECT_EQ(D2P(o).GetInputFiles().size(), 1u);
          }},
         {{"-c", "d2p", "-n", "24bit", "-f", "flac", dsd},
-         [](const Outcome& o) { EXPECT_EQ(D2P(o).m_targetFormat.format, 0x170003); }},
+         [](const Outcome& o) { EXPECT_EQ(D2P(o).GetTargetFormat().format, 0x170003); }},
         {{"-c", "p2p", "-f", "ogg", "-n", "vorbis", pcm},
-         [](const Outcome& o) { EXPECT_EQ(P2P(o).m_targetFormat.format, 0x200060); }},
+         [](const Outcome& o) { EXPECT_EQ(P2P(o).GetTargetFormat().format, 0x200060); }},
         {{"-c", "p2p", "-f", "mat", "-n", "32bit", pcm},
-         [](const Outcome& o) { EXPECT_EQ(P2P(o).m_targetFormat.format, 0x0C0004); }},
-        {{"-c", "d2p", "-d", "powr1", dsd}, [](const Outcome& o) { EXPECT_EQ(D2P(o).m_quantizer, 1); }},
+         [](const Outcome& o) { EXPECT_EQ(P2P(o).GetTargetFormat().format, 0x0C0004); }},
+        {{"-c", "d2p", "-d", "powr1", dsd}, [](const Outcome& o) { EXPECT_EQ(D2P(o).GetQuantizer(), 1); }},
         {{"-c", "p2d", pcm},
          [](const Outcome& o)
          {
              EXPECT_EQ(P2D(o).GetGain(), 1.0);
-             EXPECT_EQ(P2D(o).m_dsdRate, 2822400);
-             EXPECT_EQ(P2D(o).m_dsdFileType, 1);
+             EXPECT_EQ(P2D(o).GetTargetRate(), 2822400);
+             EXPECT_EQ(P2D(o).GetDsdFileType(), 1);
              EXPECT_FALSE(P2D(o).GetDither());
          }},
         {{"-c", "p2d", "-d", "tpdf", "-f", "dff", pcm}, [](const Outcome& o) { EXPECT_TRUE(P2D(o).GetDither()); }},
-        {{"-c", "p2d", "-r", "5644800", pcm}, [](const Outcome& o) { EXPECT_EQ(P2D(o).m_dsdRate, 5644800); }},
+        {{"-c", "p2d", "-r", "5644800", pcm}, [](const Outcome& o) { EXPECT_EQ(P2D(o).GetTargetRate(), 5644800); }},
         {{"-c", "d2p", "-r", "384000", dsd},
-         [](const Outcome& o) { EXPECT_EQ(D2P(o).m_targetFormat.samplerate, 384000); }},
+         [](const Outcome& o) { EXPECT_EQ(D2P(o).GetTargetFormat().samplerate, 384000); }},
     };
     for (const auto& e : table)
     {

@@ -65,8 +65,8 @@ TEST(ManyInputsRun, EveryTargetHoldsItsOwnToneUnderItsOwnName)
     c.SetBatchMode(SRC_BATCH_NORMAL);
     c.SetGain(1.0);
     c.SetDestination(wxString::FromUTF8((dir / "out").c_str()));
-    c.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
-    c.m_targetFormat.samplerate = 44100;
+    c.EditTargetFormat().format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    c.EditTargetFormat().samplerate = 44100;
     ASSERT_EQ(c.SaveToFile(wxString::FromUTF8((dir / "s.src").c_str())), 0);
 
     const cltest::ProgramRun run = RunKorvane({"-V", "error", "-p", "s.src"}, dir.Path());
@@ -142,7 +142,7 @@ TEST(ManyInputsRun, TargetsThatAreInputsAreRefusedAndNothingIsTouched)
         c.SetDestination(wxString::FromUTF8(dir.Path().c_str()));
         c.SetPostfix("_x");
         c.SetPostfixEnabled(e.postfix);
-        c.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        c.EditTargetFormat().format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
         ASSERT_EQ(c.SaveToFile(wxString::FromUTF8((dir / "s.src").c_str())), 0);
         const std::map<std::string, std::string> before = Contents(dir.Path());
 

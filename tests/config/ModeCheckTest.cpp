@@ -48,20 +48,20 @@ TEST_F(ModeCheck, PcmTargetIsNormalisedAndJudged)
     AddInput(config, "a.wav", 2);
     for (const Case& c : cases)
     {
-        config.m_targetFormat.samplerate = c.rate;
-        config.m_targetFormat.format = c.format;
-        config.m_quantizer = c.quantizer;
+        config.EditTargetFormat().samplerate = c.rate;
+        config.EditTargetFormat().format = c.format;
+        config.SetQuantizer(c.quantizer);
         EXPECT_EQ(config.Check(false), c.code) << std::hex << c.format << std::dec << " " << c.rate;
-        EXPECT_EQ(config.m_targetFormat.format, c.formatAfter) << std::hex << c.format;
+        EXPECT_EQ(config.GetTargetFormat().format, c.formatAfter) << std::hex << c.format;
     }
     // What libsndfile refuses after normalisation (here a channel count it never sees from us).
-    config.m_targetFormat = SrcDefaultPcmTarget();
-    config.m_quantizer = 0;
-    config.m_targetFormat.channels = 0;
+    config.SetTargetFormat(SrcDefaultPcmTarget());
+    config.SetQuantizer(0);
+    config.EditTargetFormat().channels = 0;
     EXPECT_EQ(config.Check(false), 33);
     // The shared stages come first.
     SrcConfigurationP2P empty;
-    empty.m_targetFormat.samplerate = 1;
+    empty.EditTargetFormat().samplerate = 1;
     EXPECT_EQ(empty.Check(false), 17);
 }
 
@@ -85,7 +85,7 @@ TEST_F(ModeCheck, ErrorTextsPostfixesAndSizes)
 
     p2p.GeneratePostfix();
     EXPECT_EQ(p2p.GetPostfix(), "-p2p(16bit44.1kHz)");
-    p2p.m_targetFormat.format = 0x010006;
+    p2p.EditTargetFormat().format = 0x010006;
     p2p.SetTargetRate(96000);
     p2p.GeneratePostfix();
     EXPECT_EQ(p2p.GetPostfix(), "-p2p(float96.0kHz)");
@@ -94,10 +94,10 @@ TEST_F(ModeCheck, ErrorTextsPostfixesAndSizes)
     EXPECT_EQ(p2d.GetPostfix(), "-p2d");
 
     EXPECT_FLOAT_EQ(SrcConfigurationP2P().GetTargetBitsPerSample(), 16.0f);
-    p2p.m_targetFormat.format = 0x170002;
+    p2p.EditTargetFormat().format = 0x170002;
     EXPECT_FLOAT_EQ(p2p.GetTargetBitsPerSample(), 8.8f);
     EXPECT_EQ(p2p.GetMaxTargetFileSize(), 0xFFFFFFFFull);
-    p2p.m_targetFormat.format = 0x220002;
+    p2p.EditTargetFormat().format = 0x220002;
     EXPECT_EQ(p2p.GetMaxTargetFileSize(), UINT64_MAX);
     EXPECT_EQ(p2d.GetTargetBitsPerSample(), 1.0f);
     EXPECT_EQ(p2d.GetTargetRate(), 2822400);
@@ -109,14 +109,14 @@ TEST_F(ModeCheck, ComparisonSeesEveryStoredField)
 {
     SrcConfigurationP2P a, b;
     EXPECT_TRUE(a == b);
-    b.m_targetFormat.vbrQuality = 0.7f; // an edit of the quality alone is an edit
+    b.EditTargetFormat().vbrQuality = 0.7f; // an edit of the quality alone is an edit
     EXPECT_FALSE(a == b);
     EXPECT_TRUE(a != b);
     const SrcConfiguration& ra = a;
     const SrcConfiguration& rb = b;
     EXPECT_TRUE(ra != rb); // through the base as well
     b = a;
-    b.m_quantizer = 2;
+    b.SetQuantizer(2);
     EXPECT_TRUE(ra != rb);
     b = a;
     b.SetFileName(wxFileName("/x/y.src")); // the file name is not compared
@@ -132,10 +132,10 @@ TEST_F(ModeCheck, ComparisonSeesEveryStoredField)
         void (*apply)(SrcConfigurationP2D&);
     };
     const Edit edits[] = {
-        {"rate", [](SrcConfigurationP2D& x) { x.m_dsdRate = 5644800; }},
-        {"dither", [](SrcConfigurationP2D& x) { x.m_dither = true; }},
-        {"strings", [](SrcConfigurationP2D& x) { x.m_channelStrings.Add("SLFT"); }},
-        {"modulator", [](SrcConfigurationP2D& x) { x.m_modulatorType = 0; }},
+        {"rate", [](SrcConfigurationP2D& x) { x.SetTargetRate(5644800); }},
+        {"dither", [](SrcConfigurationP2D& x) { x.SetDither(true); }},
+        {"strings", [](SrcConfigurationP2D& x) { x.EditChannelStrings().Add("SLFT"); }},
+        {"modulator", [](SrcConfigurationP2D& x) { x.SetModulatorType(0); }},
         {"autosave", [](SrcConfigurationP2D& x) { x.SetHistoryAutoSave(true); }},
     };
     for (const Edit& e : edits)
@@ -189,11 +189,11 @@ TEST_F(ModeCheck, CustomChannelStringsMustFitEveryOutput)
         }
         config.SetDestination(wxString::FromUTF8(local.Path()));
         config.SetBatchMode(c.batch);
-        config.m_channelMode = SRC_CHANNEL_MODE_CUSTOM;
+        config.SetChannelMode(SRC_CHANNEL_MODE_CUSTOM);
         for (int i = 0; i < c.strings; ++i)
-            config.m_channelStrings.Add(wxString::Format("CH%02d", i));
+            config.EditChannelStrings().Add(wxString::Format("CH%02d", i));
         EXPECT_EQ(config.Check(false), c.code) << "batch " << c.batch << ", " << c.strings << " strings";
-        config.m_channelMode = SRC_CHANNEL_MODE_AUTO; // Auto ignores strings left over
+        config.SetChannelMode(SRC_CHANNEL_MODE_AUTO); // Auto ignores strings left over
         EXPECT_EQ(config.Check(false), 0);
     }
 }
@@ -203,7 +203,7 @@ TEST_F(ModeCheck, CustomChannelStringsArePrintableAscii)
 {
     SrcConfigurationP2D config;
     AddInput(config, "a.wav", 1);
-    config.m_channelMode = SRC_CHANNEL_MODE_CUSTOM;
+    config.SetChannelMode(SRC_CHANNEL_MODE_CUSTOM);
     const struct
     {
         wxString id;
@@ -222,12 +222,12 @@ TEST_F(ModeCheck, CustomChannelStringsArePrintableAscii)
     };
     for (const auto& c : cases)
     {
-        config.m_channelStrings.Clear();
-        config.m_channelStrings.Add(c.id);
+        config.EditChannelStrings().Clear();
+        config.EditChannelStrings().Add(c.id);
         EXPECT_EQ(config.Check(false), c.code) << c.id.utf8_str();
     }
     EXPECT_EQ(config.GetErrorText(32), "Custom channel strings must be printable ASCII characters.");
-    config.m_channelMode = SRC_CHANNEL_MODE_AUTO; // never written then
+    config.SetChannelMode(SRC_CHANNEL_MODE_AUTO); // never written then
     EXPECT_EQ(config.Check(false), 0);
 }
 
@@ -238,25 +238,25 @@ TEST_F(ModeCheck, ChannelModeAndDsdType)
     EXPECT_EQ(config.Check(false), 0);
     for (int mode : {0, 3, -1})
     {
-        config.m_channelMode = mode;
+        config.SetChannelMode(mode);
         EXPECT_EQ(config.Check(false), 29) << mode;
     }
-    config.m_channelMode = SRC_CHANNEL_MODE_AUTO;
+    config.SetChannelMode(SRC_CHANNEL_MODE_AUTO);
     // Only the library's DSD rates: a PCM rate read from a file would fail the first job only
     // after its target folder was made.
     for (const auto& c :
          {std::make_pair(2822400, 0), std::make_pair(5644800, 0), std::make_pair(44100, 33), std::make_pair(384000, 33),
           std::make_pair(11289600, 33), std::make_pair(0, 33), std::make_pair(-2822400, 33)})
     {
-        config.m_dsdRate = c.first;
+        config.SetTargetRate(c.first);
         EXPECT_EQ(config.Check(false), c.second) << c.first;
     }
-    config.m_dsdRate = 2822400;
-    config.m_dsdFileType = 2; // raw DSD has no writer: refused before any job starts
+    config.SetTargetRate(2822400);
+    config.SetDsdFileType(2); // raw DSD has no writer: refused before any job starts
     EXPECT_EQ(config.Check(false), 31);
-    config.m_dsdFileType = 0;
+    config.SetDsdFileType(0);
     EXPECT_EQ(config.Check(false), 31);
-    config.m_dsdFileType = 1;
+    config.SetDsdFileType(1);
     config.SetBatchMode(9);
     EXPECT_EQ(config.Check(false), 12); // the shared stage first
 }
@@ -278,10 +278,10 @@ TEST_F(ModeCheck, TargetNamesFollowTheMode)
     // A multi-mono set loses its channel part in PCM targets and keeps it in DSD ones.
     EXPECT_EQ(p2p.GetTargetPath(0), "/out/take-x.wav");
     EXPECT_EQ(p2d.GetTargetPath(0), "/out/take.L-x.dff");
-    p2p.m_targetFormat.format = 0x170002;
+    p2p.EditTargetFormat().format = 0x170002;
     EXPECT_EQ(p2p.GetTargetPath(0), "/out/take-x.flac");
-    p2d.m_dsdFileType = 2;
+    p2d.SetDsdFileType(2);
     EXPECT_EQ(p2d.GetTargetPath(0), "/out/take.L-x.raw");
-    p2d.m_dsdFileType = 7;
+    p2d.SetDsdFileType(7);
     EXPECT_EQ(p2d.GetTargetPath(0), "/out/take.L-x.invalid");
 }

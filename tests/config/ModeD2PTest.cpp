@@ -38,7 +38,7 @@ TEST_F(ModeD2P, DefaultsCheckAndNames)
     EXPECT_EQ(config.GetPostfix(), "-d2p");
     EXPECT_EQ(config.GetModuleName(), "D2P");
     EXPECT_EQ(config.Check(false), 0);
-    config.m_targetFormat.format = 0x010007;
+    config.EditTargetFormat().format = 0x010007;
     config.SetTargetRate(352800);
     config.GeneratePostfix();
     EXPECT_EQ(config.GetPostfix(), "-d2p(double352.8kHz)");
@@ -46,7 +46,7 @@ TEST_F(ModeD2P, DefaultsCheckAndNames)
     config.SetTargetRate(2822400);
     EXPECT_EQ(config.Check(false), 27);
     config.SetTargetRate(44100);
-    config.m_quantizer = 5;
+    config.SetQuantizer(5);
     EXPECT_EQ(config.Check(false), 29);
     EXPECT_EQ(config.GetErrorText(28), "Illegal output file type.");
     EXPECT_EQ(config.GetErrorText(40), "Unknown error (40).");
@@ -64,7 +64,7 @@ TEST_F(ModeD2P, ComparisonHasBothOperators)
     SrcConfigurationD2P a = Valid(), b = Valid();
     EXPECT_TRUE(a == b);
     EXPECT_FALSE(a != b);
-    b.m_targetFormat.vbrQuality = 0.1f;
+    b.EditTargetFormat().vbrQuality = 0.1f;
     EXPECT_FALSE(a == b);
     EXPECT_TRUE(a != b);
     const SrcConfiguration& ra = a;
@@ -86,10 +86,10 @@ TEST_F(ModeD2P, HandWrittenFileLoadsAndSavesAlike)
     SrcConfigurationD2P config;
     ASSERT_EQ(config.LoadFromFile(dir / "d.src"), 0);
     EXPECT_EQ(config.GetBatchMode(), 3);
-    EXPECT_EQ(config.m_quantizer, 2);
-    EXPECT_EQ(config.m_targetFormat.format, 0x180006);
-    EXPECT_EQ(config.m_targetFormat.samplerate, 176400);
-    EXPECT_EQ(config.m_targetFormat.vbrQuality, 1.0f);
+    EXPECT_EQ(config.GetQuantizer(), 2);
+    EXPECT_EQ(config.GetTargetFormat().format, 0x180006);
+    EXPECT_EQ(config.GetTargetFormat().samplerate, 176400);
+    EXPECT_EQ(config.GetTargetFormat().vbrQuality, 1.0f);
     ASSERT_EQ(config.GetInputFiles().size(), 1u);
     EXPECT_EQ(config.GetInputFiles()[0].GetLength(), 8000u);
     ASSERT_EQ(config.SaveToFile(dir / "d2.src"), 0);

@@ -89,10 +89,10 @@ TEST_F(ModeFile, HandWrittenFilesLoadAndSaveAlike)
     EXPECT_EQ(p2p.GetBatchMode(), 1);
     EXPECT_EQ(p2p.GetGain(), 0.5);
     EXPECT_EQ(p2p.GetPostfix(), "-x");
-    EXPECT_EQ(p2p.m_quantizer, 3);
-    EXPECT_EQ(p2p.m_targetFormat.format, 0x010003);
-    EXPECT_EQ(p2p.m_targetFormat.samplerate, 96000);
-    EXPECT_EQ(p2p.m_targetFormat.vbrQuality, 0.3f);
+    EXPECT_EQ(p2p.GetQuantizer(), 3);
+    EXPECT_EQ(p2p.GetTargetFormat().format, 0x010003);
+    EXPECT_EQ(p2p.GetTargetFormat().samplerate, 96000);
+    EXPECT_EQ(p2p.GetTargetFormat().vbrQuality, 0.3f);
     ASSERT_EQ(p2p.GetInputFiles().size(), 2u);
     EXPECT_EQ(p2p.GetFileName().GetFullPath(), dir / "p2p.src");
     ASSERT_EQ(p2p.SaveToFile(dir / "p2p-again.src"), 0);
@@ -103,15 +103,15 @@ TEST_F(ModeFile, HandWrittenFilesLoadAndSaveAlike)
     SrcConfigurationP2D p2d;
     ASSERT_EQ(p2d.LoadFromFile(dir / "p2d.src"), 0);
     EXPECT_FALSE(p2d.GetPostfixEnabled());
-    EXPECT_FALSE(p2d.m_stabilizer);
-    EXPECT_TRUE(p2d.m_dither);
-    EXPECT_TRUE(p2d.m_historyAutoSave);
-    EXPECT_EQ(p2d.m_modulatorType, 2);
-    EXPECT_EQ(p2d.m_channelMode, 2);
-    EXPECT_EQ(p2d.m_dsdRate, 5644800);
-    ASSERT_EQ(p2d.m_channelStrings.GetCount(), 2u);
-    EXPECT_EQ(p2d.m_channelStrings[0], "SLFT");
-    EXPECT_EQ(p2d.m_channelStrings[1], "SRGT");
+    EXPECT_FALSE(p2d.GetStabilizer());
+    EXPECT_TRUE(p2d.GetDither());
+    EXPECT_TRUE(p2d.GetHistoryAutoSave());
+    EXPECT_EQ(p2d.GetModulatorType(), 2);
+    EXPECT_EQ(p2d.GetChannelMode(), 2);
+    EXPECT_EQ(p2d.GetTargetRate(), 5644800);
+    ASSERT_EQ(p2d.GetChannelStrings().GetCount(), 2u);
+    EXPECT_EQ(p2d.GetChannelStrings()[0], "SLFT");
+    EXPECT_EQ(p2d.GetChannelStrings()[1], "SRGT");
     ASSERT_EQ(p2d.SaveToFile(dir / "p2d-again.src"), 0);
     EXPECT_EQ(ReadBytes(dir / "p2d-again.src"), p2dText);
 }
@@ -200,7 +200,7 @@ TEST_F(ModeFile, ValuesThatAreNoFittingNumberAreRefused)
         EXPECT_EQ(config.LoadFromFile(dir / "v.src"), c.code) << c.line;
         if (c.code == 0)
         {
-            EXPECT_EQ(config.m_channelStrings.GetCount(), 0u);
+            EXPECT_EQ(config.GetChannelStrings().GetCount(), 0u);
         }
     }
 }
@@ -247,8 +247,8 @@ TEST_F(ModeFile, DollarSignsAndOddTextSurvive)
     }
     saved.SetDestination(wxString::FromUTF8(" $HOME/out\\sub \"q\" "));
     saved.SetPostfix("=$X;#");
-    saved.m_channelStrings.Add("$A");
-    saved.m_channelStrings.Add(" B ");
+    saved.EditChannelStrings().Add("$A");
+    saved.EditChannelStrings().Add(" B ");
     ASSERT_EQ(saved.SaveToFile(odd / "odd.src"), 0);
 
     SrcConfigurationP2D loaded;
@@ -269,11 +269,11 @@ TEST_F(ModeFile, SavingNeedsAPathAndKeepsTheOldFileOnFailure)
     EXPECT_FALSE(config.GetFileName().IsOk());
 
     ASSERT_EQ(config.SaveToFile(dir / "keep.src"), 0);
-    config.m_quantizer = 4;
+    config.SetQuantizer(4);
     ASSERT_EQ(config.SaveToFile(""), 0); // the remembered file
     SrcConfigurationP2P reread;
     ASSERT_EQ(reread.LoadFromFile(dir / "keep.src"), 0);
-    EXPECT_EQ(reread.m_quantizer, 4);
+    EXPECT_EQ(reread.GetQuantizer(), 4);
 
     // A write that fails half way (as on a full disk) leaves the old file and the remembered name.
     const std::string before = ReadBytes(dir / "keep.src");

@@ -67,8 +67,8 @@ TEST_F(ModeSummary, WholeConfigurationAndItsJob)
     ASSERT_EQ(config.SaveToFile(dir / "c.src"), 0);
     config.SetPostfix("");
     config.SetBatchMode(SRC_BATCH_NORMAL);
-    config.m_targetFormat.format = 0x220007;
-    config.m_quantizer = 4;
+    config.EditTargetFormat().format = 0x220007;
+    config.SetQuantizer(4);
     text.clear();
     config.Describe(text, -1);
     EXPECT_NE(text.find("  Configuration file:     " + wxString::FromUTF8(dir / "c.src") + "\n"), wxString::npos);
@@ -132,13 +132,13 @@ TEST_F(ModeSummary, PcmToDsdBlock)
                     "  Stabilizer:             On\n"
                     "  History:                Off\n"
                     "  History autosave:       Off\n");
-    config.m_channelMode = SRC_CHANNEL_MODE_CUSTOM;
+    config.SetChannelMode(SRC_CHANNEL_MODE_CUSTOM);
     text.clear();
     config.Describe(text, -1);
     EXPECT_NE(text.find("  Channel mode:           Custom, channel strings: \n"), wxString::npos);
-    config.m_channelStrings.Add("SLFT");
-    config.m_channelStrings.Add("SRGT");
-    config.m_dither = true;
+    config.EditChannelStrings().Add("SLFT");
+    config.EditChannelStrings().Add("SRGT");
+    config.SetDither(true);
     text.clear();
     config.Describe(text, -1);
     EXPECT_NE(text.find("  Channel mode:           Custom, channel strings: SLFT, SRGT\n"), wxString::npos);

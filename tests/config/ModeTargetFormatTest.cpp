@@ -142,7 +142,7 @@ TEST(PcmTargetFormat, AFileWithAnUnheldNumberFormatWarnsOfTheSubstitute)
             ASSERT_EQ(config.AddInputFile(wxFileName(wxString::FromUTF8(dir / "a.wav")), false), 0);
         }
         config.SetDestination(wxString::FromUTF8(dir.Path()));
-        config.m_targetFormat.format = c.stored;
+        config.EditTargetFormat().format = c.stored;
         const wxString file = wxString::FromUTF8(dir / "pair.src");
         ASSERT_EQ(config.SaveToFile(file), 0);
         SrcConfigurationSuperBatch batch;
@@ -152,7 +152,7 @@ TEST(PcmTargetFormat, AFileWithAnUnheldNumberFormatWarnsOfTheSubstitute)
         ASSERT_NE(batch.Current(), nullptr);
         const auto* loaded = dynamic_cast<const SrcConfigurationP2P*>(batch.Current());
         ASSERT_NE(loaded, nullptr);
-        EXPECT_EQ(loaded->m_targetFormat.format, c.runs);
+        EXPECT_EQ(loaded->GetTargetFormat().format, c.runs);
         if (c.warning)
             EXPECT_NE(text.find(std::string("[warning] ") + c.warning), std::string::npos) << text;
         else

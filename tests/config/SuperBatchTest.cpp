@@ -115,9 +115,9 @@ TEST_F(SuperBatch, AddChecksFirst)
     EXPECT_EQ(batch.GetCount(), 0u);
     // The check may normalise the caller's configuration.
     SrcConfigurationP2P ogg = Valid<SrcConfigurationP2P>("-o");
-    ogg.m_targetFormat.format = 0x200002;
+    ogg.EditTargetFormat().format = 0x200002;
     ASSERT_EQ(batch.Add(ogg, false), 0);
-    EXPECT_EQ(ogg.m_targetFormat.format, 0x200060);
+    EXPECT_EQ(ogg.GetTargetFormat().format, 0x200060);
 
     EXPECT_EQ(SrcConfigurationSuperBatch::GetErrorText(7), "Unknown error 7.");
     EXPECT_EQ(SrcConfigurationSuperBatch::GetErrorText(3), "Configuration check failed.");
@@ -128,7 +128,7 @@ TEST_F(SuperBatch, FilesAreAddedInTheirOwnModeOrExplained)
 {
     SrcConfigurationSuperBatch batch;
     SrcConfigurationP2D p2d = Valid<SrcConfigurationP2D>("-d");
-    p2d.m_dsdRate = 5644800;
+    p2d.SetTargetRate(5644800);
     ASSERT_EQ(p2d.SaveToFile(dir / "d.src"), 0);
     ASSERT_EQ(batch.AddFromFile(wxFileName(wxString::FromUTF8(dir / "d.src")), false), 0);
     ASSERT_EQ(batch.GetCount(), 1u);

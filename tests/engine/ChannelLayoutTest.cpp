@@ -146,8 +146,8 @@ TEST(ChannelLayout, MasksTravelToWavAndRf64)
         }
         SrcConfigurationP2P config;
         ASSERT_TRUE(AddInputs(config, paths, dir / "out", c.batchMode));
-        config.m_targetFormat.format = c.format;
-        config.m_targetFormat.samplerate = 44100;
+        config.EditTargetFormat().format = c.format;
+        config.EditTargetFormat().samplerate = 44100;
         ASSERT_EQ(config.Check(false), 0);
         const RunResult run = RunConversion<SrcConversionP2P>(config);
         ASSERT_EQ(run.jobsDone, 1) << run.out;
@@ -180,8 +180,8 @@ TEST(ChannelLayout, CafAndAiffTakeTheLayout)
         WriteInput(path, c.input.empty() ? kWav : (SF_FORMAT_WAVEX | SF_FORMAT_FLOAT), 6, c.input);
         SrcConfigurationP2P config;
         ASSERT_TRUE(AddInputs(config, {path}, dir / "out", SRC_BATCH_NORMAL));
-        config.m_targetFormat.format = c.format;
-        config.m_targetFormat.samplerate = 44100;
+        config.EditTargetFormat().format = c.format;
+        config.EditTargetFormat().samplerate = 44100;
         ASSERT_EQ(config.Check(false), 0);
         ASSERT_EQ(RunConversion<SrcConversionP2P>(config).jobsDone, 1);
         EXPECT_EQ(MapOf(TargetOf(config, 0)), c.target);
@@ -214,8 +214,8 @@ TEST(ChannelLayout, DsdiffIdsBecomeTheMask)
                              std::vector<unsigned char>(static_cast<size_t>(1000 * c.channels), 0xAA), extras));
         SrcConfigurationD2P config;
         ASSERT_TRUE(AddInputs(config, {dir / "in.dff"}, dir / "out", SRC_BATCH_NORMAL));
-        config.m_targetFormat.format = c.format;
-        config.m_targetFormat.samplerate = 88200;
+        config.EditTargetFormat().format = c.format;
+        config.EditTargetFormat().samplerate = 88200;
         ASSERT_EQ(config.Check(false), 0);
         const RunResult run = RunConversion<SrcConversionD2P>(config);
         ASSERT_EQ(run.jobsDone, 1) << run.out;

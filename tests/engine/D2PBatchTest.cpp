@@ -32,8 +32,8 @@ std::vector<unsigned char> Pattern(const std::vector<unsigned char>& bytesPerCha
 
 void ConfigureFloat(SrcConfigurationD2P& config, int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT, int rate = kPcmRate)
 {
-    config.m_targetFormat.format = format;
-    config.m_targetFormat.samplerate = rate;
+    config.EditTargetFormat().format = format;
+    config.EditTargetFormat().samplerate = rate;
     config.SetGain(1.0);
 }
 

@@ -39,8 +39,8 @@ TEST_P(D2PQuality, MatchesAnIdealDecodingOfTheSameBits)
     }
     SrcConfigurationP2D p2d;
     ASSERT_TRUE(AddInputs(p2d, inputs, dir / "dsd", SRC_BATCH_NORMAL));
-    p2d.m_dsdRate = dsdRate;
-    p2d.m_modulatorType = 2;
+    p2d.SetTargetRate(dsdRate);
+    p2d.SetModulatorType(2);
     ASSERT_EQ(p2d.Check(false), 0);
     RunResult run = RunConversion<SrcConversionP2D>(p2d, 4096);
     ASSERT_EQ(run.jobsDone, 2) << run.out;
@@ -50,8 +50,8 @@ TEST_P(D2PQuality, MatchesAnIdealDecodingOfTheSameBits)
     {
         SrcConfigurationD2P d2p;
         ASSERT_TRUE(AddInputs(d2p, dsdFiles, dir / ("pcm" + std::to_string(pcmRate)), SRC_BATCH_NORMAL));
-        d2p.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-        d2p.m_targetFormat.samplerate = pcmRate;
+        d2p.EditTargetFormat().format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        d2p.EditTargetFormat().samplerate = pcmRate;
         d2p.SetGain(1.0);
         ASSERT_EQ(d2p.Check(false), 0);
         run = RunConversion<SrcConversionD2P>(d2p, 4096);

@@ -61,10 +61,10 @@ bool Configure(SrcConfigurationD2P& config, const std::vector<std::string>& inpu
 {
     if (!AddInputs(config, inputs, destination, SRC_BATCH_NORMAL))
         return false;
-    config.m_targetFormat.format = format;
-    config.m_targetFormat.samplerate = rate;
+    config.EditTargetFormat().format = format;
+    config.EditTargetFormat().samplerate = rate;
     config.SetGain(1.0);
-    config.m_quantizer = quantizer;
+    config.SetQuantizer(quantizer);
     return config.Check(false) == 0;
 }
 

@@ -80,8 +80,8 @@ TEST(JobLimits, JobsWithTooManyChannelsAreRefusedBeforeAnythingIsBuilt)
     {
         SrcConfigurationD2P config;
         EXPECT_TRUE(dsdtest::AddInputs(config, inputs, out, batch));
-        config.m_targetFormat.format = p2ptest::kFloatWav;
-        config.m_targetFormat.samplerate = 88200;
+        config.EditTargetFormat().format = p2ptest::kFloatWav;
+        config.EditTargetFormat().samplerate = 88200;
         EXPECT_EQ(config.Check(false), 0);
         const dsdtest::RunResult run = dsdtest::RunConversion<SrcConversionD2P>(config, 4096);
         return std::make_pair(run.jobsDone, run.out);
@@ -372,8 +372,8 @@ TEST(JobLimits, SideBySideBatchesEndCleanlyUnderAnAddressSpaceLimit)
         SrcConfigurationD2P config;
         if (!dsdtest::AddInputs(config, dsd, out, SRC_BATCH_NORMAL))
             return 2;
-        config.m_targetFormat.format = p2ptest::kFloatWav;
-        config.m_targetFormat.samplerate = 88200;
+        config.EditTargetFormat().format = p2ptest::kFloatWav;
+        config.EditTargetFormat().samplerate = 88200;
         if (config.Check(false) != 0)
             return 2;
         const dsdtest::RunResult run =

@@ -30,8 +30,8 @@ TEST(NonFiniteInput, ReadAsZeroAndCountedOnce)
 
     SrcConfigurationP2P p2p;
     ASSERT_TRUE(AddInputs(p2p, {clean, path}, dir / "pcm", SRC_BATCH_NORMAL));
-    p2p.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    p2p.m_targetFormat.samplerate = 48000;
+    p2p.EditTargetFormat().format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    p2p.EditTargetFormat().samplerate = 48000;
     ASSERT_EQ(p2p.Check(false), 0);
     RunResult run = RunConversion<SrcConversionP2P>(p2p);
     ASSERT_EQ(run.jobsDone, 2) << run.out;
@@ -58,7 +58,7 @@ TEST(NonFiniteInput, ReadAsZeroAndCountedOnce)
 
     SrcConfigurationP2D p2d;
     ASSERT_TRUE(AddInputs(p2d, {path}, dir / "dsd", SRC_BATCH_NORMAL));
-    p2d.m_dsdRate = 2822400;
+    p2d.SetTargetRate(2822400);
     run = RunConversion<SrcConversionP2D>(p2d, 4096);
     ASSERT_EQ(run.jobsDone, 1) << run.out;
     EXPECT_EQ(Count(run.out, warning), 1u) << run.out;

@@ -140,9 +140,9 @@ TEST(P2DBatch, ChannelIdsAndChannelOrderInEveryBatchMode)
             paths.push_back(dir / name);
         SrcConfigurationP2D config;
         ASSERT_TRUE(AddInputs(config, paths, dir / "out", c.batchMode));
-        config.m_channelMode = c.channelMode;
+        config.SetChannelMode(c.channelMode);
         for (const std::string& id : c.custom)
-            config.m_channelStrings.Add(Wx(id));
+            config.EditChannelStrings().Add(Wx(id));
         ASSERT_EQ(config.Check(false), 0);
 
         const RunResult run = RunConversion<SrcConversionP2D>(config, 4096);
@@ -202,10 +202,10 @@ TEST(P2DBatch, JobsThatCannotBeginLeaveNoTargetAndReportWhy)
         ASSERT_TRUE(Inputs(dir).ok);
         SrcConfigurationP2D config;
         ASSERT_TRUE(AddInputs(config, {dir / "b.wav"}, dir / "out", SRC_BATCH_NORMAL));
-        config.m_channelMode = c.channelMode;
+        config.SetChannelMode(c.channelMode);
         for (const std::string& id : c.custom)
-            config.m_channelStrings.Add(Wx(id));
-        config.m_dsdRate = c.dsdRate;
+            config.EditChannelStrings().Add(Wx(id));
+        config.SetTargetRate(c.dsdRate);
         const RunResult run = RunConversion<SrcConversionP2D>(config, 4096);
         EXPECT_EQ(run.jobsDone, 0);
         EXPECT_EQ(run.allDone, 1);

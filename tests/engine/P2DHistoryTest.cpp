@@ -131,8 +131,8 @@ TEST(P2DHistory, TheReportHearsEachJobsStartPointsAndKeptTarget)
             inputs.push_back(dir / "b.wav");
         SrcConfigurationP2D config;
         ASSERT_TRUE(AddInputs(config, inputs, dir / "out", c.batchMode));
-        config.m_history = true;
-        config.m_historyAutoSave = c.autoSave;
+        config.SetHistory(true);
+        config.SetHistoryAutoSave(c.autoSave);
         ASSERT_EQ(config.Check(false), 0);
 
         FakeReport report;
@@ -194,10 +194,10 @@ TEST(P2DHistory, RunsWithoutAJobHistoryTellOnlyTheirStartAndEnd)
         TempFolder dir;
         SrcConfigurationP2D config;
         Configure(config, dir, false);
-        config.m_history = c.history;
-        config.m_historyAutoSave = true;
+        config.SetHistory(c.history);
+        config.SetHistoryAutoSave(true);
         if (c.jobFails)
-            config.m_channelMode = 7;
+            config.SetChannelMode(7);
         FakeReport report(c.takes);
         const RunResult run = RunWith(config, &report);
         EXPECT_EQ(run.jobsDone, c.jobFails ? 0 : 1) << run.out;
@@ -208,7 +208,7 @@ TEST(P2DHistory, RunsWithoutAJobHistoryTellOnlyTheirStartAndEnd)
     TempFolder dir;
     SrcConfigurationP2D config;
     Configure(config, dir, false);
-    config.m_history = true;
+    config.SetHistory(true);
     FakeReport report;
     EventCatcher catcher;
     testing::internal::CaptureStdout();
@@ -230,7 +230,7 @@ TEST(P2DHistory, AStoppedJobEndsWithoutATarget)
     TempFolder dir;
     SrcConfigurationP2D config;
     Configure(config, dir, false);
-    config.m_history = true;
+    config.SetHistory(true);
     FakeReport report;
     const RunResult run = RunConversion<SrcConversionP2D>(
         config, 4096, [&](SrcConversionP2D& c) { c.SetHistoryReport(&report); },
@@ -278,8 +278,8 @@ TEST(P2DHistory, ResetsAreLoggedWhenNoReportRecordsThem)
         TempFolder dir;
         SrcConfigurationP2D config;
         Configure(config, dir, true);
-        config.m_history = c.history;
-        config.m_stabilizer = c.stabilizer;
+        config.SetHistory(c.history);
+        config.SetStabilizer(c.stabilizer);
         FakeReport report(c.report == TAKES);
         const RunResult run = RunWith(config, c.report == NONE ? nullptr : &report);
         ASSERT_EQ(run.jobsDone, 1) << run.out;

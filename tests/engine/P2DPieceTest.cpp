@@ -146,12 +146,12 @@ TEST_P(P2DPieces, TargetIsTheWholeBlockRunBitForBit)
 
     SrcConfigurationP2D config;
     ASSERT_TRUE(AddInputs(config, {dir / "in.wav"}, dir / "out", SRC_BATCH_NORMAL));
-    config.m_dsdRate = r.dsdRate;
-    config.m_modulatorType = r.type;
+    config.SetTargetRate(r.dsdRate);
+    config.SetModulatorType(r.type);
     config.SetGain(r.gain);
-    config.m_stabilizer = true;
-    config.m_dither = false;
-    config.m_history = r.history;
+    config.SetStabilizer(true);
+    config.SetDither(false);
+    config.SetHistory(r.history);
     ASSERT_EQ(config.Check(false), 0);
     const RunResult run = RunConversion<SrcConversionP2D>(config, r.block);
     ASSERT_EQ(run.jobsDone, 1) << run.out;
@@ -292,8 +292,8 @@ TEST(P2DPieces, ResetWarningNamesTheTimeOfTheBurst)
         ASSERT_TRUE(WriteWav(dir / "in.wav", rate, 1, x));
         SrcConfigurationP2D config;
         ASSERT_TRUE(AddInputs(config, {dir / "in.wav"}, dir / "out", SRC_BATCH_NORMAL));
-        config.m_stabilizer = true;
-        config.m_history = false;
+        config.SetStabilizer(true);
+        config.SetHistory(false);
         const RunResult run = RunConversion<SrcConversionP2D>(config, k.block);
         ASSERT_EQ(run.jobsDone, 1) << run.out;
         const std::vector<std::string> lines = ResetLines(run.out);
@@ -301,7 +301,7 @@ TEST(P2DPieces, ResetWarningNamesTheTimeOfTheBurst)
         const size_t at = lines[0].find(" at: ");
         ASSERT_NE(at, std::string::npos) << lines[0];
         const double ms = ParseDuration(lines[0].substr(at + 5));
-        const double pieceMs = 1000.0 * SrcConversionP2D::PIECE_SAMPLES / config.m_dsdRate;
+        const double pieceMs = 1000.0 * SrcConversionP2D::PIECE_SAMPLES / config.GetTargetRate();
         EXPECT_GE(ms, 1000.0 * k.burstAt) << lines[0];
         EXPECT_LE(ms, 1000.0 * k.burstAt + 10.0 + pieceMs) << lines[0];
     }

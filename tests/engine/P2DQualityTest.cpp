@@ -53,10 +53,10 @@ TEST_P(P2DQuality, LevelFollowsTheGainChainAndInBandNoiseMeetsTheModulator)
     }
     SrcConfigurationP2D config;
     ASSERT_TRUE(AddInputs(config, inputs, dir / "out", SRC_BATCH_NORMAL));
-    config.m_dsdRate = row.dsdRate;
-    config.m_modulatorType = row.type;
+    config.SetTargetRate(row.dsdRate);
+    config.SetModulatorType(row.type);
     config.SetGain(row.gain);
-    config.m_stabilizer = true;
+    config.SetStabilizer(true);
     ASSERT_EQ(config.Check(false), 0);
 
     const RunResult run = RunConversion<SrcConversionP2D>(config, 4096);

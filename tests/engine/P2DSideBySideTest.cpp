@@ -124,7 +124,7 @@ void Configure(SrcConfigurationP2D& config, const std::vector<std::string>& inpu
                int batchMode, bool dither, double gain)
 {
     ASSERT_TRUE(AddInputs(config, inputs, out, batchMode));
-    config.m_dither = dither;
+    config.SetDither(dither);
     config.SetGain(gain);
     ASSERT_EQ(config.Check(false), 0);
 }
@@ -268,7 +268,7 @@ TEST(P2DSideBySide, ARunThatRecordsAHistoryRunsOneJobAfterAnother)
         WriteInputs(dir, {{"a.wav", 44100, 1, false}, {"b.wav", 48000, 2, false}, {"c.wav", 44100, 2, false}});
     SrcConfigurationP2D config;
     Configure(config, inputs, dir / "out", SRC_BATCH_NORMAL, false, 1.0);
-    config.m_history = true;
+    config.SetHistory(true);
     HistoryCalls report;
     const SideRun run = RunSide(config, 4, 0, &report);
     EXPECT_EQ(run.width, 1);
@@ -316,7 +316,7 @@ TEST(P2DSideBySide, OnlyARecordedHistoryOneAtATimeAndSharedTargetsKeepJobsApart)
         const std::vector<std::string> list = c.sameTarget ? std::vector<std::string>{inputs[0], inputs[1]}
                                                            : std::vector<std::string>{inputs[0], inputs[2]};
         Configure(config, list, dir / c.what, SRC_BATCH_NORMAL, false, 1.0);
-        config.m_history = c.history;
+        config.SetHistory(c.history);
         HistoryCalls report(c.report == TAKES);
         const SideRun run = RunSide(config, c.side, 0, c.report == NONE ? nullptr : &report);
         EXPECT_EQ(run.width, c.width);

@@ -91,9 +91,9 @@ inline bool Configure(SrcConfigurationP2P& config, const std::vector<std::string
             return false;
     config.SetDestination(wxString::FromUTF8(destination.c_str()));
     config.SetBatchMode(batchMode);
-    config.m_targetFormat.format = format;
-    config.m_targetFormat.samplerate = rate;
-    config.m_quantizer = quantizer;
+    config.EditTargetFormat().format = format;
+    config.EditTargetFormat().samplerate = rate;
+    config.SetQuantizer(quantizer);
     return config.Check(false) == 0;
 }
 

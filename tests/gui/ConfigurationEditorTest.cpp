@@ -49,24 +49,24 @@ template <typename T> void ExpectSameBase(const T& expected, const T& actual)
 template <typename T> void ExpectSamePcmTarget(const T& expected, const T& actual)
 {
     ExpectSameBase(expected, actual);
-    EXPECT_EQ(expected.m_targetFormat.format, actual.m_targetFormat.format);
-    EXPECT_EQ(expected.m_targetFormat.samplerate, actual.m_targetFormat.samplerate);
-    EXPECT_EQ(expected.m_quantizer, actual.m_quantizer);
+    EXPECT_EQ(expected.GetTargetFormat().format, actual.GetTargetFormat().format);
+    EXPECT_EQ(expected.GetTargetFormat().samplerate, actual.GetTargetFormat().samplerate);
+    EXPECT_EQ(expected.GetQuantizer(), actual.GetQuantizer());
     EXPECT_TRUE(expected == actual);
 }
 
 void ExpectSameP2D(const SrcConfigurationP2D& expected, const SrcConfigurationP2D& actual)
 {
     ExpectSameBase(expected, actual);
-    EXPECT_EQ(expected.m_stabilizer, actual.m_stabilizer);
-    EXPECT_EQ(expected.m_dsdFileType, actual.m_dsdFileType);
-    EXPECT_EQ(expected.m_modulatorType, actual.m_modulatorType);
-    EXPECT_EQ(expected.m_channelMode, actual.m_channelMode);
-    EXPECT_EQ(valtest::Strings(expected.m_channelStrings), valtest::Strings(actual.m_channelStrings));
-    EXPECT_EQ(expected.m_dither, actual.m_dither);
-    EXPECT_EQ(expected.m_history, actual.m_history);
-    EXPECT_EQ(expected.m_historyAutoSave, actual.m_historyAutoSave);
-    EXPECT_EQ(expected.m_dsdRate, actual.m_dsdRate);
+    EXPECT_EQ(expected.GetStabilizer(), actual.GetStabilizer());
+    EXPECT_EQ(expected.GetDsdFileType(), actual.GetDsdFileType());
+    EXPECT_EQ(expected.GetModulatorType(), actual.GetModulatorType());
+    EXPECT_EQ(expected.GetChannelMode(), actual.GetChannelMode());
+    EXPECT_EQ(valtest::Strings(expected.GetChannelStrings()), valtest::Strings(actual.GetChannelStrings()));
+    EXPECT_EQ(expected.GetDither(), actual.GetDither());
+    EXPECT_EQ(expected.GetHistory(), actual.GetHistory());
+    EXPECT_EQ(expected.GetHistoryAutoSave(), actual.GetHistoryAutoSave());
+    EXPECT_EQ(expected.GetTargetRate(), actual.GetTargetRate());
     EXPECT_TRUE(expected == actual);
 }
 
@@ -162,9 +162,9 @@ TEST_F(EditorTest, P2PTakesWhatIsPickedAndTyped)
     EXPECT_TRUE(source == before) << "the editor changed the owner's configuration";
 
     SrcConfigurationP2P expected = before;
-    expected.m_targetFormat.format = 0x170000 | 0x0003;
-    expected.m_targetFormat.samplerate = 96000;
-    expected.m_quantizer = 2;
+    expected.EditTargetFormat().format = 0x170000 | 0x0003;
+    expected.EditTargetFormat().samplerate = 96000;
+    expected.SetQuantizer(2);
     expected.SetBatchMode(SRC_BATCH_NORMAL);
     expected.SetGain(GainOfDb(-3));
     expected.SetDestination(destination);
@@ -197,7 +197,7 @@ TEST_F(EditorTest, P2DTakesModeControlsAndChannelStrings)
             // Custom channels without strings: the check says so at once.
             EXPECT_NE(e.m_statusText->GetValue(), "Configuration valid.\n");
             ASSERT_TRUE(
-                TypeAndEnter(strings, "l, r", [&] { return e.m_configuration.m_channelStrings.GetCount() == 2; }));
+                TypeAndEnter(strings, "l, r", [&] { return e.m_configuration.GetChannelStrings().GetCount() == 2; }));
             EXPECT_EQ(strings->GetValue(), "L, R");
             EXPECT_EQ(e.m_statusText->GetValue(), "Configuration valid.\n");
             ASSERT_TRUE(ClickCheck(Control<wxCheckBox>(&e, "ID_CHECKBOX_HISTORY")));
@@ -215,14 +215,14 @@ TEST_F(EditorTest, P2DTakesModeControlsAndChannelStrings)
     ASSERT_TRUE(ok);
 
     SrcConfigurationP2D expected = before;
-    expected.m_modulatorType = 2;
-    expected.m_dsdRate = 5644800;
-    expected.m_channelMode = SRC_CHANNEL_MODE_CUSTOM;
-    expected.m_channelStrings = valtest::Labels({"L", "R"});
-    expected.m_history = true;
-    expected.m_historyAutoSave = true;
-    expected.m_stabilizer = false;
-    expected.m_dither = true;
+    expected.SetModulatorType(2);
+    expected.SetTargetRate(5644800);
+    expected.SetChannelMode(SRC_CHANNEL_MODE_CUSTOM);
+    expected.SetChannelStrings(valtest::Labels({"L", "R"}));
+    expected.SetHistory(true);
+    expected.SetHistoryAutoSave(true);
+    expected.SetStabilizer(false);
+    expected.SetDither(true);
     expected.SetPostfix("-p2d");
     ExpectSameP2D(expected, edited);
 }
@@ -260,8 +260,8 @@ TEST_F(EditorTest, D2PEncodingChoiceRechecksAtOnceAndGeneratesThePostfix)
     ASSERT_TRUE(ok);
 
     SrcConfigurationD2P expected = before;
-    expected.m_targetFormat.format = 0x020000 | 0x0006;
-    expected.m_targetFormat.samplerate = 88200;
+    expected.EditTargetFormat().format = 0x020000 | 0x0006;
+    expected.EditTargetFormat().samplerate = 88200;
     expected.SetPostfix("-d2p(float88.2kHz)");
     ExpectSamePcmTarget(expected, edited);
 }
@@ -273,7 +273,7 @@ TEST_F(EditorTest, AnUnheldEncodingIsNormalisedWithAWarning)
     SrcConfigurationP2P source;
     Add(source, Pcm("take.wav", 44100, 2, 4410));
     source.SetDestination(Path(dir / "out"));
-    source.m_targetFormat.format = SF_FORMAT_FLAC | SF_FORMAT_FLOAT;
+    source.EditTargetFormat().format = SF_FORMAT_FLAC | SF_FORMAT_FLOAT;
     SrcConfigurationP2P edited;
 
     bool ok = false;
@@ -292,7 +292,7 @@ TEST_F(EditorTest, AnUnheldEncodingIsNormalisedWithAWarning)
     const std::string out = testing::internal::GetCapturedStdout();
     ASSERT_TRUE(shown);
     ASSERT_TRUE(ok);
-    EXPECT_EQ(edited.m_targetFormat.format, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    EXPECT_EQ(edited.GetTargetFormat().format, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
     const std::string warning = "[warning] The target format Free Lossless Audio Codec (flac) cannot hold 32 bit "
                                 "floating point; 16 bit fixed point is written instead.";
     EXPECT_NE(out.find(warning), std::string::npos) << out;

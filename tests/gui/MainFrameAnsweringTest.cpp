@@ -110,8 +110,8 @@ TEST_F(MainFrameAnswering, ASlowLoadOrStartKeepsTheWindowsDisabledAndAnsweringAn
     SrcConfigurationP2P configuration;
     ASSERT_EQ(configuration.AddInputFile(wxFileName(Str(take)), false), 0);
     configuration.SetDestination(Str(out));
-    configuration.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
-    configuration.m_targetFormat.samplerate = 48000;
+    configuration.EditTargetFormat().format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    configuration.EditTargetFormat().samplerate = 48000;
     ASSERT_EQ(configuration.SaveToFile(Str(dir / "slow.src")), 0);
 
     struct Case

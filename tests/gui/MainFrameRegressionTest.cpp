@@ -115,7 +115,7 @@ TEST_F(WindowAndCommandLine, EachModeWritesWhatTheCommandLineWrites)
 
     SrcConfigurationP2P p2p;
     ASSERT_EQ(p2p.AddInputFile(wxFileName(Str(dir / "take.wav")), false), 0);
-    p2p.m_targetFormat.samplerate = 96000;
+    p2p.EditTargetFormat().samplerate = 96000;
     RunBoth(frame, p2p, "p2p", cli, win);
     const std::string p2pOut = Bytes(cli + "/take-p2p.wav");
     ASSERT_GT(p2pOut.size(), 44100u * 2 * 3);
@@ -148,8 +148,8 @@ TEST_F(WindowAndCommandLine, AP2DRunWithHistoryFeedsTheHistoryWindow)
     guitest::Settle(frame);
     SrcConfigurationP2D p2d;
     ASSERT_EQ(p2d.AddInputFile(wxFileName(Str(dir / "take.wav")), false), 0);
-    p2d.m_history = true;
-    p2d.m_historyAutoSave = true;
+    p2d.SetHistory(true);
+    p2d.SetHistoryAutoSave(true);
     p2d.SetDestination(Str(dir.MakeDir("out")));
     ASSERT_EQ(p2d.SaveToFile(Str(dir / "p2d.src")), 0);
     RunWindow(frame, "p2d.src");

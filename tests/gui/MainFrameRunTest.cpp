@@ -99,8 +99,8 @@ protected:
         for (const std::string& in : inputs)
             ASSERT_EQ(c.AddInputFile(wxFileName(Str(in)), false), 0);
         c.SetDestination(Str(out));
-        c.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-        c.m_targetFormat.samplerate = 48000;
+        c.EditTargetFormat().format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        c.EditTargetFormat().samplerate = 48000;
         ASSERT_EQ(c.Check(false), 0);
     }
     SrcMainFrame* Shown()
@@ -282,7 +282,7 @@ TEST_F(MainFrameRun, ASuperBatchWhoseTargetIsALaterInputDoesNotStart)
     Configure(reader, {Tone("in/y.wav", 0.2)}, out);
     Configure(writer, {Tone("other/y.wav", 0.2)}, in);
     writer.SetPostfixEnabled(false);
-    writer.m_targetFormat.samplerate = 44100;
+    writer.EditTargetFormat().samplerate = 44100;
     ASSERT_EQ(frame->Workspace().GetSuperBatch().Add(reader, false), 0);
     ASSERT_EQ(frame->Workspace().GetSuperBatch().Add(writer, false), 0);
     const std::string before = FileBytes(in + "/y.wav");
@@ -668,7 +668,7 @@ TEST_F(MainFrameRun, TheHistoryWindowShowsTheWholeRunAtItsEnd)
     frame->Bind(wxEVT_TIMER, [](wxTimerEvent&) {});
     SrcConfigurationP2D& p2d = frame->Workspace().GetP2D();
     ASSERT_EQ(p2d.AddInputFile(wxFileName(Str(Tone("take.wav", 2.0))), false), 0);
-    p2d.m_history = true;
+    p2d.SetHistory(true);
     p2d.SetDestination(Str(dir.MakeDir("out")));
     ASSERT_EQ(p2d.Check(false), 0);
     frame->SetMode(SRC_MODE_P2D);

@@ -48,7 +48,7 @@ protected:
 
 TEST_F(TargetFormatDialog, WavWith24Bit)
 {
-    valid.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    valid.EditTargetFormat().format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
     for (int editor = 0; editor < 2; ++editor) // a second editor on the same container fills its choice too
     {
         ShownDialog<SrcConfigurationP2P> dlg(valid);
@@ -66,60 +66,60 @@ TEST_F(TargetFormatDialog, WavWith24Bit)
 // encoding is shown as not available, unchanged.
 TEST_F(TargetFormatDialog, ContainerChangedToOneWithoutTheEncoding)
 {
-    valid.m_targetFormat.format = SF_FORMAT_RF64 | SF_FORMAT_PCM_32;
+    valid.EditTargetFormat().format = SF_FORMAT_RF64 | SF_FORMAT_PCM_32;
     {
         ShownDialog<SrcConfigurationP2P> dlg(valid);
         EXPECT_EQ(dlg->type->GetStringSelection(), "RF64");
         ASSERT_TRUE(PressKey(*dlg.dialog, dlg->type, WXK_DOWN));
         EXPECT_EQ(dlg->type->GetStringSelection(), "FLAC");
-        EXPECT_EQ(dlg->configuration.m_targetFormat.format, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+        EXPECT_EQ(dlg->configuration.GetTargetFormat().format, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
         EXPECT_EQ(Items(dlg->format), (std::vector<std::string>{"16 bit fixed point", "24 bit fixed point"}));
         EXPECT_EQ(dlg->format->GetStringSelection(), "16 bit fixed point");
         EXPECT_EQ(dlg->status->GetValue(), "Configuration valid.");
         EXPECT_TRUE(SaveDialogScreenshot(dlg.dialog, "formats-flac"));
     }
     SrcConfigurationP2P empty;
-    empty.m_targetFormat.format = SF_FORMAT_RF64 | SF_FORMAT_PCM_32;
+    empty.EditTargetFormat().format = SF_FORMAT_RF64 | SF_FORMAT_PCM_32;
     {
         ShownDialog<SrcConfigurationP2P> dlg(empty);
         ASSERT_TRUE(PressKey(*dlg.dialog, dlg->type, WXK_DOWN));
-        EXPECT_EQ(dlg->configuration.m_targetFormat.format, SF_FORMAT_FLAC | SF_FORMAT_PCM_32);
+        EXPECT_EQ(dlg->configuration.GetTargetFormat().format, SF_FORMAT_FLAC | SF_FORMAT_PCM_32);
         EXPECT_EQ(Items(dlg->format), (std::vector<std::string>{"16 bit fixed point", "24 bit fixed point",
                                                                 "32 bit fixed point (not available)"}));
         EXPECT_EQ(dlg->format->GetSelection(), 2);
         EXPECT_TRUE(dlg->TransferDataFromWindow());
-        EXPECT_EQ(dlg->configuration.m_targetFormat.format, SF_FORMAT_FLAC | SF_FORMAT_PCM_32);
+        EXPECT_EQ(dlg->configuration.GetTargetFormat().format, SF_FORMAT_FLAC | SF_FORMAT_PCM_32);
         EXPECT_TRUE(SaveDialogScreenshot(dlg.dialog, "formats-not-available"));
         // The user picks an encoding FLAC has.
         ASSERT_TRUE(PickItem(dlg->format, "24 bit fixed point"));
-        EXPECT_EQ(dlg->configuration.m_targetFormat.format, SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
+        EXPECT_EQ(dlg->configuration.GetTargetFormat().format, SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
         EXPECT_EQ(Items(dlg->format), (std::vector<std::string>{"16 bit fixed point", "24 bit fixed point"}));
     }
 }
 
 TEST_F(TargetFormatDialog, OggIsVorbisWithoutDither)
 {
-    valid.m_quantizer = 3;
+    valid.SetQuantizer(3);
     ShownDialog<SrcConfigurationP2P> dlg(valid);
     ASSERT_TRUE(PickItem(dlg->type, "OGG"));
-    EXPECT_EQ(dlg->configuration.m_targetFormat.format, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
+    EXPECT_EQ(dlg->configuration.GetTargetFormat().format, SF_FORMAT_OGG | SF_FORMAT_VORBIS);
     EXPECT_EQ(Items(dlg->format), std::vector<std::string>{"Vorbis lossy"});
     EXPECT_EQ(dlg->format->GetSelection(), 0);
     EXPECT_FALSE(dlg->dither->IsEnabled());
     EXPECT_EQ(dlg->dither->GetSelection(), wxNOT_FOUND);
-    EXPECT_EQ(dlg->configuration.m_quantizer, 3);
+    EXPECT_EQ(dlg->configuration.GetQuantizer(), 3);
     EXPECT_TRUE(SaveDialogScreenshot(dlg.dialog, "formats-ogg"));
 }
 
 TEST_F(TargetFormatDialog, FloatingPointTargetsHaveNoDither)
 {
-    valid.m_quantizer = 2;
+    valid.SetQuantizer(2);
     ShownDialog<SrcConfigurationP2P> dlg(valid);
     ASSERT_TRUE(PickItem(dlg->format, "32 bit floating point"));
-    EXPECT_EQ(dlg->configuration.m_targetFormat.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    EXPECT_EQ(dlg->configuration.GetTargetFormat().format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
     EXPECT_FALSE(dlg->dither->IsEnabled());
     EXPECT_EQ(dlg->dither->GetSelection(), wxNOT_FOUND);
-    EXPECT_EQ(dlg->configuration.m_quantizer, 2);
+    EXPECT_EQ(dlg->configuration.GetQuantizer(), 2);
     ASSERT_TRUE(PickItem(dlg->format, "24 bit fixed point"));
     EXPECT_TRUE(dlg->dither->IsEnabled());
     EXPECT_EQ(dlg->dither->GetStringSelection(), "POWr2");
@@ -129,15 +129,15 @@ TEST_F(TargetFormatDialog, FloatingPointTargetsHaveNoDither)
 // the user picks one, and the check names it.
 TEST_F(TargetFormatDialog, UnknownQuantizerCode)
 {
-    valid.m_quantizer = 5;
+    valid.SetQuantizer(5);
     ShownDialog<SrcConfigurationP2P> dlg(valid);
     EXPECT_EQ(dlg->dither->GetSelection(), wxNOT_FOUND);
     EXPECT_EQ(dlg->lastCheck, 29);
     EXPECT_EQ(dlg->status->GetValue(), "Illegal quantizer.");
     ASSERT_TRUE(PickItem(dlg->rate, "48000"));
-    EXPECT_EQ(dlg->configuration.m_quantizer, 5);
+    EXPECT_EQ(dlg->configuration.GetQuantizer(), 5);
     ASSERT_TRUE(PickItem(dlg->dither, "TPDF"));
-    EXPECT_EQ(dlg->configuration.m_quantizer, 0);
+    EXPECT_EQ(dlg->configuration.GetQuantizer(), 0);
     EXPECT_EQ(dlg->status->GetValue(), "Configuration valid.");
 }
 
@@ -146,7 +146,7 @@ TEST_F(TargetFormatDialog, UnknownQuantizerCode)
 TEST_F(TargetFormatDialog, StoredUnwritableEncoding)
 {
     SrcConfigurationD2P stored;
-    stored.m_targetFormat.format = SF_FORMAT_PAF | SF_FORMAT_PCM_32;
+    stored.EditTargetFormat().format = SF_FORMAT_PAF | SF_FORMAT_PCM_32;
     {
         ShownDialog<SrcConfigurationD2P> dlg(stored);
         EXPECT_EQ(dlg->type->GetStringSelection(), "PAF");
@@ -154,17 +154,17 @@ TEST_F(TargetFormatDialog, StoredUnwritableEncoding)
                                                                 "32 bit fixed point (not available)"}));
         EXPECT_EQ(dlg->format->GetSelection(), 2);
         EXPECT_TRUE(SrcTransferAllOrNoneFromWindow(*dlg.dialog, dlg->configuration));
-        EXPECT_EQ(dlg->configuration.m_targetFormat.format, SF_FORMAT_PAF | SF_FORMAT_PCM_32);
+        EXPECT_EQ(dlg->configuration.GetTargetFormat().format, SF_FORMAT_PAF | SF_FORMAT_PCM_32);
     }
     // A container that is not offered (here the DSDIFF pseudo format) shows none and becomes WAV.
-    stored.m_targetFormat.format = 0x0FF10000 | SF_FORMAT_PCM_24;
+    stored.EditTargetFormat().format = 0x0FF10000 | SF_FORMAT_PCM_24;
     {
         ShownDialog<SrcConfigurationD2P> dlg(stored);
         EXPECT_EQ(dlg->type->GetSelection(), wxNOT_FOUND);
         EXPECT_EQ(dlg->format->GetCount(), 0u);
         EXPECT_TRUE(dlg->dither->IsEnabled());
         EXPECT_TRUE(dlg->TransferDataFromWindow());
-        EXPECT_EQ(dlg->configuration.m_targetFormat.format, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
+        EXPECT_EQ(dlg->configuration.GetTargetFormat().format, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
     }
 }
 
@@ -172,7 +172,7 @@ TEST_F(TargetFormatDialog, StoredUnwritableEncoding)
 TEST(TargetFormatChoiceControl, LayoutItemsAreReplaced)
 {
     SrcConfigurationP2P configuration;
-    configuration.m_targetFormat.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_24;
+    configuration.EditTargetFormat().format = SF_FORMAT_AIFF | SF_FORMAT_PCM_24;
     wxDialog* parent = new wxDialog(nullptr, wxID_ANY, "Layout");
     wxChoice* choice = new wxChoice(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, Labels({"16 bit", "24 bit"}));
     EXPECT_EQ(SrcSelectedEncoding(*choice), 0);
@@ -184,6 +184,6 @@ TEST(TargetFormatChoiceControl, LayoutItemsAreReplaced)
     EXPECT_EQ(SrcSelectedEncoding(*choice), SF_FORMAT_PCM_24);
     choice->SetSelection(3);
     EXPECT_TRUE(choice->GetValidator()->TransferFromWindow());
-    EXPECT_EQ(configuration.m_targetFormat.format, SF_FORMAT_AIFF | SF_FORMAT_FLOAT);
+    EXPECT_EQ(configuration.GetTargetFormat().format, SF_FORMAT_AIFF | SF_FORMAT_FLOAT);
     parent->Destroy();
 }

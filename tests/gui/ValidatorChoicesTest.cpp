@@ -13,9 +13,9 @@ TEST(ValidatorChoices, PickedItemsAndClickedBoxesReachTheCopy)
     ASSERT_TRUE(PickItem(dlg->rate, "96000"));
     EXPECT_EQ(dlg->configuration.GetTargetRate(), 96000);
     ASSERT_TRUE(PickItem(dlg->dither, "POWr2"));
-    EXPECT_EQ(dlg->configuration.m_quantizer, 2);
+    EXPECT_EQ(dlg->configuration.GetQuantizer(), 2);
     ASSERT_TRUE(PickItem(dlg->dither, "Truncate"));
-    EXPECT_EQ(dlg->configuration.m_quantizer, 4);
+    EXPECT_EQ(dlg->configuration.GetQuantizer(), 4);
 
     // The postfix switch takes the postfix box and the Generate button with it.
     ASSERT_TRUE(ClickCheck(*dlg.dialog, dlg->postfixSwitch));
@@ -34,11 +34,11 @@ TEST(ValidatorChoices, DsdSettingsPickedAndClicked)
     EXPECT_FALSE(dlg->channelStrings->IsEnabled());
     EXPECT_FALSE(dlg->autosave->IsEnabled());
     ASSERT_TRUE(PickItem(dlg->modulator, "Type 2"));
-    EXPECT_EQ(dlg->configuration.m_modulatorType, 2);
+    EXPECT_EQ(dlg->configuration.GetModulatorType(), 2);
     ASSERT_TRUE(PickItem(dlg->rate, "5644800"));
-    EXPECT_EQ(dlg->configuration.m_dsdRate, 5644800);
+    EXPECT_EQ(dlg->configuration.GetTargetRate(), 5644800);
     ASSERT_TRUE(PickItem(dlg->channelMode, "Custom"));
-    EXPECT_EQ(dlg->configuration.m_channelMode, SRC_CHANNEL_MODE_CUSTOM);
+    EXPECT_EQ(dlg->configuration.GetChannelMode(), SRC_CHANNEL_MODE_CUSTOM);
     EXPECT_TRUE(dlg->channelStrings->IsEnabled());
 
     ASSERT_TRUE(ClickCheck(*dlg.dialog, dlg->stabilizer));
@@ -68,7 +68,7 @@ TEST(ValidatorChoices, SetUpOfValuesOutsideTheChoices)
     SrcConfigurationP2P p2p;
     p2p.SetTargetRate(22050);
     p2p.SetBatchMode(7);
-    p2p.m_quantizer = 5;
+    p2p.SetQuantizer(5);
     p2p.SetPostfixEnabled(false);
     {
         ShownDialog<SrcConfigurationP2P> dlg(p2p);
@@ -82,20 +82,20 @@ TEST(ValidatorChoices, SetUpOfValuesOutsideTheChoices)
         EXPECT_EQ(dlg->status->GetValue(), "Invalid batch mode.");
         EXPECT_TRUE(dlg->TransferDataFromWindow());
         EXPECT_EQ(dlg->configuration.GetBatchMode(), 7);
-        EXPECT_EQ(dlg->configuration.m_quantizer, 5);
+        EXPECT_EQ(dlg->configuration.GetQuantizer(), 5);
     }
 
     SrcConfigurationP2D p2d;
     p2d.SetTargetRate(1234);
-    p2d.m_modulatorType = 5;
-    p2d.m_channelMode = 0;
-    p2d.m_dsdFileType = SRC_DSD_FILE_RAW;
+    p2d.SetModulatorType(5);
+    p2d.SetChannelMode(0);
+    p2d.SetDsdFileType(SRC_DSD_FILE_RAW);
     p2d.SetHistory(false);
     p2d.SetHistoryAutoSave(true);
-    p2d.m_channelStrings = SrcParseChannelStrings("l,r");
+    p2d.SetChannelStrings(SrcParseChannelStrings("l,r"));
     {
         ShownDialog<SrcConfigurationP2D> dlg(p2d);
-        EXPECT_EQ(dlg->configuration.m_dsdRate, 2822400);
+        EXPECT_EQ(dlg->configuration.GetTargetRate(), 2822400);
         EXPECT_EQ(dlg->rate->GetSelection(), 0);
         EXPECT_EQ(dlg->modulator->GetSelection(), 0);
         EXPECT_EQ(dlg->channelMode->GetSelection(), 0);
@@ -105,11 +105,11 @@ TEST(ValidatorChoices, SetUpOfValuesOutsideTheChoices)
         EXPECT_FALSE(dlg->channelStrings->IsEnabled());
         EXPECT_EQ(dlg->channelStrings->GetValue(), "L, R");
         EXPECT_TRUE(dlg->TransferDataFromWindow());
-        EXPECT_EQ(dlg->configuration.m_modulatorType, 0);
-        EXPECT_EQ(dlg->configuration.m_channelMode, SRC_CHANNEL_MODE_AUTO);
-        EXPECT_EQ(dlg->configuration.m_dsdFileType, SRC_DSD_FILE_DSDIFF);
+        EXPECT_EQ(dlg->configuration.GetModulatorType(), 0);
+        EXPECT_EQ(dlg->configuration.GetChannelMode(), SRC_CHANNEL_MODE_AUTO);
+        EXPECT_EQ(dlg->configuration.GetDsdFileType(), SRC_DSD_FILE_DSDIFF);
         EXPECT_TRUE(dlg->configuration.GetHistoryAutoSave());
-        EXPECT_EQ(dlg->configuration.m_channelStrings.GetCount(), 2u);
+        EXPECT_EQ(dlg->configuration.GetChannelStrings().GetCount(), 2u);
     }
 }
 
@@ -129,17 +129,17 @@ template <typename T> void ScramblePcmTarget(T& c)
 {
     Scramble(c);
     c.SetTargetRate(48000);
-    c.m_targetFormat.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    c.m_quantizer = 0;
+    c.EditTargetFormat().format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    c.SetQuantizer(0);
 }
 
 void ScrambleDsd(SrcConfigurationP2D& c)
 {
     Scramble(c);
     c.SetTargetRate(2822400);
-    c.m_modulatorType = 0;
-    c.m_channelMode = SRC_CHANNEL_MODE_AUTO;
-    c.m_channelStrings.Clear();
+    c.SetModulatorType(0);
+    c.SetChannelMode(SRC_CHANNEL_MODE_AUTO);
+    c.EditChannelStrings().Clear();
     c.SetStabilizer(!c.GetStabilizer());
     c.SetDither(!c.GetDither());
     c.SetHistory(!c.GetHistory());
@@ -181,8 +181,8 @@ TEST(ValidatorChoices, EveryFieldRoundTripsInEveryMode)
     p2p.SetPostfix("-master");
     p2p.SetPostfixEnabled(false);
     p2p.SetTargetRate(192000);
-    p2p.m_targetFormat.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_24;
-    p2p.m_quantizer = 3;
+    p2p.EditTargetFormat().format = SF_FORMAT_AIFF | SF_FORMAT_PCM_24;
+    p2p.SetQuantizer(3);
     ExpectRoundTrip(p2p, [](SrcConfigurationP2P& c) { ScramblePcmTarget(c); });
 
     SrcConfigurationD2P d2p;
@@ -191,8 +191,8 @@ TEST(ValidatorChoices, EveryFieldRoundTripsInEveryMode)
     d2p.SetGain(std::pow(10.0, 6.0 / 20.0));
     d2p.SetPostfix("");
     d2p.SetTargetRate(352800);
-    d2p.m_targetFormat.format = SF_FORMAT_RF64 | SF_FORMAT_PCM_32;
-    d2p.m_quantizer = 1;
+    d2p.EditTargetFormat().format = SF_FORMAT_RF64 | SF_FORMAT_PCM_32;
+    d2p.SetQuantizer(1);
     ExpectRoundTrip(d2p, [](SrcConfigurationD2P& c) { ScramblePcmTarget(c); });
 
     SrcConfigurationP2D p2d;
@@ -201,9 +201,9 @@ TEST(ValidatorChoices, EveryFieldRoundTripsInEveryMode)
     p2d.SetGain(std::pow(10.0, -3.25 / 20.0));
     p2d.SetPostfix("-sacd");
     p2d.SetTargetRate(5644800);
-    p2d.m_modulatorType = 2;
-    p2d.m_channelMode = SRC_CHANNEL_MODE_CUSTOM;
-    p2d.m_channelStrings = SrcParseChannelStrings("mlft,mrgt,c,lfe,ls,rs");
+    p2d.SetModulatorType(2);
+    p2d.SetChannelMode(SRC_CHANNEL_MODE_CUSTOM);
+    p2d.SetChannelStrings(SrcParseChannelStrings("mlft,mrgt,c,lfe,ls,rs"));
     p2d.SetStabilizer(false);
     p2d.SetDither(true);
     p2d.SetHistory(true);

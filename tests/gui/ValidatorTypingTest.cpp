@@ -127,7 +127,7 @@ TEST(ValidatorTyping, PostfixAndDestinationAsTyped)
 TEST(ValidatorTyping, ChannelStringsTyped)
 {
     SrcConfigurationP2D source;
-    source.m_channelMode = SRC_CHANNEL_MODE_CUSTOM;
+    source.SetChannelMode(SRC_CHANNEL_MODE_CUSTOM);
     ShownDialog<SrcConfigurationP2D> dlg(source);
     ASSERT_TRUE(dlg->channelStrings->IsEnabled());
     struct Case
@@ -147,9 +147,9 @@ TEST(ValidatorTyping, ChannelStringsTyped)
     for (const Case& c : cases)
     {
         ASSERT_TRUE(TypeAndEnter(*dlg.dialog, dlg->channelStrings, c.text)) << c.text;
-        EXPECT_EQ(Strings(dlg->configuration.m_channelStrings), c.strings) << c.text;
+        EXPECT_EQ(Strings(dlg->configuration.GetChannelStrings()), c.strings) << c.text;
         EXPECT_EQ(dlg->channelStrings->GetValue(), c.shown) << c.text;
-        EXPECT_EQ(dlg->configuration.m_channelMode, SRC_CHANNEL_MODE_CUSTOM);
+        EXPECT_EQ(dlg->configuration.GetChannelMode(), SRC_CHANNEL_MODE_CUSTOM);
     }
 }
 
@@ -159,9 +159,9 @@ TEST(ValidatorTyping, ChannelStringsTyped)
 TEST(ValidatorTyping, ChannelStringsWithControlOrNonAsciiRefused)
 {
     SrcConfigurationP2D source;
-    source.m_channelMode = SRC_CHANNEL_MODE_CUSTOM;
-    source.m_channelStrings.Add("SLFT");
-    source.m_channelStrings.Add("SRGT");
+    source.SetChannelMode(SRC_CHANNEL_MODE_CUSTOM);
+    source.EditChannelStrings().Add("SLFT");
+    source.EditChannelStrings().Add("SRGT");
     ShownDialog<SrcConfigurationP2D> dlg(source);
     const struct
     {
@@ -178,7 +178,7 @@ TEST(ValidatorTyping, ChannelStringsWithControlOrNonAsciiRefused)
     };
     for (const auto& c : cases)
     {
-        const wxArrayString before = dlg->configuration.m_channelStrings;
+        const wxArrayString before = dlg->configuration.GetChannelStrings();
         ASSERT_TRUE(wxTheClipboard->Open());
         wxTheClipboard->SetData(new wxTextDataObject(c.text));
         wxTheClipboard->Close();
@@ -193,9 +193,9 @@ TEST(ValidatorTyping, ChannelStringsWithControlOrNonAsciiRefused)
         ASSERT_TRUE(guitest::WaitFor([&] { return dlg->changes > changes; }, 10000));
         EXPECT_EQ(dlg->lastTransfer, c.accepted) << c.text.utf8_str();
         const wxArrayString expected = c.accepted ? SrcParseChannelStrings(c.text) : before;
-        EXPECT_EQ(Strings(dlg->configuration.m_channelStrings), Strings(expected)) << c.text.utf8_str();
+        EXPECT_EQ(Strings(dlg->configuration.GetChannelStrings()), Strings(expected)) << c.text.utf8_str();
         EXPECT_EQ(dlg->channelStrings->GetValue(), SrcJoinChannelStrings(expected)) << c.text.utf8_str();
     }
-    EXPECT_EQ(Strings(dlg->configuration.m_channelStrings), (std::vector<std::string>{"L", "R"}));
+    EXPECT_EQ(Strings(dlg->configuration.GetChannelStrings()), (std::vector<std::string>{"L", "R"}));
     EXPECT_TRUE(SaveDialogScreenshot(dlg.dialog, "validator-channel-strings-refused"));
 }

@@ -51,8 +51,8 @@ TEST(HistoryConversion, AutosavedHistoryLoadsBackEqual)
     ASSERT_TRUE(WriteWav(dir / "take1.wav", rate, 2, Interleave({left, right})));
     SrcConfigurationP2D config;
     ASSERT_TRUE(AddInputs(config, {dir / "take1.wav"}, dir / "out", SRC_BATCH_NORMAL));
-    config.m_history = true;
-    config.m_historyAutoSave = true;
+    config.SetHistory(true);
+    config.SetHistoryAutoSave(true);
     ASSERT_EQ(config.Check(false), 0);
 
     wxFrame* frame = new wxFrame(nullptr, wxID_ANY, "Korvane MLW");

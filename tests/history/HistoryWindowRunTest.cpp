@@ -115,8 +115,8 @@ TEST(HistoryWindowRun, P2DConversionFeedsTheWindowLive)
     ASSERT_TRUE(WriteTake(dir / "take2.wav", 6.0, true));
     SrcConfigurationP2D config;
     ASSERT_TRUE(AddInputs(config, {dir / "take1.wav", dir / "take2.wav"}, dir / "out", SRC_BATCH_NORMAL));
-    config.m_history = true;
-    config.m_historyAutoSave = true;
+    config.SetHistory(true);
+    config.SetHistoryAutoSave(true);
     ASSERT_EQ(config.Check(false), 0);
     ASSERT_EQ(config.GetJobCount(), 2u);
 
@@ -225,7 +225,7 @@ TEST(HistoryWindowRun, P2DConversionFeedsTheWindowLive)
     SrcConfigurationP2D again;
     ASSERT_TRUE(WriteTake(dir / "take3.wav", 1.0));
     ASSERT_TRUE(AddInputs(again, {dir / "take3.wav"}, dir / "out", SRC_BATCH_NORMAL));
-    again.m_history = true;
+    again.SetHistory(true);
     {
         CapturedOutput againLog;
         Conversion c(again, &historyWindow);
