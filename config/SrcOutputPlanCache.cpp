@@ -10,7 +10,7 @@ SrcOutputPlanCache& SrcOutputPlanCache::operator=(const SrcOutputPlanCache&)
 const SrcOutputPlan& SrcOutputPlanCache::Make(const Key& key, const std::vector<int>& channels,
                                               const std::vector<std::vector<size_t>>& groups)
 {
-    // Groups whose indices no longer name an input (written directly and stale) lose those.
+    // A group member that names no input is left out rather than read past the list.
     std::vector<std::vector<size_t>> valid;
     valid.reserve(groups.size());
     for (const std::vector<size_t>& group : groups)

@@ -13,8 +13,8 @@
 class SrcOutputPlanCache
 {
 public:
-    // What a kept plan was made from; the list's address and sizes catch a list written
-    // without the version being counted up.
+    // What a kept plan was made from: the version counts the changes of the inputs, and the
+    // list's address and sizes are compared too, as a second guard.
     struct Key
     {
         int batchMode;
