@@ -149,7 +149,7 @@ bool SrcD2PJob::OpenSources(int job, const SrcJobFiles& files, uint64_t padding)
     }
     if (static_cast<int>(m_channelStride.size()) != files.channels)
     {
-        SrcLogMessage(wxString::Format("The inputs of job %i have %i channels now, %i expected.", job,
+        SrcLogMessage(wxString::Format("The inputs of job %i have %i channels now, %i expected.", job + 1,
                                        static_cast<int>(m_channelStride.size()), files.channels),
                       SRC_LOG_ERROR);
         return false;
@@ -241,8 +241,8 @@ bool SrcD2PJob::WriteBlock(int job)
     bool exhausted = InputExhausted();
     if (!exhausted && m_blocksRead >= m_maxBlocks)
     {
-        SrcLogMessage(wxString::Format("The input of job %i has not ended after %llu blocks; the job ends here.", job,
-                                       static_cast<unsigned long long>(m_blocksRead)),
+        SrcLogMessage(wxString::Format("The input of job %i has not ended after %llu blocks; the job ends here.",
+                                       job + 1, static_cast<unsigned long long>(m_blocksRead)),
                       SRC_LOG_WARNING);
         exhausted = true;
     }

@@ -9,7 +9,7 @@ void SrcLogUnexpectedError(int job)
 {
     try
     {
-        SrcLogMessage(wxString::Format("Job %i ended on an unexpected error.", job), SRC_LOG_ERROR);
+        SrcLogMessage(wxString::Format("Job %i ended on an unexpected error.", job + 1), SRC_LOG_ERROR);
     }
     catch (...)
     {

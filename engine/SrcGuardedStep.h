@@ -4,7 +4,8 @@
 // Nothing the job loops call is meant to throw; should it (out of memory, say), the job fails
 // and the run still reaches its end instead of losing the thread that reports it.
 
-// Logs that job ended on an unexpected error, also when logging it throws.
+// Logs that job (an index from 0) ended on an unexpected error, counted from 1 as every added
+// job line is, also when logging it throws.
 void SrcLogUnexpectedError(int job);
 
 // A step that took the reserve fails when reserveFails, for a step that leaves nothing to undo

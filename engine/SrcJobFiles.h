@@ -34,7 +34,7 @@ bool SrcCollectJobFiles(const SrcConfigurationBase<T>& config, int job, const Sr
     const SrcPlannedJob* planned = plan.GetJob(static_cast<unsigned>(job));
     if (!planned || planned->inputs.empty() || planned->outputs.empty())
     {
-        SrcLogMessage(wxString::Format("Job %i has no input or no target", job) + ending, SRC_LOG_ERROR);
+        SrcLogMessage(wxString::Format("Job %i has no input or no target", job + 1) + ending, SRC_LOG_ERROR);
         return false;
     }
     if (mode.announceGroups && planned->group == 0)
@@ -61,7 +61,8 @@ bool SrcCollectJobFiles(const SrcConfigurationBase<T>& config, int job, const Sr
     if ((mode.rejectNoChannels && files.channels <= 0) ||
         (config.GetBatchMode() == SRC_BATCH_SPLIT && targets != files.channels))
     {
-        SrcLogMessage(wxString::Format("Job %i has %i channels but %i targets", job, files.channels, targets) + ending,
+        SrcLogMessage(wxString::Format("Job %i has %i channels but %i targets", job + 1, files.channels, targets) +
+                          ending,
                       SRC_LOG_ERROR);
         return false;
     }

@@ -24,8 +24,8 @@ bool SrcOpenSource(QDspSource& source, const SrcJobFiles& files, int block, int 
     if (source.GetSampleRate() != files.inRate)
     {
         // The file changed since the configuration was checked: its converter would be wrong.
-        SrcLogMessage(wxString::Format("The input of job %i has %i Hz now, %i Hz expected", job, source.GetSampleRate(),
-                                       files.inRate) +
+        SrcLogMessage(wxString::Format("The input of job %i has %i Hz now, %i Hz expected", job + 1,
+                                       source.GetSampleRate(), files.inRate) +
                           ending,
                       SRC_LOG_ERROR);
         return false;

@@ -197,7 +197,8 @@ bool SrcP2DJob::WriteBlock(int job)
     m_figures.written = true;
     if (result != QDSP_DFF_OK)
     {
-        SrcLogMessage(wxString::Format("Writing the DSD data of job %i failed with %i.", job, result), SRC_LOG_ERROR);
+        SrcLogMessage(wxString::Format("Writing the DSD data of job %i failed with %i.", job + 1, result),
+                      SRC_LOG_ERROR);
         m_failed = true;
         return false;
     }

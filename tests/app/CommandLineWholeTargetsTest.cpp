@@ -313,7 +313,7 @@ TEST(CommandLineWholeTargets, WriteLimitFailsTheJobAndKeepsTheEarlierFile)
         const char* error;
     } cases[] = {
         {"p2p", "tone-p2p.wav", "Writing the targets of job 1 failed."},
-        {"p2d", "tone-p2d.dff", "Writing the DSD data of job 0 failed"},
+        {"p2d", "tone-p2d.dff", "Writing the DSD data of job 1 failed"},
     };
     for (const auto& c : cases)
     {

@@ -123,8 +123,8 @@ TEST(P2DTarget, FailedDsdWriteFailsTheJob)
     signal(SIGXFSZ, SIG_DFL);
 
     EXPECT_EQ(run.jobsDone, 1) << run.out;
-    EXPECT_EQ(Count(run.out, "Writing the DSD data of job 0 failed"), 1u) << run.out;
-    EXPECT_EQ(Count(run.out, "of job 1"), 0u) << run.out;
+    EXPECT_EQ(Count(run.out, "Writing the DSD data of job 1 failed"), 1u) << run.out;
+    EXPECT_EQ(Count(run.out, "of job 2"), 0u) << run.out;
     EXPECT_FALSE(std::filesystem::exists(TargetOf(config, 0)));
     EXPECT_EQ(FolderEntries(dir / "out").size(), 1u);
     EXPECT_TRUE(ReadDff(TargetOf(config, 1)).ok);
