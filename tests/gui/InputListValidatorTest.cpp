@@ -177,6 +177,24 @@ TEST(InputListDsd, ChannelIdsAndComments)
     EXPECT_TRUE(SaveDialogScreenshot(dlg.dialog, "inputlist-d2p"));
 }
 
+namespace
+{
+// Every column of the list's one row as wide as its text and its heading.
+void ExpectColumnsFit(wxListCtrl* list, const char* what)
+{
+    ASSERT_EQ(list->GetItemCount(), 1) << what;
+    for (int c = 0; c < list->GetColumnCount(); ++c)
+    {
+        wxListItem column;
+        column.SetMask(wxLIST_MASK_TEXT);
+        list->GetColumn(c, column);
+        const wxString text = list->GetItemText(0, c);
+        EXPECT_GT(list->GetColumnWidth(c), list->GetTextExtent(column.GetText()).x) << what << " " << c;
+        EXPECT_GT(list->GetColumnWidth(c), list->GetTextExtent(text).x + 8) << what << " " << text;
+    }
+}
+} // namespace
+
 // On a first run no width is stored: each column shows its heading and every text whole.
 TEST(InputListEditor, FirstRunColumnsFitHeadingsAndTexts)
 {
@@ -193,26 +211,13 @@ TEST(InputListEditor, FirstRunColumnsFitHeadingsAndTexts)
     SrcConfigurationD2P d2p, d2pEdited;
     ASSERT_EQ(d2p.AddInputFile(wxFileName(folder, "live.dff"), false), 0);
 
-    auto fits = [](wxListCtrl* list, const char* what)
-    {
-        ASSERT_EQ(list->GetItemCount(), 1) << what;
-        for (int c = 0; c < list->GetColumnCount(); ++c)
-        {
-            wxListItem column;
-            column.SetMask(wxLIST_MASK_TEXT);
-            list->GetColumn(c, column);
-            const wxString text = list->GetItemText(0, c);
-            EXPECT_GT(list->GetColumnWidth(c), list->GetTextExtent(column.GetText()).x) << what << " " << c;
-            EXPECT_GT(list->GetColumnWidth(c), list->GetTextExtent(text).x + 8) << what << " " << text;
-        }
-    };
     edtest::DialogHook hook;
     ASSERT_TRUE(edtest::WithModal<SrcConfigurationEditorP2P>(
         hook, [&] { SrcEditConfiguration(nullptr, p2p, p2pEdited); },
         [&](SrcConfigurationEditorP2P& e)
         {
             EXPECT_EQ(e.m_fileList->GetItemText(0, 2), "0h:0m:10s.317ms");
-            fits(e.m_fileList, "P2P");
+            ExpectColumnsFit(e.m_fileList, "P2P");
             EXPECT_TRUE(guitest::SaveScreenshot(&e, "inputlist-first-run-p2p"));
             e.Close();
         }));
@@ -224,7 +229,7 @@ TEST(InputListEditor, FirstRunColumnsFitHeadingsAndTexts)
         [&](SrcConfigurationEditorP2D& e)
         {
             EXPECT_EQ(e.m_fileList->GetItemText(0, 2), "0h:0m:10s.317ms");
-            fits(e.m_fileList, "P2D");
+            ExpectColumnsFit(e.m_fileList, "P2D");
             EXPECT_TRUE(guitest::SaveScreenshot(&e, "inputlist-first-run-p2d"));
             e.Close();
         }));
@@ -233,7 +238,7 @@ TEST(InputListEditor, FirstRunColumnsFitHeadingsAndTexts)
         hook, [&] { SrcEditConfiguration(nullptr, d2p, d2pEdited); },
         [&](SrcConfigurationEditorD2P& e)
         {
-            fits(e.m_fileList, "D2P");
+            ExpectColumnsFit(e.m_fileList, "D2P");
             EXPECT_TRUE(guitest::SaveScreenshot(&e, "inputlist-first-run-d2p"));
             e.Close();
         }));
@@ -253,20 +258,6 @@ TEST(InputListEditor, FirstRunColumnsFitTheTextsOfAddedInputs)
                          DffExtras{{"Quelmar Labs Korvane reference take, hall 2, ribbon pair", "Take 2"}}));
     edtest::Choosers choosers;
     edtest::DialogHook hook;
-    // Every column as wide as its widest text and its heading.
-    auto fits = [](wxListCtrl* list, const char* what)
-    {
-        ASSERT_EQ(list->GetItemCount(), 1) << what;
-        for (int c = 0; c < list->GetColumnCount(); ++c)
-        {
-            wxListItem column;
-            column.SetMask(wxLIST_MASK_TEXT);
-            list->GetColumn(c, column);
-            const wxString text = list->GetItemText(0, c);
-            EXPECT_GT(list->GetColumnWidth(c), list->GetTextExtent(column.GetText()).x) << what << " " << c;
-            EXPECT_GT(list->GetColumnWidth(c), list->GetTextExtent(text).x + 8) << what << " " << text;
-        }
-    };
     auto add = [&](auto& e, const std::string& file)
     {
         choosers.chosenFiles = wxArrayString();
@@ -281,7 +272,7 @@ TEST(InputListEditor, FirstRunColumnsFitTheTextsOfAddedInputs)
         [&](SrcConfigurationEditorP2D& e)
         {
             add(e, "a long name of a take to be converted to DSD.wav");
-            fits(e.m_fileList, "P2D");
+            ExpectColumnsFit(e.m_fileList, "P2D");
             EXPECT_TRUE(guitest::SaveScreenshot(&e, "inputlist-first-run-added-p2d"));
             e.Close();
         }));
@@ -292,7 +283,7 @@ TEST(InputListEditor, FirstRunColumnsFitTheTextsOfAddedInputs)
         [&](SrcConfigurationEditorD2P& e)
         {
             add(e, "live.dff");
-            fits(e.m_fileList, "D2P");
+            ExpectColumnsFit(e.m_fileList, "D2P");
             EXPECT_TRUE(guitest::SaveScreenshot(&e, "inputlist-first-run-added-d2p"));
             e.Close();
         }));
