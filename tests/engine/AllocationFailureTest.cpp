@@ -234,7 +234,9 @@ TEST(AllocationFailure, AThreadStartWithoutMemoryFailsAsAThreadThatCouldNotStart
         EmptyBody body;
         ASSERT_EQ(body.Create(), SrcThreadResult::OK);
         ASSERT_EQ(body.Run(), SrcThreadResult::OK);
-        EXPECT_EQ(body.Stop(), SrcThreadResult::OK);
+        // The empty body may have ended before the stop: then there is no thread left to stop.
+        const int stopped = body.Stop();
+        EXPECT_TRUE(stopped == SrcThreadResult::OK || stopped == SrcThreadResult::NO_THREAD) << stopped;
         EXPECT_TRUE(body.m_entered);
     }
     const long calls = ArmFailure(0);
